@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -37,7 +38,7 @@ void Clock::UseVirtual(bool on)
 {
     auto& s = state();
     if (on && !s.virtual_mode.load())
-        s.virtual_now.store(Now());
+        s.virtual_now.store(std::ceil(Now()));
     s.virtual_mode.store(on);
 }
 

@@ -20,6 +20,10 @@ namespace standin {
 
 namespace {
 
+// Clock arithmetic is floating point: a timer set for now + 0.5 + 0.5 must fire after two
+// advances of 0.5, so "due" allows a microsecond of rounding.
+constexpr double kDueSlack = 1e-6;
+
 bool IsMainThread()
 {
     return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
@@ -189,7 +193,7 @@ bool RunLoop::RunOnce(double timeout)
             for (auto& [id, timer] : m_impl->timers)
                 next = std::min(next, timer.fire_at);
             double until = next - Clock::Now();
-            if (until <= 0)
+            if (until <= kDueSlack)
                 wait = 0;
             else if (!Clock::IsVirtual() && (wait < 0 || until < wait))
                 wait = until;
@@ -238,7 +242,7 @@ bool RunLoop::RunOnce(double timeout)
         double now = Clock::Now();
         for (auto it = m_impl->timers.begin(); it != m_impl->timers.end();) {
             Timer& timer = it->second;
-            if (timer.fire_at > now) {
+            if (timer.fire_at > now + kDueSlack) {
                 ++it;
                 continue;
             }

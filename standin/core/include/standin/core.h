@@ -137,6 +137,7 @@ class Clock {
 public:
     // Seconds since the clock's origin.
     static double Now();
+    // Switching to virtual starts it at the next whole second of the real clock.
     static void UseVirtual(bool on);
     static bool IsVirtual();
     // Moves the virtual clock forward (no effect on the real clock).
