@@ -1,0 +1,54 @@
+#pragma once
+// Internal layout of events and targets, shared by the units of this library.
+
+#include "standin/event_target.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct OpaqueEventRef {
+    std::atomic<int> retainCount { 1 };
+    EventClass eventClass = 0;
+    EventKind eventKind = 0;
+    EventTime time = 0;
+    EventAttributes attributes = 0;
+    struct Parameter {
+        EventParamType type;
+        std::vector<unsigned char> bytes;
+    };
+    std::map<EventParamName, Parameter> parameters;
+};
+
+struct OpaqueEventHandlerRef {
+    OpaqueEventTargetRef* target = nullptr;
+    EventHandlerUPP proc = nullptr;
+    void* userData = nullptr;
+    std::vector<EventTypeSpec> types;
+    bool removed = false;
+
+    bool Handles(EventClass eventClass, EventKind kind) const;
+};
+
+struct OpaqueEventTargetRef : std::enable_shared_from_this<OpaqueEventTargetRef> {
+    std::weak_ptr<OpaqueEventTargetRef> parent;
+    // Oldest first; dispatch walks them newest first.
+    std::vector<std::shared_ptr<OpaqueEventHandlerRef>> handlers;
+
+    ~OpaqueEventTargetRef();
+};
+
+namespace standin::events::detail {
+
+// Guards every target's handler list and the set of live handlers.
+std::recursive_mutex& HandlerMutex();
+
+// The event being dispatched on this thread is pushed here for GetCurrentEvent.
+struct CurrentEventScope {
+    explicit CurrentEventScope(EventRef event);
+    ~CurrentEventScope();
+};
+
+}

@@ -1,0 +1,290 @@
+#include "event_internal.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace standin::events::detail {
+
+std::recursive_mutex& HandlerMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+namespace {
+
+thread_local std::vector<EventRef> t_currentEvents;
+
+std::unordered_set<const OpaqueEventHandlerRef*>& LiveHandlers()
+{
+    static std::unordered_set<const OpaqueEventHandlerRef*> live;
+    return live;
+}
+
+}
+
+CurrentEventScope::CurrentEventScope(EventRef event) { t_currentEvents.push_back(event); }
+CurrentEventScope::~CurrentEventScope() { t_currentEvents.pop_back(); }
+
+EventRef TopCurrentEvent() { return t_currentEvents.empty() ? nullptr : t_currentEvents.back(); }
+
+bool IsLive(const OpaqueEventHandlerRef* handler) { return LiveHandlers().count(handler) != 0; }
+void AddLive(const OpaqueEventHandlerRef* handler) { LiveHandlers().insert(handler); }
+void DropLive(const OpaqueEventHandlerRef* handler) { LiveHandlers().erase(handler); }
+
+}
+
+using namespace standin::events;
+using namespace standin::events::detail;
+
+namespace standin::events::detail {
+EventRef TopCurrentEvent();
+bool IsLive(const OpaqueEventHandlerRef* handler);
+void AddLive(const OpaqueEventHandlerRef* handler);
+void DropLive(const OpaqueEventHandlerRef* handler);
+}
+
+bool OpaqueEventHandlerRef::Handles(EventClass eventClass, EventKind kind) const
+{
+    return std::any_of(types.begin(), types.end(),
+        [&](const EventTypeSpec& spec) { return spec.eventClass == eventClass && spec.eventKind == kind; });
+}
+
+// One send in progress: the matching handlers of the target and its parents, in calling order.
+struct Dispatch {
+    EventRef event;
+    bool sendToAll;
+    std::vector<std::shared_ptr<OpaqueEventHandlerRef>> chain;
+};
+
+// The call reference a handler receives: where it sits in the chain.
+struct OpaqueEventHandlerCallRef {
+    Dispatch* dispatch;
+    std::size_t index;
+    bool nextCalled = false;
+    OSStatus nextResult = eventNotHandledErr;
+};
+
+namespace {
+
+OSStatus Invoke(Dispatch& dispatch, std::size_t start)
+{
+    OSStatus combined = eventNotHandledErr;
+    for (std::size_t i = start; i < dispatch.chain.size(); ++i) {
+        auto& handler = dispatch.chain[i];
+        {
+            std::lock_guard lock(HandlerMutex());
+            if (handler->removed || !handler->Handles(dispatch.event->eventClass, dispatch.event->eventKind))
+                continue;
+        }
+        OpaqueEventHandlerCallRef frame { &dispatch, i };
+        OSStatus status;
+        try {
+            status = handler->proc(&frame, dispatch.event, handler->userData);
+        } catch (...) {
+            // Nothing escapes a handler; the event counts as not handled by it.
+            status = eventInternalErr;
+        }
+        if (dispatch.sendToAll) {
+            if (status == noErr || (frame.nextCalled && frame.nextResult == noErr))
+                combined = noErr;
+            if (frame.nextCalled)
+                return combined;
+            continue;
+        }
+        if (frame.nextCalled || status != eventNotHandledErr)
+            return status;
+    }
+    return combined;
+}
+
+}
+
+EventTargetRef GetApplicationEventTarget()
+{
+    static TargetHandle target = [] {
+        auto made = NewTarget();
+        // The application's standard handler: the quit command ends the application loop.
+        static const EventTypeSpec quitSpec { kEventClassCommand, kEventCommandProcess };
+        auto quit = [](EventHandlerCallRef, EventRef event, void*) -> OSStatus {
+            HICommand command {};
+            if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command,
+                    nullptr, &command) == noErr
+                && command.commandID == kHICommandQuit) {
+                QuitApplicationEventLoop();
+                return noErr;
+            }
+            return eventNotHandledErr;
+        };
+        InstallEventHandler(made.get(), quit, 1, &quitSpec, nullptr, nullptr);
+        return made;
+    }();
+    return target.get();
+}
+
+EventTargetRef GetEventDispatcherTarget()
+{
+    static TargetHandle target = [] {
+        auto made = NewTarget();
+        SetParent(made.get(), GetApplicationEventTarget());
+        return made;
+    }();
+    return target.get();
+}
+
+EventTargetRef GetEventMonitorTarget()
+{
+    static TargetHandle target = NewTarget();
+    return target.get();
+}
+
+OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP proc, ItemCount numTypes,
+    const EventTypeSpec* list, void* userData, EventHandlerRef* outRef)
+{
+    if (!target || !proc || (numTypes && !list))
+        return paramErr;
+    auto handler = std::make_shared<OpaqueEventHandlerRef>();
+    handler->target = target;
+    handler->proc = proc;
+    handler->userData = userData;
+    handler->types.assign(list, list + numTypes);
+    std::lock_guard lock(HandlerMutex());
+    AddLive(handler.get());
+    target->handlers.push_back(handler);
+    if (outRef)
+        *outRef = handler.get();
+    return noErr;
+}
+
+OSStatus RemoveEventHandler(EventHandlerRef handler)
+{
+    std::lock_guard lock(HandlerMutex());
+    if (!handler || !IsLive(handler))
+        return paramErr;
+    handler->removed = true;
+    DropLive(handler);
+    auto& handlers = handler->target->handlers;
+    // The shared pointer may be the last one; a dispatch in progress holds its own.
+    auto found = std::find_if(handlers.begin(), handlers.end(), [&](auto& h) { return h.get() == handler; });
+    if (found != handlers.end())
+        handlers.erase(found);
+    return noErr;
+}
+
+OSStatus AddEventTypesToHandler(EventHandlerRef handler, ItemCount numTypes, const EventTypeSpec* list)
+{
+    std::lock_guard lock(HandlerMutex());
+    if (!handler || !IsLive(handler) || (numTypes && !list))
+        return paramErr;
+    for (ItemCount i = 0; i < numTypes; ++i)
+        if (!handler->Handles(list[i].eventClass, list[i].eventKind))
+            handler->types.push_back(list[i]);
+    return noErr;
+}
+
+OSStatus RemoveEventTypesFromHandler(EventHandlerRef handler, ItemCount numTypes, const EventTypeSpec* list)
+{
+    std::lock_guard lock(HandlerMutex());
+    if (!handler || !IsLive(handler) || (numTypes && !list))
+        return paramErr;
+    for (ItemCount i = 0; i < numTypes; ++i)
+        std::erase_if(handler->types, [&](const EventTypeSpec& spec) {
+            return spec.eventClass == list[i].eventClass && spec.eventKind == list[i].eventKind;
+        });
+    return noErr;
+}
+
+OSStatus CallNextEventHandler(EventHandlerCallRef callRef, EventRef)
+{
+    if (!callRef)
+        return paramErr;
+    callRef->nextCalled = true;
+    callRef->nextResult = Invoke(*callRef->dispatch, callRef->index + 1);
+    return callRef->nextResult;
+}
+
+OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target)
+{
+    return SendEventToEventTargetWithOptions(event, target, 0);
+}
+
+OSStatus SendEventToEventTargetWithOptions(EventRef event, EventTargetRef target, OptionBits options)
+{
+    if (!event || !target)
+        return paramErr;
+    Dispatch dispatch { event, (options & kEventTargetSendToAllHandlers) != 0, {} };
+    {
+        std::lock_guard lock(HandlerMutex());
+        TargetHandle current = target->shared_from_this();
+        while (current) {
+            for (auto it = current->handlers.rbegin(); it != current->handlers.rend(); ++it)
+                if ((*it)->Handles(event->eventClass, event->eventKind))
+                    dispatch.chain.push_back(*it);
+            if (options & kEventTargetDontPropagate)
+                break;
+            current = current->parent.lock();
+        }
+    }
+    RetainEvent(event);
+    OSStatus status;
+    {
+        CurrentEventScope scope(event);
+        status = Invoke(dispatch, 0);
+    }
+    ReleaseEvent(event);
+    return status;
+}
+
+EventRef GetCurrentEvent() { return TopCurrentEvent(); }
+
+OpaqueEventTargetRef::~OpaqueEventTargetRef()
+{
+    // Handlers end with their target; their references stop being valid.
+    std::lock_guard lock(HandlerMutex());
+    for (auto& handler : handlers) {
+        handler->removed = true;
+        DropLive(handler.get());
+    }
+}
+
+namespace standin::events {
+
+TargetHandle NewTarget() { return std::make_shared<OpaqueEventTargetRef>(); }
+
+void SetParent(EventTargetRef target, EventTargetRef parent)
+{
+    if (!target)
+        return;
+    std::lock_guard lock(HandlerMutex());
+    target->parent = parent ? parent->weak_from_this() : std::weak_ptr<OpaqueEventTargetRef> {};
+}
+
+EventTargetRef GetParent(EventTargetRef target)
+{
+    if (!target)
+        return nullptr;
+    std::lock_guard lock(HandlerMutex());
+    return target->parent.lock().get();
+}
+
+void RemoveAllHandlers(EventTargetRef target)
+{
+    if (!target)
+        return;
+    std::lock_guard lock(HandlerMutex());
+    for (auto& handler : target->handlers) {
+        handler->removed = true;
+        DropLive(handler.get());
+    }
+    target->handlers.clear();
+}
+
+std::size_t HandlerCount(EventTargetRef target)
+{
+    if (!target)
+        return 0;
+    std::lock_guard lock(HandlerMutex());
+    return target->handlers.size();
+}
+
+}
