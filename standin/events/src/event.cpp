@@ -95,5 +95,5 @@ OSStatus RemoveEventParameter(EventRef event, EventParamName name)
 {
     if (!event)
         return paramErr;
-    return event->parameters.erase(name) ? noErr : eventParameterNotFoundErr;
+    return event->parameters.erase(name) ? OSStatus(noErr) : OSStatus(eventParameterNotFoundErr);
 }
