@@ -1,0 +1,78 @@
+#pragma once
+// Reading the image editor's actions-palette file ("Actions Palette.psp"). The file comes from
+// outside: every read is checked against the end of the bytes, and nesting is bounded, so a
+// damaged or hostile file ends the reading as a failure and is never read past its end.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Trelvo {
+
+struct PaletteAction {
+    unsigned long index = 0;
+    std::wstring name;
+};
+
+struct PaletteActionSet {
+    std::wstring name;
+    // Every action begun, also the one whose reading failed (with the name read so far).
+    std::vector<PaletteAction> actions;
+};
+
+struct PaletteContents {
+    std::vector<PaletteActionSet> sets;
+    // True when every announced action set was read to its end.
+    bool complete = false;
+};
+
+// Receives each diagnostic message together with the label of the action being read.
+using PaletteDiagnostic = std::function<void(const std::wstring& message, const std::wstring& currentAction)>;
+
+class PaletteFormatReader {
+public:
+    // A position in the bytes; empty once reading has failed.
+    using Position = std::optional<std::size_t>;
+
+    // Deeper nesting of descriptors, lists and references than this is refused as damaged.
+    static constexpr int kMaxNesting = 64;
+
+    PaletteFormatReader(std::span<const std::uint8_t> bytes, PaletteDiagnostic diagnostic);
+
+    PaletteContents Read();
+
+    // The single forms of the file; each returns the position after what it read.
+    Position ReadU32(Position at, std::uint32_t& value) const;
+    Position ReadU16(Position at, std::uint16_t& value) const;
+    Position Skip(Position at, std::uint64_t count) const;
+    Position ReadUnicode(Position at, std::wstring& text) const;
+    Position JumpOverString8(Position at) const;
+    Position JumpOverClassID(Position at) const;
+    Position JumpOverDescriptor(Position at, int depth = 0) const;
+    Position JumpOverDescriptorTypeInfo(Position at, int depth = 0) const;
+    Position JumpOverReference(Position at, int depth) const;
+
+private:
+    Position ReadActionSet(Position at, PaletteActionSet& set);
+    Position ReadAction(Position at, PaletteAction& action);
+    void Report(const std::wstring& message) const;
+
+    std::span<const std::uint8_t> mBytes;
+    PaletteDiagnostic mDiagnostic;
+    std::wstring mCurrentAction;
+};
+
+// The messages, as the file's users have always seen them.
+namespace palette_messages {
+extern const wchar_t* const kUnknownDescriptorItem;
+extern const wchar_t* const kUnknownReferenceItem;
+extern const wchar_t* const kIdntElement;
+extern const wchar_t* const kIndxElement;
+std::wstring UnexpectedIdentifier(std::uint32_t code);
+}
+
+}
