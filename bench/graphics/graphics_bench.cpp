@@ -1,0 +1,81 @@
+// Decoding a 256 x 256 skin layer, and compositing four such layers into a bitmap context as
+// the wheel does every time it opens.
+
+#include "standin/graphics_cairo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A layer with soft alpha, so compositing does real blending.
+std::vector<unsigned char> MakeLayerPng(int seed)
+{
+    std::vector<UInt32> pixels(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const double dx = x - 128, dy = y - 128;
+            const UInt32 a = UInt32(std::clamp(255 - std::sqrt(dx * dx + dy * dy) * 2 + seed * 7, 0.0, 255.0));
+            const UInt32 r = (x * a) / 255, g = (y * a) / 255, b = ((seed * 60) % 256 * a) / 255;
+            pixels[y * 256 + x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    CGImageRef image = standin::graphics::CreateImageFromPixels(256, 256, pixels.data());
+    std::vector<unsigned char> png;
+    cairo_surface_write_to_png_stream(
+        standin::graphics::SurfaceOf(image),
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* out = static_cast<std::vector<unsigned char>*>(closure);
+            out->insert(out->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    CGImageRelease(image);
+    return png;
+}
+
+CGImageRef Decode(const std::vector<unsigned char>& png)
+{
+    CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, png.data(), png.size(), nullptr);
+    CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+    CGDataProviderRelease(provider);
+    return image;
+}
+
+void BM_DecodePng256(benchmark::State& state)
+{
+    const auto png = MakeLayerPng(1);
+    for (auto _ : state) {
+        CGImageRef image = Decode(png);
+        benchmark::DoNotOptimize(image);
+        CGImageRelease(image);
+    }
+}
+BENCHMARK(BM_DecodePng256)->Unit(benchmark::kMicrosecond);
+
+void BM_CompositeFourLayers(benchmark::State& state)
+{
+    CGImageRef layers[4];
+    for (int i = 0; i < 4; ++i)
+        layers[i] = Decode(MakeLayerPng(i));
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, 256, 256, 8, 0, space, kCGImageAlphaPremultipliedFirst);
+    for (auto _ : state) {
+        CGContextClearRect(context, CGRectMake(0, 0, 256, 256));
+        for (CGImageRef layer : layers)
+            CGContextDrawImage(context, CGRectMake(0, 0, 256, 256), layer);
+        CGContextFlush(context);
+        benchmark::DoNotOptimize(CGBitmapContextGetData(context));
+    }
+    CGContextRelease(context);
+    CGColorSpaceRelease(space);
+    for (CGImageRef layer : layers)
+        CGImageRelease(layer);
+}
+BENCHMARK(BM_CompositeFourLayers)->Unit(benchmark::kMicrosecond);
+
+}
+
+BENCHMARK_MAIN();
