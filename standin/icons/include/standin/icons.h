@@ -1,0 +1,105 @@
+#pragma once
+// Icon Services: counted icons, system icons by creator and type, icons of files and of icon
+// family (.icns) files, plotting and hit testing by the icon's opaque pixels.
+
+#include "standin/graphics.h"
+
+struct OpaqueIconRef;
+using IconRef = OpaqueIconRef*;
+
+struct RGBColor {
+    UInt16 red;
+    UInt16 green;
+    UInt16 blue;
+};
+
+using IconAlignmentType = SInt16;
+using IconTransformType = SInt16;
+using IconServicesUsageFlags = UInt32;
+using PlotIconRefFlags = UInt32;
+
+enum : IconAlignmentType {
+    kAlignNone = 0x00,
+    kAlignVerticalCenter = 0x01,
+    kAlignTop = 0x02,
+    kAlignBottom = 0x03,
+    kAlignHorizontalCenter = 0x04,
+    kAlignAbsoluteCenter = kAlignVerticalCenter | kAlignHorizontalCenter,
+    kAlignCenterTop = kAlignTop | kAlignHorizontalCenter,
+    kAlignCenterBottom = kAlignBottom | kAlignHorizontalCenter,
+    kAlignLeft = 0x08,
+    kAlignCenterLeft = kAlignVerticalCenter | kAlignLeft,
+    kAlignTopLeft = kAlignTop | kAlignLeft,
+    kAlignBottomLeft = kAlignBottom | kAlignLeft,
+    kAlignRight = 0x0C,
+    kAlignCenterRight = kAlignVerticalCenter | kAlignRight,
+    kAlignTopRight = kAlignTop | kAlignRight,
+    kAlignBottomRight = kAlignBottom | kAlignRight,
+};
+enum : IconTransformType {
+    kTransformNone = 0x00,
+    kTransformDisabled = 0x01,
+    kTransformSelected = 0x4000,
+};
+enum : IconServicesUsageFlags { kIconServicesNormalUsageFlag = 0 };
+enum : PlotIconRefFlags { kPlotIconRefNormalFlags = 0 };
+enum : SInt16 {
+    kOnSystemDisk = -32768,
+    kOnAppropriateDisk = -32767,
+};
+enum : OSType {
+    kSystemIconsCreator = 'macs',
+    kQuestionMarkIcon = 'ques',
+    kGenericDocumentIcon = 'docu',
+    kGenericFolderIcon = 'fldr',
+    kGenericApplicationIcon = 'APPL',
+    kInternetLocationFTPIcon = 'ilft',
+    kInternetLocationHTTPIcon = 'ilht',
+    kInternetLocationMailIcon = 'ilma',
+    kInternetLocationNewsIcon = 'ilnw',
+    kInternetLocationGenericIcon = 'ilge',
+};
+enum : OSErr {
+    noSuchIconErr = -2582,
+    invalidIconRefErr = -2580,
+};
+
+// A system icon; every type has a picture of its own (a pattern made from the type code, with
+// transparent corners and a mark in the top-left quarter so orientation shows).
+OSErr GetIconRef(SInt16 vRefNum, OSType creator, OSType iconType, IconRef* outIcon);
+OSErr AcquireIconRef(IconRef icon);
+OSErr ReleaseIconRef(IconRef icon);
+Boolean IsValidIconRef(IconRef icon);
+OSErr GetIconRefOwners(IconRef icon, UInt16* owners);
+
+// Plots into the context, aspect-fitted into the rectangle by the alignment, right side up in a
+// y-up context.
+OSStatus PlotIconRefInContext(CGContextRef context, const CGRect* rect, IconAlignmentType align,
+    IconTransformType transform, const RGBColor* labelColor, PlotIconRefFlags flags, IconRef icon);
+// Plots into the current port (y-down QuickDraw coordinates); paramErr when there is none.
+OSErr PlotIconRef(const Rect* rect, IconAlignmentType align, IconTransformType transform,
+    IconServicesUsageFlags usage, IconRef icon);
+// Whether the point falls on an opaque pixel of the icon plotted into the rectangle.
+Boolean PtInIconRef(const Point* testPt, const Rect* iconRect, IconAlignmentType align,
+    IconServicesUsageFlags usage, IconRef icon);
+Boolean RectInIconRef(const Rect* testRect, const Rect* iconRect, IconAlignmentType align,
+    IconServicesUsageFlags usage, IconRef icon);
+
+// Files are named by POSIX path until the File Manager's FSRef reaches this layer.
+// The icon of the item at the path: a folder gets 'fldr', anything else 'docu'; fnfErr when absent.
+OSErr GetIconRefFromFileAtPath(const char* posixPath, IconRef* outIcon);
+// Registers the largest PNG element of an icon family file as the icon of (creator, type) and
+// returns it; an unreadable file or one without PNG elements gives noSuchIconErr.
+OSErr RegisterIconRefFromIconFileAtPath(OSType creator, OSType iconType, const char* posixPath, IconRef* outIcon);
+OSErr UnregisterIconRef(OSType creator, OSType iconType);
+
+namespace standin::icons {
+
+// The icon's picture (owned by the icon).
+CGImageRef ImageOf(IconRef icon);
+std::size_t LiveIconCount();
+// The QuickDraw current port drawing goes to (y-down), or null.
+void SetCurrentPort(CGContextRef context);
+CGContextRef CurrentPort();
+
+}

@@ -1,0 +1,265 @@
+#include "standin/icons.h"
+
+#include "standin/graphics_cairo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct OpaqueIconRef {
+    UInt16 owners = 1;
+    OSType creator = 0;
+    OSType type = 0;
+    bool registered = false;
+    CGImageRef image = nullptr;
+    ~OpaqueIconRef() { CGImageRelease(image); }
+};
+
+namespace {
+
+constexpr int kIconSide = 32;
+
+// Icons in use; a registered (creator, type) maps to its icon while anyone holds it.
+std::set<IconRef> g_live;
+std::map<std::pair<OSType, OSType>, IconRef> g_byType;
+CGContextRef g_currentPort = nullptr;
+
+// A picture made from the type code: a disc of the code's colour on a transparent square, with a
+// dark block in the top-left quarter.
+CGImageRef MakeSystemPicture(OSType type)
+{
+    std::vector<UInt32> pixels(kIconSide * kIconSide, 0);
+    const UInt32 r = (type >> 24) & 0xFF, g = ((type >> 16) & 0xFF) ^ 0x5A, b = (type & 0xFF) ^ 0xA5;
+    for (int y = 0; y < kIconSide; ++y)
+        for (int x = 0; x < kIconSide; ++x) {
+            const double dx = x + 0.5 - kIconSide / 2.0, dy = y + 0.5 - kIconSide / 2.0;
+            if (std::sqrt(dx * dx + dy * dy) > kIconSide / 2.0)
+                continue;
+            const bool mark = x < kIconSide / 2 && y < kIconSide / 2 && x >= 6 && y >= 6;
+            pixels[y * kIconSide + x] = mark ? 0xFF101010 : (0xFFu << 24) | (r << 16) | (g << 8) | b;
+        }
+    return standin::graphics::CreateImageFromPixels(kIconSide, kIconSide, pixels.data());
+}
+
+IconRef NewIcon(OSType creator, OSType type, CGImageRef image)
+{
+    auto icon = std::make_unique<OpaqueIconRef>();
+    icon->creator = creator;
+    icon->type = type;
+    icon->image = image;
+    g_live.insert(icon.get());
+    return icon.release(); // counted: freed by the last ReleaseIconRef
+}
+
+IconRef Acquired(IconRef icon)
+{
+    ++icon->owners;
+    return icon;
+}
+
+// The largest PNG element of an icon family file, or null.
+CGImageRef ReadIcnsPng(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto be32 = [&](std::size_t at) {
+        return UInt32(bytes[at]) << 24 | UInt32(bytes[at + 1]) << 16 | UInt32(bytes[at + 2]) << 8 | UInt32(bytes[at + 3]);
+    };
+    if (bytes.size() < 8 || be32(0) != 'icns')
+        return nullptr;
+    const std::size_t end = std::min<std::size_t>(be32(4), bytes.size());
+    CGImageRef best = nullptr;
+    for (std::size_t at = 8; at + 8 <= end;) {
+        const std::size_t length = be32(at + 4);
+        if (length < 8 || length > end - at)
+            break;
+        const unsigned char* data = bytes.data() + at + 8;
+        const std::size_t size = length - 8;
+        static const unsigned char kPngSignature[] = { 0x89, 'P', 'N', 'G' };
+        if (size > 8 && std::equal(kPngSignature, kPngSignature + 4, data)) {
+            CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, data, size, nullptr);
+            CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+            CGDataProviderRelease(provider);
+            if (image && (!best || CGImageGetWidth(image) > CGImageGetWidth(best)))
+                std::swap(best, image);
+            CGImageRelease(image);
+        }
+        at += length;
+    }
+    return best;
+}
+
+// Where the icon lands inside `rect`: aspect-fitted, placed by the alignment.
+CGRect FitRect(CGImageRef image, CGRect rect, IconAlignmentType align)
+{
+    const double w = double(CGImageGetWidth(image)), h = double(CGImageGetHeight(image));
+    const double scale = std::min(rect.size.width / w, rect.size.height / h);
+    CGRect fit = CGRectMake(rect.origin.x, rect.origin.y, w * scale, h * scale);
+    const int horizontal = align & 0x0C;
+    const int vertical = align & 0x03;
+    if (horizontal == kAlignRight)
+        fit.origin.x += rect.size.width - fit.size.width;
+    else if (horizontal != kAlignLeft)
+        fit.origin.x += (rect.size.width - fit.size.width) / 2;
+    if (vertical == kAlignBottom)
+        fit.origin.y += rect.size.height - fit.size.height;
+    else if (vertical != kAlignTop)
+        fit.origin.y += (rect.size.height - fit.size.height) / 2;
+    return fit;
+}
+
+CGRect FromQD(const Rect& r) { return CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+}
+
+OSErr GetIconRef(SInt16, OSType creator, OSType iconType, IconRef* outIcon)
+{
+    if (!outIcon)
+        return paramErr;
+    *outIcon = nullptr;
+    auto key = std::make_pair(creator, iconType);
+    if (auto found = g_byType.find(key); found != g_byType.end()) {
+        *outIcon = Acquired(found->second);
+        return noErr;
+    }
+    if (creator != kSystemIconsCreator || iconType == 0)
+        return noSuchIconErr;
+    IconRef icon = NewIcon(creator, iconType, MakeSystemPicture(iconType));
+    icon->registered = true;
+    g_byType[key] = icon;
+    *outIcon = icon;
+    return noErr;
+}
+
+Boolean IsValidIconRef(IconRef icon) { return icon && g_live.count(icon); }
+
+OSErr AcquireIconRef(IconRef icon)
+{
+    if (!IsValidIconRef(icon))
+        return invalidIconRefErr;
+    ++icon->owners;
+    return noErr;
+}
+
+OSErr ReleaseIconRef(IconRef icon)
+{
+    if (!IsValidIconRef(icon))
+        return invalidIconRefErr;
+    if (--icon->owners == 0) {
+        g_live.erase(icon);
+        if (icon->registered) {
+            auto found = g_byType.find({ icon->creator, icon->type });
+            if (found != g_byType.end() && found->second == icon)
+                g_byType.erase(found);
+        }
+        delete icon; // the last owner frees the icon
+    }
+    return noErr;
+}
+
+OSErr GetIconRefOwners(IconRef icon, UInt16* owners)
+{
+    if (!IsValidIconRef(icon) || !owners)
+        return invalidIconRefErr;
+    *owners = icon->owners;
+    return noErr;
+}
+
+OSStatus PlotIconRefInContext(CGContextRef context, const CGRect* rect, IconAlignmentType align, IconTransformType,
+    const RGBColor*, PlotIconRefFlags, IconRef icon)
+{
+    if (!context || !rect)
+        return paramErr;
+    if (!IsValidIconRef(icon))
+        return invalidIconRefErr;
+    CGContextDrawImage(context, FitRect(icon->image, *rect, align), icon->image);
+    return noErr;
+}
+
+OSErr PlotIconRef(const Rect* rect, IconAlignmentType align, IconTransformType, IconServicesUsageFlags, IconRef icon)
+{
+    if (!rect || !g_currentPort)
+        return paramErr;
+    if (!IsValidIconRef(icon))
+        return invalidIconRefErr;
+    CGRect fit = FitRect(icon->image, FromQD(*rect), align);
+    HIViewDrawCGImage(g_currentPort, &fit, icon->image);
+    return noErr;
+}
+
+Boolean PtInIconRef(const Point* testPt, const Rect* iconRect, IconAlignmentType align, IconServicesUsageFlags,
+    IconRef icon)
+{
+    if (!testPt || !iconRect || !IsValidIconRef(icon))
+        return false;
+    CGRect fit = FitRect(icon->image, FromQD(*iconRect), align);
+    if (!CGRectContainsPoint(fit, CGPointMake(testPt->h, testPt->v)))
+        return false;
+    const auto x = std::size_t((testPt->h - fit.origin.x) * CGImageGetWidth(icon->image) / fit.size.width);
+    const auto y = std::size_t((testPt->v - fit.origin.y) * CGImageGetHeight(icon->image) / fit.size.height);
+    return (standin::graphics::PixelAt(icon->image, x, y) >> 24) != 0;
+}
+
+Boolean RectInIconRef(const Rect* testRect, const Rect* iconRect, IconAlignmentType align, IconServicesUsageFlags,
+    IconRef icon)
+{
+    if (!testRect || !iconRect || !IsValidIconRef(icon))
+        return false;
+    return CGRectIntersectsRect(FromQD(*testRect), FitRect(icon->image, FromQD(*iconRect), align));
+}
+
+OSErr GetIconRefFromFileAtPath(const char* posixPath, IconRef* outIcon)
+{
+    if (!posixPath || !outIcon)
+        return paramErr;
+    *outIcon = nullptr;
+    std::error_code error;
+    auto status = std::filesystem::status(posixPath, error);
+    if (error || !std::filesystem::exists(status))
+        return fnfErr;
+    return GetIconRef(kOnSystemDisk, kSystemIconsCreator,
+        std::filesystem::is_directory(status) ? kGenericFolderIcon : kGenericDocumentIcon, outIcon);
+}
+
+OSErr RegisterIconRefFromIconFileAtPath(OSType creator, OSType iconType, const char* posixPath, IconRef* outIcon)
+{
+    if (!posixPath || !outIcon)
+        return paramErr;
+    *outIcon = nullptr;
+    CGImageRef image = ReadIcnsPng(posixPath);
+    if (!image)
+        return noSuchIconErr;
+    UnregisterIconRef(creator, iconType);
+    IconRef icon = NewIcon(creator, iconType, image);
+    icon->registered = true;
+    g_byType[{ creator, iconType }] = icon;
+    *outIcon = icon;
+    return noErr;
+}
+
+OSErr UnregisterIconRef(OSType creator, OSType iconType)
+{
+    auto found = g_byType.find({ creator, iconType });
+    if (found == g_byType.end())
+        return noSuchIconErr;
+    found->second->registered = false;
+    g_byType.erase(found);
+    return noErr;
+}
+
+namespace standin::icons {
+
+CGImageRef ImageOf(IconRef icon) { return IsValidIconRef(icon) ? icon->image : nullptr; }
+std::size_t LiveIconCount() { return g_live.size(); }
+void SetCurrentPort(CGContextRef context) { g_currentPort = context; }
+CGContextRef CurrentPort() { return g_currentPort; }
+
+}

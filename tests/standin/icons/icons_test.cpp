@@ -1,0 +1,113 @@
+#include "standin/icons.h"
+
+#include "testsupport/temp_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+namespace {
+
+TEST(Icons, SystemIconsAreSharedAndCounted)
+{
+    IconRef first = nullptr, second = nullptr;
+    ASSERT_EQ(GetIconRef(kOnSystemDisk, kSystemIconsCreator, 'ilht', &first), noErr);
+    ASSERT_EQ(GetIconRef(kOnSystemDisk, kSystemIconsCreator, 'ilht', &second), noErr);
+    EXPECT_EQ(first, second);
+    UInt16 owners = 0;
+    GetIconRefOwners(first, &owners);
+    EXPECT_EQ(owners, 2);
+    EXPECT_EQ(ReleaseIconRef(first), noErr);
+    EXPECT_TRUE(IsValidIconRef(second));
+    EXPECT_EQ(ReleaseIconRef(second), noErr);
+    EXPECT_FALSE(IsValidIconRef(second));
+    EXPECT_EQ(ReleaseIconRef(second), invalidIconRefErr);
+    EXPECT_EQ(standin::icons::LiveIconCount(), 0u);
+
+    IconRef none = nullptr;
+    EXPECT_EQ(GetIconRef(kOnSystemDisk, 'zzzz', 'ques', &none), noSuchIconErr);
+}
+
+TEST(Icons, PlottedRightSideUpAndHitByOpaquePixels)
+{
+    IconRef icon = nullptr;
+    ASSERT_EQ(GetIconRef(kOnSystemDisk, kSystemIconsCreator, 'ques', &icon), noErr);
+
+    // Plot into a 64 x 32 y-up context: the icon is centred (x 16..48) and its dark mark stays
+    // in the top-left quarter.
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, 64, 32, 8, 0, space, kCGImageAlphaPremultipliedFirst);
+    CGRect rect = CGRectMake(0, 0, 64, 32);
+    ASSERT_EQ(PlotIconRefInContext(context, &rect, kAlignAbsoluteCenter, kTransformNone, nullptr, 0, icon), noErr);
+    CGImageRef plotted = CGBitmapContextCreateImage(context);
+    EXPECT_EQ(standin::graphics::PixelAt(plotted, 8, 16), 0u) << "left of the centred icon";
+    EXPECT_EQ(standin::graphics::PixelAt(plotted, 16 + 10, 10), 0xFF101010u) << "mark at the top-left";
+    EXPECT_NE(standin::graphics::PixelAt(plotted, 16 + 22, 22), 0xFF101010u);
+    CGImageRelease(plotted);
+    CGContextRelease(context);
+    CGColorSpaceRelease(space);
+
+    const Rect iconRect { 0, 0, 32, 32 };
+    const struct {
+        Point point;
+        bool hit;
+    } cases[] = { { { 16, 16 }, true }, { { 0, 0 }, false }, { { 31, 31 }, false }, { { 40, 16 }, false } };
+    for (auto c : cases)
+        EXPECT_EQ(bool(PtInIconRef(&c.point, &iconRect, kAlignAbsoluteCenter, 0, icon)), c.hit)
+            << c.point.h << "," << c.point.v;
+    ReleaseIconRef(icon);
+}
+
+void AppendBE32(std::vector<unsigned char>& out, UInt32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(UInt8(value >> shift));
+}
+
+TEST(Icons, IconFamilyFileGivesItsLargestPngElement)
+{
+    trelvo::test::TempEnvironment env;
+    const auto pngPath = (env.root() / "element.png").string();
+    std::vector<UInt32> pixels(48 * 48, 0xFF00FF00);
+    CGImageRef picture = standin::graphics::CreateImageFromPixels(48, 48, pixels.data());
+    ASSERT_TRUE(standin::graphics::WritePNGFile(picture, pngPath.c_str()));
+    CGImageRelease(picture);
+    std::ifstream pngIn(pngPath, std::ios::binary);
+    std::vector<unsigned char> png((std::istreambuf_iterator<char>(pngIn)), std::istreambuf_iterator<char>());
+
+    std::vector<unsigned char> icns;
+    AppendBE32(icns, 'icns');
+    AppendBE32(icns, UInt32(8 + 8 + 4 + 8 + png.size()));
+    AppendBE32(icns, 'is32'); // a non-PNG element is skipped
+    AppendBE32(icns, 12);
+    AppendBE32(icns, 0);
+    AppendBE32(icns, 'ic08');
+    AppendBE32(icns, UInt32(8 + png.size()));
+    icns.insert(icns.end(), png.begin(), png.end());
+    const auto icnsPath = (env.root() / "Plus.icns").string();
+    std::ofstream(icnsPath, std::ios::binary).write(reinterpret_cast<const char*>(icns.data()), icns.size());
+
+    IconRef icon = nullptr;
+    ASSERT_EQ(RegisterIconRefFromIconFileAtPath('FILE', 0, icnsPath.c_str(), &icon), noErr);
+    EXPECT_EQ(CGImageGetWidth(standin::icons::ImageOf(icon)), 48u);
+    ReleaseIconRef(icon);
+
+    EXPECT_EQ(RegisterIconRefFromIconFileAtPath('FILE', 0, pngPath.c_str(), &icon), noSuchIconErr);
+    EXPECT_EQ(icon, nullptr);
+}
+
+TEST(Icons, FileIconsByKindAndMissingItems)
+{
+    trelvo::test::TempEnvironment env;
+    IconRef icon = nullptr;
+    ASSERT_EQ(GetIconRefFromFileAtPath(env.root().c_str(), &icon), noErr);
+    IconRef folder = nullptr;
+    GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericFolderIcon, &folder);
+    EXPECT_EQ(icon, folder);
+    ReleaseIconRef(icon);
+    ReleaseIconRef(folder);
+    EXPECT_EQ(GetIconRefFromFileAtPath((env.root() / "absent").c_str(), &icon), fnfErr);
+}
+
+}
