@@ -32,7 +32,11 @@ struct OpaqueCGContext : standin::graphics::Object {
     Layout layout = Layout::kNative;
     bool yDown = false;
 
-    OpaqueCGContext() { g_liveContexts.fetch_add(1); }
+    OpaqueCGContext()
+        : Object(CGContextGetTypeID())
+    {
+        g_liveContexts.fetch_add(1);
+    }
     ~OpaqueCGContext() override
     {
         if (cr)
@@ -41,7 +45,6 @@ struct OpaqueCGContext : standin::graphics::Object {
             cairo_surface_destroy(surface);
         g_liveContexts.fetch_sub(1);
     }
-    CFTypeIDValue TypeID() const override { return kContextTypeID; }
     DrawState& state() { return states.back(); }
 
     void CopyIn();
@@ -106,7 +109,11 @@ void OpaqueCGContext::CopyOut()
     }
 }
 
-CFTypeIDValue CGContextGetTypeID() { return kContextTypeID; }
+CFTypeID CGContextGetTypeID()
+{
+    static const CFTypeID type = standin::cf::RegisterType("CGContext");
+    return type;
+}
 
 CGContextRef CGBitmapContextCreate(void* data, std::size_t width, std::size_t height, std::size_t bitsPerComponent,
     std::size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo)

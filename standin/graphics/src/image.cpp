@@ -50,7 +50,11 @@ cairo_surface_t* ToArgb(cairo_surface_t* decoded)
 
 }
 
-OpaqueCGImage::OpaqueCGImage() { g_liveImages.fetch_add(1); }
+OpaqueCGImage::OpaqueCGImage()
+    : Object(CGImageGetTypeID())
+{
+    g_liveImages.fetch_add(1);
+}
 
 OpaqueCGImage::~OpaqueCGImage()
 {
@@ -59,9 +63,23 @@ OpaqueCGImage::~OpaqueCGImage()
     g_liveImages.fetch_sub(1);
 }
 
-CFTypeIDValue CGImageGetTypeID() { return kImageTypeID; }
-CFTypeIDValue CGColorSpaceGetTypeID() { return kColorSpaceTypeID; }
-CFTypeIDValue CGDataProviderGetTypeID() { return kDataProviderTypeID; }
+CFTypeID CGImageGetTypeID()
+{
+    static const CFTypeID type = standin::cf::RegisterType("CGImage");
+    return type;
+}
+
+CFTypeID CGColorSpaceGetTypeID()
+{
+    static const CFTypeID type = standin::cf::RegisterType("CGColorSpace");
+    return type;
+}
+
+CFTypeID CGDataProviderGetTypeID()
+{
+    static const CFTypeID type = standin::cf::RegisterType("CGDataProvider");
+    return type;
+}
 
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB() { return new OpaqueCGColorSpace; }
 

@@ -3,47 +3,39 @@
 
 #include "standin/graphics_cairo.h"
 
+#include "standin/cf/object.h"
+
 #include <atomic>
 #include <vector>
 
 namespace standin::graphics {
 
-enum TypeID : CFTypeIDValue {
-    kContextTypeID = 0x4701,
-    kImageTypeID,
-    kColorSpaceTypeID,
-    kDataProviderTypeID,
-};
-
-struct Object {
-    std::atomic<long> retainCount { 1 };
-    virtual ~Object() = default;
-    virtual CFTypeIDValue TypeID() const = 0;
-};
+using Object = standin::cf::Object;
 
 template<typename T>
 T* Retain(T* object)
 {
     if (object)
-        object->retainCount.fetch_add(1);
+        object->Retain();
     return object;
 }
 
 template<typename T>
 void Release(T* object)
 {
-    if (object && object->retainCount.fetch_sub(1) == 1)
-        delete object; // the last reference owns the object
+    if (object)
+        object->Release();
 }
 
 }
 
 struct OpaqueCGColorSpace : standin::graphics::Object {
+    OpaqueCGColorSpace() : Object(CGColorSpaceGetTypeID()) { }
     bool gray = false;
-    CFTypeIDValue TypeID() const override { return standin::graphics::kColorSpaceTypeID; }
 };
 
 struct OpaqueCGDataProvider : standin::graphics::Object {
+    OpaqueCGDataProvider() : Object(CGDataProviderGetTypeID()) { }
     const unsigned char* data = nullptr;
     std::size_t size = 0;
     void* info = nullptr;
@@ -54,12 +46,10 @@ struct OpaqueCGDataProvider : standin::graphics::Object {
         if (releaseData)
             releaseData(info, data, size);
     }
-    CFTypeIDValue TypeID() const override { return standin::graphics::kDataProviderTypeID; }
 };
 
 struct OpaqueCGImage : standin::graphics::Object {
     cairo_surface_t* surface = nullptr; // ARGB32, premultiplied
     OpaqueCGImage();
     ~OpaqueCGImage() override;
-    CFTypeIDValue TypeID() const override { return standin::graphics::kImageTypeID; }
 };

@@ -1,4 +1,5 @@
 #include "standin/graphics.h"
+#include "standin/cf.h"
 
 #include "testsupport/temp_environment.h"
 
@@ -42,6 +43,17 @@ TEST(Graphics, PngRoundTripThroughAFileKeepsPixels)
     EXPECT_EQ(standin::graphics::PixelAt(loaded, 1, 0), kRed);
     EXPECT_EQ(standin::graphics::PixelAt(loaded, 0, 1), kBlue);
     CGImageRelease(loaded);
+}
+
+TEST(Graphics, ImagesAreCoreFoundationObjects)
+{
+    CGImageRef image = MakeRedOverBlue();
+    EXPECT_EQ(CFGetTypeID(image), CGImageGetTypeID());
+    CFRetain(image);
+    CGImageRelease(image);
+    EXPECT_EQ(CGImageGetWidth(image), 2u);
+    CFRelease(image);
+    EXPECT_EQ(standin::graphics::LiveImageCount(), 0u);
 }
 
 TEST(Graphics, DamagedOrMissingPngGivesNull)

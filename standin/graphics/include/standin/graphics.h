@@ -4,6 +4,7 @@
 // platform's; contexts the toolkit hands to drawing handlers are flipped (y-down).
 
 #include "standin/core.h"
+#include "standin/cf/base.h"
 
 #include <cstddef>
 
@@ -65,7 +66,8 @@ CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy);
 CGAffineTransform CGAffineTransformConcat(CGAffineTransform t1, CGAffineTransform t2);
 CGPoint CGPointApplyAffineTransform(CGPoint point, CGAffineTransform t);
 
-// The Core Graphics objects are Core Foundation objects of their own type IDs.
+// The Core Graphics objects are Core Foundation objects of their own type IDs: CFRetain,
+// CFRelease and CFGetTypeID work on them.
 struct OpaqueCGContext;
 using CGContextRef = OpaqueCGContext*;
 // The image's opaque type is not named CGImage: that name belongs to the image token class.
@@ -110,11 +112,10 @@ enum CGInterpolationQuality : int {
     kCGInterpolationHigh = 3,
 };
 
-using CFTypeIDValue = unsigned long;
-CFTypeIDValue CGContextGetTypeID();
-CFTypeIDValue CGImageGetTypeID();
-CFTypeIDValue CGColorSpaceGetTypeID();
-CFTypeIDValue CGDataProviderGetTypeID();
+CFTypeID CGContextGetTypeID();
+CFTypeID CGImageGetTypeID();
+CFTypeID CGColorSpaceGetTypeID();
+CFTypeID CGDataProviderGetTypeID();
 
 // Colour spaces.
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
