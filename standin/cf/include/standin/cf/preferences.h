@@ -1,0 +1,36 @@
+#pragma once
+// Preferences: one property-list file per domain in $HOME/Library/Preferences (current host:
+// ByHost/<domain>.<host>.plist). Reads always see the file as it is now, overlaid by this process's
+// changes that are not yet synchronized; synchronizing merges them into the file and writes it
+// atomically.
+
+#include <standin/cf/base.h>
+#include <standin/cf/property_list.h>
+#include <standin/cf/string.h>
+
+extern const CFStringRef kCFPreferencesCurrentApplication;
+extern const CFStringRef kCFPreferencesAnyApplication;
+extern const CFStringRef kCFPreferencesCurrentUser;
+extern const CFStringRef kCFPreferencesAnyUser;
+extern const CFStringRef kCFPreferencesCurrentHost;
+extern const CFStringRef kCFPreferencesAnyHost;
+
+CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applicationID);
+void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID);
+// A number (truncated to int) is valid; anything else gives 0 and *keyExistsAndHasValidFormat false.
+CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef applicationID, Boolean* keyExistsAndHasValidFormat);
+Boolean CFPreferencesGetAppBooleanValue(CFStringRef key, CFStringRef applicationID, Boolean* keyExistsAndHasValidFormat);
+Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
+CFPropertyListRef CFPreferencesCopyValue(CFStringRef key, CFStringRef applicationID, CFStringRef userName,
+    CFStringRef hostName);
+void CFPreferencesSetValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID, CFStringRef userName,
+    CFStringRef hostName);
+Boolean CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef userName, CFStringRef hostName);
+CFArrayRef CFPreferencesCopyKeyList(CFStringRef applicationID, CFStringRef userName, CFStringRef hostName);
+
+namespace standin::cf {
+
+// The file that holds a domain's preferences (ours); empty for a domain that cannot be stored.
+std::string PreferencesFilePath(CFStringRef applicationID, CFStringRef hostName);
+
+}

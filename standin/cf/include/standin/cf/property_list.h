@@ -1,0 +1,48 @@
+#pragma once
+// Property lists in the XML form (dict, array, string, data, date, integer, real, true, false), and dates.
+
+#include <standin/cf/base.h>
+#include <standin/cf/string.h>
+
+using CFPropertyListRef = CFTypeRef;
+using CFAbsoluteTime = double; // seconds since 2001-01-01 00:00:00 UTC
+using CFTimeInterval = double;
+
+enum CFPropertyListMutabilityOptions : CFOptionFlags {
+    kCFPropertyListImmutable = 0,
+    kCFPropertyListMutableContainers = 1,
+    kCFPropertyListMutableContainersAndLeaves = 2,
+};
+
+enum CFPropertyListFormat : CFIndex {
+    kCFPropertyListOpenStepFormat = 1,
+    kCFPropertyListXMLFormat_v1_0 = 100,
+    kCFPropertyListBinaryFormat_v1_0 = 200,
+};
+
+struct OpaqueCFDate;
+using CFDateRef = const OpaqueCFDate*;
+
+CFTypeID CFDateGetTypeID();
+CFAbsoluteTime CFAbsoluteTimeGetCurrent();
+CFDateRef CFDateCreate(CFAllocatorRef allocator, CFAbsoluteTime at);
+CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef date);
+
+// Null on a parse error, with a message in *errorString (owned by the caller) when asked for.
+// The reader never loads a DTD, an external entity or anything from the network.
+CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef allocator, CFDataRef xmlData,
+    CFOptionFlags mutabilityOption, CFStringRef* errorString);
+// Null when the object (or something inside it) is not a property-list type.
+CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef allocator, CFPropertyListRef propertyList);
+CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef allocator, CFPropertyListRef propertyList,
+    CFOptionFlags mutabilityOption);
+Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format);
+
+namespace standin::cf {
+
+// A property list read from a file (ours); null when missing or unreadable.
+CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mutability);
+// Writes a property list to a file atomically; false on any failure.
+bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist);
+
+}

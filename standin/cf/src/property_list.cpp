@@ -1,0 +1,429 @@
+#include "string_object.h"
+
+#include <standin/cf/collections.h>
+#include <standin/cf/property_list.h>
+#include <standin/cf/url.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cctype>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace standin::cf;
+
+struct OpaqueCFDate : Object {
+    explicit OpaqueCFDate(double t) : Object(kDateTypeID), at(t) { }
+    bool Equals(const Object& other) const override { return at == static_cast<const OpaqueCFDate&>(other).at; }
+    CFHashCode Hash() const override { return CFHashCode(SInt64(at)); }
+    double at;
+};
+
+namespace {
+
+constexpr double kUnixToAbsolute = 978307200.0; // 2001-01-01 in Unix time
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64Encode(const UInt8* bytes, size_t size)
+{
+    std::string out;
+    for (size_t i = 0; i < size; i += 3) {
+        UInt32 chunk = UInt32(bytes[i]) << 16;
+        if (i + 1 < size)
+            chunk |= UInt32(bytes[i + 1]) << 8;
+        if (i + 2 < size)
+            chunk |= bytes[i + 2];
+        out += kBase64[(chunk >> 18) & 63];
+        out += kBase64[(chunk >> 12) & 63];
+        out += i + 1 < size ? kBase64[(chunk >> 6) & 63] : '=';
+        out += i + 2 < size ? kBase64[chunk & 63] : '=';
+    }
+    return out;
+}
+
+bool Base64Decode(const std::string& text, std::vector<UInt8>& out)
+{
+    UInt32 buffer = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (std::isspace(UInt8(c)) || c == '=')
+            continue;
+        const char* at = std::strchr(kBase64, c);
+        if (!at || !c)
+            return false;
+        buffer = (buffer << 6) | UInt32(at - kBase64);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(UInt8(buffer >> bits));
+        }
+    }
+    return true;
+}
+
+std::string Content(xmlNode* node)
+{
+    xmlChar* text = xmlNodeGetContent(node);
+    std::string result = text ? reinterpret_cast<const char*>(text) : "";
+    xmlFree(text);
+    return result;
+}
+
+bool Is(xmlNode* node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+xmlNode* NextElement(xmlNode* node)
+{
+    while (node && node->type != XML_ELEMENT_NODE)
+        node = node->next;
+    return node;
+}
+
+bool ParseDate(const std::string& text, double& at)
+{
+    std::tm tm{};
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+            &tm.tm_min, &tm.tm_sec)
+        != 6)
+        return false;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    at = double(timegm(&tm)) - kUnixToAbsolute;
+    return true;
+}
+
+struct Reader {
+    CFOptionFlags mutability;
+    std::string error;
+
+    CFTypeRef Fail(const std::string& message)
+    {
+        if (error.empty())
+            error = message;
+        return nullptr;
+    }
+
+    CFTypeRef Read(xmlNode* node, int depth)
+    {
+        if (depth > 512)
+            return Fail("property list nested too deeply");
+        const bool leaves = mutability == kCFPropertyListMutableContainersAndLeaves;
+        const bool containers = mutability != kCFPropertyListImmutable;
+        if (Is(node, "dict")) {
+            CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                &kCFTypeDictionaryValueCallBacks);
+            for (xmlNode* child = NextElement(node->children); child; child = NextElement(child->next)) {
+                if (!Is(child, "key")) {
+                    CFRelease(dict);
+                    return Fail("expected <key> in <dict>");
+                }
+                xmlNode* valueNode = NextElement(child->next);
+                if (!valueNode) {
+                    CFRelease(dict);
+                    return Fail("<key> without a value");
+                }
+                CFStringRef key = CreateStringUtf8(Content(child));
+                CFTypeRef value = Read(valueNode, depth + 1);
+                if (!value) {
+                    CFRelease(key);
+                    CFRelease(dict);
+                    return nullptr;
+                }
+                CFDictionarySetValue(dict, key, value);
+                CFRelease(key);
+                CFRelease(value);
+                child = valueNode;
+            }
+            if (containers)
+                return dict;
+            CFDictionaryRef frozen = CFDictionaryCreateCopy(nullptr, dict);
+            CFRelease(dict);
+            return frozen;
+        }
+        if (Is(node, "array")) {
+            CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+            for (xmlNode* child = NextElement(node->children); child; child = NextElement(child->next)) {
+                CFTypeRef value = Read(child, depth + 1);
+                if (!value) {
+                    CFRelease(array);
+                    return nullptr;
+                }
+                CFArrayAppendValue(array, value);
+                CFRelease(value);
+            }
+            if (containers)
+                return array;
+            CFArrayRef frozen = CFArrayCreateCopy(nullptr, array);
+            CFRelease(array);
+            return frozen;
+        }
+        if (Is(node, "string")) {
+            std::u16string text = Utf16FromUtf8Lossy(Content(node));
+            return NewString(std::move(text), leaves);
+        }
+        if (Is(node, "integer")) {
+            std::string text = Content(node);
+            char* end = nullptr;
+            long long value = std::strtoll(text.c_str(), &end, 0);
+            while (end && std::isspace(UInt8(*end)))
+                ++end;
+            if (text.empty() || (end && *end))
+                return Fail("bad <integer>: " + text);
+            SInt64 v = value;
+            return CFNumberCreate(nullptr, kCFNumberSInt64Type, &v);
+        }
+        if (Is(node, "real")) {
+            std::string text = Content(node);
+            char* end = nullptr;
+            double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || (end && *end && !std::isspace(UInt8(*end))))
+                return Fail("bad <real>: " + text);
+            return CFNumberCreate(nullptr, kCFNumberDoubleType, &value);
+        }
+        if (Is(node, "true"))
+            return kCFBooleanTrue;
+        if (Is(node, "false"))
+            return kCFBooleanFalse;
+        if (Is(node, "data")) {
+            std::vector<UInt8> bytes;
+            if (!Base64Decode(Content(node), bytes))
+                return Fail("bad <data>");
+            if (leaves) {
+                CFMutableDataRef data = CFDataCreateMutable(nullptr, 0);
+                CFDataAppendBytes(data, bytes.data(), CFIndex(bytes.size()));
+                return data;
+            }
+            return CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
+        }
+        if (Is(node, "date")) {
+            double at;
+            if (!ParseDate(Content(node), at))
+                return Fail("bad <date>");
+            return CFDateCreate(nullptr, at);
+        }
+        return Fail(std::string("unknown element <") + reinterpret_cast<const char*>(node->name) + ">");
+    }
+};
+
+void Escape(std::string& out, const std::string& text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+bool Write(std::string& out, CFTypeRef value, int depth)
+{
+    std::string indent(size_t(depth), '\t');
+    CFTypeID type = CFGetTypeID(value);
+    if (type == CFStringGetTypeID()) {
+        out += indent + "<string>";
+        Escape(out, ToUtf8(static_cast<CFStringRef>(value)));
+        out += "</string>\n";
+    } else if (type == CFBooleanGetTypeID()) {
+        out += indent + (CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>\n" : "<false/>\n");
+    } else if (type == CFNumberGetTypeID()) {
+        auto number = static_cast<CFNumberRef>(value);
+        char text[64];
+        if (CFNumberIsFloatType(number)) {
+            double d;
+            CFNumberGetValue(number, kCFNumberDoubleType, &d);
+            std::snprintf(text, sizeof text, "%.17g", d);
+            out += indent + "<real>" + text + "</real>\n";
+        } else {
+            SInt64 i;
+            CFNumberGetValue(number, kCFNumberSInt64Type, &i);
+            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(i));
+            out += indent + "<integer>" + text + "</integer>\n";
+        }
+    } else if (type == CFDataGetTypeID()) {
+        auto data = static_cast<CFDataRef>(value);
+        out += indent + "<data>" + Base64Encode(CFDataGetBytePtr(data), size_t(CFDataGetLength(data))) + "</data>\n";
+    } else if (type == CFDateGetTypeID()) {
+        std::time_t t = std::time_t(std::floor(CFDateGetAbsoluteTime(static_cast<CFDateRef>(value)) + kUnixToAbsolute));
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+        out += indent + "<date>" + text + "</date>\n";
+    } else if (type == CFArrayGetTypeID()) {
+        auto array = static_cast<CFArrayRef>(value);
+        if (CFArrayGetCount(array) == 0) {
+            out += indent + "<array/>\n";
+            return true;
+        }
+        out += indent + "<array>\n";
+        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i)
+            if (!Write(out, CFArrayGetValueAtIndex(array, i), depth + 1))
+                return false;
+        out += indent + "</array>\n";
+    } else if (type == CFDictionaryGetTypeID()) {
+        auto dict = static_cast<CFDictionaryRef>(value);
+        CFIndex count = CFDictionaryGetCount(dict);
+        if (count == 0) {
+            out += indent + "<dict/>\n";
+            return true;
+        }
+        std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+        CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+        out += indent + "<dict>\n";
+        for (CFIndex i = 0; i < count; ++i) {
+            if (CFGetTypeID(keys[size_t(i)]) != CFStringGetTypeID())
+                return false;
+            out += indent + "\t<key>";
+            Escape(out, ToUtf8(static_cast<CFStringRef>(keys[size_t(i)])));
+            out += "</key>\n";
+            if (!Write(out, values[size_t(i)], depth + 1))
+                return false;
+        }
+        out += indent + "</dict>\n";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}
+
+CFTypeID CFDateGetTypeID() { return kDateTypeID; }
+
+CFAbsoluteTime CFAbsoluteTimeGetCurrent()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()
+        - kUnixToAbsolute;
+}
+
+CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime at)
+{
+    return new OpaqueCFDate(at);
+}
+
+CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef date)
+{
+    auto* d = Cast<OpaqueCFDate>(date, kDateTypeID);
+    return d ? d->at : 0;
+}
+
+CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlData, CFOptionFlags mutabilityOption,
+    CFStringRef* errorString)
+{
+    if (errorString)
+        *errorString = nullptr;
+    auto report = [&](const std::string& message) -> CFPropertyListRef {
+        if (errorString)
+            *errorString = CreateStringUtf8(message);
+        return nullptr;
+    };
+    if (!xmlData || CFDataGetLength(xmlData) == 0)
+        return report("no data");
+    xmlDoc* doc = xmlReadMemory(reinterpret_cast<const char*>(CFDataGetBytePtr(xmlData)), int(CFDataGetLength(xmlData)),
+        nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return report("not well-formed XML");
+    if (doc->intSubset && doc->intSubset->entities) {
+        // Entity declarations have no place in a property list.
+        xmlFreeDoc(doc);
+        return report("entity declarations are not accepted");
+    }
+    xmlNode* root = xmlDocGetRootElement(doc);
+    CFTypeRef result = nullptr;
+    Reader reader{mutabilityOption, {}};
+    if (!root) {
+        reader.error = "empty document";
+    } else if (Is(root, "plist")) {
+        xmlNode* top = NextElement(root->children);
+        if (top)
+            result = reader.Read(top, 0);
+        else
+            reader.error = "empty <plist>";
+    } else {
+        result = reader.Read(root, 0);
+    }
+    xmlFreeDoc(doc);
+    if (!result)
+        return report(reader.error.empty() ? "unreadable property list" : reader.error);
+    return result;
+}
+
+CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef, CFPropertyListRef propertyList)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                      "<plist version=\"1.0\">\n";
+    if (!propertyList || !Write(out, propertyList, 0))
+        return nullptr;
+    out += "</plist>\n";
+    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(out.data()), CFIndex(out.size()));
+}
+
+Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat)
+{
+    std::string scratch;
+    return plist && Write(scratch, plist, 0);
+}
+
+CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef, CFPropertyListRef propertyList,
+    CFOptionFlags mutabilityOption)
+{
+    CFDataRef data = CFPropertyListCreateXMLData(nullptr, propertyList);
+    if (!data)
+        return nullptr;
+    CFPropertyListRef copy = CFPropertyListCreateFromXMLData(nullptr, data, mutabilityOption, nullptr);
+    CFRelease(data);
+    return copy;
+}
+
+namespace standin::cf {
+
+CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mutability)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return nullptr;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    std::string text = bytes.str();
+    if (text.empty())
+        return nullptr;
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size()));
+    CFPropertyListRef plist = CFPropertyListCreateFromXMLData(nullptr, data, mutability, nullptr);
+    CFRelease(data);
+    return plist;
+}
+
+bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist)
+{
+    CFDataRef data = CFPropertyListCreateXMLData(nullptr, plist);
+    if (!data)
+        return false;
+    bool ok = WriteFileAtomically(path, CFDataGetBytePtr(data), size_t(CFDataGetLength(data)));
+    CFRelease(data);
+    return ok;
+}
+
+}
