@@ -1,0 +1,281 @@
+#include "standin/lmx/reader.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace lmx {
+namespace {
+
+constexpr const char* kSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+
+// No network, no DTD loading, no entity substitution: a document reads only its own bytes.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+void initialise_libxml_once()
+{
+    static const bool done = [] {
+        xmlInitParser();
+        return true;
+    }();
+    (void)done;
+}
+
+bool is_blank(const char* text)
+{
+    for (; text && *text; ++text) {
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r')
+            return false;
+    }
+    return true;
+}
+
+const char* as_chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+
+int lookup_name(const c_event_map* map, const std::string& name)
+{
+    for (; map && map->name; ++map) {
+        if (name == map->name)
+            return map->token;
+    }
+    return k_unknown_token;
+}
+
+}
+
+c_xml_reader::c_xml_reader() = default;
+
+c_xml_reader::c_xml_reader(const char* data, std::size_t size)
+    : m_bytes(data, data + size)
+{
+    open_buffer();
+}
+
+c_xml_reader::~c_xml_reader()
+{
+    if (m_reader)
+        xmlFreeTextReader(m_reader);
+}
+
+void c_xml_reader::open_buffer()
+{
+    initialise_libxml_once();
+    static const char kNothing = 0;
+    if (m_bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return;
+    const char* data = m_bytes.empty() ? &kNothing : m_bytes.data();
+    m_reader = xmlReaderForMemory(data, static_cast<int>(m_bytes.size()), nullptr, nullptr, kParseOptions);
+    if (m_reader)
+        xmlTextReaderSetStructuredErrorHandler(m_reader, &c_xml_reader::on_libxml_error, this);
+}
+
+void c_xml_reader::on_libxml_error(void* self, ::_xmlError* error)
+{
+    auto* reader = static_cast<c_xml_reader*>(self);
+    if (error && error->level >= XML_ERR_ERROR && reader->m_parse_error == 0)
+        reader->m_parse_error = error->code;
+}
+
+elmx_error c_xml_reader::parse_failure()
+{
+    m_kind = e_kind::eof;
+    switch (m_parse_error) {
+    case XML_ERR_DOCUMENT_EMPTY:
+    case XML_ERR_TAG_NOT_FINISHED:
+    case XML_ERR_LTSLASH_REQUIRED:
+        return error(ELMX_UNEXPECTED_END_OF_MESSAGE, m_name);
+    default:
+        return error(ELMX_NOT_WELL_FORMED, m_name);
+    }
+}
+
+elmx_error c_xml_reader::read_node(int& type)
+{
+    if (!m_reader)
+        return error(ELMX_UNEXPECTED_END_OF_MESSAGE, std::string());
+    const int result = xmlTextReaderRead(m_reader);
+    if (result < 0 || m_parse_error != 0)
+        return parse_failure();
+    if (result == 0) {
+        m_kind = e_kind::eof;
+        return error(ELMX_UNEXPECTED_END_OF_MESSAGE, m_name);
+    }
+    type = xmlTextReaderNodeType(m_reader);
+    return ELMX_OK;
+}
+
+elmx_error c_xml_reader::first_element()
+{
+    for (;;) {
+        int type = 0;
+        if (elmx_error e = read_node(type))
+            return e;
+        if (type == XML_READER_TYPE_ELEMENT) {
+            m_kind = e_kind::start;
+            m_name = as_chars(xmlTextReaderConstName(m_reader));
+            m_empty = xmlTextReaderIsEmptyElement(m_reader) == 1;
+            return ELMX_OK;
+        }
+    }
+}
+
+elmx_error c_xml_reader::advance()
+{
+    for (;;) {
+        int type = 0;
+        if (elmx_error e = read_node(type))
+            return e;
+        switch (type) {
+        case XML_READER_TYPE_ELEMENT:
+            m_kind = e_kind::start;
+            m_name = as_chars(xmlTextReaderConstName(m_reader));
+            m_empty = xmlTextReaderIsEmptyElement(m_reader) == 1;
+            return ELMX_OK;
+        case XML_READER_TYPE_END_ELEMENT:
+            m_kind = e_kind::end;
+            m_name = as_chars(xmlTextReaderConstName(m_reader));
+            m_empty = false;
+            return ELMX_OK;
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_CDATA:
+            if (is_blank(as_chars(xmlTextReaderConstValue(m_reader))))
+                break;
+            m_kind = e_kind::text;
+            return ELMX_OK;
+        case XML_READER_TYPE_ENTITY_REFERENCE:
+            m_kind = e_kind::text;
+            return ELMX_OK;
+        default:
+            break;
+        }
+    }
+}
+
+int c_xml_reader::lookup(const c_event_map* map) const
+{
+    return m_kind == e_kind::start ? lookup_name(map, m_name) : k_unknown_token;
+}
+
+bool c_xml_reader::next_attribute()
+{
+    if (!m_reader || xmlTextReaderMoveToNextAttribute(m_reader) != 1)
+        return false;
+    m_attribute_name = as_chars(xmlTextReaderConstName(m_reader));
+    return true;
+}
+
+void c_xml_reader::end_attributes()
+{
+    if (m_reader)
+        xmlTextReaderMoveToElement(m_reader);
+}
+
+int c_xml_reader::lookup_attribute(const c_event_map* map) const
+{
+    return lookup_name(map, m_attribute_name);
+}
+
+bool c_xml_reader::attribute_is_namespace_declaration() const
+{
+    return xmlTextReaderIsNamespaceDecl(m_reader) == 1;
+}
+
+bool c_xml_reader::attribute_is_schema_instance() const
+{
+    const xmlChar* uri = xmlTextReaderConstNamespaceUri(m_reader);
+    return uri && std::strcmp(as_chars(uri), kSchemaInstanceNamespace) == 0;
+}
+
+elmx_error c_xml_reader::attribute_value(std::string& utf8) const
+{
+    const xmlChar* value = xmlTextReaderConstValue(m_reader);
+    if (!value)
+        return ELMX_UNABLE_TO_READ_ATTRIBUTE_VALUE;
+    utf8.assign(as_chars(value));
+    return ELMX_OK;
+}
+
+elmx_error c_xml_reader::read_text(std::string& utf8)
+{
+    utf8.clear();
+    if (is_empty_element())
+        return ELMX_OK;
+    const std::string element = m_name;
+    for (;;) {
+        int type = 0;
+        if (elmx_error e = read_node(type))
+            return e;
+        switch (type) {
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_CDATA:
+        case XML_READER_TYPE_WHITESPACE:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+            if (const xmlChar* value = xmlTextReaderConstValue(m_reader))
+                utf8.append(as_chars(value));
+            break;
+        case XML_READER_TYPE_END_ELEMENT:
+            m_kind = e_kind::end;
+            m_name = element;
+            return ELMX_OK;
+        case XML_READER_TYPE_ELEMENT:
+            m_kind = e_kind::start;
+            m_name = as_chars(xmlTextReaderConstName(m_reader));
+            m_empty = xmlTextReaderIsEmptyElement(m_reader) == 1;
+            return error(ELMX_BAD_END_OF_ELEMENT, element);
+        case XML_READER_TYPE_ENTITY_REFERENCE:
+            // Entities are never substituted, so their text cannot be had.
+            m_kind = e_kind::text;
+            return error(ELMX_UNABLE_TO_READ_ELEMENT_VALUE, element);
+        default:
+            break;
+        }
+    }
+}
+
+elmx_error c_xml_reader::error(elmx_error code, const std::string& element)
+{
+    if (code != ELMX_OK) {
+        m_last_error = code;
+        m_last_error_element = element;
+        m_last_error_line = m_reader ? xmlTextReaderGetParserLineNumber(m_reader) : 0;
+    }
+    return code;
+}
+
+c_xml_reader_file::c_xml_reader_file(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char chunk[65536];
+    while (ok) {
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        m_bytes.insert(m_bytes.end(), chunk, chunk + count);
+    }
+    ::close(fd);
+    if (!ok) {
+        m_bytes.clear();
+        return;
+    }
+    m_open = true;
+    open_buffer();
+}
+
+}
