@@ -67,48 +67,129 @@ c_xml_reader::~c_xml_reader()
 void c_xml_reader::open_buffer()
 {
     initialise_libxml_once();
+    m_limit = m_bytes.size();
+    open_prefix(m_limit);
+}
+
+bool c_xml_reader::open_prefix(std::size_t length)
+{
+    if (m_reader) {
+        xmlFreeTextReader(m_reader);
+        m_reader = nullptr;
+    }
+    if (length > static_cast<std::size_t>(INT_MAX))
+        return false;
     static const char kNothing = 0;
-    if (m_bytes.size() > static_cast<std::size_t>(INT_MAX))
-        return;
     const char* data = m_bytes.empty() ? &kNothing : m_bytes.data();
-    m_reader = xmlReaderForMemory(data, static_cast<int>(m_bytes.size()), nullptr, nullptr, kParseOptions);
-    if (m_reader)
-        xmlTextReaderSetStructuredErrorHandler(m_reader, &c_xml_reader::on_libxml_error, this);
+    m_reader = xmlReaderForMemory(data, static_cast<int>(length), nullptr, nullptr, kParseOptions);
+    if (!m_reader)
+        return false;
+    m_error = {};
+    xmlTextReaderSetStructuredErrorHandler(m_reader, &c_xml_reader::on_libxml_error, this);
+    return true;
 }
 
 void c_xml_reader::on_libxml_error(void* self, ::_xmlError* error)
 {
     auto* reader = static_cast<c_xml_reader*>(self);
-    if (error && error->level >= XML_ERR_ERROR && reader->m_parse_error == 0)
-        reader->m_parse_error = error->code;
+    if (!error || error->level < XML_ERR_ERROR || reader->m_error.code != 0)
+        return;
+    reader->m_error.code = error->code;
+    reader->m_error.offset = reader->offset_of(error->line, error->int2);
+}
+
+std::size_t c_xml_reader::offset_of(int line, int column) const
+{
+    std::size_t offset = 0;
+    for (int current = 1; current < line && offset < m_bytes.size(); ++offset) {
+        if (m_bytes[offset] == '\n')
+            ++current;
+    }
+    for (int passed = 1; passed < column && offset < m_bytes.size(); ++passed) {
+        ++offset;
+        while (offset < m_bytes.size() && (static_cast<unsigned char>(m_bytes[offset]) & 0xC0) == 0x80)
+            ++offset;
+    }
+    return offset;
+}
+
+// An error of the kind a cut-off document gives, with no markup after it: the document ends early.
+bool c_xml_reader::is_premature_end(const parse_error& error, std::size_t length) const
+{
+    for (std::size_t at = error.offset; at < length && at < m_bytes.size(); ++at) {
+        if (m_bytes[at] == '<')
+            return false;
+    }
+    switch (error.code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+    case XML_ERR_DOCUMENT_END:
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_LTSLASH_REQUIRED:
+    case XML_ERR_TAG_NOT_FINISHED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// libxml2 drops every node of the chunk in which it finds an error. To hand out the nodes
+// before the damage, the document is parsed again cut short before the error, and the nodes
+// already handed out are passed over. A document whose root element ends before the damage
+// so reads completely, as a reader that stops at the root's end tag would read it.
+bool c_xml_reader::retry_before_error()
+{
+    if (m_first_error.code == 0)
+        m_first_error = m_error;
+    if (m_limit < m_bytes.size() && is_premature_end(m_error, m_limit))
+        return false;  // the cut made here was reached
+    std::size_t limit = m_error.offset;
+    if (m_error.code == 0 || limit >= m_limit) {
+        // The error lies at the cut; cut again before the markup that holds it.
+        limit = m_limit;
+        while (limit > 0 && m_bytes[limit - 1] != '<')
+            --limit;
+        if (limit == 0)
+            return false;
+        --limit;
+    }
+    m_limit = limit;
+    if (!open_prefix(m_limit))
+        return false;
+    for (std::size_t node = 0; node < m_delivered; ++node) {
+        if (xmlTextReaderRead(m_reader) != 1)
+            return false;
+    }
+    return true;
 }
 
 elmx_error c_xml_reader::parse_failure()
 {
     m_kind = e_kind::eof;
-    switch (m_parse_error) {
-    case XML_ERR_DOCUMENT_EMPTY:
-    case XML_ERR_TAG_NOT_FINISHED:
-    case XML_ERR_LTSLASH_REQUIRED:
+    if (is_premature_end(m_first_error, m_bytes.size()))
         return error(ELMX_UNEXPECTED_END_OF_MESSAGE, m_name);
-    default:
-        return error(ELMX_NOT_WELL_FORMED, m_name);
-    }
+    return error(ELMX_NOT_WELL_FORMED, m_name);
 }
 
 elmx_error c_xml_reader::read_node(int& type)
 {
-    if (!m_reader)
-        return error(ELMX_UNEXPECTED_END_OF_MESSAGE, std::string());
-    const int result = xmlTextReaderRead(m_reader);
-    if (result < 0 || m_parse_error != 0)
-        return parse_failure();
-    if (result == 0) {
-        m_kind = e_kind::eof;
-        return error(ELMX_UNEXPECTED_END_OF_MESSAGE, m_name);
+    for (;;) {
+        if (!m_reader)
+            return error(ELMX_UNEXPECTED_END_OF_MESSAGE, std::string());
+        const int result = xmlTextReaderRead(m_reader);
+        if (result == 1) {
+            ++m_delivered;
+            type = xmlTextReaderNodeType(m_reader);
+            return ELMX_OK;
+        }
+        if (result == 0) {
+            m_kind = e_kind::eof;
+            if (m_first_error.code != 0)
+                return parse_failure();
+            return error(ELMX_UNEXPECTED_END_OF_MESSAGE, m_name);
+        }
+        if (!retry_before_error())
+            return parse_failure();
     }
-    type = xmlTextReaderNodeType(m_reader);
-    return ELMX_OK;
 }
 
 elmx_error c_xml_reader::first_element()

@@ -71,8 +71,16 @@ protected:
 
 private:
     enum class e_kind { none, start, end, text, eof };
+    struct parse_error {
+        int code = 0;
+        std::size_t offset = 0;
+    };
+    bool open_prefix(std::size_t length);
     elmx_error read_node(int& type);
+    bool retry_before_error();
     elmx_error parse_failure();
+    std::size_t offset_of(int line, int column) const;
+    bool is_premature_end(const parse_error& error, std::size_t length) const;
     static void on_libxml_error(void* self, ::_xmlError* error);
 
     struct _xmlTextReader* m_reader = nullptr;
@@ -80,7 +88,10 @@ private:
     bool m_empty = false;
     std::string m_name;
     std::string m_attribute_name;
-    int m_parse_error = 0;
+    parse_error m_error;        // first error of the current parse
+    parse_error m_first_error;  // first error of the whole document
+    std::size_t m_limit = 0;    // bytes given to the current parse
+    std::size_t m_delivered = 0;
     elmx_error m_last_error = ELMX_OK;
     std::string m_last_error_element;
     int m_last_error_line = 0;
