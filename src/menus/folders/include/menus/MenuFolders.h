@@ -1,0 +1,39 @@
+#pragma once
+// Where the radial-menu model keeps its files: the per-user settings root with one folder per
+// menu set (and each set's "~temp" working copy), and the read-only defaults in the bundle.
+
+#include "menus/seams/Environment.h"
+#include "menus/seams/FileRef.h"
+#include "menus/seams/Images.h"
+
+#include <memory>
+#include <string>
+
+namespace orbimenu {
+
+enum WhichDirectory : std::int32_t {
+    kWorkingCopy = 0,
+    kSetFolder = 1,
+};
+
+inline const wchar_t* const kHotKeyFile = L"~hotkeys";
+inline const wchar_t* const kCommandsFile = L"~commands";
+inline const wchar_t* const kShortNamesFile = L"~shortnames";
+inline const wchar_t* const kIconFileName = L"~icon";
+inline const wchar_t* const kTempFolderName = L"~temp";
+inline const wchar_t* const kImagesFolderName = L"~images";
+inline const wchar_t* const kIconsFolderName = L"icons";
+inline const wchar_t* const kUserSkinsFolderName = L"~skins";
+inline const wchar_t* const kSystemSetName = L"_System_";
+
+// The per-user root, then the set folder (for a non-empty name), then its "~temp" for
+// kWorkingCopy; every folder on the way exists on return. Only the root carries the Finder flag.
+FileRef UserPrefsFolder(const std::wstring& setName, WhichDirectory which);
+FileRef UserPrefsFolder();
+
+// The first image found for `imageName`: the name as a file's path, then the set's "icons" and
+// "~images" in the defaults, then the defaults' own "~images"; an ImageFile when none is found;
+// nothing for an empty name.
+std::unique_ptr<ImageToken> LoadImageFile(const std::wstring& setName, const std::wstring& imageName);
+
+}
