@@ -65,6 +65,12 @@ std::wstring Environment::UUIDString() const
     return FromUtf8(text);
 }
 
+FileRef Environment::ActionsPaletteFile() const
+{
+    FileRef settings = PreferencesFolder().Child(L"Adobe Photoshop CS2 Settings");
+    return settings.IsFolder() ? settings.Child(L"Actions Palette.psp") : FileRef();
+}
+
 const Environment& Env()
 {
     return *Installed();

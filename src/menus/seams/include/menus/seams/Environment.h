@@ -22,6 +22,8 @@ public:
     // Creates one folder; `finderFlag` marks the per-user root. Throws on failure.
     virtual void CreateFolder(const FileRef& folder, bool finderFlag) const;
     virtual std::wstring UUIDString() const;
+    // The image editor's "Actions Palette.psp" in its settings folder; invalid without that folder.
+    virtual FileRef ActionsPaletteFile() const;
 };
 
 // The process's environment; a default one until another is installed.

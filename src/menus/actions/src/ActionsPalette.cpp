@@ -1,0 +1,150 @@
+#include "menus/ActionsPalette.h"
+
+#include "menus/ActionsPaletteFormat.h"
+#include "menus/seams/Application.h"
+#include "menus/seams/Environment.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace Trelvo {
+
+namespace {
+
+// IEEE 802.3, reflected, as the identifiers of menus have always been computed.
+const std::array<std::uint32_t, 256>& CrcTable()
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+}
+
+std::uint32_t ActionTextCRC(const std::wstring& text)
+{
+    const auto& table = CrcTable();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (wchar_t w : text) {
+        const std::uint32_t c = static_cast<std::uint32_t>(w);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            crc = table[(crc ^ (c >> shift)) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+Actions* Actions::createFor(const std::wstring& applicationName)
+{
+    if (applicationName == L"Photoshop")
+        return new PSCS2Actions;
+    if (applicationName == L"Illustrator")
+        return new ILCS2Actions;
+    return new UnknownActions;
+}
+
+int Actions::parse(CommandSet::c_CommandSet& set)
+{
+    if (int loaded = loadActionsFile(); loaded != 0)
+        return loaded;
+    return parseWithoutLoading(set);
+}
+
+int Actions::parseAndAddTo(CommandSet::c_CommandSet& set)
+{
+    set.append_CommandSet();
+    return parse(set.back_CommandSet());
+}
+
+int Actions::loadActionsFile(SupportedAppId host)
+{
+    if (host != kPhotoshopCS2)
+        return -1;
+    orbimenu::FileRef file = orbimenu::Env().ActionsPaletteFile();
+    if (!file.Exists())
+        return -1;
+    std::ifstream in(file.Path(), std::ios::binary);
+    if (!in)
+        return -1;
+    mBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return 0;
+}
+
+void Actions::logUnkownElement(const std::wstring& message) const
+{
+    try {
+        const std::wstring text = L"Actions Parser " + message + L" (Action: " + mCurrentAction + L".)";
+        std::fprintf(stderr, "%s: [%d] %ls\n", "Trelvo", 141, text.c_str());
+        orbimenu::Trace(16, 20, orbimenu::ToUtf8(text));
+    } catch (...) {
+        // a diagnostic never ends the reading
+    }
+}
+
+void Actions::genCmd(const std::wstring& setName, const std::wstring& actionName,
+    CommandSet::c_CommandType& command) const
+{
+    const std::wstring action = setName + L"," + actionName;
+    command.set_Kind(L"Action");
+    command.set_Name(actionName);
+    command.set_ShortName(actionName);
+    command.set_Tooltip(actionName);
+    command.set_IconFile(L"");
+    command.set_IconRolloverFile(L"");
+    command.set_Action(action);
+    wchar_t id[16];
+    std::swprintf(id, 16, L"%u", unsigned(ActionTextCRC(action)));
+    command.set_AppCmdID(id);
+}
+
+void Actions::genActionsCmdSet(const std::vector<CommandSet::c_CommandSet>& sets, CommandSet::c_CommandSet& set) const
+{
+    set.set_SetName(L"Actions");
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        set.assign_CommandSet(i, sets[i]);
+}
+
+void Actions::genCmdSet(const std::wstring& name, const std::vector<CommandSet::c_CommandType>& commands,
+    CommandSet::c_CommandSet& set) const
+{
+    set.set_SetName(name);
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        static_cast<CommandSet::c_CommandType&>(set.get_Command(i)) = commands[i];
+}
+
+int PSCS2Actions::parseWithoutLoading(CommandSet::c_CommandSet& set)
+{
+    PaletteFormatReader reader(mBytes, [this](const std::wstring& message, const std::wstring& label) {
+        mCurrentAction = label;
+        logUnkownElement(message);
+    });
+    const PaletteContents contents = reader.Read();
+    std::vector<CommandSet::c_CommandSet> sets;
+    sets.reserve(contents.sets.size());
+    for (const PaletteActionSet& read : contents.sets) {
+        CommandSet::c_CommandSet& made = sets.emplace_back();
+        made.set_SetName(read.name);
+        for (const PaletteAction& action : read.actions) {
+            made.append_Command();
+            genCmd(read.name, action.name, made.back_Command());
+        }
+    }
+    genActionsCmdSet(sets, set);
+    return contents.complete ? 0 : -1;
+}
+
+void PSCS2Actions::logUnkownElement(const std::wstring& message) const
+{
+    Actions::logUnkownElement(L"[Photoshop CS2]: " + message);
+}
+
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The makers of model objects. The configuration window installs one that makes its list rows;
+// without it the model makes plain objects.
+
+#include "menus/orbimenuItem.h"
+
+#include <memory>
+
+class orbimenuCmd;
+class orbimenuMenuCmds;
+
+namespace orbimenu {
+
+class ModelFactory {
+public:
+    virtual ~ModelFactory() = default;
+    virtual orbimenuMenuCmds* CreateCmdSet(const ItemName& setName) const;
+    // A command for a reference that is no known command id: a URL command, or null.
+    virtual orbimenuCmd* CreateCmd(const ItemName& reference) const;
+};
+
+const ModelFactory& Factory();
+void SetFactory(std::unique_ptr<ModelFactory> factory);
+
+// True for a reference of the form scheme ":" ..., as URLs are.
+bool HasURLScheme(const ItemName& reference);
+
+}

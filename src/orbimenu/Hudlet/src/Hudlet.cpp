@@ -1,0 +1,13 @@
+#include "orbimenu/Hudlet.h"
+
+namespace Trelvo {
+
+void Hudlet::SetMonitor(HudletMonitor* monitor)
+{
+    if (monitor != mMonitor.get())
+        mMonitor.reset(monitor);
+    if (mMonitor)
+        mMonitor->mHudlet = this;
+}
+
+}

@@ -1,0 +1,154 @@
+#include "orbimenu/DynamicRelay.h"
+
+#include "menus/seams/Application.h"
+#include "menus/seams/Errors.h"
+#include "menus/seams/FileRef.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cwchar>
+#include <stdexcept>
+
+namespace {
+
+// Attribute bounds are decimal texts; anything else is refused with the conversion error.
+SInt32 DecimalValue(const std::wstring& text)
+{
+    errno = 0;
+    wchar_t* end = nullptr;
+    long value = std::wcstol(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || *end != L'\0')
+        throw std::domain_error("found invalid char while converting string " + orbimenu::ToUtf8(text)
+            + " to long number.");
+    return static_cast<SInt32>(value);
+}
+
+}
+
+DynamicRelay* DynamicRelay::Create(const std::wstring& applicationName, const std::wstring& beginText)
+{
+    HIPoint mouse{};
+    EventRef current = GetCurrentEvent();
+    if (!current
+        || GetEventParameter(current, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof mouse, nullptr, &mouse)
+            != noErr)
+        throw orbimenu::RuntimeError(eventParameterNotFoundErr, "GetEventParameter failed");
+    return new DynamicRelayMac(applicationName, beginText, mouse, GetCurrentEventKeyModifiers());
+}
+
+DynamicRelay::DynamicRelay(const std::wstring& applicationName, const std::wstring& beginText, CGPoint mouse,
+    UInt32 modifiers)
+    : mMouse(mouse), mModifiers(modifiers), mApplicationName(applicationName), mBeginText(beginText)
+{
+}
+
+DynamicRelay::~DynamicRelay()
+{
+    FinishAttribute();
+}
+
+void DynamicRelay::Send(const std::string& text) const
+{
+    if (orbimenu::Application* app = orbimenu::App())
+        app->execCommand(orbimenu::ToUtf8(mApplicationName), text);
+}
+
+bool DynamicRelay::ChangeAttribute(const CommandSet::c_CommandType::c_DynamicAttribute& attribute) const
+{
+    FinishAttribute();
+    mAttributeBegun = 1;
+    const std::wstring request = mBeginText + L"," + attribute.get_Attribute() + L"," + attribute.get_Units();
+    if (orbimenu::Application* app = orbimenu::App()) {
+        mHudlet->SetDisplayState(Trelvo::Hudlet::kWait);
+        if (app->execCommand(orbimenu::ToUtf8(mApplicationName), orbimenu::ToUtf8(request)) != 0) {
+            CloseWindow();
+            return false;
+        }
+    }
+    mHudlet->SetRange(DecimalValue(attribute.get_MinValue()), DecimalValue(attribute.get_MaxValue()));
+    return true;
+}
+
+void DynamicRelay::FinishAttribute() const
+{
+    if (!mAttributeBegun)
+        return;
+    mAttributeBegun = 0;
+    Send("DynamicEnd=");
+}
+
+bool DynamicRelay::NewValue(SInt32 value) const
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "DynamicChange=%d", int(value));
+    Send(text);
+    return true;
+}
+
+void DynamicRelay::SetInitialValue(SInt32 value)
+{
+    mHudlet->SetValue(value);
+    if (!mHudlet->IsShown()) {
+        mHudlet->CenterThumb(mMouse);
+        mHudlet->Show(true, Trelvo::Hudlet::kNoFade);
+    }
+    mHudlet->SetDisplayState(Trelvo::Hudlet::kNormal);
+    if (StartTrackingNow())
+        mHudlet->Track(mMouse, UInt16(mModifiers & 0xFFFF));
+    CloseWindow();
+}
+
+DynamicRelayMac::DynamicRelayMac(const std::wstring& applicationName, const std::wstring& beginText, CGPoint mouse,
+    UInt32 modifiers)
+    : DynamicRelay(applicationName, beginText, mouse, modifiers)
+{
+    const EventTypeSpec type{kEventClassInitialValue, kEventInitialValue};
+    InstallApplicationEventHandler(NewEventHandlerUPP(&DynamicRelayMac::HandleInitialValue), 1, &type, this,
+        &mHandler);
+}
+
+DynamicRelayMac::~DynamicRelayMac()
+{
+    if (mHandler)
+        RemoveEventHandler(mHandler);
+}
+
+OSStatus DynamicRelayMac::HandleInitialValue(EventHandlerCallRef callRef, EventRef event, void* relay)
+{
+    try {
+        return static_cast<DynamicRelayMac*>(relay)->DoEvent(callRef, event);
+    } catch (...) {
+        // nothing escapes an event handler
+        return eventNotHandledErr;
+    }
+}
+
+OSStatus DynamicRelayMac::DoEvent(EventHandlerCallRef callRef, EventRef event)
+{
+    SInt32 value = 0;
+    if (GetEventParameter(event, kEventParamInitialValue, typeSInt32, nullptr, sizeof value, nullptr, &value)
+        != noErr)
+        throw orbimenu::RuntimeError(eventParameterNotFoundErr, "GetEventParameter failed");
+    CallNextEventHandler(callRef, event);
+    SetInitialValue(value);
+    return noErr;
+}
+
+void DynamicRelayMac::CloseWindow() const
+{
+    EventRef command = nullptr;
+    if (CreateEvent(nullptr, kEventClassFrameworkCommand, kCloseWheelCommand, GetCurrentEventTime(),
+            kEventAttributeNone, &command)
+        != noErr)
+        return;
+    HICommand hiCommand{};
+    hiCommand.commandID = kCloseWheelCommand;
+    SetEventParameter(command, kEventParamDirectObject, typeHICommand, sizeof hiCommand, &hiCommand);
+    PostEventToQueue(GetMainEventQueue(), command, kEventPriorityStandard);
+    ReleaseEvent(command);
+}
+
+bool DynamicRelayMac::StartTrackingNow() const
+{
+    return GetCurrentButtonState() != 0;
+}
