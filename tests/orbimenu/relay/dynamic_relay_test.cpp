@@ -11,6 +11,10 @@
 
 namespace {
 
+using standin::events::RunUntilIdle;
+using standin::events::SetButtonState;
+using standin::events::SetKeyModifiers;
+
 using relay_test::FakeHudlet;
 using relay_test::RecordingApp;
 using Strings = std::vector<std::string>;

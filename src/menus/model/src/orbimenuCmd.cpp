@@ -1,5 +1,7 @@
 #include "menus/orbimenuCmd.h"
 
+#include <utility>
+
 #include "menus/MenuFolders.h"
 #include "menus/TextConversion.h"
 #include "menus/orbimenuCmdSet.h"

@@ -4,6 +4,8 @@
 #include "menus/orbimenuMenuCmds.h"
 #include "menus/XMLLoadSave.h"
 
+#include <utility>
+
 using orbimenu::ItemName;
 
 orbimenuCmdSet::orbimenuCmdSet(CommandSet::c_CommandSet* record, orbimenuCmdSet* parent)

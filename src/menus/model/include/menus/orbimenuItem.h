@@ -3,6 +3,7 @@
 
 #include "menus/ItemName.h"
 #include "menus/retained.h"
+#include "standin/core.h"
 
 #include <cstdint>
 

@@ -1,0 +1,94 @@
+#include "PaletteBuilder.h"
+
+#include "menus/ActionsPalette.h"
+#include "menus/seams/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using palette_test::PaletteBuilder;
+
+TEST(ActionsCommands, TheIdentifierIsTheCRCOfTheActionTextAsWideCharacters)
+{
+    EXPECT_EQ(Trelvo::ActionTextCRC(L"abc"), 126109511u);
+    Trelvo::PSCS2Actions reader;
+    CommandSet::c_CommandSet set;
+    set.append_Command();
+    reader.genCmd(L"A", L"B", set.back_Command());
+    const CommandSet::c_CommandType& command = set.get_Command(0);
+    EXPECT_EQ(command.get_Action(), L"A,B");
+    EXPECT_EQ(command.get_AppCmdID(), std::to_wstring(Trelvo::ActionTextCRC(L"A,B")));
+    EXPECT_EQ(command.get_Kind(), L"Action");
+    EXPECT_EQ(command.get_ShortName(), L"B");
+    EXPECT_EQ(command.get_Tooltip(), L"B");
+    EXPECT_TRUE(command.isset_IconFile());
+    EXPECT_TRUE(command.get_IconFile().empty());
+    EXPECT_TRUE(command.is_occurs_ok());
+}
+
+TEST(ActionsCommands, PaletteFillsTheActionsSetReplacingLeadingNestedSets)
+{
+    PaletteBuilder b;
+    b.Header(2).ActionSet(u"Default", 1).Action(0, u"Vignette", 0).ActionSet(u"Mine", 2).Action(0, u"Sepia", 0)
+        .Action(1, u"Frame", 0);
+    CommandSet::c_CommandSet actions;
+    actions.set_SetName(L"Actions");
+    actions.append_Command();
+    actions.back_Command().set_AppCmdID(L"own");
+    for (const wchar_t* name : {L"old1", L"old2", L"old3"}) {
+        actions.append_CommandSet();
+        actions.back_CommandSet().set_SetName(name);
+    }
+    Trelvo::PSCS2Actions reader;
+    reader.setBytes(b.bytes);
+    EXPECT_EQ(reader.parseWithoutLoading(actions), 0);
+    ASSERT_EQ(actions.size_CommandSet(), 3u);
+    EXPECT_EQ(actions.get_CommandSet(0).get_SetName(), L"Default");
+    EXPECT_EQ(actions.get_CommandSet(0).size_Command(), 1u);
+    EXPECT_EQ(actions.get_CommandSet(1).get_SetName(), L"Mine");
+    ASSERT_EQ(actions.get_CommandSet(1).size_Command(), 2u);
+    EXPECT_EQ(actions.get_CommandSet(1).get_Command(1).get_Action(), L"Mine,Frame");
+    EXPECT_EQ(actions.get_CommandSet(2).get_SetName(), L"old3");
+    EXPECT_EQ(actions.size_Command(), 1u);
+}
+
+TEST(ActionsCommands, AFailedReadingKeepsWhatWasReadAndReportsOnce)
+{
+    std::vector<std::string> traced;
+    orbimenu::SetTracer([&](short section, short level, const std::string& text) {
+        EXPECT_EQ(section, 16);
+        EXPECT_EQ(level, 20);
+        traced.push_back(text);
+    });
+    PaletteBuilder b;
+    b.Header(2).ActionSet(u"S", 2).Action(0, u"Good", 0).Action(1, u"Bad", 1).Raw(4).Code("type");
+    CommandSet::c_CommandSet actions;
+    Trelvo::PSCS2Actions reader;
+    reader.setBytes(b.bytes);
+    EXPECT_EQ(reader.parseWithoutLoading(actions), -1);
+    orbimenu::SetTracer(nullptr);
+    ASSERT_EQ(actions.size_CommandSet(), 1u);
+    ASSERT_EQ(actions.get_CommandSet(0).size_Command(), 2u);
+    EXPECT_EQ(actions.get_CommandSet(0).get_Command(1).get_Name(), L"Bad");
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0].rfind("Actions Parser [Photoshop CS2]: Unexpected unknown identifier found: 0x74797065", 0), 0u);
+    EXPECT_NE(traced[0].find("(Action: S / Bad.)"), std::string::npos);
+}
+
+TEST(ActionsCommands, ReadersThatReadNothing)
+{
+    CommandSet::c_CommandSet set;
+    set.set_SetName(L"Actions");
+    std::unique_ptr<Trelvo::Actions> drawing(Trelvo::Actions::createFor(L"Illustrator"));
+    std::unique_ptr<Trelvo::Actions> other(Trelvo::Actions::createFor(L"Finder"));
+    EXPECT_EQ(drawing->parse(set), -1);
+    EXPECT_EQ(other->parse(set), -1);
+    EXPECT_EQ(set.size_CommandSet(), 0u);
+    std::unique_ptr<Trelvo::Actions> editor(Trelvo::Actions::createFor(L"Photoshop"));
+    EXPECT_NE(dynamic_cast<Trelvo::PSCS2Actions*>(editor.get()), nullptr);
+}
+
+}

@@ -1,0 +1,94 @@
+#pragma once
+// A temporary HOME and bundle resources with real menu-set folders, for the model's tests.
+
+#include "menus/MenuFolders.h"
+#include "menus/orbimenuMenuCmds.h"
+#include "testsupport/temp_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace model_test {
+
+namespace fs = std::filesystem;
+
+inline void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline void WritePng(const fs::path& path)
+{
+    WriteFile(path, std::string("\x89PNG\r\n\x1a\n\0\0\0\0", 12));
+}
+
+inline std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A Command element; `extra` goes inside it after Name.
+inline std::string Command(const std::string& id, const std::string& name, const std::string& extra = "",
+    const std::string& kind = "Menu")
+{
+    return "<Command Kind=\"" + kind + "\"><AppCmdID>" + id + "</AppCmdID><Action>" + name + " action</Action><Name>"
+        + name + "</Name>" + extra + "</Command>";
+}
+
+inline std::string Attribute(const std::string& name, const std::string& units, const std::string& files = "")
+{
+    return "<DynamicAttribute><Attribute>" + name + "</Attribute><MinValue>0</MinValue><MaxValue>100</MaxValue>"
+           "<Increment>1</Increment><Units>" + units + "</Units>" + files + "</DynamicAttribute>";
+}
+
+class ModelFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resources = env.root() / "bundle" / "Resources";
+        menus = resources / "menus";
+        fs::create_directories(menus);
+        orbimenu::SetResourcesFolder(orbimenu::FileRef(resources));
+    }
+    void TearDown() override
+    {
+        orbimenuMenuCmds::ReleaseGlobalCommands();
+        orbimenu::SetResourcesFolder(orbimenu::FileRef());
+    }
+    void WriteCommands(const std::string& set, const std::string& body, const std::string& setName = "")
+    {
+        const fs::path folder = set.empty() ? menus : menus / set;
+        WriteFile(folder / "~commands",
+            "<CommandSet" + (setName.empty() ? std::string() : " SetName=\"" + setName + "\"") + ">" + body
+                + "</CommandSet>\n");
+    }
+    fs::path UserRoot() const { return env.home() / "Library" / "Preferences" / "Trelvo orbimenu Preferences"; }
+
+    trelvo::test::TempEnvironment env;
+    fs::path resources;
+    fs::path menus;
+};
+
+// Loads a palette and keeps it until the end of the scope, flushing it as holders must.
+class LoadedPalette {
+public:
+    explicit LoadedPalette(const std::wstring& name, orbimenu::WhichDirectory which = orbimenu::kSetFolder)
+        : mPalette(orbimenuMenuCmds::GetCmdSet(name))
+    {
+        mPalette->LoadCommands(which);
+    }
+    ~LoadedPalette() { mPalette->Flush(); }
+    orbimenuMenuCmds* operator->() const { return mPalette.get(); }
+    orbimenuMenuCmds& operator*() const { return *mPalette; }
+
+private:
+    trl::auto_retained<orbimenuMenuCmds> mPalette;
+};
+
+}

@@ -1,0 +1,163 @@
+#include "FakeHudlet.h"
+#include "ModelFixture.h"
+#include "RecordingApp.h"
+
+#include "standin/events.h"
+
+namespace {
+
+using namespace model_test;
+using orbimenu::kSetFolder;
+using relay_test::FakeHudlet;
+using relay_test::RecordingApp;
+
+class CommandsTest : public ModelFixture {
+protected:
+    orbimenuCmd* Cmd(const wchar_t* id) { return orbimenuMenuCmds::GetCmd(L"Photoshop", id); }
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        WritePng(menus / "~images" / "mru_gray.png");
+        WritePng(menus / "~images" / "mru_white.png");
+        WritePng(menus / "Photoshop" / "icons" / "roll.png");
+        WritePng(menus / "Photoshop" / "icons" / "sel.png");
+        WriteCommands("Photoshop",
+            Command("MRU Docs", "Recent Documents", Attribute("Size", "px"))
+            + Command("brush", "Brush", "<IconRolloverFile>roll.png</IconRolloverFile>"
+                + Attribute("Size", "px", "<SelectedAdornmentFile>sel.png</SelectedAdornmentFile>")
+                + Attribute("Hardness", "%"))
+            + Command("plain", "Plain", "<Tooltip>Does it</Tooltip>")
+            + Command("ghost", "Ghost", "<IconFile>nowhere.png</IconFile>"),
+            "Photoshop");
+        palette = std::make_unique<LoadedPalette>(L"Photoshop");
+        target.set_Name(L"Photoshop");
+    }
+    void TearDown() override
+    {
+        palette.reset();
+        ModelFixture::TearDown();
+    }
+    std::unique_ptr<LoadedPalette> palette;
+    MenuXML::c_TargetAppType target;
+};
+
+TEST_F(CommandsTest, RecentItemsCommandsOpenTheirSubmenu)
+{
+    orbimenuCmd* docs = Cmd(L"MRU Docs");
+    ASSERT_TRUE(docs);
+    EXPECT_TRUE(docs->IsMetaSubmenu());
+    EXPECT_FALSE(docs->IsDynamicItem());
+    MenuXML::c_MenuItemType item;
+    docs->AssignTo(&item);
+    EXPECT_EQ(item.get_MenuItemType(), L"MRU Docs");
+    EXPECT_EQ(item.get_SubmenuID(), L"MRU Docs");
+    ASSERT_TRUE(docs->GetAdornment(orbimenuCmd::kUnselectedAdornment));
+    EXPECT_EQ(docs->GetAdornment(orbimenuCmd::kUnselectedAdornment)->Filename(),
+        orbimenu::FromUtf8((menus / "~images" / "mru_gray.png").string()));
+    EXPECT_EQ(docs->GetAdornment(orbimenuCmd::kSelectedAdornment)->Filename(),
+        orbimenu::FromUtf8((menus / "~images" / "mru_white.png").string()));
+
+    orbimenuCmd* plain = Cmd(L"plain");
+    EXPECT_FALSE(plain->IsMetaSubmenu());
+    plain->AssignTo(&item);
+    EXPECT_EQ(item.get_MenuItemType(), L"plain");
+    EXPECT_EQ(plain->Tooltip(1), L"Does it");
+    EXPECT_EQ(Cmd(L"ghost")->Tooltip(0), L"Ghost");
+}
+
+TEST_F(CommandsTest, IconAndAdornmentFallbacks)
+{
+    orbimenuCmd* brush = Cmd(L"brush");
+    const std::wstring roll = orbimenu::FromUtf8((menus / "Photoshop" / "icons" / "roll.png").string());
+    const std::wstring sel = orbimenu::FromUtf8((menus / "Photoshop" / "icons" / "sel.png").string());
+    EXPECT_EQ(brush->GetIconImage(orbimenuCmd::kNormalIcon)->Filename(), roll);
+    EXPECT_EQ(brush->GetIconImage(orbimenuCmd::kRolloverIcon)->Filename(), roll);
+    EXPECT_EQ(brush->GetAdornment(orbimenuCmd::kUnselectedAdornment)->Filename(), sel);
+    EXPECT_EQ(brush->GetAdornment(orbimenuCmd::kSelectedAdornment)->Filename(), sel);
+    // the picture is kept by the command
+    EXPECT_EQ(brush->GetIconImage(orbimenuCmd::kNormalIcon), brush->GetIconImage(orbimenuCmd::kNormalIcon));
+
+    orbimenuCmd* plain = Cmd(L"plain");
+    EXPECT_EQ(plain->GetIconImage(orbimenuCmd::kNormalIcon), nullptr);
+    EXPECT_EQ(plain->GetIconImage(orbimenuCmd::kRolloverIcon), nullptr);
+
+    // a named file found nowhere is a picture without pixels
+    orbimenu::ImageToken* ghost = Cmd(L"ghost")->GetIconImage(orbimenuCmd::kNormalIcon);
+    ASSERT_TRUE(ghost);
+    EXPECT_FALSE(ghost->HasImage());
+    EXPECT_EQ(ghost->Filename(), L"nowhere.png");
+}
+
+TEST_F(CommandsTest, PlainCommandsSendKindAndActionToTheMenusTarget)
+{
+    RecordingApp app;
+    FakeHudlet window;
+    Cmd(L"plain")->DoAction(target, &window);  // a window does not make a plain command a value command
+    Cmd(L"brush")->DoAction(target, nullptr);  // without a window a value command is sent plainly
+    EXPECT_EQ(app.requests, (std::vector<std::string>{"Menu=Plain action", "Menu=Brush action"}));
+    EXPECT_EQ(app.applications.front(), "Photoshop");
+    EXPECT_TRUE(window.attributes.empty());
+    EXPECT_EQ(window.Monitor(), nullptr);
+
+    orbimenu::SetApp(nullptr);
+    Cmd(L"plain")->DoAction(target, nullptr);
+    EXPECT_EQ(app.requests.size(), 2u);
+}
+
+OSStatus RunValueCommand(EventHandlerCallRef, EventRef, void* data)
+{
+    auto* args = static_cast<std::pair<orbimenuCmd*, std::pair<const MenuXML::c_TargetAppType*, FakeHudlet*>>*>(data);
+    args->first->DoAction(*args->second.first, args->second.second);
+    return noErr;
+}
+
+TEST_F(CommandsTest, ValueCommandsFillTheWindowAndBeginTheFirstAttribute)
+{
+    RecordingApp app;
+    FakeHudlet window;
+    std::pair<orbimenuCmd*, std::pair<const MenuXML::c_TargetAppType*, FakeHudlet*>> args{Cmd(L"brush"), {&target, &window}};
+    // the wheel runs the command while it handles the click that picked it
+    const EventTypeSpec type{kEventClassMouse, kEventMouseUp};
+    EventHandlerRef handler = nullptr;
+    InstallApplicationEventHandler(NewEventHandlerUPP(&RunValueCommand), 1, &type, &args, &handler);
+    EventRef click = nullptr;
+    CreateEvent(nullptr, kEventClassMouse, kEventMouseUp, 0, kEventAttributeNone, &click);
+    HIPoint where{50, 60};
+    SetEventParameter(click, kEventParamMouseLocation, typeHIPoint, sizeof where, &where);
+    SendEventToEventTarget(click, GetApplicationEventTarget());
+    ReleaseEvent(click);
+    RemoveEventHandler(handler);
+
+    EXPECT_EQ(window.label, 5);  // "Brush"
+    ASSERT_EQ(window.attributes.size(), 2u);
+    EXPECT_EQ(window.current, 1);
+    EXPECT_TRUE(window.shown);
+    EXPECT_EQ(app.requests, (std::vector<std::string>{"DynamicBegin=Brush action,Size,px"}));
+    window.SetMonitor(nullptr);
+    EXPECT_EQ(app.requests.back(), "DynamicEnd=");
+    standin::events::RunUntilIdle();
+}
+
+TEST_F(CommandsTest, DestroyingACommandTakesItsIdOutOfTheCacheWhoeverOwnsTheEntry)
+{
+    orbimenuCmd* owner = Cmd(L"plain");
+    CommandSet::c_CommandType twin(*owner->Proxy()->GetCommand());
+    {
+        trl::auto_retained<orbimenuCmd> other(new orbimenuCmd(&twin, nullptr));
+    }
+    EXPECT_EQ(orbimenuMenuCmds::Commands().count(L"plain"), 0u);
+}
+
+TEST_F(CommandsTest, ShortNameSetterNeedsASetAndARecord)
+{
+    CommandSet::c_CommandType record(*Cmd(L"plain")->Proxy()->GetCommand());
+    trl::auto_retained<orbimenuUserCmd> loose(new orbimenuUserCmd(&record, nullptr));
+    EXPECT_FALSE(loose->ShortName(std::wstring(L"P")));
+    loose->Name(std::wstring(L"Renamed"));
+    EXPECT_EQ(loose->Name(), L"Renamed");
+    EXPECT_FALSE(loose->IsDirty());
+    trl::auto_retained<orbimenuCmd> url(orbimenuMenuCmds::GetCmd(L"Photoshop", L"file:///tmp/x"));
+    EXPECT_FALSE(url->ShortName(std::wstring(L"X")));
+}
+
+}
