@@ -1,0 +1,91 @@
+#include "event_data.h"
+#include "standin/ae/receive.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace standin::ae {
+
+namespace {
+
+std::mutex g_mutex;
+std::map<std::pair<AEEventClass, AEEventID>, std::shared_ptr<Handler>>& Handlers()
+{
+    static std::map<std::pair<AEEventClass, AEEventID>, std::shared_ptr<Handler>> handlers;
+    return handlers;
+}
+
+std::shared_ptr<Handler> HandlerFor(AEEventClass eventClass, AEEventID eventID)
+{
+    std::lock_guard lock(g_mutex);
+    auto it = Handlers().find({ eventClass, eventID });
+    return it == Handlers().end() ? nullptr : it->second;
+}
+
+// Owns a descriptor for the length of one dispatch.
+struct ScopedDesc {
+    AEDesc desc { typeNull, nullptr };
+    ~ScopedDesc() { AEDisposeDesc(&desc); }
+};
+
+void Dispatch(Connection& connection, Frame frame)
+{
+    auto incoming = DecodeEvent(frame.payload);
+    if (!incoming) {
+        connection.Close();
+        return;
+    }
+    incoming->sender = { 0, UInt32(connection.peer_pid()) };
+    incoming->target = { 0, UInt32(::getpid()) };
+    const AESendMode mode = incoming->send_mode;
+
+    EventData answer;
+    answer.event_class = kCoreEventClass;
+    answer.event_id = kAEAnswer;
+    answer.return_id = incoming->return_id;
+    answer.transaction_id = incoming->transaction_id;
+
+    ScopedDesc event, reply;
+    auto handler = HandlerFor(incoming->event_class, incoming->event_id);
+    MakeEventDesc(std::move(*incoming), &event.desc);
+    MakeEventDesc(std::move(answer), &reply.desc);
+
+    OSErr result = errAEEventNotHandled;
+    if (handler) {
+        try {
+            result = (*handler)(event.desc, reply.desc);
+        } catch (...) {
+            result = errAEEventNotHandled;
+        }
+    }
+    if (result == kHandlerDoesNotAnswer || mode == kAENoReply)
+        return;
+    EventData* out = EventOf(&reply.desc);
+    if (result != noErr) {
+        SInt32 error = result;
+        Bytes bytes(4);
+        std::memcpy(bytes.data(), &error, 4); // typed numbers travel in host order, like every 'long'
+        out->Put(keyErrorNumber, typeSInt32, std::move(bytes));
+    }
+    connection.Send({ kReplyFrame, EncodeEvent(*out) });
+}
+
+}
+
+void InstallHandler(AEEventClass eventClass, AEEventID eventID, Handler handler)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { RegisterMessageKind(kEventFrame, Dispatch); });
+    std::lock_guard lock(g_mutex);
+    Handlers()[{ eventClass, eventID }] = std::make_shared<Handler>(std::move(handler));
+}
+
+void RemoveHandler(AEEventClass eventClass, AEEventID eventID)
+{
+    std::lock_guard lock(g_mutex);
+    Handlers().erase({ eventClass, eventID });
+}
+
+}

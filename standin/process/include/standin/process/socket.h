@@ -1,0 +1,78 @@
+#pragma once
+// Messages over the processes' Unix-domain sockets. A frame is a four-character kind, a 32-bit
+// length and that many bytes, all big-endian. Each kind has one handler in the receiving process;
+// services add their kinds with RegisterMessageKind without touching each other.
+
+#include "standin/core.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sys/types.h>
+#include <vector>
+
+namespace standin {
+
+using Bytes = std::vector<UInt8>;
+
+struct Frame {
+    FourCharCode kind = 0;
+    Bytes payload;
+};
+
+inline constexpr std::size_t kMaxFramePayload = 1 << 20;
+
+Bytes EncodeFrame(const Frame& frame);
+// Takes one complete frame off the front of `buffer`; nullopt while incomplete. Throws
+// std::length_error for a frame longer than kMaxFramePayload.
+std::optional<Frame> DecodeFrame(Bytes& buffer);
+
+// One accepted connection on the process socket, serviced by the loop that accepted it.
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    virtual ~Connection() = default;
+    // Writes a whole frame; false when the peer is gone.
+    virtual bool Send(const Frame& frame) = 0;
+    virtual pid_t peer_pid() const = 0;
+    // Called once, on the loop, when the peer closes or the connection is dropped.
+    virtual void OnClose(std::function<void()> callback) = 0;
+    virtual void Close() = 0;
+};
+
+using MessageHandler = std::function<void(Connection& connection, Frame frame)>;
+// Installs the handler for frames of `kind` arriving at this process's socket (replacing any).
+void RegisterMessageKind(FourCharCode kind, MessageHandler handler);
+void UnregisterMessageKind(FourCharCode kind);
+
+// A client connection to another registered process's socket.
+class ProcessChannel {
+public:
+    // Connects to the socket of the registered process `pid`; nullptr when it is not running,
+    // not registered, or its socket belongs to another user.
+    static std::unique_ptr<ProcessChannel> Open(pid_t pid);
+    ~ProcessChannel();
+    ProcessChannel(const ProcessChannel&) = delete;
+    ProcessChannel& operator=(const ProcessChannel&) = delete;
+
+    bool Send(const Frame& frame);
+    // Waits until the deadline on Clock time (nullopt: forever) for the next frame; nullopt on
+    // time-out, close or a malformed frame.
+    std::optional<Frame> Receive(std::optional<double> deadline);
+    // Reads whatever frames are already buffered or readable without waiting.
+    std::optional<Frame> TryReceive();
+    int fd() const { return m_fd; }
+
+private:
+    explicit ProcessChannel(int fd) : m_fd(fd) { }
+    int m_fd;
+    Bytes m_buffer;
+    bool m_closed = false;
+};
+
+// Byte helpers for building payloads field by field.
+void PutU16(Bytes& out, UInt16 value);
+void PutU32(Bytes& out, UInt32 value);
+UInt16 GetU16(const UInt8* p);
+UInt32 GetU32(const UInt8* p);
+
+}

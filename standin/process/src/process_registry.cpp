@@ -1,0 +1,89 @@
+#include "standin/process/registry.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+namespace standin {
+
+namespace {
+
+bool IsAlive(pid_t pid)
+{
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// Record files are "key=value" lines; unknown keys are ignored so later fields can be added.
+std::optional<ProcessRecord> ReadRecord(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    if (!in)
+        return std::nullopt;
+    ProcessRecord record;
+    std::string line;
+    try {
+        while (std::getline(in, line)) {
+            auto eq = line.find('=');
+            if (eq == std::string::npos)
+                continue;
+            std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+            if (key == "name")
+                record.name = value;
+            else if (key == "signature")
+                record.signature = UInt32(std::stoul(value));
+            else if (key == "bundle")
+                record.bundle_id = value;
+            else if (key == "executable")
+                record.executable = value;
+            else if (key == "pid")
+                record.pid = pid_t(std::stol(value));
+            else if (key == "socket")
+                record.socket = value;
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (record.pid <= 0 || record.socket.empty() || file.stem() != std::to_string(record.pid))
+        return std::nullopt;
+    return record;
+}
+
+}
+
+std::vector<ProcessRecord> ListProcesses()
+{
+    auto dir = RuntimeDir();
+    std::vector<ProcessRecord> result;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.path().extension() != ".proc" || !entry.is_regular_file(ec))
+            continue;
+        auto record = ReadRecord(entry.path());
+        if (record && IsAlive(record->pid))
+            result.push_back(std::move(*record));
+    }
+    std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    return result;
+}
+
+std::optional<ProcessRecord> FindProcess(pid_t pid)
+{
+    auto file = RuntimeDir() / (std::to_string(pid) + ".proc");
+    auto record = ReadRecord(file);
+    if (record && IsAlive(record->pid))
+        return record;
+    return std::nullopt;
+}
+
+std::string FormatRecord(const ProcessRecord& record)
+{
+    std::ostringstream out;
+    out << "name=" << record.name << "\nsignature=" << record.signature << "\nbundle=" << record.bundle_id
+        << "\nexecutable=" << record.executable << "\npid=" << record.pid << "\nsocket=" << record.socket.string()
+        << "\n";
+    return out.str();
+}
+
+}
