@@ -21,3 +21,25 @@ enum class ProcNative {
 void SetProcNative(ProcNative answer);
 
 }
+
+#include "standin/cf.h"
+
+// The current user session's dictionary (owned by the caller), or null when there is none.
+CFDictionaryRef CGSessionCopyCurrentDictionary();
+// Key of the session dictionary: a CFBoolean, whether the session is the one on the console.
+extern const CFStringRef kCGSSessionOnConsoleKey;
+
+namespace standin::system {
+
+// What the session dictionary says. On the console by default; tests and scripts choose another
+// state in process, or with TRELVO_STANDIN_SESSION set to "on-console", "off-console", "none" (no
+// dictionary) or "no-key" (a dictionary without the on-console key) before the first query.
+enum class SessionState {
+    kOnConsole,
+    kOffConsole,
+    kNoDictionary,
+    kKeyMissing,
+};
+void SetSessionState(SessionState state);
+
+}

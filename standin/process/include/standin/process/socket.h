@@ -60,6 +60,8 @@ public:
     std::optional<Frame> Receive(std::optional<double> deadline);
     // Reads whatever frames are already buffered or readable without waiting.
     std::optional<Frame> TryReceive();
+    // Whether the peer has closed the connection (seen by a receive).
+    bool closed() const { return m_closed; }
     int fd() const { return m_fd; }
 
 private:
