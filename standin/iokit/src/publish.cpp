@@ -131,17 +131,20 @@ PublishedService::~PublishedService()
     Services().erase(m_id);
 }
 
-std::size_t PublishedService::SendMessage(UInt32 messageType, const std::function<Bytes(pid_t)>& payload_for)
+std::size_t PublishedService::SendMessage(UInt32 messageType,
+                                         const std::function<std::optional<Bytes>(pid_t)>& payload_for)
 {
     if (m_state->terminated)
         return 0;
     std::size_t reached = 0;
     auto interested = m_state->interested; // a failed send may close and erase a connection
     for (const auto& connection : interested) {
+        auto argument = payload_for(connection->peer_pid());
+        if (!argument)
+            continue;
         Bytes payload;
         PutU32(payload, messageType);
-        Bytes argument = payload_for(connection->peer_pid());
-        payload.insert(payload.end(), argument.begin(), argument.end());
+        payload.insert(payload.end(), argument->begin(), argument->end());
         if (connection->Send({ kMessageFrame, payload }))
             ++reached;
     }
@@ -152,7 +155,7 @@ void PublishedService::Terminate()
 {
     if (m_state->terminated)
         return;
-    SendMessage(kIOMessageServiceIsTerminated, [](pid_t) { return Bytes(); });
+    SendMessage(kIOMessageServiceIsTerminated, [](pid_t) { return std::optional<Bytes>(Bytes()); });
     m_state->terminated = true;
     ::unlink(m_state->record_path.c_str());
     auto interested = m_state->interested;

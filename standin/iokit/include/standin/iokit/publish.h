@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -23,8 +24,9 @@ public:
     PublishedService& operator=(const PublishedService&) = delete;
 
     // Sends a general-interest message to every interested client; `payload_for(pid)` builds the
-    // bytes for the client process `pid`. Returns how many clients it reached.
-    std::size_t SendMessage(UInt32 messageType, const std::function<Bytes(pid_t)>& payload_for);
+    // bytes for the client process `pid`, or nullopt to leave that client out. Returns how many
+    // clients it reached.
+    std::size_t SendMessage(UInt32 messageType, const std::function<std::optional<Bytes>(pid_t)>& payload_for);
     // Tells every interested client that the service is terminated, then withdraws it.
     void Terminate();
 

@@ -1,0 +1,28 @@
+// TrelvoHelperControl COMMAND...: drives the running TrelvoHelper (commands in trelvo_helper/control.h).
+// Exit status: 0 done, 1 the helper refused the command, 2 no helper is running.
+
+#include "trelvo_helper/control.h"
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: TrelvoHelperControl COMMAND...\n");
+        return 2;
+    }
+    std::vector<std::string> command(argv + 1, argv + argc);
+    try {
+        auto reply = trelvo_helper::SendControl(command);
+        if (!reply) {
+            std::fprintf(stderr, "TrelvoHelperControl: no TrelvoHelper is running\n");
+            return 2;
+        }
+        std::fputs(reply->text.c_str(), reply->ok ? stdout : stderr);
+        return reply->ok ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "TrelvoHelperControl: %s\n", error.what());
+        return 2;
+    }
+}

@@ -1,0 +1,67 @@
+// TrelvoHelper: stands in for the device driver package. Answers the device client's requests,
+// publishes the "Trelvo" device service and sends its messages; driven by TrelvoHelperControl.
+//
+//   TrelvoHelper [--detached]     start without the device attached
+//
+// Prints "ready" on standard output once it serves requests.
+
+#include "ControlCommands.h"
+#include "RequestHandlers.h"
+#include "standin/loop.h"
+#include "standin/process/registry.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+// SIGTERM and SIGINT end the loop, so the service is withdrawn and the record removed.
+int BlockTerminationSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    bool attached = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--detached") == 0) {
+            attached = false;
+        } else {
+            std::fprintf(stderr, "usage: TrelvoHelper [--detached]\n");
+            return 2;
+        }
+    }
+    int signals = BlockTerminationSignals();
+    auto& loop = standin::RunLoop::Main();
+    try {
+        auto registration = standin::RegisterProcess("TrelvoHelper", 'TrHp', "org.trelvo.standin.TrelvoHelper");
+        trelvo_helper::HelperState state;
+        trelvo_helper::DeviceService device(state);
+        trelvo_helper::InstallRequestHandlers(state, device);
+        trelvo_helper::InstallControl(state, device, [&loop] { loop.Stop(); });
+        if (attached)
+            device.Attach();
+        if (signals >= 0)
+            loop.AddFd(signals, POLLIN, [&loop](short) { loop.Stop(); });
+        std::printf("ready\n");
+        std::fflush(stdout);
+        loop.Run();
+        device.Detach();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "TrelvoHelper: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
