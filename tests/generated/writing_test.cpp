@@ -73,6 +73,17 @@ TEST(Writing, EscapesFourCharactersAndReadsThemBack)
     EXPECT_EQ(back.get_Name(), tricky);
 }
 
+TEST(Writing, TextHoldingTheCdataEndStillReadsBack)
+{
+    MenuXML::c_Menu menu;
+    menu.set_Name(L"a]]>b");
+    const std::string written = Write(menu);
+    EXPECT_NE(written.find("<Name>a]]&gt;b</Name>"), std::string::npos);
+    MenuXML::c_Menu back;
+    ASSERT_EQ(Read(written, back), 0);
+    EXPECT_EQ(back.get_Name(), L"a]]>b");
+}
+
 TEST(Writing, BlanksAndLineBreaksOfTextSurvive)
 {
     const std::wstring padded = L"  two\n lines\t ";

@@ -28,6 +28,13 @@ void c_xml_writer::escaped(const std::wstring& value)
         case '<': entity = "&lt;"; break;
         case '"': entity = "&quot;"; break;
         case '\'': entity = "&apos;"; break;
+        case '>':
+            // "]]>" may not stand in text; a plain ">" would leave a file that cannot be read.
+            if (i >= 2 && m_scratch[i - 1] == ']' && m_scratch[i - 2] == ']') {
+                entity = "&gt;";
+                break;
+            }
+            continue;
         default: continue;
         }
         m_out.write(m_scratch.data() + plain_from, static_cast<std::streamsize>(i - plain_from));
