@@ -208,3 +208,29 @@ TEST_F(XMLFiles, EveryFormatLoadsSavesAndLoadsAgainUnchanged)
 }
 
 }
+
+namespace {
+
+// A record whose every step throws, as exhausted memory would.
+struct Throwing {
+    static constexpr const char* k_element_name = "Throwing";
+    Throwing() { throw std::bad_alloc(); }
+    int unmarshal(lmx::c_xml_reader&) { return 0; }
+};
+
+struct ThrowsOnWrite {
+    static constexpr const char* k_element_name = "ThrowsOnWrite";
+    bool is_occurs_ok() const { return true; }
+    int marshal(lmx::c_xml_writer&, const std::string&) const { throw std::bad_alloc(); }
+};
+
+TEST_F(XMLFiles, EscapingExceptionsGiveNullAndFalse)
+{
+    WriteBytes(Path("file"), "<Throwing/>");
+    EXPECT_EQ(qvx::LoadXML<Throwing>(Path("file").string()), nullptr);
+    ThrowsOnWrite record;
+    EXPECT_FALSE(qvx::SaveXML(&record, Path("file").string()));
+    EXPECT_EQ(ReadBytes(Path("file")), "<Throwing/>");
+}
+
+}
