@@ -320,7 +320,7 @@ def header(namespace, top, by_path, source):
 # ---------------------------------------------------------------- source
 
 def qualified(k):
-    return "%s::%s" % (k.path, k.short)
+    return k.path
 
 
 def name_constant(name):

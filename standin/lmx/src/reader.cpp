@@ -332,7 +332,8 @@ elmx_error c_xml_reader::error(elmx_error code, const std::string& element)
 
 c_xml_reader_file::c_xml_reader_file(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe at the path cannot hold the reader up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat info {};

@@ -1,6 +1,7 @@
 // The XML runtime's own pieces: typed values, the file reader and the writer's layout.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cmath>
@@ -82,6 +83,9 @@ TEST(LmxReader, FileReaderTellsWhetherTheFileCouldBeRead)
     trelvo::test::TempEnvironment env;
     EXPECT_FALSE(lmx::c_xml_reader_file((env.root() / "absent").string()).is_open());
     EXPECT_FALSE(lmx::c_xml_reader_file(env.root().string()).is_open());
+    const auto pipe = env.root() / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(lmx::c_xml_reader_file(pipe.string()).is_open()) << "returns at once, without a writer";
 
     const auto path = env.root() / "doc.xml";
     std::ofstream(path) << "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?><a x='1'><b>t</b></a>";
