@@ -443,4 +443,11 @@ void ContextChanged(CGContextRef context)
 
 std::size_t LiveContextCount() { return g_liveContexts.load(); }
 
+namespace {
+thread_local CGContextRef t_currentPort = nullptr;
+}
+
+void SetCurrentPort(CGContextRef context) { t_currentPort = context; }
+CGContextRef CurrentPort() { return t_currentPort; }
+
 }

@@ -28,7 +28,6 @@ constexpr int kIconSide = 32;
 // Icons in use; a registered (creator, type) maps to its icon while anyone holds it.
 std::set<IconRef> g_live;
 std::map<std::pair<OSType, OSType>, IconRef> g_byType;
-CGContextRef g_currentPort = nullptr;
 
 // A picture made from the type code: a disc of the code's colour on a transparent square, with a
 // dark block in the top-left quarter.
@@ -186,12 +185,12 @@ OSStatus PlotIconRefInContext(CGContextRef context, const CGRect* rect, IconAlig
 
 OSErr PlotIconRef(const Rect* rect, IconAlignmentType align, IconTransformType, IconServicesUsageFlags, IconRef icon)
 {
-    if (!rect || !g_currentPort)
+    if (!rect || !standin::graphics::CurrentPort())
         return paramErr;
     if (!IsValidIconRef(icon))
         return invalidIconRefErr;
     CGRect fit = FitRect(icon->image, FromQD(*rect), align);
-    HIViewDrawCGImage(g_currentPort, &fit, icon->image);
+    HIViewDrawCGImage(standin::graphics::CurrentPort(), &fit, icon->image);
     return noErr;
 }
 
@@ -259,7 +258,5 @@ namespace standin::icons {
 
 CGImageRef ImageOf(IconRef icon) { return IsValidIconRef(icon) ? icon->image : nullptr; }
 std::size_t LiveIconCount() { return g_live.size(); }
-void SetCurrentPort(CGContextRef context) { g_currentPort = context; }
-CGContextRef CurrentPort() { return g_currentPort; }
 
 }

@@ -199,6 +199,10 @@ bool WritePNGFile(CGImageRef image, const char* path);
 UInt32 PixelAt(CGImageRef image, std::size_t x, std::size_t y);
 // A new image of `width` x `height` premultiplied 0xAARRGGBB pixels, rows from the top.
 CGImageRef CreateImageFromPixels(std::size_t width, std::size_t height, const UInt32* pixels);
+// The QuickDraw current port, as a flipped (y-down) context that drawing "into the current
+// port" goes to; null when there is none. The toolkit sets it while a window draws.
+void SetCurrentPort(CGContextRef context);
+CGContextRef CurrentPort();
 // Live objects of each kind, so tests can see leaks.
 std::size_t LiveImageCount();
 std::size_t LiveContextCount();

@@ -76,7 +76,7 @@ OSErr GetIconRefOwners(IconRef icon, UInt16* owners);
 // y-up context.
 OSStatus PlotIconRefInContext(CGContextRef context, const CGRect* rect, IconAlignmentType align,
     IconTransformType transform, const RGBColor* labelColor, PlotIconRefFlags flags, IconRef icon);
-// Plots into the current port (y-down QuickDraw coordinates); paramErr when there is none.
+// Plots into the current port (standin::graphics::CurrentPort, y-down); paramErr when there is none.
 OSErr PlotIconRef(const Rect* rect, IconAlignmentType align, IconTransformType transform,
     IconServicesUsageFlags usage, IconRef icon);
 // Whether the point falls on an opaque pixel of the icon plotted into the rectangle.
@@ -98,8 +98,5 @@ namespace standin::icons {
 // The icon's picture (owned by the icon).
 CGImageRef ImageOf(IconRef icon);
 std::size_t LiveIconCount();
-// The QuickDraw current port drawing goes to (y-down), or null.
-void SetCurrentPort(CGContextRef context);
-CGContextRef CurrentPort();
 
 }
