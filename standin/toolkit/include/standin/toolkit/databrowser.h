@@ -5,6 +5,7 @@
 
 #include "standin/toolkit/help_types.h"
 #include "standin/toolkit/mouse.h"
+#include "standin/toolkit/views.h"
 
 #include <vector>
 
@@ -29,7 +30,7 @@ using DragTrackingMessage = SInt16;
 using DataBrowserTableViewColumnIndex = UInt32;
 
 enum : DataBrowserViewStyle {
-    kDataBrowserNoView = '????',
+    kDataBrowserNoView = 0x3F3F3F3F,
     kDataBrowserListView = 'lstv',
     kDataBrowserColumnView = 'clmv',
 };

@@ -59,6 +59,9 @@ enum : OSStatus {
 // Control parts.
 enum : ControlPartCode {
     kControlNoPart = 0,
+    kControlLabelPart = 1,
+    kControlButtonPart = 10,
+    kControlCheckBoxPart = 11,
     kControlEntireControl = 0,
     kControlUpButtonPart = 20,
     kControlDownButtonPart = 21,

@@ -296,9 +296,10 @@ namespace standin::toolkit {
 
 // A view of any kind, as a nib makes it; null window for a free view.
 ControlRef NewView(WindowRef window, ControlKind kind, const HIRect& frame);
-// A click at a point of the window's content: 'wind' 85 to the window; when nobody takes it, the
-// control under the point that does not ignore clicks gets 'cntl' 13, then 'cntl' 51, then the
-// standard tracking. Returns the control hit, or null.
+// A click at a point of the window's content (window coordinates): the frontmost enabled control
+// there that does not ignore clicks gets 'cntl' 13, then 'cntl' 51 when that is not handled, then
+// the standard tracking along the scripted mouse steps; with no such control the window gets
+// 'wind' 85. Returns the control hit, or null.
 ControlRef ClickInWindow(WindowRef window, HIPoint where, UInt32 modifiers = 0);
 // Draw passes the window received, for tests.
 unsigned DrawCount(WindowRef window);

@@ -1,0 +1,11 @@
+#pragma once
+// The headless toolkit: windows, views and controls, menus, nibs, theme text, mouse tracking and
+// the list control's basic object.
+
+#include "standin/toolkit/databrowser.h"
+#include "standin/toolkit/menus.h"
+#include "standin/toolkit/mouse.h"
+#include "standin/toolkit/nibs.h"
+#include "standin/toolkit/theme.h"
+#include "standin/toolkit/views.h"
+#include "standin/toolkit/windows.h"

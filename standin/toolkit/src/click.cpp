@@ -1,0 +1,192 @@
+#include "internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace standin::toolkit::detail;
+
+namespace {
+
+// The action procedure meaning "the control's own".
+const ControlActionUPP kUseControlAction = reinterpret_cast<ControlActionUPP>(std::intptr_t(-1));
+
+CGPoint GlobalToView(ControlRef view, Point global)
+{
+    HIPoint p = CGPointMake(global.h, global.v);
+    HIPointConvert(&p, kHICoordSpace72DPIGlobal, nullptr, kHICoordSpaceView, view);
+    return p;
+}
+
+ControlPartCode PartAt(ControlRef control, CGPoint local)
+{
+    const CGRect bounds = CGRectMake(0, 0, control->frame.size.width, control->frame.size.height);
+    if (!CGRectContainsPoint(bounds, local))
+        return kControlNoPart;
+    switch (control->kind.kind) {
+    case kControlKindLittleArrows: return local.y < bounds.size.height / 2 ? kControlUpButtonPart : kControlDownButtonPart;
+    case kControlKindSlider:
+    case kControlKindScrollBar: return kControlIndicatorPart;
+    case kControlKindCheckBox:
+    case kControlKindRadioButton: return kControlCheckBoxPart;
+    case kControlKindStaticText:
+    case kControlKindHIImageView:
+    case kControlKindUserPane: return kControlLabelPart;
+    default: return kControlButtonPart;
+    }
+}
+
+// The view a click at `point` (in `view`'s coordinates) lands on: the frontmost visible, enabled
+// descendant that does not ignore clicks.
+ControlRef HitView(ControlRef view, CGPoint point)
+{
+    for (auto it = view->children.rbegin(); it != view->children.rend(); ++it) {
+        ControlRef child = *it;
+        if (!child->visible || !CGRectContainsPoint(child->frame, point))
+            continue;
+        CGPoint inner = CGPointMake(point.x - child->frame.origin.x, point.y - child->frame.origin.y);
+        if (ControlRef hit = HitView(child, inner))
+            return hit;
+        if (!(child->features & kHIViewFeatureIgnoresClicks))
+            return child;
+    }
+    return nullptr;
+}
+
+void FollowIndicator(ControlRef control, CGPoint local)
+{
+    if (control->kind.kind != kControlKindSlider || control->frame.size.width <= 0)
+        return;
+    const double fraction = std::clamp(local.x / control->frame.size.width, 0.0, 1.0);
+    SetControl32BitValue(control, SInt32(control->minimum + std::lround(fraction * double(control->maximum - control->minimum))));
+}
+
+EventRef MouseEvent(EventClass eventClass, EventKind kind, ControlRef control, Point global, CGPoint local, UInt32 modifiers)
+{
+    EventRef event = nullptr;
+    CreateEvent(nullptr, eventClass, kind, GetCurrentEventTime(), kEventAttributeNone, &event);
+    if (control)
+        SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof control, &control);
+    HIPoint globalPoint = CGPointMake(global.h, global.v);
+    SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof globalPoint, &globalPoint);
+    SetEventParameter(event, kEventParamWindowMouseLocation, typeHIPoint, sizeof local, &local);
+    SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    const UInt32 clicks = 1;
+    SetEventParameter(event, kEventParamClickCount, typeUInt32, sizeof clicks, &clicks);
+    const EventMouseButton button = 1;
+    SetEventParameter(event, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
+    return event;
+}
+
+}
+
+ControlPartCode HIViewGetPartHit(HIViewRef view, const HIPoint* point, ControlPartCode* outPart)
+{
+    const ControlPartCode part = IsLiveControl(view) && point ? PartAt(view, *point) : ControlPartCode(kControlNoPart);
+    if (outPart)
+        *outPart = part;
+    return part;
+}
+
+ControlPartCode HandleControlClick(ControlRef control, Point where, UInt32, ControlActionUPP action)
+{
+    if (!IsLiveControl(control) || !IsControlEnabled(control))
+        return kControlNoPart;
+    if (action == kUseControlAction)
+        action = control->action;
+    const ControlPartCode pressed = PartAt(control, GlobalToView(control, where));
+    if (pressed == kControlNoPart)
+        return kControlNoPart;
+    control->Retain();
+    ControlPartCode current = pressed;
+    MouseTrackingResult result = kMouseTrackingMouseDown;
+    Point at = where;
+    while (IsLiveControl(control)) {
+        HiliteControl(control, current);
+        if (current != kControlNoPart) {
+            if (pressed == kControlIndicatorPart)
+                FollowIndicator(control, GlobalToView(control, at));
+            if (action)
+                action(control, current);
+        }
+        if (result == kMouseTrackingMouseUp)
+            break;
+        TrackMouseLocation(nullptr, &at, &result);
+        const ControlPartCode under = PartAt(control, GlobalToView(control, at));
+        current = (pressed == kControlIndicatorPart || under == pressed) ? pressed : ControlPartCode(kControlNoPart);
+    }
+    HiliteControl(control, kControlNoPart);
+    control->Release();
+    return current;
+}
+
+ControlPartCode TrackControl(ControlRef control, Point where, ControlActionUPP action)
+{
+    return HandleControlClick(control, where, GetCurrentKeyModifiers(), action);
+}
+
+OSStatus HIViewClick(HIViewRef view, EventRef mouseDownEvent)
+{
+    if (!IsLiveControl(view) || !mouseDownEvent)
+        return paramErr;
+    HIPoint global {};
+    if (GetEventParameter(mouseDownEvent, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof global, nullptr, &global) != noErr)
+        return paramErr;
+    HandleControlClick(view, Point { SInt16(global.y), SInt16(global.x) }, GetCurrentEventKeyModifiers(), kUseControlAction);
+    return noErr;
+}
+
+SInt32 SendControlMessage(ControlRef control, SInt16 message, void* param)
+{
+    if (!IsLiveControl(control))
+        return 0;
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlArbitraryMessage, GetCurrentEventTime(), 0, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof control, &control);
+    SetEventParameter(event, kEventParamControlMessage, typeSInt16, sizeof message, &message);
+    SetEventParameter(event, kEventParamControlParam, typeVoidPtr, sizeof param, &param);
+    SInt32 result = 0;
+    if (SendEventToEventTarget(event, control->target.get()) == noErr)
+        GetEventParameter(event, kEventParamControlResult, typeSInt32, nullptr, sizeof result, nullptr, &result);
+    ReleaseEvent(event);
+    return result;
+}
+
+namespace standin::toolkit {
+
+ControlRef ClickInWindow(WindowRef window, HIPoint where, UInt32 modifiers)
+{
+    if (!IsLiveWindow(window) || !window->root)
+        return nullptr;
+    const Point global { SInt16(window->bounds.origin.y + where.y), SInt16(window->bounds.origin.x + where.x) };
+    SetMouseLocation(global);
+    standin::events::SetKeyModifiers(modifiers);
+    window->Retain();
+    ControlRef hit = HitView(window->root, where);
+    if (hit && (hit == window->content || !IsControlEnabled(hit)))
+        hit = nullptr;
+    if (!hit) {
+        // A click that no control takes goes to the window.
+        EventRef content = MouseEvent(kEventClassWindow, kEventWindowHandleContentClick, nullptr, global, where, modifiers);
+        SetEventParameter(content, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
+        SendEventToEventTarget(content, window->target.get());
+        ReleaseEvent(content);
+    } else {
+        hit->Retain();
+        const CGPoint local = GlobalToView(hit, global);
+        OSStatus status = eventNotHandledErr;
+        for (EventKind kind : { kEventControlClick, kEventControlTrack }) {
+            EventRef event = MouseEvent(kEventClassControl, kind, hit, global, local, modifiers);
+            status = SendEventToEventTarget(event, hit->target.get());
+            ReleaseEvent(event);
+            if (status == noErr || !IsLiveControl(hit))
+                break;
+        }
+        if (status != noErr && IsLiveControl(hit))
+            HandleControlClick(hit, global, modifiers, kUseControlAction);
+        hit->Release();
+    }
+    window->Release();
+    return hit;
+}
+
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Layout of the toolkit's objects, shared by its units. Main thread only, like the toolkit.
+
+#include "standin/cf/object.h"
+#include "standin/event_target.h"
+#include "standin/graphics_cairo.h"
+#include "standin/toolkit.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct BrowserState {
+    DataBrowserViewStyle style = kDataBrowserListView;
+    DataBrowserCallbacks callbacks {};
+    std::map<DataBrowserItemID, std::vector<DataBrowserItemID>> containers;
+    std::vector<DataBrowserListViewColumnDesc> columns;
+    std::map<DataBrowserPropertyID, DataBrowserPropertyFlags> flags;
+    DataBrowserTableViewHiliteStyle hiliteStyle = kDataBrowserTableViewMinimalHilite;
+    DataBrowserItemID target = kDataBrowserNoItem;
+    UInt16 columnWidth = 0;
+    UInt16 rowHeight = 0;
+    UInt16 headerHeight = 0;
+};
+
+struct OpaqueControlRef : standin::cf::Object {
+    OpaqueControlRef();
+    ~OpaqueControlRef() override;
+
+    WindowRef window = nullptr;
+    ControlRef parent = nullptr;
+    std::vector<ControlRef> children; // each holds one reference
+    ControlKind kind {};
+    ControlID id {};
+    CGRect frame {};
+    bool visible = true;
+    bool enabled = true;
+    bool active = true;
+    bool disposed = false;
+    ControlPartCode hilite = 0;
+    HIViewFeatures features = kHIViewFeatureAllowsSubviews;
+    std::intptr_t value = 0;
+    std::intptr_t minimum = 0;
+    std::intptr_t maximum = 0;
+    SInt32 viewSize = 0;
+    CFStringRef text = nullptr; // title and 'cfst' data
+    std::map<std::pair<OSType, OSType>, std::vector<unsigned char>> properties;
+    std::map<OSType, std::vector<unsigned char>> data;
+    SRefCon reference = 0;
+    ControlActionUPP action = nullptr;
+    CGImageRef image = nullptr;
+    CGFloat imageAlpha = 1;
+    bool scaleToFit = false;
+    bool dragTracking = false;
+    bool needsDisplay = false;
+    HILayoutInfo layout {};
+    standin::events::TargetHandle target;
+    std::unique_ptr<BrowserState> browser;
+};
+
+struct OpaqueWindowGroupRef {
+    WindowGroupAttributes attributes = 0;
+    WindowGroupRef parent = nullptr;
+    int retainCount = 1;
+};
+
+struct OpaqueWindowPtr : standin::cf::Object {
+    OpaqueWindowPtr();
+    ~OpaqueWindowPtr() override;
+
+    WindowClass windowClass = kDocumentWindowClass;
+    WindowAttributes attributes = 0;
+    CGRect bounds {}; // global content = structure
+    bool visible = false;
+    bool modified = false;
+    bool dragTracking = false;
+    bool disposed = false;
+    bool redrawPosted = false;
+    CGFloat alpha = 1;
+    CFStringRef title = nullptr;
+    WindowGroupRef group = nullptr;
+    std::map<std::pair<OSType, OSType>, std::vector<unsigned char>> properties;
+    standin::events::TargetHandle target;
+    ControlRef root = nullptr;
+    ControlRef content = nullptr;
+    unsigned drawCount = 0;
+};
+
+namespace standin::toolkit::detail {
+
+bool IsLiveControl(ControlRef control);
+bool IsLiveWindow(WindowRef window);
+std::vector<WindowRef>& WindowOrder(); // front first
+
+// A free view of the kind (one reference, owned by the caller).
+ControlRef MakeView(ControlKind kind, const CGRect& frame);
+// Puts the view (and its subtree) into the window, chaining event targets.
+void AttachToWindow(ControlRef view, WindowRef window);
+// Global position of a view's origin.
+CGPoint ViewOriginInWindow(ControlRef view);
+
+// Sends an event of the class and kind to the target with the direct object and an optional
+// second parameter; returns the status.
+OSStatus SendSimple(EventTargetRef target, EventClass eventClass, EventKind kind, OSType directType,
+    const void* direct, std::size_t directSize, OptionBits options = 0);
+
+void ScheduleRedraw(WindowRef window);
+void DrawViewDefault(ControlRef view, CGContextRef context);
+
+// Text drawing with the fixed font (used by the default drawing of text views).
+void DrawTextAt(CGContextRef context, const std::u16string& text, ThemeFontID font, ThemeDrawState state,
+    const CGRect& box, SInt16 justification, bool wrap);
+
+std::u16string TextOf(CFStringRef string);
+CFStringRef MakeString(const std::u16string& text);
+
+}

@@ -1,0 +1,361 @@
+#include "internal.h"
+
+#include <algorithm>
+#include <deque>
+#include <set>
+
+using namespace standin::toolkit::detail;
+
+namespace {
+
+struct MenuItem {
+    CFStringRef text = nullptr;
+    MenuCommand command = 0;
+    URefCon refCon = nullptr;
+    CharParameter mark = noMark;
+    bool enabled = true;
+    MenuItemAttributes attributes = 0;
+    MenuRef submenu = nullptr;
+};
+
+CFTypeID MenuTypeID()
+{
+    static const CFTypeID type = standin::cf::RegisterType("MenuRef");
+    return type;
+}
+
+std::set<MenuRef>& LiveMenus()
+{
+    static std::set<MenuRef> live;
+    return live;
+}
+
+std::deque<MenuItemIndex>& Choices()
+{
+    static std::deque<MenuItemIndex> choices;
+    return choices;
+}
+
+std::vector<standin::toolkit::PopUpRecord>& Shown()
+{
+    static std::vector<standin::toolkit::PopUpRecord> shown;
+    return shown;
+}
+
+}
+
+struct OpaqueMenuRef : standin::cf::Object {
+    OpaqueMenuRef()
+        : Object(MenuTypeID())
+    {
+        LiveMenus().insert(this);
+    }
+    ~OpaqueMenuRef() override
+    {
+        LiveMenus().erase(this);
+        if (title)
+            CFRelease(title);
+        for (auto& item : items) {
+            if (item.text)
+                CFRelease(item.text);
+            if (item.submenu)
+                ReleaseMenu(item.submenu);
+        }
+        standin::events::RemoveAllHandlers(target.get());
+    }
+
+    MenuID id = 0;
+    MenuAttributes attributes = 0;
+    CFStringRef title = nullptr;
+    std::vector<MenuItem> items;
+    standin::events::TargetHandle target = standin::events::NewTarget();
+
+    MenuItem* Item(MenuItemIndex index) { return index >= 1 && index <= items.size() ? &items[index - 1] : nullptr; }
+};
+
+namespace {
+
+bool Valid(MenuRef menu) { return menu && LiveMenus().count(menu); }
+
+MenuItem MakeItem(CFStringRef text, MenuItemAttributes attributes, MenuCommand command)
+{
+    MenuItem item;
+    item.text = text ? CFStringCreateCopy(nullptr, text) : MakeString(u"");
+    item.command = command;
+    item.attributes = attributes;
+    item.enabled = !(attributes & kMenuItemAttrDisabled);
+    return item;
+}
+
+}
+
+OSStatus CreateNewMenu(MenuID id, MenuAttributes attributes, MenuRef* outMenu)
+{
+    if (!outMenu)
+        return paramErr;
+    auto* menu = new OpaqueMenuRef; // counted: ReleaseMenu frees it
+    menu->id = id;
+    menu->attributes = attributes;
+    *outMenu = menu;
+    return noErr;
+}
+
+OSStatus RetainMenu(MenuRef menu)
+{
+    if (!Valid(menu))
+        return paramErr;
+    menu->Retain();
+    return noErr;
+}
+
+OSStatus ReleaseMenu(MenuRef menu)
+{
+    if (!Valid(menu))
+        return paramErr;
+    menu->Release();
+    return noErr;
+}
+
+ItemCount GetMenuRetainCount(MenuRef menu) { return Valid(menu) ? ItemCount(menu->RetainCount()) : 0; }
+Boolean IsValidMenu(MenuRef menu) { return Valid(menu); }
+MenuID GetMenuID(MenuRef menu) { return Valid(menu) ? menu->id : 0; }
+EventTargetRef GetMenuEventTarget(MenuRef menu) { return Valid(menu) ? menu->target.get() : nullptr; }
+OSStatus SetMenuFont(MenuRef menu, SInt16, UInt16) { return Valid(menu) ? OSStatus(noErr) : OSStatus(paramErr); }
+
+OSStatus ChangeMenuAttributes(MenuRef menu, MenuAttributes setThese, MenuAttributes clearThese)
+{
+    if (!Valid(menu))
+        return paramErr;
+    menu->attributes = (menu->attributes | setThese) & ~clearThese;
+    return noErr;
+}
+
+OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title)
+{
+    if (!Valid(menu))
+        return paramErr;
+    CFStringRef copy = title ? CFStringCreateCopy(nullptr, title) : nullptr;
+    if (menu->title)
+        CFRelease(menu->title);
+    menu->title = copy;
+    return noErr;
+}
+
+OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemAttributes attributes,
+    MenuCommand commandID, MenuItemIndex* outIndex)
+{
+    if (!Valid(menu))
+        return paramErr;
+    menu->items.push_back(MakeItem(text, attributes, commandID));
+    if (outIndex)
+        *outIndex = MenuItemIndex(menu->items.size());
+    return noErr;
+}
+
+OSStatus InsertMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemIndex afterItem,
+    MenuItemAttributes attributes, MenuCommand commandID)
+{
+    if (!Valid(menu))
+        return paramErr;
+    const std::size_t at = std::min<std::size_t>(afterItem, menu->items.size());
+    menu->items.insert(menu->items.begin() + at, MakeItem(text, attributes, commandID));
+    return noErr;
+}
+
+void DeleteMenuItem(MenuRef menu, MenuItemIndex item) { DeleteMenuItems(menu, item, 1); }
+
+OSStatus DeleteMenuItems(MenuRef menu, MenuItemIndex firstItem, ItemCount count)
+{
+    if (!Valid(menu) || !menu->Item(firstItem))
+        return menuItemNotFoundErr;
+    const std::size_t end = std::min<std::size_t>(menu->items.size(), firstItem - 1 + count);
+    for (std::size_t i = firstItem - 1; i < end; ++i) {
+        if (menu->items[i].text)
+            CFRelease(menu->items[i].text);
+        if (menu->items[i].submenu)
+            ReleaseMenu(menu->items[i].submenu);
+    }
+    menu->items.erase(menu->items.begin() + (firstItem - 1), menu->items.begin() + end);
+    return noErr;
+}
+
+UInt16 CountMenuItems(MenuRef menu) { return Valid(menu) ? UInt16(menu->items.size()) : 0; }
+
+OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex index, CFStringRef* outText)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    if (!item || !outText)
+        return menuItemNotFoundErr;
+    *outText = CFStringCreateCopy(nullptr, item->text);
+    return noErr;
+}
+
+OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex index, CFStringRef text)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    if (!item)
+        return menuItemNotFoundErr;
+    CFStringRef copy = text ? CFStringCreateCopy(nullptr, text) : MakeString(u"");
+    CFRelease(item->text);
+    item->text = copy;
+    return noErr;
+}
+
+OSErr SetMenuItemRefCon(MenuRef menu, MenuItemIndex index, URefCon refCon)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    if (!item)
+        return OSErr(menuItemNotFoundErr);
+    item->refCon = refCon;
+    return noErr;
+}
+
+OSErr GetMenuItemRefCon(MenuRef menu, MenuItemIndex index, URefCon* outRefCon)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    if (!item || !outRefCon)
+        return OSErr(menuItemNotFoundErr);
+    *outRefCon = item->refCon;
+    return noErr;
+}
+
+OSErr SetMenuItemCommandID(MenuRef menu, MenuItemIndex index, MenuCommand commandID)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    if (!item)
+        return OSErr(menuItemNotFoundErr);
+    item->command = commandID;
+    return noErr;
+}
+
+OSErr GetMenuItemCommandID(MenuRef menu, MenuItemIndex index, MenuCommand* outCommandID)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    if (!item || !outCommandID)
+        return OSErr(menuItemNotFoundErr);
+    *outCommandID = item->command;
+    return noErr;
+}
+
+OSStatus GetIndMenuItemWithCommandID(MenuRef menu, MenuCommand commandID, UInt32 index, MenuRef* outMenu,
+    MenuItemIndex* outIndex)
+{
+    if (!Valid(menu))
+        return paramErr;
+    UInt32 seen = 0;
+    for (std::size_t i = 0; i < menu->items.size(); ++i)
+        if (menu->items[i].command == commandID && ++seen == std::max<UInt32>(index, 1)) {
+            if (outMenu)
+                *outMenu = menu;
+            if (outIndex)
+                *outIndex = MenuItemIndex(i + 1);
+            return noErr;
+        }
+    return menuItemNotFoundErr;
+}
+
+void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked) { SetItemMark(menu, item, checked ? checkMark : noMark); }
+
+void SetItemMark(MenuRef menu, MenuItemIndex index, CharParameter mark)
+{
+    if (MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr)
+        item->mark = mark;
+}
+
+void GetItemMark(MenuRef menu, MenuItemIndex index, CharParameter* outMark)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    if (outMark)
+        *outMark = item ? item->mark : CharParameter(noMark);
+}
+
+void EnableMenuItem(MenuRef menu, MenuItemIndex index)
+{
+    if (MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr)
+        item->enabled = true;
+}
+
+void DisableMenuItem(MenuRef menu, MenuItemIndex index)
+{
+    if (MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr)
+        item->enabled = false;
+}
+
+Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex index)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    return item && item->enabled;
+}
+
+OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex index, MenuItemAttributes setThese,
+    MenuItemAttributes clearThese)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    if (!item)
+        return menuItemNotFoundErr;
+    item->attributes = (item->attributes | setThese) & ~clearThese;
+    return noErr;
+}
+
+OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex index, MenuItemAttributes* outAttributes)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    if (!item || !outAttributes)
+        return menuItemNotFoundErr;
+    *outAttributes = item->attributes;
+    return noErr;
+}
+
+OSErr SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex index, MenuRef submenu)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    if (!item)
+        return OSErr(menuItemNotFoundErr);
+    if (submenu)
+        RetainMenu(submenu);
+    if (item->submenu)
+        ReleaseMenu(item->submenu);
+    item->submenu = submenu;
+    return noErr;
+}
+
+OSErr GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex index, MenuRef* outSubmenu)
+{
+    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    if (!item || !outSubmenu)
+        return OSErr(menuItemNotFoundErr);
+    *outSubmenu = item->submenu;
+    return noErr;
+}
+
+SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem)
+{
+    if (!Valid(menu))
+        return 0;
+    for (EventKind kind : { kEventMenuEnableItems, kEventMenuOpening })
+        SendSimple(menu->target.get(), kEventClassMenu, kind, typeMenuRef, &menu, sizeof menu);
+    standin::toolkit::PopUpRecord record { menu->id, top, left, popUpItem, {}, {} };
+    for (auto& item : menu->items) {
+        record.marks.push_back(item.mark);
+        record.enabled.push_back(item.enabled);
+    }
+    Shown().push_back(record);
+    if (Choices().empty())
+        return 0;
+    const MenuItemIndex choice = Choices().front();
+    Choices().pop_front();
+    // A disabled, separator or missing item cannot be chosen.
+    MenuItem* item = menu->Item(choice);
+    if (!item || !item->enabled || (item->attributes & kMenuItemAttrSeparator))
+        return 0;
+    return (SInt32(menu->id) << 16) | choice;
+}
+
+namespace standin::toolkit {
+
+void QueuePopUpChoice(MenuItemIndex item) { Choices().push_back(item); }
+void ClearPopUpChoices() { Choices().clear(); }
+const std::vector<PopUpRecord>& PopUpsShown() { return Shown(); }
+void ClearPopUpsShown() { Shown().clear(); }
+
+}

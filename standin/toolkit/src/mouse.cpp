@@ -1,0 +1,200 @@
+#include "internal.h"
+
+#include <algorithm>
+#include <deque>
+
+using namespace standin::toolkit::detail;
+
+struct OpaqueRgnHandle {
+    std::vector<Rect> rects;
+};
+
+namespace {
+
+std::deque<standin::toolkit::MouseStep>& Steps()
+{
+    static std::deque<standin::toolkit::MouseStep> steps;
+    return steps;
+}
+
+Point g_mouse { 0, 0 };
+
+bool Contains(const Rect& r, Point p) { return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom; }
+bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The next scripted step; none left means the button is up where the mouse is.
+standin::toolkit::MouseStep NextStep()
+{
+    if (Steps().empty())
+        return { kMouseTrackingMouseUp, g_mouse, GetCurrentKeyModifiers() };
+    auto step = Steps().front();
+    Steps().pop_front();
+    g_mouse = step.where;
+    standin::events::SetKeyModifiers(step.modifiers);
+    standin::events::SetButtonState(step.result == kMouseTrackingMouseUp ? 0 : 1);
+    return step;
+}
+
+}
+
+RgnHandle NewRgn() { return new OpaqueRgnHandle; } // owned: DisposeRgn frees it
+void DisposeRgn(RgnHandle region) { delete region; }
+
+void RectRgn(RgnHandle region, const Rect* rect)
+{
+    if (!region || !rect)
+        return;
+    region->rects.clear();
+    if (!IsEmpty(*rect))
+        region->rects.push_back(*rect);
+}
+
+void SetEmptyRgn(RgnHandle region)
+{
+    if (region)
+        region->rects.clear();
+}
+
+void CopyRgn(RgnHandle source, RgnHandle destination)
+{
+    if (source && destination && source != destination)
+        destination->rects = source->rects;
+}
+
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle destination)
+{
+    if (!a || !b || !destination)
+        return;
+    std::vector<Rect> rects = a->rects;
+    rects.insert(rects.end(), b->rects.begin(), b->rects.end());
+    destination->rects = std::move(rects);
+}
+
+void OffsetRgn(RgnHandle region, SInt16 dh, SInt16 dv)
+{
+    if (!region)
+        return;
+    for (Rect& r : region->rects) {
+        r.left += dh;
+        r.right += dh;
+        r.top += dv;
+        r.bottom += dv;
+    }
+}
+
+Boolean EmptyRgn(RgnHandle region) { return !region || region->rects.empty(); }
+
+Boolean PtInRgn(Point point, RgnHandle region)
+{
+    return region && std::any_of(region->rects.begin(), region->rects.end(), [&](const Rect& r) { return Contains(r, point); });
+}
+
+Rect* GetRegionBounds(RgnHandle region, Rect* outBounds)
+{
+    if (!outBounds)
+        return nullptr;
+    *outBounds = Rect {};
+    if (!region || region->rects.empty())
+        return outBounds;
+    Rect bounds = region->rects.front();
+    for (const Rect& r : region->rects) {
+        bounds.top = std::min(bounds.top, r.top);
+        bounds.left = std::min(bounds.left, r.left);
+        bounds.bottom = std::max(bounds.bottom, r.bottom);
+        bounds.right = std::max(bounds.right, r.right);
+    }
+    *outBounds = bounds;
+    return outBounds;
+}
+
+OSStatus GetControlRegion(ControlRef control, ControlPartCode part, RgnHandle region)
+{
+    if (!IsLiveControl(control) || !region)
+        return errUnknownControl;
+    Rect bounds;
+    GetControlBounds(control, &bounds);
+    if (control->kind.kind == kControlKindLittleArrows && (part == kControlUpButtonPart || part == kControlDownButtonPart)) {
+        const SInt16 middle = SInt16((bounds.top + bounds.bottom) / 2);
+        if (part == kControlUpButtonPart)
+            bounds.bottom = middle;
+        else
+            bounds.top = middle;
+    }
+    RectRgn(region, &bounds);
+    return noErr;
+}
+
+void GetMouse(Point* outLocal)
+{
+    if (outLocal)
+        *outLocal = g_mouse;
+}
+
+void GetGlobalMouse(Point* outGlobal)
+{
+    if (outGlobal)
+        *outGlobal = g_mouse;
+}
+
+OSStatus TrackMouseLocation(GrafPtr, Point* outPoint, MouseTrackingResult* outResult)
+{
+    auto step = NextStep();
+    if (outPoint)
+        *outPoint = step.where;
+    if (outResult)
+        *outResult = step.result;
+    return noErr;
+}
+
+OSStatus TrackMouseLocationWithOptions(GrafPtr, OptionBits, EventTimeout, Point* outPoint, UInt32* outModifiers,
+    MouseTrackingResult* outResult)
+{
+    auto step = NextStep();
+    if (outPoint)
+        *outPoint = step.where;
+    if (outModifiers)
+        *outModifiers = step.modifiers;
+    if (outResult)
+        *outResult = step.result;
+    return noErr;
+}
+
+OSStatus TrackMouseRegion(GrafPtr, RgnHandle region, Boolean* ioWasInRegion, MouseTrackingResult* outResult)
+{
+    if (!region || !ioWasInRegion || !outResult)
+        return paramErr;
+    for (;;) {
+        auto step = NextStep();
+        const bool inside = PtInRgn(step.where, region);
+        if (step.result == kMouseTrackingMouseUp) {
+            *ioWasInRegion = inside;
+            *outResult = kMouseTrackingMouseUp;
+            return noErr;
+        }
+        if (inside != bool(*ioWasInRegion)) {
+            *ioWasInRegion = inside;
+            *outResult = inside ? kMouseTrackingMouseEntered : kMouseTrackingMouseExited;
+            return noErr;
+        }
+    }
+}
+
+Boolean WaitMouseMoved(Point initial)
+{
+    if (Steps().empty())
+        return false;
+    auto step = NextStep();
+    return std::abs(step.where.h - initial.h) > 2 || std::abs(step.where.v - initial.v) > 2;
+}
+
+Boolean StillDown() { return !Steps().empty() && Steps().front().result != kMouseTrackingMouseUp; }
+
+namespace standin::toolkit {
+
+void QueueMouseSteps(const std::vector<MouseStep>& steps) { Steps().insert(Steps().end(), steps.begin(), steps.end()); }
+void ClearMouseSteps() { Steps().clear(); }
+std::size_t PendingMouseSteps() { return Steps().size(); }
+void SetMouseLocation(Point global) { g_mouse = global; }
+Point MouseLocation() { return g_mouse; }
+
+}

@@ -1,0 +1,283 @@
+#include "internal.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+using namespace standin::toolkit::detail;
+
+struct OpaqueIBNibRef {
+    xmlDocPtr document = nullptr;
+    std::string folder; // where images named in the nib are found
+    ~OpaqueIBNibRef()
+    {
+        if (document)
+            xmlFreeDoc(document);
+    }
+};
+
+namespace {
+
+std::string Attribute(xmlNodePtr node, const char* name, const char* fallback = "")
+{
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    if (!value)
+        return fallback;
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+bool Has(xmlNodePtr node, const char* name) { return xmlHasProp(node, reinterpret_cast<const xmlChar*>(name)) != nullptr; }
+bool Is(xmlNodePtr node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+// Four characters, or a number ("0x..." or decimal).
+UInt32 Code(const std::string& text)
+{
+    if (text.size() == 4 && !(text[0] >= '0' && text[0] <= '9'))
+        return UInt32(UInt8(text[0])) << 24 | UInt32(UInt8(text[1])) << 16 | UInt32(UInt8(text[2])) << 8 | UInt8(text[3]);
+    return UInt32(std::strtoul(text.c_str(), nullptr, 0));
+}
+
+long Number(xmlNodePtr node, const char* name, long fallback)
+{
+    return Has(node, name) ? std::strtol(Attribute(node, name).c_str(), nullptr, 0) : fallback;
+}
+
+bool Flag(xmlNodePtr node, const char* name, bool fallback)
+{
+    if (!Has(node, name))
+        return fallback;
+    const std::string value = Attribute(node, name);
+    return value == "true" || value == "1" || value == "yes";
+}
+
+CGRect Rect4(const std::string& text)
+{
+    double v[4] = { 0, 0, 0, 0 };
+    std::sscanf(text.c_str(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
+    return CGRectMake(v[0], v[1], v[2], v[3]);
+}
+
+CFStringRef Text(xmlNodePtr node, const char* name)
+{
+    return CFStringCreateWithCString(nullptr, Attribute(node, name).c_str(), kCFStringEncodingUTF8);
+}
+
+xmlNodePtr FindNamed(xmlNodePtr parent, const char* element, const std::string& name)
+{
+    for (xmlNodePtr node = parent ? parent->children : nullptr; node; node = node->next)
+        if (Is(node, element) && Attribute(node, "name") == name)
+            return node;
+    return nullptr;
+}
+
+std::string Utf8Of(CFStringRef string)
+{
+    if (!string)
+        return {};
+    std::vector<char> buffer(std::size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8)) + 1);
+    CFStringGetCString(string, buffer.data(), CFIndex(buffer.size()), kCFStringEncodingUTF8);
+    return buffer.data();
+}
+
+void BuildViews(xmlNodePtr parentNode, ControlRef parentView, const std::string& folder)
+{
+    for (xmlNodePtr node = parentNode->children; node; node = node->next) {
+        if (!Is(node, "view"))
+            continue;
+        const ControlKind kind { Code(Attribute(node, "signature", "appl")), Code(Attribute(node, "kind", "upan")) };
+        ControlRef view = MakeView(kind, Rect4(Attribute(node, "frame", "0 0 0 0")));
+        if (Has(node, "id"))
+            view->id = ControlID { Code(Attribute(node, "id")), SInt32(Number(node, "idnum", 0)) };
+        view->minimum = Number(node, "min", view->minimum);
+        view->maximum = Number(node, "max", view->maximum);
+        view->value = std::clamp<std::intptr_t>(Number(node, "value", view->value), view->minimum,
+            std::max(view->minimum, view->maximum));
+        view->visible = Flag(node, "visible", true);
+        view->enabled = Flag(node, "enabled", true);
+        if (Has(node, "ignores-clicks")) {
+            if (Flag(node, "ignores-clicks", false))
+                view->features |= kHIViewFeatureIgnoresClicks;
+            else
+                view->features &= ~HIViewFeatures(kHIViewFeatureIgnoresClicks);
+        }
+        if (Has(node, "title")) {
+            CFStringRef title = Text(node, "title");
+            SetControlTitleWithCFString(view, title);
+            CFRelease(title);
+        }
+        if (Has(node, "image")) {
+            const std::string path = folder + "/" + Attribute(node, "image") + ".png";
+            view->image = standin::graphics::LoadPNGFile(path.c_str());
+        }
+        if (Has(node, "alpha"))
+            view->imageAlpha = std::strtod(Attribute(node, "alpha").c_str(), nullptr);
+        view->scaleToFit = Flag(node, "scale-to-fit", false);
+        if (kind.kind == kControlKindDataBrowser && Has(node, "style"))
+            view->browser->style = Code(Attribute(node, "style"));
+        HIViewAddSubview(parentView, view);
+        view->Release();
+        BuildViews(node, view, folder);
+    }
+}
+
+OSStatus BuildMenu(xmlNodePtr node, MenuRef* outMenu)
+{
+    MenuRef menu = nullptr;
+    CreateNewMenu(MenuID(Number(node, "id", 0)), 0, &menu);
+    if (Has(node, "title")) {
+        CFStringRef title = Text(node, "title");
+        SetMenuTitleWithCFString(menu, title);
+        CFRelease(title);
+    }
+    for (xmlNodePtr item = node->children; item; item = item->next) {
+        if (!Is(item, "item"))
+            continue;
+        MenuItemAttributes attributes = 0;
+        if (Flag(item, "separator", false))
+            attributes |= kMenuItemAttrSeparator;
+        if (Flag(item, "disabled", false))
+            attributes |= kMenuItemAttrDisabled;
+        CFStringRef title = Text(item, "title");
+        MenuItemIndex index = 0;
+        AppendMenuItemTextWithCFString(menu, title, attributes, Has(item, "command") ? Code(Attribute(item, "command")) : 0,
+            &index);
+        CFRelease(title);
+        for (xmlNodePtr sub = item->children; sub; sub = sub->next)
+            if (Is(sub, "menu")) {
+                MenuRef submenu = nullptr;
+                BuildMenu(sub, &submenu);
+                SetMenuItemHierarchicalMenu(menu, index, submenu);
+                ReleaseMenu(submenu);
+            }
+    }
+    *outMenu = menu;
+    return noErr;
+}
+
+std::vector<MenuRef>& MenuBarMenus()
+{
+    static std::vector<MenuRef> menus;
+    return menus;
+}
+
+}
+
+namespace standin::toolkit {
+
+OSStatus CreateNibReferenceFromPath(const char* path, IBNibRef* outNib)
+{
+    if (!path || !outNib)
+        return paramErr;
+    *outNib = nullptr;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return fnfErr;
+    // No network access and no external entities: a template is a plain local file.
+    xmlDocPtr document = xmlReadFile(path, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!document)
+        return paramErr;
+    xmlNodePtr root = xmlDocGetRootElement(document);
+    if (!root || !Is(root, "nib")) {
+        xmlFreeDoc(document);
+        return paramErr;
+    }
+    auto nib = std::make_unique<OpaqueIBNibRef>();
+    nib->document = document;
+    nib->folder = std::filesystem::path(path).parent_path().string();
+    *outNib = nib.release(); // owned: DisposeNibReference frees it
+    return noErr;
+}
+
+const std::vector<MenuRef>& MenuBar() { return MenuBarMenus(); }
+
+}
+
+OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef nibName, IBNibRef* outNib)
+{
+    if (!bundle || !nibName || !outNib)
+        return paramErr;
+    CFURLRef resources = CFBundleCopyResourcesDirectoryURL(bundle);
+    if (!resources)
+        return fnfErr;
+    char folder[4096] = {};
+    const bool ok = CFURLGetFileSystemRepresentation(resources, true, reinterpret_cast<UInt8*>(folder), sizeof folder);
+    CFRelease(resources);
+    if (!ok)
+        return fnfErr;
+    const std::string path = std::string(folder) + "/" + Utf8Of(nibName) + ".nib";
+    return standin::toolkit::CreateNibReferenceFromPath(path.c_str(), outNib);
+}
+
+OSStatus CreateNibReference(CFStringRef nibName, IBNibRef* outNib)
+{
+    return CreateNibReferenceWithCFBundle(CFBundleGetMainBundle(), nibName, outNib);
+}
+
+void DisposeNibReference(IBNibRef nib) { delete nib; }
+
+OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef name, WindowRef* outWindow)
+{
+    if (!nib || !name || !outWindow)
+        return paramErr;
+    *outWindow = nullptr;
+    xmlNodePtr node = FindNamed(xmlDocGetRootElement(nib->document), "window", Utf8Of(name));
+    if (!node)
+        return fnfErr;
+    const CGRect bounds = Rect4(Attribute(node, "bounds", "0 0 100 100"));
+    const Rect qd { SInt16(bounds.origin.y), SInt16(bounds.origin.x), SInt16(bounds.origin.y + bounds.size.height),
+        SInt16(bounds.origin.x + bounds.size.width) };
+    WindowRef window = nullptr;
+    OSStatus status = CreateNewWindow(WindowClass(Number(node, "class", kDocumentWindowClass)),
+        WindowAttributes(Code(Attribute(node, "attributes", "0"))), &qd, &window);
+    if (status != noErr)
+        return status;
+    if (Has(node, "title")) {
+        CFStringRef title = Text(node, "title");
+        SetWindowTitleWithCFString(window, title);
+        CFRelease(title);
+    }
+    if (Has(node, "alpha"))
+        SetWindowAlpha(window, std::strtod(Attribute(node, "alpha").c_str(), nullptr));
+    BuildViews(node, window->content, nib->folder);
+    *outWindow = window;
+    return noErr;
+}
+
+OSStatus CreateMenuFromNib(IBNibRef nib, CFStringRef name, MenuRef* outMenu)
+{
+    if (!nib || !name || !outMenu)
+        return paramErr;
+    xmlNodePtr node = FindNamed(xmlDocGetRootElement(nib->document), "menu", Utf8Of(name));
+    if (!node)
+        return fnfErr;
+    return BuildMenu(node, outMenu);
+}
+
+OSStatus SetMenuBarFromNib(IBNibRef nib, CFStringRef name)
+{
+    if (!nib || !name)
+        return paramErr;
+    xmlNodePtr bar = FindNamed(xmlDocGetRootElement(nib->document), "menubar", Utf8Of(name));
+    if (!bar)
+        return fnfErr;
+    for (MenuRef menu : MenuBarMenus())
+        ReleaseMenu(menu);
+    MenuBarMenus().clear();
+    for (xmlNodePtr node = bar->children; node; node = node->next)
+        if (Is(node, "menu")) {
+            MenuRef menu = nullptr;
+            BuildMenu(node, &menu);
+            MenuBarMenus().push_back(menu);
+        }
+    return noErr;
+}

@@ -1,0 +1,184 @@
+#include "internal.h"
+
+#include "standin/loop.h"
+
+#include <cmath>
+
+using namespace standin::toolkit::detail;
+
+namespace {
+
+void DrawTree(ControlRef view, CGContextRef context)
+{
+    if (!view->visible)
+        return;
+    CGContextSaveGState(context);
+    CGContextTranslateCTM(context, view->frame.origin.x, view->frame.origin.y);
+    CGContextClipToRect(context, CGRectMake(0, 0, view->frame.size.width, view->frame.size.height));
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlDraw, GetCurrentEventTime(), kEventAttributeNone, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof view, &view);
+    SetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, sizeof context, &context);
+    standin::graphics::SetCurrentPort(context);
+    OSStatus status = SendEventToEventTargetWithOptions(event, view->target.get(), kEventTargetDontPropagate);
+    ReleaseEvent(event);
+    if (status != noErr && !(view->features & kHIViewFeatureDoesNotDraw))
+        DrawViewDefault(view, context);
+    view->needsDisplay = false;
+    // A handler may have disposed views: walk a held copy of the children.
+    std::vector<ControlRef> children = view->children;
+    for (ControlRef child : children)
+        child->Retain();
+    for (ControlRef child : children) {
+        if (IsLiveControl(child))
+            DrawTree(child, context);
+        child->Release();
+    }
+    CGContextRestoreGState(context);
+}
+
+cairo_surface_t* Draw(WindowRef window)
+{
+    const int width = std::max(1, int(std::lround(window->bounds.size.width)));
+    const int height = std::max(1, int(std::lround(window->bounds.size.height)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    CGContextRef context = standin::graphics::CreateContextForSurface(surface, true);
+    CGContextRef savedPort = standin::graphics::CurrentPort();
+    window->Retain();
+    ++window->drawCount;
+    if (window->root)
+        DrawTree(window->root, context);
+    window->Release();
+    standin::graphics::SetCurrentPort(savedPort);
+    CGContextRelease(context);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+void ColorFor(ControlRef view, CGContextRef context, CGFloat grey)
+{
+    const CGFloat alpha = IsControlEnabled(view) ? 1.0 : 0.5;
+    CGContextSetRGBFillColor(context, grey, grey, grey, alpha);
+    CGContextSetRGBStrokeColor(context, grey, grey, grey, alpha);
+}
+
+}
+
+namespace standin::toolkit::detail {
+
+void ScheduleRedraw(WindowRef window)
+{
+    if (!IsLiveWindow(window) || !window->visible || window->redrawPosted)
+        return;
+    window->redrawPosted = true;
+    window->Retain();
+    standin::RunLoop::Main().Post([window] {
+        window->redrawPosted = false;
+        if (IsLiveWindow(window) && window->visible)
+            cairo_surface_destroy(Draw(window));
+        window->Release();
+    });
+}
+
+void DrawViewDefault(ControlRef view, CGContextRef context)
+{
+    const CGRect bounds = CGRectMake(0, 0, view->frame.size.width, view->frame.size.height);
+    const ThemeDrawState state = IsControlEnabled(view) && view->active ? kThemeStateActive : kThemeStateInactive;
+    switch (view->kind.kind) {
+    case kControlKindHIImageView:
+    case kControlKindImageWell:
+        if (view->image) {
+            CGRect target = view->scaleToFit ? bounds
+                                             : CGRectMake(0, 0, CGImageGetWidth(view->image), CGImageGetHeight(view->image));
+            CGContextSaveGState(context);
+            CGContextSetAlpha(context, view->imageAlpha);
+            HIViewDrawCGImage(context, &target, view->image);
+            CGContextRestoreGState(context);
+        }
+        break;
+    case kControlKindStaticText:
+        DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state, bounds, teFlushLeft, true);
+        break;
+    case kControlKindEditText:
+    case kControlKindEditUnicodeText:
+        ColorFor(view, context, 0.5);
+        CGContextStrokeRect(context, CGRectInset(bounds, 0.5, 0.5));
+        DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state, CGRectInset(bounds, 3, 0), teFlushLeft, false);
+        break;
+    case kControlKindPushButton:
+    case kControlKindBevelButton:
+        ColorFor(view, context, view->hilite ? 0.6 : 0.9);
+        CGContextFillRect(context, bounds);
+        ColorFor(view, context, 0.3);
+        CGContextStrokeRect(context, CGRectInset(bounds, 0.5, 0.5));
+        DrawTextAt(context, TextOf(view->text), kThemePushButtonFont, state, bounds, teCenter, false);
+        break;
+    case kControlKindSlider: {
+        ColorFor(view, context, 0.6);
+        CGContextFillRect(context, CGRectMake(0, bounds.size.height / 2 - 2, bounds.size.width, 4));
+        const double range = double(view->maximum - view->minimum);
+        const double fraction = range > 0 ? double(view->value - view->minimum) / range : 0;
+        const CGFloat thumb = std::min<CGFloat>(bounds.size.height, 12);
+        ColorFor(view, context, 0.2);
+        CGContextFillEllipseInRect(context,
+            CGRectMake(fraction * (bounds.size.width - thumb), (bounds.size.height - thumb) / 2, thumb, thumb));
+        break;
+    }
+    case kControlKindLittleArrows:
+        ColorFor(view, context, view->hilite ? 0.2 : 0.5);
+        CGContextStrokeRect(context, CGRectInset(bounds, 0.5, 0.5));
+        CGContextFillRect(context, CGRectMake(bounds.size.width / 4, bounds.size.height / 4 - 1, bounds.size.width / 2, 2));
+        CGContextFillRect(context, CGRectMake(bounds.size.width / 4, bounds.size.height * 3 / 4 - 1, bounds.size.width / 2, 2));
+        break;
+    case kControlKindChasingArrows:
+        ColorFor(view, context, 0.4);
+        CGContextFillEllipseInRect(context, CGRectInset(bounds, 2, 2));
+        break;
+    case kControlKindDataBrowser:
+    case kControlKindGroupBox:
+    case kControlKindPlacard:
+        ColorFor(view, context, 0.5);
+        CGContextStrokeRect(context, CGRectInset(bounds, 0.5, 0.5));
+        break;
+    case kControlKindSeparator:
+        ColorFor(view, context, 0.5);
+        CGContextFillRect(context, CGRectMake(0, bounds.size.height / 2, bounds.size.width, 1));
+        break;
+    default:
+        break;
+    }
+}
+
+}
+
+namespace standin::toolkit {
+
+CGImageRef RenderWindow(WindowRef window)
+{
+    if (!IsLiveWindow(window))
+        return nullptr;
+    cairo_surface_t* drawn = Draw(window);
+    if (window->alpha < 1.0) {
+        cairo_surface_t* faded = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(drawn),
+            cairo_image_surface_get_height(drawn));
+        cairo_t* cr = cairo_create(faded);
+        cairo_set_source_surface(cr, drawn, 0, 0);
+        cairo_paint_with_alpha(cr, window->alpha);
+        cairo_destroy(cr);
+        cairo_surface_destroy(drawn);
+        drawn = faded;
+    }
+    return standin::graphics::CreateImageFromSurface(drawn);
+}
+
+bool SnapshotWindow(WindowRef window, const char* path)
+{
+    CGImageRef image = RenderWindow(window);
+    if (!image)
+        return false;
+    const bool written = standin::graphics::WritePNGFile(image, path);
+    CGImageRelease(image);
+    return written;
+}
+
+}
