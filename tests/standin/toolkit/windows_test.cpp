@@ -1,0 +1,139 @@
+#include "standin/toolkit.h"
+
+#include "testsupport/temp_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr UInt32 kRed = 0xFFFF0000;
+constexpr UInt32 kBlue = 0xFF0000FF;
+
+WindowRef MakeWindow(Rect bounds = { 100, 50, 140, 110 }, WindowAttributes attributes = kWindowCompositingAttribute)
+{
+    WindowRef window = nullptr;
+    EXPECT_EQ(CreateNewWindow(kFloatingWindowClass, attributes, &bounds, &window), noErr);
+    return window;
+}
+
+struct Log {
+    std::vector<EventKind> kinds;
+    static OSStatus Record(EventHandlerCallRef, EventRef event, void* data)
+    {
+        static_cast<Log*>(data)->kinds.push_back(GetEventKind(event));
+        return eventNotHandledErr;
+    }
+};
+
+TEST(Windows, ShowHideAndDisposeSendWindowEventsInOrder)
+{
+    WindowRef window = MakeWindow();
+    Log log;
+    const EventTypeSpec specs[] = { { kEventClassWindow, kEventWindowShowing }, { kEventClassWindow, kEventWindowShown },
+        { kEventClassWindow, kEventWindowHiding }, { kEventClassWindow, kEventWindowHidden },
+        { kEventClassWindow, kEventWindowClosed } };
+    InstallEventHandler(GetWindowEventTarget(window), Log::Record, 5, specs, &log, nullptr);
+    ShowWindow(window);
+    ShowWindow(window); // already shown: nothing
+    EXPECT_TRUE(IsWindowVisible(window));
+    HideWindow(window);
+    DisposeWindow(window);
+    EXPECT_EQ(log.kinds, (std::vector<EventKind> { 22, 24, 23, 25, 73 }));
+    EXPECT_FALSE(IsValidWindowPtr(window));
+}
+
+TEST(Windows, SnapshotIsARealPngOfTheDrawnPixels)
+{
+    trelvo::test::TempEnvironment env;
+    WindowRef window = MakeWindow();
+    const UInt32 pixels[] = { kRed, kRed, kBlue, kBlue };
+    CGImageRef picture = standin::graphics::CreateImageFromPixels(2, 2, pixels);
+    ControlRef view = standin::toolkit::NewView(window, { 'appl', 'imag' }, CGRectMake(10, 5, 2, 2));
+    HIImageViewSetImage(view, picture);
+    CGImageRelease(picture);
+
+    const auto path = (env.root() / "window.png").string();
+    ASSERT_TRUE(standin::toolkit::SnapshotWindow(window, path.c_str()));
+    CGImageRef decoded = standin::graphics::LoadPNGFile(path.c_str());
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(CGImageGetWidth(decoded), 60u);
+    EXPECT_EQ(CGImageGetHeight(decoded), 40u);
+    EXPECT_EQ(standin::graphics::PixelAt(decoded, 10, 5), kRed) << "upright: red on top";
+    EXPECT_EQ(standin::graphics::PixelAt(decoded, 11, 6), kBlue);
+    EXPECT_EQ(standin::graphics::PixelAt(decoded, 0, 0), 0u);
+    CGImageRelease(decoded);
+
+    // The window's alpha is applied to its picture.
+    SetWindowAlpha(window, 0.5);
+    CGImageRef faded = standin::toolkit::RenderWindow(window);
+    EXPECT_NEAR(double(standin::graphics::PixelAt(faded, 10, 5) >> 24), 128.0, 1.0);
+    CGImageRelease(faded);
+    DisposeWindow(window);
+}
+
+TEST(Windows, SnapshotFolderGetsAPictureOnEveryShow)
+{
+    trelvo::test::TempEnvironment env;
+    const auto folder = env.root() / "snapshots";
+    std::filesystem::create_directories(folder);
+    setenv("TRELVO_STANDIN_SNAPSHOTS", folder.c_str(), 1);
+    WindowRef window = MakeWindow();
+    SetWindowTitleWithCFString(window, CFSTR("Hud let"));
+    ShowWindow(window);
+    HideWindow(window);
+    ShowWindow(window);
+    unsetenv("TRELVO_STANDIN_SNAPSHOTS");
+    std::vector<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind("Hud_let-", 0), 0u);
+    DisposeWindow(window);
+}
+
+TEST(Windows, GroupsMoveAndHideTogetherAndScreensConstrain)
+{
+    WindowRef a = MakeWindow({ 100, 100, 200, 200 });
+    WindowRef b = MakeWindow({ 300, 300, 350, 350 });
+    WindowGroupRef group = nullptr;
+    CreateWindowGroup(kWindowGroupAttrMoveTogether | kWindowGroupAttrLayerTogether | kWindowGroupAttrSharedActivation
+            | kWindowGroupAttrHideOnCollapse,
+        &group);
+    SetWindowGroup(a, group);
+    SetWindowGroup(b, group);
+    MoveWindowStructure(a, 110, 120);
+    Rect bounds;
+    GetWindowBounds(b, kWindowStructureRgn, &bounds);
+    EXPECT_EQ(bounds.left, 310);
+    EXPECT_EQ(bounds.top, 320);
+    ShowWindow(a);
+    ShowWindow(b);
+    HideWindow(a);
+    EXPECT_FALSE(IsWindowVisible(b));
+
+    // A window left beyond every screen comes back onto the nearest one.
+    MoveWindowStructure(a, 5000, -400);
+    ConstrainWindowToScreen(a, kWindowStructureRgn, kWindowConstrainMoveRegardlessOfFit, nullptr, &bounds);
+    EXPECT_EQ(bounds.left, 1440 - 100);
+    EXPECT_EQ(bounds.top, 0);
+    DisposeWindow(a);
+    DisposeWindow(b);
+    ReleaseWindowGroup(group);
+}
+
+TEST(Windows, PropertiesAreTypedBytes)
+{
+    WindowRef window = MakeWindow();
+    SInt32 value = 42, out = 0;
+    EXPECT_EQ(SetWindowProperty(window, 'zul!', 'prev', sizeof value, &value), noErr);
+    EXPECT_EQ(GetWindowProperty(window, 'zul!', 'prev', sizeof out, nullptr, &out), noErr);
+    EXPECT_EQ(out, 42);
+    EXPECT_EQ(GetWindowProperty(window, 'zul!', 'none', sizeof out, nullptr, &out), errWindowPropertyNotFound);
+    DisposeWindow(window);
+}
+
+}
