@@ -79,7 +79,7 @@ TEST_F(MenuFoldersTest, DefaultsFolderNeedsTheBundlesMenusFolder)
         DefaultsFolder();
         FAIL() << "no error";
     } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.Code(), kNilReferenceCode);
+        EXPECT_EQ(e.What(), kNilReferenceCode);
         EXPECT_STREQ(e.what(), "Nil CF reference");
     }
 }

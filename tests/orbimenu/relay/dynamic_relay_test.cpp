@@ -212,6 +212,7 @@ OSStatus CreateInHandler(EventHandlerCallRef, EventRef, void* data)
         probe->relay.reset(DynamicRelay::Create(L"Photoshop", L"DynamicBegin=x"));
     } catch (const orbimenu::RuntimeError& e) {
         probe->error = e.what();
+        EXPECT_STREQ(e.what(), "GetEventParameter failed");
     }
     return noErr;
 }

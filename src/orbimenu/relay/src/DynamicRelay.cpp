@@ -32,7 +32,7 @@ DynamicRelay* DynamicRelay::Create(const std::wstring& applicationName, const st
     if (!current
         || GetEventParameter(current, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof mouse, nullptr, &mouse)
             != noErr)
-        throw orbimenu::RuntimeError(eventParameterNotFoundErr, "GetEventParameter failed");
+        PPx::ThrowIfOSError(eventParameterNotFoundErr, "GetEventParameter failed");
     return new DynamicRelayMac(applicationName, beginText, mouse, GetCurrentEventKeyModifiers());
 }
 
@@ -128,7 +128,7 @@ OSStatus DynamicRelayMac::DoEvent(EventHandlerCallRef callRef, EventRef event)
     SInt32 value = 0;
     if (GetEventParameter(event, kEventParamInitialValue, typeSInt32, nullptr, sizeof value, nullptr, &value)
         != noErr)
-        throw orbimenu::RuntimeError(eventParameterNotFoundErr, "GetEventParameter failed");
+        PPx::ThrowIfOSError(eventParameterNotFoundErr, "GetEventParameter failed");
     CallNextEventHandler(callRef, event);
     SetInitialValue(value);
     return noErr;

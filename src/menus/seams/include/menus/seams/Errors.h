@@ -1,26 +1,17 @@
 #pragma once
-// The runtime error family of the model: a four-character code and a text.
+// The model raises the application framework's exceptions.
 
-#include <cstdint>
-#include <stdexcept>
-#include <string>
+#include "standin/ppx/exceptions.h"
 
 namespace orbimenu {
 
-class RuntimeError : public std::runtime_error {
-public:
-    RuntimeError(std::uint32_t code, const std::string& text) : std::runtime_error(text), mCode(code) {}
-    std::uint32_t Code() const { return mCode; }
+using RuntimeError = PPx::Exception;
 
-private:
-    std::uint32_t mCode;
-};
-
-inline constexpr std::uint32_t kNilReferenceCode = 0x63666E72;  // 'cfnr'
+inline constexpr SInt32 kNilReferenceCode = PPx::err_NilCFReference;
 
 [[noreturn]] inline void ThrowNilReference()
 {
-    throw RuntimeError(kNilReferenceCode, "Nil CF reference");
+    PPx::ThrowNilCFReference();
 }
 
 }
