@@ -1,6 +1,8 @@
 #include "menus/ModelFactory.h"
 
 #include "menus/orbimenuMenuCmds.h"
+#include "menus/orbimenuMenuSet.h"
+#include "menus/orbimenuUserMenu.h"
 
 #include <cwctype>
 
@@ -51,6 +53,23 @@ orbimenuMenuCmds* ModelFactory::CreateCmdSet(const ItemName& setName) const
 orbimenuCmd* ModelFactory::CreateCmd(const ItemName& reference) const
 {
     return HasURLScheme(reference) ? new URLCmd(reference) : nullptr;
+}
+
+orbimenuMenu* ModelFactory::CreateMenu(const FileRef& file, HotKeys::c_HotKeyType* hotKey) const
+{
+    return new orbimenuMenu(file, hotKey);
+}
+
+orbimenuUserMenu* ModelFactory::CreateUserMenu(const FileRef& file, HotKeys::c_HotKeyType* hotKey) const
+{
+    return new orbimenuUserMenu(file, hotKey);
+}
+
+orbimenuMenuSet* ModelFactory::MakeMenuSet(const ItemName& setName, const ItemName& alias) const
+{
+    if (orbimenuMenuSet::sMenuSetNames().count(setName) != 0)
+        return nullptr;
+    return new orbimenuMenuSet(setName, alias);
 }
 
 bool HasURLScheme(const ItemName& reference)

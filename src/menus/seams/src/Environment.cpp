@@ -71,6 +71,12 @@ FileRef Environment::ActionsPaletteFile() const
     return settings.IsFolder() ? settings.Child(L"Actions Palette.psp") : FileRef();
 }
 
+FileRef Environment::ResolveAlias(const std::string& aliasData) const
+{
+    FileRef target{std::filesystem::path(aliasData)};
+    return !aliasData.empty() && target.Path().is_absolute() && target.Exists() ? target : FileRef();
+}
+
 const Environment& Env()
 {
     return *Installed();

@@ -2,12 +2,17 @@
 // The makers of model objects. The configuration window installs one that makes its list rows;
 // without it the model makes plain objects.
 
+#include "generated/HotKeys.h"
 #include "menus/orbimenuItem.h"
+#include "menus/seams/FileRef.h"
 
 #include <memory>
 
 class orbimenuCmd;
+class orbimenuMenu;
 class orbimenuMenuCmds;
+class orbimenuMenuSet;
+class orbimenuUserMenu;
 
 namespace orbimenu {
 
@@ -17,6 +22,10 @@ public:
     virtual orbimenuMenuCmds* CreateCmdSet(const ItemName& setName) const;
     // A command for a reference that is no known command id: a URL command, or null.
     virtual orbimenuCmd* CreateCmd(const ItemName& reference) const;
+    virtual orbimenuMenu* CreateMenu(const FileRef& file, HotKeys::c_HotKeyType* hotKey) const;
+    virtual orbimenuUserMenu* CreateUserMenu(const FileRef& file, HotKeys::c_HotKeyType* hotKey) const;
+    // Null when the set name is taken by a living set.
+    virtual orbimenuMenuSet* MakeMenuSet(const ItemName& setName, const ItemName& alias) const;
 };
 
 const ModelFactory& Factory();

@@ -24,6 +24,11 @@ public:
     virtual std::wstring UUIDString() const;
     // The image editor's "Actions Palette.psp" in its settings folder; invalid without that folder.
     virtual FileRef ActionsPaletteFile() const;
+    // The system version as 0xMMmb (0x1049 for 10.4.9).
+    virtual unsigned SystemVersion() const { return 0x1049; }
+    // Resolves alias data (a POSIX path in UTF-8) without any user interaction; invalid when it
+    // cannot be resolved.
+    virtual FileRef ResolveAlias(const std::string& aliasData) const;
 };
 
 // The process's environment; a default one until another is installed.

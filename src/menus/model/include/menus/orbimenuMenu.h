@@ -1,0 +1,86 @@
+#pragma once
+// One radial menu: a menu file with up to eight slots, each naming a command or a submenu, and
+// the menu's hot key. Read-only; editable menus derive from it.
+
+#include "generated/HotKeys.h"
+#include "generated/MenuXML.h"
+#include "menus/MenuFolders.h"
+#include "menus/orbimenuCmd.h"
+#include "menus/orbimenuItem.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class orbimenuMenu : public virtual orbimenuItem {
+public:
+    // Hot-key display text to the menu that owns it; a null menu marks a reserved text.
+    using MenuMappings = std::map<std::wstring, orbimenuMenu*>;
+    static MenuMappings& sMenuMappings();
+
+    // The platform's menu object (a list row in the configuration window), held by the caller.
+    static orbimenuMenu* CreateMenu(const orbimenu::FileRef& file, HotKeys::c_HotKeyType* hotKey);
+    // A recent-items record for the id "MRU Docs" or "MRU Apps", owned by the caller; null otherwise.
+    static MenuXML::c_Menu* CreateMetaMenu(const orbimenu::ItemName& setName, const orbimenu::ItemName& id);
+    // Wraps a recent-items record (taking it over) into a menu of at most eight items.
+    static trl::auto_retained<orbimenuMenu> GetMetaMenu(MenuXML::c_Menu* record);
+
+    orbimenuMenu(const orbimenu::FileRef& file, HotKeys::c_HotKeyType* hotKey);
+    ~orbimenuMenu() override;
+    orbimenuMenu(const orbimenuMenu&) = delete;
+    orbimenuMenu& operator=(const orbimenuMenu&) = delete;
+
+    void Load() override;
+    orbimenu::ItemName Name() const override;
+    virtual void Initialize() {}
+    virtual bool Assign(orbimenuCmd* command, UInt16 slot);
+    virtual bool Assign(const orbimenu::ItemName& url, UInt16 slot);
+    virtual void ClearSubmenu(UInt16) {}
+    virtual trl::auto_retained<orbimenuMenu> GetSubmenu(UInt16 slot, orbimenu::WhichDirectory which);
+
+    // The target of the menu's commands; an empty one when the menu could not be read.
+    const MenuXML::c_TargetAppType& TargetApp();
+    orbimenu::ItemName Description();
+    bool HasSkin();
+    orbimenu::FileRef SkinFile();
+    // Extends the item list up to the slot; null when the menu has no record.
+    MenuXML::c_MenuItemType* MenuItemInfo(UInt16 slot);
+    // Non-empty items; does not load the menu.
+    UInt16 NumItems() const;
+    bool HasSubmenu(UInt16 slot);
+    trl::auto_retained<orbimenuCmd> GetCommand(UInt16 slot);
+    orbimenu::ItemName MenuSetName() const;
+
+    void SetShortcut(HotKeys::c_HotKeyType* hotKey, bool takeRecordText);
+    void ClearShortcut();
+    // Copies the menu and its submenus into the set's working copy; the new name, or empty.
+    orbimenu::ItemName Duplicate();
+
+    HotKeys::c_HotKeyType* HotKeyRecord() const { return mHotKey; }
+    const orbimenu::ItemName& HotKeyText() const { return mHotKeyText; }
+    UInt16 PopUpItem() const { return mPopUpItem; }
+    const orbimenu::FileRef& File() const { return mFile; }
+    MenuXML::c_Menu* Record() const { return mRecord.get(); }
+
+    friend void ResetHotKeySequence(orbimenuMenu* menu, orbimenu::ItemName* menuText, const orbimenu::ItemName& newText);
+
+protected:
+    HotKeys::c_HotKeyType* mHotKey;
+    orbimenu::FileRef mFile;
+    UInt16 mPopUpItem = 0;
+    std::unique_ptr<MenuXML::c_Menu> mRecord;
+    orbimenu::ItemName mHotKeyText;
+};
+
+// Replaces a menu's hot-key text and keeps the registry of texts current.
+void ResetHotKeySequence(orbimenuMenu* menu, orbimenu::ItemName* menuText, const orbimenu::ItemName& newText);
+
+namespace orbimenu {
+// Copies a file over the destination's name in the destination's folder; nothing when the
+// source is missing.
+void CopyFile(const FileRef& source, const FileRef& destination);
+namespace detail {
+// Lets a test decide the recent-items format again.
+void ForgetSystemVersion();
+}
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The menus of one target application while the configuration window edits them: the set's
+// hot-key table in its working copy, its command palette, and the names of its menus.
+
+#include "generated/HotKeys.h"
+#include "menus/MenuFolders.h"
+#include "menus/orbimenuMenuCmds.h"
+#include "menus/orbimenuUserMenu.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+// Orders menu names, exactly or without regard to case.
+struct MenuNameOrder {
+    bool ignoreCase = false;
+    bool operator()(const std::wstring& a, const std::wstring& b) const;
+};
+using MenuNameSet = std::set<std::wstring, MenuNameOrder>;
+
+class orbimenuMenuSet : public virtual orbimenuUserItem {
+public:
+    enum MenuType : std::int32_t { kUserMenu = 0, kDefaultMenu = 1 };
+
+    // Makes a menu of a set: a unique name for an empty one, none for a taken name.
+    class MenuCreator {
+    public:
+        explicit MenuCreator(MenuNameSet* names) : mNames(names) {}
+        virtual ~MenuCreator() = default;
+        virtual orbimenuMenu* CreateMenu(HotKeys::c_HotKeyType* hotKey, const orbimenu::FileRef& file) const = 0;
+        orbimenuMenu* operator()(const orbimenu::FileRef& folder, HotKeys::c_HotKeyType* hotKey,
+            const orbimenu::ItemName& name) const;
+
+    private:
+        MenuNameSet* mNames;
+    };
+    template <typename T>
+    class MenuFactory : public MenuCreator {
+    public:
+        using MenuCreator::MenuCreator;
+        orbimenuMenu* CreateMenu(HotKeys::c_HotKeyType* hotKey, const orbimenu::FileRef& file) const override
+        {
+            return T::CreateMenu(file, hotKey);
+        }
+    };
+
+    // Set names and aliases of every menu-set object alive.
+    static std::set<std::wstring>& sMenuSetNames();
+    // The platform's set object; null when the name is taken by a living set.
+    static orbimenuMenuSet* MakeOne(const orbimenu::ItemName& setName, const orbimenu::ItemName& alias);
+    // Menu name to hot-key record; of two records for one menu the later one wins.
+    static std::map<std::wstring, HotKeys::c_HotKeyType*> HotKeysTable(HotKeys::c_HotKeys& table);
+    // Application name to its alias, from the bundle's "~settings".
+    static std::map<std::wstring, std::wstring> AliasTable();
+
+    orbimenuMenuSet(const orbimenu::ItemName& setName, const orbimenu::ItemName& alias);
+    ~orbimenuMenuSet() override;
+    orbimenuMenuSet(const orbimenuMenuSet&) = delete;
+    orbimenuMenuSet& operator=(const orbimenuMenuSet&) = delete;
+
+    void MarkDirty() override { orbimenuUserItem::MarkDirty(); }
+    void Load() override;
+    void Flush() override;
+    orbimenu::ItemName Name() const override { return mAlias; }
+    // True when the table was written (or there was nothing to write); false when clean or when
+    // the write failed, which keeps the set dirty.
+    bool SaveChanges() override;
+
+    orbimenu::FileRef FileRef(orbimenu::WhichDirectory which) const;
+    orbimenuMenu* CreateMenu(const orbimenu::ItemName& name, MenuType type, HotKeys::c_HotKeyType* hotKey);
+    bool Rename(orbimenuUserMenu* menu, const orbimenu::ItemName& newName);
+    void SayGoodbyeTo(orbimenuUserMenu* menu);
+
+    const orbimenu::ItemName& SetName() const { return mSetName; }
+    HotKeys::c_HotKeys* HotKeyTable() const { return mHotKeys.get(); }
+    orbimenuMenuCmds* Palette() const { return mPalette.get(); }
+    const MenuNameSet& MenuNames() const { return mMenuNames; }
+
+protected:
+    // The platform row may compare menu names without regard to case.
+    void UseMenuNameOrder(MenuNameOrder order);
+
+private:
+    orbimenu::ItemName mAlias;
+    orbimenu::ItemName mSetName;
+    MenuNameSet mMenuNames;
+    std::unique_ptr<HotKeys::c_HotKeys> mHotKeys;
+    trl::auto_retained<orbimenuMenuCmds> mPalette;
+};

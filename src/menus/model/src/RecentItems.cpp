@@ -1,0 +1,150 @@
+#include "menus/orbimenuMenu.h"
+
+#include "menus/seams/Environment.h"
+#include "menus/seams/Errors.h"
+#include "standin/cf.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+
+using orbimenu::ItemName;
+
+namespace {
+
+// Owns one Core Foundation reference.
+struct CFHold {
+    explicit CFHold(CFTypeRef ref) : ref(ref) {}
+    ~CFHold()
+    {
+        if (ref)
+            CFRelease(ref);
+    }
+    CFHold(const CFHold&) = delete;
+    CFHold& operator=(const CFHold&) = delete;
+    CFTypeRef ref;
+};
+
+std::mutex& VersionGuard()
+{
+    static std::mutex guard;
+    return guard;
+}
+
+std::optional<bool>& Pre_10_4Flag()
+{
+    static std::optional<bool> pre_10_4;
+    return pre_10_4;
+}
+
+// The list's format follows the system version, decided once per process.
+bool Pre_10_4()
+{
+    std::lock_guard<std::mutex> lock(VersionGuard());
+    std::optional<bool>& pre_10_4 = Pre_10_4Flag();
+    if (!pre_10_4)
+        pre_10_4 = orbimenu::Env().SystemVersion() <= 0x103F;
+    return *pre_10_4;
+}
+
+std::string Text(CFStringRef string)
+{
+    const CFIndex length = CFStringGetLength(string);
+    std::string buffer(std::size_t(CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8)) + 1, '\0');
+    if (!CFStringGetCString(string, buffer.data(), CFIndex(buffer.size()), kCFStringEncodingUTF8))
+        return {};
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return buffer;
+}
+
+CFTypeRef Value(CFDictionaryRef dictionary, const char* key, CFTypeID type)
+{
+    CFTypeRef value = CFDictionaryGetValue(dictionary, standin_CFSTR(key));
+    return value && CFGetTypeID(value) == type ? value : nullptr;
+}
+
+// The list is not cut to a menu's eight items here: the addressing accessor grows the list.
+void AppendItem(MenuXML::c_Menu& record, const ItemName& url)
+{
+    record.get_MenuItem(record.size_MenuItem()).set_MenuItemType(url);
+}
+
+}
+
+namespace orbimenu::detail {
+void ForgetSystemVersion()
+{
+    std::lock_guard<std::mutex> lock(VersionGuard());
+    Pre_10_4Flag().reset();
+}
+}
+
+MenuXML::c_Menu* orbimenuMenu::CreateMetaMenu(const ItemName&, const ItemName& id)
+{
+    const bool pre = Pre_10_4();
+    const char* key = nullptr;
+    if (id == kMRUDocsSubmenu)
+        key = pre ? "docs" : "Documents";
+    else if (id == kMRUAppsSubmenu)
+        key = pre ? "apps" : "Applications";
+    else
+        return nullptr;
+
+    const orbimenu::FileRef listFile = orbimenu::Env().PreferencesFolder().Child(L"com.apple.recentitems.plist");
+    std::ifstream in(listFile.Path(), std::ios::binary);
+    if (!in)
+        return nullptr;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CFHold data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())));
+    CFHold list(CFPropertyListCreateFromXMLData(nullptr, static_cast<CFDataRef>(data.ref), kCFPropertyListImmutable,
+        nullptr));
+    if (!list.ref || CFGetTypeID(list.ref) != CFDictionaryGetTypeID())
+        return nullptr;
+    CFDictionaryRef root = static_cast<CFDictionaryRef>(list.ref);
+
+    auto record = std::make_unique<MenuXML::c_Menu>();
+    if (pre) {
+        auto paths = static_cast<CFArrayRef>(Value(root, key, CFArrayGetTypeID()));
+        if (!paths)
+            return nullptr;
+        for (CFIndex i = 0; i < CFArrayGetCount(paths); ++i) {
+            auto path = static_cast<CFStringRef>(CFArrayGetValueAtIndex(paths, i));
+            if (!path || CFGetTypeID(path) != CFStringGetTypeID())
+                continue;
+            AppendItem(*record, L"file://" + orbimenu::FromUtf8(Text(path)));
+        }
+        return record.release();
+    }
+    auto kind = static_cast<CFDictionaryRef>(Value(root, key, CFDictionaryGetTypeID()));
+    auto entries = kind ? static_cast<CFArrayRef>(Value(kind, "CustomListItems", CFArrayGetTypeID())) : nullptr;
+    if (!entries)
+        return nullptr;
+    for (CFIndex i = 0; i < CFArrayGetCount(entries); ++i) {
+        auto entry = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(entries, i));
+        auto alias = entry && CFGetTypeID(entry) == CFDictionaryGetTypeID()
+            ? static_cast<CFDataRef>(Value(entry, "Alias", CFDataGetTypeID()))
+            : nullptr;
+        if (!alias)
+            orbimenu::ThrowNilReference();
+        const std::string aliasData(reinterpret_cast<const char*>(CFDataGetBytePtr(alias)),
+            std::size_t(CFDataGetLength(alias)));
+        orbimenu::FileRef resolved = orbimenu::Env().ResolveAlias(aliasData);
+        if (!resolved.Exists())
+            continue;
+        AppendItem(*record, L"file://" + orbimenu::FromUtf8(resolved.PathText()));
+    }
+    return record.release();
+}
+
+trl::auto_retained<orbimenuMenu> orbimenuMenu::GetMetaMenu(MenuXML::c_Menu* record)
+{
+    if (!record)
+        return {};
+    std::unique_ptr<MenuXML::c_Menu> owned(record);
+    trl::auto_retained<orbimenuMenu> menu(new orbimenuMenu(orbimenu::DefaultsFolder().Child(L"MetaMenu"), nullptr));
+    for (std::size_t n = owned->size_MenuItem(); n > 0 && !owned->is_occurs_ok(); --n)
+        owned->delete_MenuItem(owned->size_MenuItem() - 1);
+    menu->mRecord = std::move(owned);
+    return menu;
+}

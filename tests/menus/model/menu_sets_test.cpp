@@ -1,0 +1,191 @@
+#include "ModelFixture.h"
+
+#include "menus/HotKeyText.h"
+#include "menus/orbimenuMenuSet.h"
+#include "menus/seams/Errors.h"
+
+namespace {
+
+using namespace model_test;
+using orbimenu::FileRef;
+
+std::string HotKey(const std::string& menu, const std::string& key = "", const std::string& device = "")
+{
+    return "<HotKey><Menu>" + menu + "</Menu><Key>" + key + "</Key><Device>" + device + "</Device></HotKey>";
+}
+
+class MenuSetsTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        working = UserRoot() / "Safari" / "~temp";
+        fs::create_directories(working);
+        fs::create_directories(menus / "Safari");
+    }
+    trl::auto_retained<orbimenuMenuSet> Set(const wchar_t* name = L"Safari", const wchar_t* alias = L"")
+    {
+        return trl::auto_retained<orbimenuMenuSet>(orbimenuMenuSet::MakeOne(name, alias));
+    }
+    fs::path working;
+};
+
+TEST_F(MenuSetsTest, OneObjectPerSetNameOrAlias)
+{
+    {
+        auto safari = Set();
+        ASSERT_TRUE(safari);
+        EXPECT_EQ(safari->Name(), L"Safari");
+        EXPECT_EQ(orbimenuMenuSet::sMenuSetNames().count(L"Safari"), 1u);
+        EXPECT_FALSE(Set());
+        auto system = Set(L"_System_", L"All Applications");
+        EXPECT_EQ(system->Name(), L"All Applications");
+        EXPECT_FALSE(Set(L"All Applications"));
+    }
+    EXPECT_TRUE(orbimenuMenuSet::sMenuSetNames().empty());
+    EXPECT_TRUE(Set());
+}
+
+TEST_F(MenuSetsTest, MenusAreMadeLoadedEditedSavedAndReloadedWithTheirHotKeys)
+{
+    WriteFile(working / "~hotkeys", "<HotKeys>" + HotKey("Browse", "B", "keyboard") + "</HotKeys>");
+    WriteFile(working / "Browse", "<Menu><MenuItem>reload</MenuItem></Menu>");
+    WriteFile(menus / "Safari" / "Shipped", "<Menu><MenuItem>stop</MenuItem></Menu>");
+    {
+        auto safari = Set();
+        safari->Load();
+        EXPECT_EQ(safari->HotKeyTable()->get_TargetApp(), L"Safari");
+        auto byMenu = orbimenuMenuSet::HotKeysTable(*safari->HotKeyTable());
+        trl::auto_retained<orbimenuMenu> browse(safari->CreateMenu(L"Browse", orbimenuMenuSet::kUserMenu, byMenu[L"Browse"]));
+        trl::auto_retained<orbimenuMenu> shipped(safari->CreateMenu(L"Shipped", orbimenuMenuSet::kDefaultMenu, nullptr));
+        ASSERT_TRUE(browse && shipped);
+        EXPECT_NE(dynamic_cast<orbimenuUserMenu*>(browse.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<orbimenuUserMenu*>(shipped.get()), nullptr);
+        EXPECT_EQ(shipped->File().Path(), menus / "Safari" / "Shipped");
+        EXPECT_EQ(browse->HotKeyText(), L" B");
+        EXPECT_EQ(safari->HotKeyTable()->size_HotKey(), 2u);
+        EXPECT_FALSE(safari->CreateMenu(L"Browse", orbimenuMenuSet::kUserMenu, nullptr));
+
+        // a new menu gets a mouse button and a device button in turn
+        trl::auto_retained<orbimenuMenu> made(safari->CreateMenu(L"", orbimenuMenuSet::kUserMenu, nullptr));
+        EXPECT_EQ(made->Name(), L"Untitled");
+        orbimenu::SetDeviceInfoFromMenuValue(9, made->HotKeyRecord());
+        made->HotKeyRecord()->set_Modifier(L"control");
+        made->SetShortcut(made->HotKeyRecord(), true);
+        auto* user = dynamic_cast<orbimenuUserMenu*>(made.get());
+        user->Assign(std::wstring(L"http://example.com"), 2);
+        user->SaveChanges();
+        safari->MarkDirty();
+        EXPECT_TRUE(safari->SaveChanges());
+    }
+    auto again = Set();
+    again->Load();
+    ASSERT_EQ(again->HotKeyTable()->size_HotKey(), 4u);
+    auto byMenu = orbimenuMenuSet::HotKeysTable(*again->HotKeyTable());
+    HotKeys::c_HotKeyType* untitled = byMenu[L"Untitled"];
+    ASSERT_TRUE(untitled);
+    EXPECT_EQ(untitled->get_Device(), L"zephrin");
+    EXPECT_EQ(untitled->get_Key(), L"2");
+    EXPECT_EQ(untitled->get_VirtualKey(), L"16");
+    trl::auto_retained<orbimenuMenu> reread(again->CreateMenu(L"Untitled", orbimenuMenuSet::kUserMenu, untitled));
+    EXPECT_EQ(reread->HotKeyText(), std::wstring(1, orbimenu::kControlGlyph) + L" ");
+    EXPECT_EQ(reread->PopUpItem(), 9);
+    EXPECT_EQ(reread->MenuItemInfo(2)->get_MenuItemType(), L"http://example.com");
+}
+
+TEST_F(MenuSetsTest, UniqueNamesRenamesAndGoodbyes)
+{
+    WriteFile(working / "~hotkeys", "<HotKeys>" + HotKey("A") + "</HotKeys>");
+    auto safari = Set();
+    safari->Load();
+    auto byMenu = orbimenuMenuSet::HotKeysTable(*safari->HotKeyTable());
+    trl::auto_retained<orbimenuMenu> a(safari->CreateMenu(L"A", orbimenuMenuSet::kUserMenu, byMenu[L"A"]));
+    trl::auto_retained<orbimenuMenu> b(safari->CreateMenu(L"B", orbimenuMenuSet::kUserMenu, nullptr));
+    trl::auto_retained<orbimenuMenu> u0(safari->CreateMenu(L"Untitled", orbimenuMenuSet::kUserMenu, nullptr));
+    trl::auto_retained<orbimenuMenu> u1(safari->CreateMenu(L"Untitled1", orbimenuMenuSet::kUserMenu, nullptr));
+    trl::auto_retained<orbimenuMenu> u2(safari->CreateMenu(L"", orbimenuMenuSet::kUserMenu, nullptr));
+    EXPECT_EQ(u2->Name(), L"Untitled2");
+    EXPECT_EQ(u2->File().Path(), working / "Untitled2");
+    EXPECT_FALSE(safari->CreateMenu(L"../escape", orbimenuMenuSet::kUserMenu, nullptr));
+
+    auto* userA = dynamic_cast<orbimenuUserMenu*>(a.get());
+    EXPECT_FALSE(safari->Rename(userA, L"B"));
+    EXPECT_FALSE(safari->IsDirty());
+    EXPECT_FALSE(safari->Rename(userA, L"x/y"));
+    EXPECT_TRUE(safari->Rename(userA, L"C"));
+    EXPECT_TRUE(safari->IsDirty());
+    EXPECT_EQ(safari->MenuNames().count(L"A"), 0u);
+    EXPECT_EQ(safari->MenuNames().count(L"C"), 1u);
+
+    safari->SaveChanges();
+    HotKeys::c_HotKeyType stranger;
+    auto* userB = dynamic_cast<orbimenuUserMenu*>(b.get());
+    userB->SetShortcut(&stranger, true);
+    safari->SayGoodbyeTo(userB);
+    EXPECT_FALSE(safari->IsDirty());
+    EXPECT_EQ(safari->MenuNames().count(L"B"), 0u);
+    const std::size_t records = safari->HotKeyTable()->size_HotKey();
+    safari->SayGoodbyeTo(userA);
+    EXPECT_TRUE(safari->IsDirty());
+    EXPECT_EQ(safari->HotKeyTable()->size_HotKey(), records - 1);
+}
+
+TEST_F(MenuSetsTest, SavingWritesOnlyDirtySetsAndNeverKeepsAStaleTable)
+{
+    WriteFile(working / "~hotkeys", "<HotKeys>" + HotKey("Gone", "G", "keyboard") + "</HotKeys>");
+    const std::string before = ReadFile(working / "~hotkeys");
+    {
+        auto safari = Set();
+        safari->Load();
+        EXPECT_FALSE(safari->SaveChanges());
+        EXPECT_EQ(ReadFile(working / "~hotkeys"), before);
+        trl::auto_retained<orbimenuMenu> gone(safari->CreateMenu(L"Gone", orbimenuMenuSet::kUserMenu,
+            &safari->HotKeyTable()->get_HotKey(0)));
+        safari->SayGoodbyeTo(dynamic_cast<orbimenuUserMenu*>(gone.get()));
+        // destroyed dirty: the table, now empty, must not survive on disk
+    }
+    EXPECT_FALSE(fs::exists(working / "~hotkeys"));
+    auto again = Set();
+    again->Load();
+    EXPECT_EQ(again->HotKeyTable()->size_HotKey(), 0u);
+}
+
+TEST_F(MenuSetsTest, DestroyingADirtySetWritesItsTable)
+{
+    {
+        auto safari = Set();
+        safari->Load();
+        trl::auto_retained<orbimenuMenu> made(safari->CreateMenu(L"New", orbimenuMenuSet::kUserMenu, nullptr));
+        safari->MarkDirty();
+    }
+    EXPECT_NE(ReadFile(working / "~hotkeys").find("<Menu>New</Menu>"), std::string::npos);
+}
+
+TEST_F(MenuSetsTest, HotKeysTableKeepsTheLaterOfTwoRecords)
+{
+    HotKeys::c_HotKeys table;
+    for (const wchar_t* menu : {L"A", L"B", L"A"}) {
+        table.append_HotKey();
+        table.back_HotKey().set_Menu(menu);
+    }
+    auto byMenu = orbimenuMenuSet::HotKeysTable(table);
+    EXPECT_EQ(byMenu.size(), 2u);
+    EXPECT_EQ(byMenu[L"A"], &table.get_HotKey(2));
+    EXPECT_EQ(byMenu[L"B"], &table.get_HotKey(1));
+}
+
+TEST_F(MenuSetsTest, AliasTableTakesTheLastAliasOfTheFirstRecord)
+{
+    WriteFile(resources / "~settings",
+        "<Settings><ProcessNames AppName=\"Photoshop\"><Alias>X</Alias><Alias>Y</Alias></ProcessNames>"
+        "<ProcessNames AppName=\"Photoshop\"><Alias>Z</Alias></ProcessNames>"
+        "<ProcessNames AppName=\"Mail\"><Alias>Mail.app</Alias></ProcessNames></Settings>");
+    auto aliases = orbimenuMenuSet::AliasTable();
+    EXPECT_EQ(aliases.size(), 2u);
+    EXPECT_EQ(aliases[L"Photoshop"], L"Y");
+    EXPECT_EQ(aliases[L"Mail"], L"Mail.app");
+    fs::remove(resources / "~settings");
+    EXPECT_THROW(orbimenuMenuSet::AliasTable(), orbimenu::RuntimeError);
+}
+
+}

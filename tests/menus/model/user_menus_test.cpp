@@ -1,0 +1,183 @@
+#include "ModelFixture.h"
+
+#include "menus/orbimenuUserMenu.h"
+
+
+namespace {
+
+using namespace model_test;
+using orbimenu::FileRef;
+using orbimenu::kSetFolder;
+using orbimenu::kWorkingCopy;
+
+std::string Items(int count)
+{
+    std::string items;
+    for (int i = 0; i < count; ++i)
+        items += "<MenuItem>c" + std::to_string(i) + "</MenuItem>";
+    return items;
+}
+
+class UserMenusTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        working = UserRoot() / "Safari" / "~temp";
+        fs::create_directories(working);
+        WriteCommands("Safari", Command("reload", "Reload") + Command("MRU Docs", "Recent Documents"));
+        palette = std::make_unique<LoadedPalette>(L"Safari");
+    }
+    void TearDown() override
+    {
+        palette.reset();
+        ModelFixture::TearDown();
+    }
+    trl::auto_retained<orbimenuUserMenu> Menu(const std::string& name, const std::string& body)
+    {
+        WriteFile(working / name, "<Menu>" + body + "</Menu>\n");
+        return trl::auto_retained<orbimenuUserMenu>(orbimenuUserMenu::CreateMenu(FileRef(working / name), nullptr));
+    }
+    orbimenuCmd* Cmd(const wchar_t* id) { return orbimenuMenuCmds::GetCmd(L"Safari", id); }
+
+    fs::path working;
+    std::unique_ptr<LoadedPalette> palette;
+};
+
+TEST_F(UserMenusTest, EditsAreSavedAndReadBack)
+{
+    auto tools = Menu("Tools", Items(2));
+    EXPECT_FALSE(tools->IsDirty());
+    EXPECT_TRUE(tools->Assign(Cmd(L"reload"), 5));
+    EXPECT_TRUE(tools->IsDirty());
+    EXPECT_EQ(tools->Record()->size_MenuItem(), 6u);
+    EXPECT_TRUE(tools->Assign(Cmd(L"MRU Docs"), 3));
+    EXPECT_TRUE(tools->Assign(std::wstring(L"http://example.com"), 4));
+    EXPECT_TRUE(tools->SetDescription(L"My tools"));
+    EXPECT_FALSE(tools->SetDescription(L"My tools"));
+    EXPECT_TRUE(tools->SaveChanges());
+    EXPECT_FALSE(tools->IsDirty());
+    EXPECT_FALSE(tools->SaveChanges());
+
+    auto reread = trl::auto_retained<orbimenuMenu>(orbimenuMenu::CreateMenu(FileRef(working / "Tools"), nullptr));
+    EXPECT_EQ(reread->NumItems(), 0);
+    EXPECT_EQ(reread->Description(), L"My tools");
+    EXPECT_EQ(reread->NumItems(), 5);
+    EXPECT_EQ(reread->GetCommand(5)->Name(), L"Reload");
+    EXPECT_EQ(reread->MenuItemInfo(3)->get_SubmenuID(), L"MRU Docs");
+    EXPECT_EQ(reread->MenuItemInfo(4)->get_MenuItemType(), L"http://example.com");
+    EXPECT_TRUE(reread->MenuItemInfo(2)->get_MenuItemType().empty());
+
+    // taking the recent-items command away also takes its submenu away
+    EXPECT_TRUE(tools->Assign(static_cast<orbimenuCmd*>(nullptr), 3));
+    EXPECT_FALSE(tools->MenuItemInfo(3)->isset_SubmenuID());
+    EXPECT_TRUE(tools->MenuItemInfo(3)->get_MenuItemType().empty());
+}
+
+TEST_F(UserMenusTest, NewSubmenusGetAnIdInTheWorkingCopyOnly)
+{
+    auto tools = Menu("Tools", Items(1));
+    EXPECT_FALSE(tools->GetSubmenu(3, kSetFolder));
+    EXPECT_FALSE(tools->IsDirty());
+    EXPECT_FALSE(tools->MenuItemInfo(3)->isset_SubmenuID());
+
+    auto sub = tools->GetSubmenu(3, kWorkingCopy);
+    ASSERT_TRUE(sub);
+    const std::wstring id = tools->MenuItemInfo(3)->get_SubmenuID();
+    EXPECT_EQ(id.rfind(L"~Tools-3-", 0), 0u);
+    EXPECT_EQ(id.size(), std::wstring(L"~Tools-3-").size() + 36);
+    EXPECT_TRUE(tools->IsDirty());
+    EXPECT_EQ(sub->File().Path(), working / orbimenu::ToUtf8(id));
+    EXPECT_FALSE(sub->File().Exists());
+    // an editable submenu: saving it creates its file
+    auto* editable = dynamic_cast<orbimenuUserMenu*>(sub.get());
+    ASSERT_TRUE(editable);
+    editable->Assign(Cmd(L"reload"), 0);
+    EXPECT_TRUE(editable->SaveChanges());
+    EXPECT_TRUE(sub->File().Exists());
+}
+
+TEST_F(UserMenusTest, RecentItemsSubmenusAreNeverDeleted)
+{
+    auto tools = Menu("Tools", "<MenuItem SubmenuID=\"MRU Docs\">MRU Docs</MenuItem>");
+    tools->ClearSubmenu(0);
+    EXPECT_FALSE(tools->IsDirty());
+    EXPECT_EQ(tools->MenuItemInfo(0)->get_SubmenuID(), L"MRU Docs");
+}
+
+TEST_F(UserMenusTest, ClearingAMenuDeletesItAndItsSubmenusForGood)
+{
+    auto tools = Menu("Tools", "<MenuItem SubmenuID=\"A\">x</MenuItem><MenuItem SubmenuID=\"B\">y</MenuItem>");
+    WriteFile(working / "A", "<Menu><MenuItem SubmenuID=\"Inner\">z</MenuItem></Menu>");
+    WriteFile(working / "B", "<Menu></Menu>");
+    WriteFile(working / "Inner", "<Menu></Menu>");
+    tools->Load();
+    tools->MarkDirty();
+    tools->Clear();
+    EXPECT_FALSE(fs::exists(working / "Tools"));
+    EXPECT_FALSE(fs::exists(working / "A"));
+    EXPECT_FALSE(fs::exists(working / "B"));
+    EXPECT_TRUE(fs::exists(working / "Inner"));
+    EXPECT_FALSE(tools->IsDirty());
+    tools->SetDescription(L"again");
+    EXPECT_FALSE(tools->SaveChanges());
+    EXPECT_FALSE(fs::exists(working / "Tools"));
+}
+
+TEST_F(UserMenusTest, HostileSubmenuIdsNeverReachOutsideTheWorkingCopy)
+{
+    WriteFile(env.root() / "victim", "<Menu></Menu>");
+    WriteFile(UserRoot() / "Safari" / "sibling", "<Menu></Menu>");
+    const std::string hostile[] = {"../../../../victim", "../sibling", "/etc/passwd", ".."};
+    std::string body;
+    for (const std::string& id : hostile)
+        body += "<MenuItem SubmenuID=\"" + id + "\">x</MenuItem>";
+    auto imported = Menu("Imported", body);
+    for (UInt16 slot = 0; slot < 4; ++slot) {
+        EXPECT_FALSE(imported->GetSubmenu(slot, kWorkingCopy)) << slot;
+        imported->ClearSubmenu(slot);
+    }
+    imported->ClearMenu();
+    EXPECT_TRUE(fs::exists(env.root() / "victim"));
+    EXPECT_TRUE(fs::exists(UserRoot() / "Safari" / "sibling"));
+    EXPECT_FALSE(fs::exists(working / "Imported"));
+}
+
+TEST_F(UserMenusTest, SavingRefusesNineItemsAndAFailedWriteStaysDirty)
+{
+    auto nine = Menu("Nine", Items(1));
+    const std::string before = ReadFile(working / "Nine");
+    EXPECT_TRUE(nine->Assign(Cmd(L"reload"), 8));
+    EXPECT_EQ(nine->Record()->size_MenuItem(), 9u);
+    EXPECT_FALSE(nine->SaveChanges());
+    EXPECT_TRUE(nine->IsDirty());
+    EXPECT_EQ(ReadFile(working / "Nine"), before);
+    nine->ClearMenu();
+
+    auto tools = Menu("Tools", Items(1));
+    tools->SetDescription(L"changed");
+    // a folder where the file was: the new file cannot replace it
+    fs::remove(working / "Tools");
+    fs::create_directory(working / "Tools");
+    EXPECT_FALSE(tools->SaveChanges());
+    EXPECT_TRUE(tools->IsDirty());
+    fs::remove(working / "Tools");
+}
+
+TEST_F(UserMenusTest, RenamingAndDestroyingADirtyMenu)
+{
+    HotKeys::c_HotKeyType record;
+    WriteFile(working / "Tools", "<Menu><Name>Other</Name></Menu>");
+    {
+        trl::auto_retained<orbimenuUserMenu> tools(orbimenuUserMenu::CreateMenu(FileRef(working / "Tools"), &record));
+        EXPECT_FALSE(tools->SetName(L"Tools"));
+        EXPECT_FALSE(tools->SetName(L""));
+        EXPECT_FALSE(tools->IsDirty());
+        EXPECT_TRUE(tools->SetName(L"Better"));
+        EXPECT_EQ(record.get_Menu(), L"Better");
+        EXPECT_EQ(tools->Name(), L"Tools");
+    }
+    EXPECT_NE(ReadFile(working / "Tools").find("<Name>Better</Name>"), std::string::npos);
+}
+
+}
