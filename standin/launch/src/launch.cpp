@@ -1,0 +1,176 @@
+#include <standin/launch.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Records {
+    std::mutex mutex;
+    std::vector<standin::launch::LaunchRecord> launches;
+    std::vector<std::string> opened;
+};
+
+Records& Shared()
+{
+    static auto* records = new Records;
+    return *records;
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The executable a bundle folder or an executable file stands for; empty when there is none.
+std::string ExecutableFor(const std::string& path)
+{
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        CFURLRef url = standin::cf::CreateFileURL(path, true);
+        CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+        CFURLRef exe = bundle ? CFBundleCopyExecutableURL(bundle) : nullptr;
+        std::string result = exe ? standin::cf::PosixPath(exe) : std::string();
+        if (exe)
+            CFRelease(exe);
+        if (url)
+            CFRelease(url);
+        return IsExecutableFile(result) ? result : std::string();
+    }
+    return IsExecutableFile(path) ? path : std::string();
+}
+
+void RecordOpened(CFURLRef url)
+{
+    auto& records = Shared();
+    std::lock_guard lock(records.mutex);
+    records.opened.push_back(standin::cf::ToUtf8(CFURLGetString(url)));
+}
+
+OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::string>& items, LSLaunchFlags flags)
+{
+    std::vector<std::string> arguments{executable};
+    arguments.insert(arguments.end(), items.begin(), items.end());
+    pid_t pid = standin::launch::Spawn(executable, arguments);
+    if (pid < 0)
+        return errno == ENOENT ? OSStatus(kLSApplicationNotFoundErr) : OSStatus(-10810); // kLSUnknownErr
+    auto& records = Shared();
+    std::lock_guard lock(records.mutex);
+    records.launches.push_back({executable, arguments, pid, flags});
+    return noErr;
+}
+
+}
+
+namespace standin::launch {
+
+pid_t Spawn(const std::string& executable, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int result = posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (result != 0) {
+        errno = result;
+        return -1;
+    }
+    std::thread([pid] {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return pid;
+}
+
+std::vector<LaunchRecord> Launches()
+{
+    auto& records = Shared();
+    std::lock_guard lock(records.mutex);
+    return records.launches;
+}
+
+std::vector<std::string> OpenedURLs()
+{
+    auto& records = Shared();
+    std::lock_guard lock(records.mutex);
+    return records.opened;
+}
+
+void ResetRecords()
+{
+    auto& records = Shared();
+    std::lock_guard lock(records.mutex);
+    records.launches.clear();
+    records.opened.clear();
+}
+
+}
+
+OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL)
+{
+    if (launchedURL)
+        *launchedURL = nullptr;
+    if (!url)
+        return paramErr;
+    CFStringRef scheme = CFURLCopyScheme(url);
+    bool is_file = scheme && CFStringCompare(scheme, CFSTR("file"), kCFCompareCaseInsensitive) == 0;
+    if (scheme)
+        CFRelease(scheme);
+    if (!is_file) {
+        RecordOpened(url);
+        return noErr;
+    }
+    std::string path = standin::cf::PosixPath(url);
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return fnfErr;
+    if (fs::is_directory(path, error) && fs::path(path).extension() == ".app") {
+        std::string executable = ExecutableFor(path);
+        if (executable.empty())
+            return kLSApplicationNotFoundErr;
+        OSStatus status = LaunchExecutable(executable, {}, kLSLaunchDefaults);
+        if (status == noErr && launchedURL)
+            *launchedURL = static_cast<CFURLRef>(CFRetain(url));
+        return status;
+    }
+    RecordOpened(url);
+    return noErr;
+}
+
+OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* spec, CFURLRef* launchedURL)
+{
+    if (launchedURL)
+        *launchedURL = nullptr;
+    if (!spec || !spec->appURL)
+        return paramErr;
+    std::string path = standin::cf::PosixPath(spec->appURL);
+    std::error_code error;
+    if (path.empty() || !fs::exists(path, error))
+        return kLSApplicationNotFoundErr;
+    std::string executable = ExecutableFor(path);
+    if (executable.empty())
+        return kLSApplicationNotFoundErr;
+    std::vector<std::string> items;
+    for (CFIndex i = 0; spec->itemURLs && i < CFArrayGetCount(spec->itemURLs); ++i) {
+        auto item = static_cast<CFURLRef>(CFArrayGetValueAtIndex(spec->itemURLs, i));
+        std::string itemPath = standin::cf::PosixPath(item);
+        items.push_back(itemPath.empty() ? standin::cf::ToUtf8(CFURLGetString(item)) : itemPath);
+    }
+    OSStatus status = LaunchExecutable(executable, items, spec->launchFlags);
+    if (status == noErr && launchedURL)
+        *launchedURL = static_cast<CFURLRef>(CFRetain(spec->appURL));
+    return status;
+}

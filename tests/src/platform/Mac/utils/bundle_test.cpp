@@ -1,0 +1,32 @@
+#include "bundle_fixture.h"
+
+#include "FBAAlert.h"
+
+#include <gtest/gtest.h>
+
+TEST(CurrentBundle, FollowsSetBundleAndThrowsWhenNull)
+{
+    BundleFixture fixture("\"Untitled\" = \"Sans titre\";");
+    EXPECT_EQ(GetCurrentBundle(), qvx::GetBundle().Get());
+    EXPECT_EQ(qvx::GetBundle().CopyLocalizedString(CFSTR("Untitled"), nullptr).GetUTF8(), "Sans titre");
+
+    PPx::CFString nowhere((fixture.env().root() / "missing").string());
+    qvx::SetBundle(nowhere.UseRef());
+    EXPECT_FALSE(qvx::GetBundle().IsValid());
+    try {
+        GetCurrentBundle();
+        FAIL();
+    } catch (const PPx::RuntimeError& e) {
+        EXPECT_EQ(e.What(), SInt32('cfnr'));
+    }
+    EXPECT_THROW(trl::NoPluginFBAAlert(5540), PPx::RuntimeError);
+    EXPECT_EQ(qvx::LSLaunchItem(nowhere.UseRef()), fnfErr);
+}
+
+TEST(CurrentBundle, UniversalAccessPaneIsInTheSystemDomain)
+{
+    trelvo::test::TempEnvironment env;
+    PPx::FSObject pane = qvx::UnivAccessPrefPane();
+    EXPECT_TRUE(pane.IsValid());
+    EXPECT_EQ(pane.GetPOSIXPath(), (env.system_root() / "System/Library/PreferencePanes/UniversalAccessPref.prefPane").string());
+}
