@@ -44,7 +44,15 @@ struct OpaqueEventQueueRef {
         EventRef event = TakeMostUrgent();
         if (!event)
             return;
-        SendEventToEventTarget(event, GetEventDispatcherTarget());
+        EventTargetRef target = nullptr;
+        OptionBits options = 0;
+        if (GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr, &target)
+            == noErr) {
+            GetEventParameter(event, kEventParamPostOptions, typeEventTargetOptions, nullptr, sizeof options, nullptr, &options);
+            SendEventToEventTargetWithOptions(event, target, options);
+        } else {
+            SendEventToEventTarget(event, GetEventDispatcherTarget());
+        }
         ReleaseEvent(event);
     }
 };

@@ -205,6 +205,9 @@ enum : EventParamName {
     kEventParamControlParam = 'cprm',
     kEventParamControlResult = 'crsl',
     kEventParamRgnHandle = 'rgnh',
+    // A posted event with these goes to that target with those options instead of the dispatcher.
+    kEventParamPostTarget = 'ptrg',
+    kEventParamPostOptions = 'popt',
 };
 
 enum : EventParamType {
@@ -223,6 +226,8 @@ enum : EventParamType {
     typeEventRef = 'evrf',
     typeControlPartCode = 'cprt',
     typeQDRgnHandle = 'rgnh',
+    typeEventTargetRef = 'etrg',
+    typeEventTargetOptions = 'eopt',
 };
 
 // Events.
