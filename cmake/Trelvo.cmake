@@ -38,6 +38,7 @@ function(trelvo_fuzz)
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  add_dependencies(fuzzers ${F_NAME})
   if(F_CORPUS)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus)
     add_test(NAME ${F_NAME}_run
