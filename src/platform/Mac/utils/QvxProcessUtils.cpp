@@ -1,0 +1,49 @@
+// qvx::IsRunning: the process list walk.
+
+#include "QvxMacUtils.h"
+
+#include <standin/files.h>
+#include <standin/process.h>
+#include <standin/process/registry.h>
+
+namespace qvx {
+
+namespace {
+
+// The application file a process was launched from.
+bool ApplicationRef(const ProcessSerialNumber& psn, FSRef& ref)
+{
+    ProcessInfoRec info{};
+    FSSpec spec{};
+    info.processInfoLength = sizeof info;
+    info.processName = nullptr;
+    info.processAppSpec = &spec;
+    if (GetProcessInformation(&psn, &info) != noErr)
+        return false;
+    if (spec.parID != 0)
+        return FSpMakeFSRef(&spec, &ref) == noErr;
+    // The process list does not fill in the specification yet: take the executable it recorded.
+    auto record = standin::FindProcess(pid_t(psn.lowLongOfPSN));
+    return record && standin::files::MakeRef(record->executable, ref) == noErr;
+}
+
+}
+
+Boolean IsRunning(CFURLRef appURL, ProcessSerialNumber* psn)
+{
+    FSRef wanted;
+    if (!appURL || !CFURLGetFSRef(appURL, &wanted))
+        return false;
+    ProcessSerialNumber process = {0, kNoProcess};
+    while (GetNextProcess(&process) == noErr) {
+        FSRef found;
+        if (!ApplicationRef(process, found) || FSCompareFSRefs(&found, &wanted) != noErr)
+            continue;
+        if (psn)
+            *psn = process;
+        return true;
+    }
+    return false;
+}
+
+}
