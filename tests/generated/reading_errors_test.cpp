@@ -7,6 +7,7 @@
 #include "generated/MenuSkin.h"
 #include "generated/MenuXML.h"
 #include "generated/Settings.h"
+#include "testsupport/temp_environment.h"
 #include "xml_test_support.h"
 
 using xmltest::Read;
@@ -207,7 +208,8 @@ TEST(ReadingErrors, DamageLateInALargeDocumentKeepsTheRecordsBeforeIt)
 
 TEST(ReadingErrors, ExternalEntitiesAreNeverLoaded)
 {
-    const std::string secret = testing::TempDir() + "/lmx_secret.txt";
+    trelvo::test::TempEnvironment env;
+    const std::string secret = (env.root() / "secret.txt").string();
     {
         std::ofstream(secret) << "secret text";
     }
@@ -215,7 +217,6 @@ TEST(ReadingErrors, ExternalEntitiesAreNeverLoaded)
     const std::string xml = "<!DOCTYPE Menu [<!ENTITY e SYSTEM 'file://" + secret + "'>]><Menu><Name>&e;</Name></Menu>";
     EXPECT_NE(Read(xml, menu), lmx::ELMX_OK);
     EXPECT_EQ(menu.get_Name().find(L"secret"), std::wstring::npos);
-    std::remove(secret.c_str());
 }
 
 }

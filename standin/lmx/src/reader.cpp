@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 namespace lmx {
 namespace {
@@ -35,6 +36,65 @@ bool is_blank(const char* text)
             return false;
     }
     return true;
+}
+
+void ignore_message(void*, const char*, ...) {}
+
+// Some encoding errors bypass the reader's own handler and go to libxml2's generic one, which
+// prints them. It is silenced around parsing, on this thread only, and restored afterwards.
+// Only documents that need an encoding conversion take the cost.
+class QuietGenericErrors {
+public:
+    explicit QuietGenericErrors(bool wanted)
+        : m_wanted(wanted)
+    {
+        if (!m_wanted)
+            return;
+        m_handler = xmlGenericError;
+        m_context = xmlGenericErrorContext;
+        xmlSetGenericErrorFunc(nullptr, &ignore_message);
+    }
+    ~QuietGenericErrors()
+    {
+        if (m_wanted)
+            xmlSetGenericErrorFunc(m_context, m_handler);
+    }
+    QuietGenericErrors(const QuietGenericErrors&) = delete;
+    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+private:
+    bool m_wanted;
+    xmlGenericErrorFunc m_handler = nullptr;
+    void* m_context = nullptr;
+};
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A document in UTF-8 (or ASCII) without a declaration of another encoding.
+bool is_plain_utf8(const std::vector<char>& bytes)
+{
+    std::string_view text(bytes.data(), bytes.size());
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    if (text.empty())
+        return true;
+    const char first = text.front();
+    if (first != '<' && first != ' ' && first != '\t' && first != '\n' && first != '\r')
+        return false;
+    if (text.substr(0, 5) != "<?xml")
+        return true;
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const std::size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos)
+        return true;
+    const std::size_t open = declaration.find_first_of("'\"", at);
+    if (open == std::string_view::npos)
+        return true;
+    const std::size_t close = declaration.find(declaration[open], open + 1);
+    std::string name;
+    for (char c : declaration.substr(open + 1, close == std::string_view::npos ? close : close - open - 1))
+        name.push_back(lower(c));
+    return name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii";
 }
 
 const char* as_chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
@@ -67,6 +127,7 @@ c_xml_reader::~c_xml_reader()
 void c_xml_reader::open_buffer()
 {
     initialise_libxml_once();
+    m_needs_conversion = !is_plain_utf8(m_bytes);
     m_limit = m_bytes.size();
     open_prefix(m_limit);
 }
@@ -79,6 +140,7 @@ bool c_xml_reader::open_prefix(std::size_t length)
     }
     if (length > static_cast<std::size_t>(INT_MAX))
         return false;
+    const QuietGenericErrors quiet(m_needs_conversion);
     static const char kNothing = 0;
     const char* data = m_bytes.empty() ? &kNothing : m_bytes.data();
     m_reader = xmlReaderForMemory(data, static_cast<int>(length), nullptr, nullptr, kParseOptions);
@@ -172,6 +234,7 @@ elmx_error c_xml_reader::parse_failure()
 
 elmx_error c_xml_reader::read_node(int& type)
 {
+    const QuietGenericErrors quiet(m_needs_conversion);
     for (;;) {
         if (!m_reader)
             return error(ELMX_UNEXPECTED_END_OF_MESSAGE, std::string());

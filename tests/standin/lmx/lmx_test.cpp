@@ -116,6 +116,15 @@ TEST(LmxReader, OtherEncodingsArriveAsUtf8)
     EXPECT_EQ(text, "caf\xC3\xA9");
 }
 
+TEST(LmxReader, UnconvertibleDocumentsFailQuietly)
+{
+    const std::string bytes("\0\0\xFE\xFF<a/>", 8);
+    testing::internal::CaptureStderr();
+    lmx::c_xml_reader reader(bytes.data(), bytes.size());
+    EXPECT_NE(reader.first_element(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(LmxWriter, IndentsLevelsWithTheGivenStrings)
 {
     std::ostringstream out;

@@ -92,6 +92,7 @@ private:
     parse_error m_first_error;  // first error of the whole document
     std::size_t m_limit = 0;    // bytes given to the current parse
     std::size_t m_delivered = 0;
+    bool m_needs_conversion = false;
     elmx_error m_last_error = ELMX_OK;
     std::string m_last_error_element;
     int m_last_error_line = 0;
