@@ -62,7 +62,7 @@ std::string Counting(int bytes)
     std::string hex;
     char digits[3];
     for (int i = 0; i < bytes; ++i) {
-        std::snprintf(digits, sizeof digits, "%02x", i);
+        std::snprintf(digits, sizeof digits, "%02x", unsigned(i & 0xFF));
         hex += digits;
     }
     return hex;

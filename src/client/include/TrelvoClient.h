@@ -6,6 +6,8 @@
 
 #include "standin/core.h"
 
+#define TRELVO_CLIENT_EXPORT __attribute__((visibility("default")))
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -51,17 +53,17 @@ typedef void (*TrelvoDeviceAddedProc)(UInt32 connection);
 typedef void (*TrelvoDeviceRemovedProc)(UInt32 connection, UInt32 service, UInt32 messageType, void* argument);
 
 // Results other than the client ID are OSErr values, sign-extended.
-UInt16 RegisterTrelvoClient(UInt32 applicationSignature, ConstStr255Param clientName, UInt16 clientKind,
+TRELVO_CLIENT_EXPORT UInt16 RegisterTrelvoClient(UInt32 applicationSignature, ConstStr255Param clientName, UInt16 clientKind,
                             UInt32 eventMask);
-SInt32 UnregisterTrelvoClient(UInt32 clientID);
-SInt32 SetTrelvoClientMask(UInt32 clientID, UInt32 eventMask);
-SInt32 TrelvoControl(UInt32 controlCode, SInt32 value, SInt32* reply);
-SInt32 GetTrelvoPressureTilt(TrelvoPressureTiltRecord* record);
-SInt32 SetTrelvoPressureTilt(const TrelvoPressureTiltRecord* record);
+TRELVO_CLIENT_EXPORT SInt32 UnregisterTrelvoClient(UInt32 clientID);
+TRELVO_CLIENT_EXPORT SInt32 SetTrelvoClientMask(UInt32 clientID, UInt32 eventMask);
+TRELVO_CLIENT_EXPORT SInt32 TrelvoControl(UInt32 controlCode, SInt32 value, SInt32* reply);
+TRELVO_CLIENT_EXPORT SInt32 GetTrelvoPressureTilt(TrelvoPressureTiltRecord* record);
+TRELVO_CLIENT_EXPORT SInt32 SetTrelvoPressureTilt(const TrelvoPressureTiltRecord* record);
 
-SInt32 InstallTrelvoHandlers(TrelvoMessageProc messageProc, TrelvoDeviceAddedProc deviceAdded,
+TRELVO_CLIENT_EXPORT SInt32 InstallTrelvoHandlers(TrelvoMessageProc messageProc, TrelvoDeviceAddedProc deviceAdded,
                              TrelvoDeviceRemovedProc deviceRemoved);
-void CleanupTrelvoHandlers(void);
+TRELVO_CLIENT_EXPORT void CleanupTrelvoHandlers(void);
 
 #ifdef __cplusplus
 }
