@@ -120,6 +120,25 @@ CGDataProviderRef CGDataProviderCreateWithFilename(const char* path)
     return provider;
 }
 
+CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url)
+{
+    if (!url)
+        return nullptr;
+    char path[4096] = {};
+    if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return nullptr;
+    return CGDataProviderCreateWithFilename(path);
+}
+
+CGDataProviderRef CGDataProviderCreateWithCFData(CFDataRef data)
+{
+    if (!data)
+        return nullptr;
+    CFRetain(data);
+    return CGDataProviderCreateWithData(const_cast<void*>(static_cast<const void*>(data)), CFDataGetBytePtr(data),
+        std::size_t(CFDataGetLength(data)), [](void* info, const void*, std::size_t) { CFRelease(info); });
+}
+
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider) { return Retain(provider); }
 void CGDataProviderRelease(CGDataProviderRef provider) { Release(provider); }
 

@@ -260,3 +260,31 @@ CGImageRef ImageOf(IconRef icon) { return IsValidIconRef(icon) ? icon->image : n
 std::size_t LiveIconCount() { return g_live.size(); }
 
 }
+
+namespace {
+
+bool PathOf(const FSRef* ref, char (&path)[4096])
+{
+    return ref && FSRefMakePath(ref, reinterpret_cast<UInt8*>(path), sizeof path) == noErr;
+}
+
+}
+
+OSErr GetIconRefFromFileInfo(const FSRef* ref, UniCharCount, const UniChar*, UInt32, const void*, IconServicesUsageFlags,
+    IconRef* outIcon, SInt16* outLabel)
+{
+    char path[4096] = {};
+    if (outLabel)
+        *outLabel = 0;
+    if (!PathOf(ref, path))
+        return paramErr;
+    return GetIconRefFromFileAtPath(path, outIcon);
+}
+
+OSErr RegisterIconRefFromFSRef(OSType creator, OSType iconType, const FSRef* iconFile, IconRef* outIcon)
+{
+    char path[4096] = {};
+    if (!PathOf(iconFile, path))
+        return paramErr;
+    return RegisterIconRefFromIconFileAtPath(creator, iconType, path, outIcon);
+}

@@ -5,6 +5,7 @@
 
 #include "standin/core.h"
 #include "standin/cf/base.h"
+#include "standin/cf/url.h"
 
 #include <cstddef>
 
@@ -129,6 +130,10 @@ CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, std
     CGDataProviderReleaseDataCallback releaseData);
 // Reads the whole file now; null when it cannot be read.
 CGDataProviderRef CGDataProviderCreateWithFilename(const char* path);
+// A file URL's contents, read now; null for other URLs or an unreadable file.
+CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url);
+// Keeps the data retained.
+CGDataProviderRef CGDataProviderCreateWithCFData(CFDataRef data);
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
 void CGDataProviderRelease(CGDataProviderRef provider);
 

@@ -2,6 +2,7 @@
 // Icon Services: counted icons, system icons by creator and type, icons of files and of icon
 // family (.icns) files, plotting and hit testing by the icon's opaque pixels.
 
+#include "standin/files.h"
 #include "standin/graphics.h"
 
 struct OpaqueIconRef;
@@ -43,10 +44,6 @@ enum : IconTransformType {
 };
 enum : IconServicesUsageFlags { kIconServicesNormalUsageFlag = 0 };
 enum : PlotIconRefFlags { kPlotIconRefNormalFlags = 0 };
-enum : SInt16 {
-    kOnSystemDisk = -32768,
-    kOnAppropriateDisk = -32767,
-};
 enum : OSType {
     kSystemIconsCreator = 'macs',
     kQuestionMarkIcon = 'ques',
@@ -85,7 +82,10 @@ Boolean PtInIconRef(const Point* testPt, const Rect* iconRect, IconAlignmentType
 Boolean RectInIconRef(const Rect* testRect, const Rect* iconRect, IconAlignmentType align,
     IconServicesUsageFlags usage, IconRef icon);
 
-// Files are named by POSIX path until the File Manager's FSRef reaches this layer.
+// Icons of file-system items, by FSRef or (ours) by POSIX path.
+OSErr GetIconRefFromFileInfo(const FSRef* ref, UniCharCount nameLength, const UniChar* name, UInt32 whichInfo,
+    const void* catalogInfo, IconServicesUsageFlags usage, IconRef* outIcon, SInt16* outLabel);
+OSErr RegisterIconRefFromFSRef(OSType creator, OSType iconType, const FSRef* iconFile, IconRef* outIcon);
 // The icon of the item at the path: a folder gets 'fldr', anything else 'docu'; fnfErr when absent.
 OSErr GetIconRefFromFileAtPath(const char* posixPath, IconRef* outIcon);
 // Registers the largest PNG element of an icon family file as the icon of (creator, type) and

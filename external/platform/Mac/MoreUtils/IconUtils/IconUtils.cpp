@@ -1,0 +1,234 @@
+#include "IconUtils.h"
+
+#include "QvxMacUtils.h"
+
+#include <vector>
+
+namespace {
+
+// PNG path -> decoded image, for the life of the process.
+class ImageCache {
+public:
+    ImageCache()
+        : mImages(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks))
+    {
+    }
+    ~ImageCache() { CFRelease(mImages); }
+    CFMutableDictionaryRef Get() const { return mImages; }
+
+private:
+    CFMutableDictionaryRef mImages;
+};
+
+ImageCache& Cache()
+{
+    static ImageCache cache;
+    return cache;
+}
+
+CGImageRef DecodeURL(CFURLRef url)
+{
+    CGDataProviderRef provider = CGDataProviderCreateWithURL(url);
+    if (!provider)
+        return nullptr;
+    CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+    CGDataProviderRelease(provider);
+    return image;
+}
+
+Rect ToQD(CGRect r)
+{
+    return Rect { SInt16(r.origin.y), SInt16(r.origin.x), SInt16(r.origin.y + r.size.height),
+        SInt16(r.origin.x + r.size.width) };
+}
+
+bool Equals(CFStringRef a, const char* b)
+{
+    CFStringRef other = CFStringCreateWithCString(nullptr, b, kCFStringEncodingUTF8);
+    const bool same = a && CFStringCompare(a, other, 0) == kCFCompareEqualTo;
+    CFRelease(other);
+    return same;
+}
+
+void Resize(ControlRef view, CGImageRef image)
+{
+    HIRect frame {};
+    HIViewGetFrame(view, &frame);
+    const CGFloat height = CGFloat(CGImageGetHeight(image));
+    frame.origin.y -= (height - frame.size.height) / 2;
+    frame.size = CGSizeMake(CGImageGetWidth(image), height);
+    HIViewSetFrame(view, &frame);
+}
+
+void PutImage(ControlRef view, CGImageRef image, bool resize)
+{
+    if (!image)
+        return;
+    if (resize)
+        Resize(view, image);
+    HIImageViewSetImage(view, image);
+    CGImageRelease(image);
+}
+
+}
+
+template<Orientation O>
+CGRect IconWrapper<O>::SquareAndCenter(CGRect rect)
+{
+    const CGFloat side = std::min(rect.size.width, rect.size.height);
+    return CGRectMake(rect.origin.x + (rect.size.width - side) / 2, rect.origin.y + (rect.size.height - side) / 2, side, side);
+}
+
+template<Orientation O>
+void IconWrapper<O>::Draw(CGContextRef context, CGRect rect) const
+{
+    const CGRect square = SquareAndCenter(rect);
+    if (!context) {
+        const Rect qd { SInt16(square.origin.y), SInt16(square.origin.x), SInt16(square.origin.y + square.size.width),
+            SInt16(square.origin.x + square.size.width) };
+        PlotIconRef(&qd, kAlignAbsoluteCenter, kTransformNone, kIconServicesNormalUsageFlag, _reference);
+        return;
+    }
+    PlotIconRefInContextWithNormalOrientation(context, square, kAlignAbsoluteCenter, kTransformNone, nullptr,
+        kPlotIconRefNormalFlags, _reference);
+}
+
+template<Orientation O>
+bool IconWrapper<O>::HitTest(CGPoint point, CGRect rect) const
+{
+    const Point qdPoint { SInt16(point.y), SInt16(point.x) };
+    const Rect square = ToQD(SquareAndCenter(rect));
+    return PtInIconRef(&qdPoint, &square, kAlignAbsoluteCenter, kIconServicesNormalUsageFlag, _reference);
+}
+
+template<Orientation O>
+void CGImageWrapper<O>::Draw(CGContextRef context, CGRect rect) const
+{
+    HIViewDrawCGImage(context, &rect, AsConstRef());
+}
+
+template<Orientation O>
+bool CGImageWrapper<O>::HitTest(CGPoint point, CGRect rect) const
+{
+    const CGRect area = CGRectMake(rect.origin.x, rect.origin.y, rect.size.width + CGImageGetWidth(AsConstRef()),
+        rect.size.height + CGImageGetHeight(AsConstRef()));
+    return CGRectContainsPoint(area, point);
+}
+
+template class IconWrapper<kNormalOrientation>;
+template class CGImageWrapper<kNormalOrientation>;
+
+CGImageRef LoadPNGImage(CFStringRef name, CFBundleRef bundle)
+{
+    if (!name || !bundle)
+        return nullptr;
+    CFURLRef url = CFBundleCopyResourceURL(bundle, name, CFSTR("png"), nullptr);
+    if (!url)
+        return nullptr;
+    CGImageRef image = DecodeURL(url);
+    CFRelease(url);
+    return image;
+}
+
+CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name)
+{
+    CFMutableDictionaryRef cache = Cache().Get();
+    if (!name.IsValid() || name.IsEmpty())
+        return nullptr;
+    PPx::CFString key(folder.GetPOSIXPath() + "/" + name.GetUTF8());
+    CGImageRef image = nullptr;
+    if (auto cached = static_cast<CGImageRef>(const_cast<void*>(CFDictionaryGetValue(cache, key.Get())))) {
+        image = CGImageRetain(cached);
+    } else if (folder.Exists()) {
+        CFURLRef url = CFURLCreateCopyAppendingPathComponent(nullptr, folder.GetURL().UseRef(), name.Get(), false);
+        image = url ? DecodeURL(url) : nullptr;
+        if (url)
+            CFRelease(url);
+        if (image)
+            CFDictionarySetValue(cache, key.Get(), image);
+    }
+    return image ? new CGImage(image) : nullptr;
+}
+
+ImageToken* GetFileIcon(const PPx::CFString& posixPath)
+{
+    PPx::FSObject item(posixPath.GetUTF8());
+    if (!item.Exists())
+        return nullptr;
+    FSRef ref = item.UseRef();
+    IconRef icon = nullptr;
+    if (GetIconRefFromFileInfo(&ref, 0, nullptr, 0, nullptr, kIconServicesNormalUsageFlag, &icon, nullptr) != noErr
+        || !IsValidIconRef(icon))
+        return nullptr;
+    return new IconToken(icon);
+}
+
+ImageToken* GetURLIcon(const PPx::CFURL& url)
+{
+    CFURLRef ref = url.UseRef();
+    PPx::CFString scheme(CFURLCopyScheme(ref), PPx::retain_No);
+    IconRef icon = nullptr;
+    OSType systemType = 0;
+    if (Equals(scheme.Get(), "file")) {
+        try {
+            PPx::FSObject item(url.GetPOSIXPath().GetUTF8());
+            if (item.Exists()) {
+                PPx::CFString extension(CFURLCopyPathExtension(ref), PPx::retain_No);
+                FSRef itemRef = item.UseRef();
+                if (Equals(extension.Get(), "icns"))
+                    RegisterIconRefFromFSRef('FILE', 0, &itemRef, &icon);
+                else
+                    GetIconRefFromFileInfo(&itemRef, 0, nullptr, 0, nullptr, kIconServicesNormalUsageFlag, &icon, nullptr);
+            }
+        } catch (...) {
+            systemType = kQuestionMarkIcon;
+        }
+    } else if (Equals(scheme.Get(), "ftp")) {
+        systemType = kInternetLocationFTPIcon;
+    } else if (Equals(scheme.Get(), "http")) {
+        systemType = kInternetLocationHTTPIcon;
+    } else if (Equals(scheme.Get(), "mail")) {
+        systemType = kInternetLocationMailIcon;
+    } else if (Equals(scheme.Get(), "news")) {
+        systemType = kInternetLocationNewsIcon;
+    } else {
+        systemType = kInternetLocationGenericIcon;
+    }
+    if (!IsValidIconRef(icon) && systemType)
+        GetIconRef(kOnSystemDisk, kSystemIconsCreator, systemType, &icon);
+    return IsValidIconRef(icon) ? new IconToken(icon) : nullptr;
+}
+
+void SetImageViewImage(ControlRef view, CFURLRef url, bool resize) { PutImage(view, url ? DecodeURL(url) : nullptr, resize); }
+
+void SetImageViewImage(ControlRef view, CFStringRef name, bool resize)
+{
+    CFURLRef url = CFBundleCopyResourceURL(qvx::GetBundle().Get(), name, CFSTR("png"), nullptr);
+    if (!url)
+        return;
+    SetImageViewImage(view, url, resize);
+    CFRelease(url);
+}
+
+OSStatus PlotIconRefInContextWithNormalOrientation(CGContextRef context, CGRect rect, IconAlignmentType align,
+    IconTransformType transform, const RGBColor* labelColor, PlotIconRefFlags flags, IconRef icon)
+{
+    const std::size_t width = std::size_t(rect.size.width);
+    const std::size_t height = std::size_t(rect.size.height);
+    std::vector<unsigned char> pixels(width * height * 4);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef bitmap = CGBitmapContextCreate(pixels.data(), width, height, 8, width * 4, space,
+        kCGImageAlphaPremultipliedFirst);
+    OSStatus status = paramErr;
+    if (bitmap) {
+        CGContextTranslateCTM(bitmap, -rect.origin.x, -rect.origin.y);
+        CGContextClearRect(bitmap, rect);
+        status = PlotIconRefInContext(bitmap, &rect, align, transform, labelColor, flags, icon);
+        CGImageRef image = CGBitmapContextCreateImage(bitmap);
+        HIViewDrawCGImage(context, &rect, image);
+        CGImageRelease(image);
+        CGContextRelease(bitmap);
+    }
+    CGColorSpaceRelease(space);
+    return status;
+}
