@@ -1,6 +1,7 @@
 #include "bundle_fixture.h"
 
 #include "FBAAlert.h"
+#include "QvxWindowUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -29,4 +30,13 @@ TEST(CurrentBundle, UniversalAccessPaneIsInTheSystemDomain)
     PPx::FSObject pane = qvx::UnivAccessPrefPane();
     EXPECT_TRUE(pane.IsValid());
     EXPECT_EQ(pane.GetPOSIXPath(), (env.system_root() / "System/Library/PreferencePanes/UniversalAccessPref.prefPane").string());
+}
+
+TEST(OverlayWindow, IsAFramelessCustomWindow)
+{
+    Rect bounds = {10, 20, 110, 220};
+    WindowRef window = qvx::CreateOverlayWindow(0, bounds, kOverlayWindowClass);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsValidWindowPtr(window));
+    DisposeWindow(window);
 }
