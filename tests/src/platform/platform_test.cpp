@@ -176,3 +176,13 @@ TEST_F(PlatformTest, NoPluginAlertReportsInstallErrors)
 
     EXPECT_EQ(platform.GetUUIDString().GetLength(), 36);
 }
+
+TEST_F(PlatformTest, FrontProcessNameIsEmptyAndTracedWithoutAFrontProcess)
+{
+    testing::internal::CaptureStderr();
+    std::string name = platform.getFrontProcessName();
+    std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(name, "");
+    EXPECT_NE(trace.find("Error while determining front-most app (GetFrontProcess)"), std::string::npos);
+    EXPECT_NE(trace.find("Error while reading front-most app info (GetProcessInformation)"), std::string::npos);
+}

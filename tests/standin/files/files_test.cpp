@@ -1,10 +1,13 @@
 #include <standin/files.h>
+#include <standin/files/more_files.h>
 #include <testsupport/temp_environment.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -116,4 +119,34 @@ TEST(FileManager, CatalogInfoKeepsFinderFlags)
     ASSERT_EQ(FSGetCatalogInfo(&package, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
     ASSERT_EQ(FSpMakeFSRef(&spec, &back), noErr);
     EXPECT_EQ(FSCompareFSRefs(&back, &package), noErr);
+}
+
+namespace {
+
+Boolean CollectNames(Boolean, ItemCount level, const FSCatalogInfo* info, const FSRef*, const FSSpec*,
+    const HFSUniStr255* name, void* data)
+{
+    auto* seen = static_cast<std::vector<std::string>*>(data);
+    std::string text(name->unicode, name->unicode + name->length);
+    seen->push_back(std::to_string(level) + (info->nodeFlags & kFSNodeIsDirectoryMask ? "d:" : "f:") + text);
+    return text == "stop";
+}
+
+}
+
+TEST(FileManager, IteratesContainersToTheAskedDepthWithoutFollowingLinks)
+{
+    trelvo::test::TempEnvironment env;
+    fs::create_directories(env.home() / "sets/b/deep");
+    std::ofstream(env.home() / "sets/a");
+    std::ofstream(env.home() / "sets/b/deep/x");
+    fs::create_directory_symlink(env.home() / "sets/b", env.home() / "sets/link");
+    FSRef sets;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>((env.home() / "sets").c_str()), &sets, nullptr), noErr);
+    std::vector<std::string> seen;
+    ASSERT_EQ(FSIterateContainer(&sets, 2, kFSCatInfoNodeFlags, false, true, CollectNames, &seen), noErr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1f:a", "1d:b", "2d:deep", "1f:link"}));
+    seen.clear();
+    FSIterateContainer(&sets, 0, kFSCatInfoNodeFlags, false, true, CollectNames, &seen);
+    EXPECT_EQ(seen.size(), 5u);
 }
