@@ -78,6 +78,9 @@ bool is_plain_utf8(const std::vector<char>& bytes)
         text.remove_prefix(3);
     if (text.empty())
         return true;
+    // UTF-16 and UCS-4 without a byte-order mark show a zero byte early.
+    if (text.substr(0, 4).find('\0') != std::string_view::npos)
+        return false;
     const char first = text.front();
     if (first != '<' && first != ' ' && first != '\t' && first != '\n' && first != '\r')
         return false;
