@@ -1,5 +1,6 @@
 #include "client_fixture.h"
 
+#include "standin/iokit.h"
 #include "standin/loop.h"
 #include "standin/system.h"
 
@@ -158,13 +159,16 @@ TEST_F(Delivery, MessagesAreDroppedWhileTheSessionIsNotOnTheConsole)
     ASSERT_TRUE(RunUntil([] { return !g_removed.empty(); }));
     EXPECT_EQ(g_removed[0].connection, g_added[0]);
     EXPECT_EQ(g_removed[0].type, 0xE0000010u);
+    EXPECT_EQ(standin::iokit::OpenConnectionCount(), 0u);
 }
 
 TEST_F(Delivery, TerminationClosesTheConnectionAndALaterDeviceIsOpened)
 {
     ASSERT_EQ(InstallTrelvoHandlers(OnMessage, OnAdded, nullptr), noErr);
     ASSERT_TRUE(HelperSees("connections=1"));
+    EXPECT_EQ(standin::iokit::OpenConnectionCount(), 1u);
     helper->Control({ "detach" });
+    EXPECT_TRUE(RunUntil([] { return standin::iokit::OpenConnectionCount() == 0; }));
     helper->Control({ "attach" }); // a new device appears
     EXPECT_TRUE(HelperSees("connections=1 interested=1"));
     ASSERT_TRUE(RunUntil([] { return g_added.size() == 2; }));

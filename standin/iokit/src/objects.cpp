@@ -80,6 +80,15 @@ std::optional<Object> ReleaseObject(io_object_t handle)
     return object;
 }
 
+std::size_t OpenConnectionCount()
+{
+    std::lock_guard lock(g_mutex);
+    std::size_t count = 0;
+    for (const auto& [handle, entry] : Table())
+        count += std::holds_alternative<ConnectObject>(entry.object);
+    return count;
+}
+
 kern_return_t ReadResult(ProcessChannel& channel)
 {
     constexpr double kReplyWait = 5.0;

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace standin {
 
@@ -18,6 +20,10 @@ bool IsAlive(pid_t pid)
 // Record files are "key=value" lines; unknown keys are ignored so later fields can be added.
 std::optional<ProcessRecord> ReadRecord(const std::filesystem::path& file)
 {
+    // Only records this user wrote describe this user's processes.
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
+        return std::nullopt;
     std::ifstream in(file);
     if (!in)
         return std::nullopt;

@@ -64,6 +64,17 @@ TEST(ProcessList, WalkSeesRegisteredProcessesAndSkipsStaleOnes)
     EXPECT_EQ(GetProcessInformation(&gone, &info), procNotFound);
 }
 
+TEST(ProcessList, RecordsOfAnotherUserAreIgnored)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    trelvo::test::TempEnvironment env;
+    auto registration = standin::RegisterProcess("TrelvoHelper", 'ZPHR', "");
+    auto record = env.runtime_dir() / (std::to_string(getpid()) + ".proc");
+    ASSERT_EQ(chown(record.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(WalkNames().empty());
+}
+
 TEST(ProcessList, NamesThatWouldBreakTheRecordAreRefused)
 {
     trelvo::test::TempEnvironment env;

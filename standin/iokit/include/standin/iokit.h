@@ -71,3 +71,10 @@ kern_return_t IOServiceClose(io_connect_t connect);
 kern_return_t IOServiceAddInterestNotification(IONotificationPortRef port, io_service_t service,
                                                const char* interestType, IOServiceInterestCallback callback,
                                                void* refcon, io_object_t* notification);
+
+namespace standin::iokit {
+
+// Connections opened by IOServiceOpen and not closed yet, in this process (ours, for tests).
+std::size_t OpenConnectionCount();
+
+}
