@@ -86,6 +86,8 @@ using Source = OpaqueCFRunLoopSource;
 struct LoopRegistry {
     std::mutex mutex;
     std::map<standin::RunLoop*, OpaqueCFRunLoop*> loops;
+    // Loops of ended threads: kept so that stale references fail softly.
+    std::vector<OpaqueCFRunLoop*> retired;
 };
 
 LoopRegistry& Registry()
@@ -113,10 +115,10 @@ struct ThreadLoopGuard {
         {
             std::lock_guard lock(Registry().mutex);
             Registry().loops.erase(run_loop->loop);
+            Registry().retired.push_back(run_loop);
         }
         std::lock_guard lock(run_loop->mutex);
         run_loop->loop = nullptr;
-        // The object stays (immortal) so that stale references fail softly.
     }
 };
 
@@ -136,6 +138,19 @@ standin::RunLoop* LoopPointer(OpaqueCFRunLoop* run_loop)
         return nullptr;
     std::lock_guard lock(run_loop->mutex);
     return run_loop->loop;
+}
+
+// Calls `use` with the loop while its thread cannot end it; false when the thread has ended.
+template <class Use>
+bool WithLoop(OpaqueCFRunLoop* run_loop, Use use)
+{
+    if (!run_loop)
+        return false;
+    std::lock_guard lock(run_loop->mutex);
+    if (!run_loop->loop)
+        return false;
+    use(*run_loop->loop);
+    return true;
 }
 
 double SteadySeconds()
@@ -203,9 +218,10 @@ void Attach(Source* source, Source::Registration& registration, standin::RunLoop
 // Stops the source on a loop. Called with the source's lock held.
 void Unattach(Source* source, Source::Registration& registration)
 {
-    standin::RunLoop* loop = LoopPointer(registration.run_loop);
-    if (source->kind == Source::Kind::kFd && loop && registration.fd_id)
-        loop->RemoveFd(registration.fd_id);
+    if (source->kind == Source::Kind::kFd && registration.fd_id) {
+        auto id = registration.fd_id;
+        WithLoop(registration.run_loop, [id](standin::RunLoop& loop) { loop.RemoveFd(id); });
+    }
     registration.fd_id = 0;
 }
 
@@ -318,22 +334,21 @@ SInt32 CFRunLoopRunInMode(CFStringRef, double seconds, Boolean returnAfterSource
 void CFRunLoopStop(CFRunLoopRef loop)
 {
     auto* run_loop = AsRunLoop(loop);
-    standin::RunLoop* target = LoopPointer(run_loop);
-    if (!target)
-        return;
     // A CF-level run checks its stop count after every pass; otherwise a plain Run may be active.
-    if (run_loop->cf_run_depth.load() == 0) {
-        target->Stop();
-        return;
-    }
-    ++run_loop->stop_requests;
-    target->Post([] { });
+    // The loop's lock keeps its thread from ending while the stop is delivered.
+    WithLoop(run_loop, [run_loop](standin::RunLoop& target) {
+        if (run_loop->cf_run_depth.load() == 0) {
+            target.Stop();
+            return;
+        }
+        ++run_loop->stop_requests;
+        target.Post([] { });
+    });
 }
 
 void CFRunLoopWakeUp(CFRunLoopRef loop)
 {
-    if (standin::RunLoop* target = LoopPointer(AsRunLoop(loop)))
-        target->Post([] { });
+    WithLoop(AsRunLoop(loop), [](standin::RunLoop& target) { target.Post([] { }); });
 }
 
 Boolean CFRunLoopIsWaiting(CFRunLoopRef)
@@ -370,8 +385,8 @@ void CFRunLoopSourceSignal(CFRunLoopSourceRef sourceRef)
         return;
     source->signalled = true;
     for (auto& registration : source->registrations)
-        if (standin::RunLoop* loop = LoopPointer(registration.run_loop))
-            PostTo(loop, source, [source] { PerformContext(source); });
+        WithLoop(registration.run_loop,
+            [source](standin::RunLoop& loop) { PostTo(&loop, source, [source] { PerformContext(source); }); });
 }
 
 void CFRunLoopSourceInvalidate(CFRunLoopSourceRef sourceRef)
@@ -420,8 +435,7 @@ void CFRunLoopAddSource(CFRunLoopRef loopRef, CFRunLoopSourceRef sourceRef, CFSt
 {
     auto* run_loop = AsRunLoop(loopRef);
     Source* source = AsSource(sourceRef);
-    standin::RunLoop* loop = LoopPointer(run_loop);
-    if (!loop || !source)
+    if (!run_loop || !source)
         return;
     const std::u16string mode_name = Characters(mode);
     bool scheduled = false;
@@ -435,14 +449,12 @@ void CFRunLoopAddSource(CFRunLoopRef loopRef, CFRunLoopSourceRef sourceRef, CFSt
             it->modes.insert(mode_name);
             return;
         }
-        source->registrations.push_back({run_loop, {mode_name}, 0});
-        Attach(source, source->registrations.back(), loop);
-        scheduled = true;
-    }
-    CFRetain(source);
-    {
-        std::lock_guard lock(run_loop->mutex);
-        run_loop->sources.insert(source);
+        scheduled = WithLoop(run_loop, [&](standin::RunLoop& loop) {
+            CFRetain(source);
+            source->registrations.push_back({run_loop, {mode_name}, 0});
+            Attach(source, source->registrations.back(), &loop);
+            run_loop->sources.insert(source);
+        });
     }
     if (scheduled && source->kind == Source::Kind::kContext && source->context.schedule)
         source->context.schedule(source->context.info, loopRef, mode);
@@ -517,8 +529,7 @@ void SignalSource(CFRunLoopSourceRef sourceRef, std::function<void()> work)
         return;
     }
     for (auto& registration : source->registrations)
-        if (standin::RunLoop* loop = LoopPointer(registration.run_loop))
-            PostTo(loop, source, work);
+        WithLoop(registration.run_loop, [&](standin::RunLoop& loop) { PostTo(&loop, source, work); });
 }
 
 }
