@@ -267,6 +267,11 @@ EventTargetRef GetParent(EventTargetRef target)
     return target->parent.lock().get();
 }
 
+std::weak_ptr<OpaqueEventTargetRef> WeakTarget(EventTargetRef target)
+{
+    return target ? target->weak_from_this() : std::weak_ptr<OpaqueEventTargetRef> {};
+}
+
 void RemoveAllHandlers(EventTargetRef target)
 {
     if (!target)

@@ -14,6 +14,8 @@ using TargetHandle = std::shared_ptr<OpaqueEventTargetRef>;
 TargetHandle NewTarget();
 void SetParent(EventTargetRef target, EventTargetRef parent);
 EventTargetRef GetParent(EventTargetRef target);
+// A weak handle on a target, for holders that must not outlive it unknowingly.
+std::weak_ptr<OpaqueEventTargetRef> WeakTarget(EventTargetRef target);
 // Drops every handler of the target; its owner is going away.
 void RemoveAllHandlers(EventTargetRef target);
 // Number of handlers installed on the target, for tests.

@@ -158,6 +158,36 @@ std::unique_ptr<PPx::View> CreatePPxViewsFromNib(CFStringRef nibName, CFStringRe
     return CreatePPxViewsFromWindow(nib.CreateWindow(windowName));
 }
 
+void SelfDisposingSheetAlert::Show(WindowRef parent, Function* onOK, Function* onCancel, Function* onOther)
+{
+    mOK.reset(onOK);
+    mCancel.reset(onCancel);
+    mOther.reset(onOther);
+    PPx::SheetAlert::Show(parent, nullptr, 0, 0, 0);
+}
+
+OSStatus SelfDisposingSheetAlert::DoCommandProcess(PPx::SysCarbonEvent& ioEvent, HICommand& ioCommand, UInt32 inModifiers)
+{
+    Close();
+    Function* callback = nullptr;
+    switch (ioCommand.commandID) {
+    case kHICommandOK: callback = mOK.get(); break;
+    case kHICommandCancel: callback = mCancel.get(); break;
+    case kHICommandOther: callback = mOther.get(); break;
+    default: break;
+    }
+    if (callback) {
+        try {
+            (*callback)();
+        } catch (...) {
+            // The alert goes away whatever its callback did.
+        }
+    }
+    const OSStatus result = PPx::SheetAlert::DoCommandProcess(ioEvent, ioCommand, inModifiers);
+    delete this; // self-managing: see the class comment
+    return result;
+}
+
 PPx::View* FindViewByID(ControlRef root, ControlID id)
 {
     HIViewRef found = nullptr;

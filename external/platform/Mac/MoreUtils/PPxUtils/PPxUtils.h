@@ -77,6 +77,32 @@ std::unique_ptr<PPx::View> CreatePPxViewsFromWindow(WindowRef window);
 // The named window of the nib (of the current bundle), wrapped; the window is not shown.
 std::unique_ptr<PPx::View> CreatePPxViewsFromNib(CFStringRef nibName, CFStringRef windowName);
 
+// A callback object, owned by whoever holds it.
+class Function {
+public:
+    virtual ~Function() = default;
+    virtual void operator()() = 0;
+};
+
+// A sheet alert that runs the callback of the button pressed, then deletes itself with its
+// callbacks. Always made with new; nobody keeps a pointer to it after Show.
+class SelfDisposingSheetAlert : public PPx::SheetAlert {
+public:
+    using PPx::SheetAlert::SheetAlert;
+    // Takes the three callbacks (any may be null; earlier ones are deleted) and shows the sheet.
+    void Show(WindowRef parent, Function* onOK, Function* onCancel, Function* onOther);
+
+protected:
+    ~SelfDisposingSheetAlert() override = default;
+    OSStatus DoCommandProcess(PPx::SysCarbonEvent& ioEvent, HICommand& ioCommand, UInt32 inModifiers) override;
+
+private:
+    // Destroyed in reverse: Other, Cancel, OK.
+    std::unique_ptr<Function> mOK;
+    std::unique_ptr<Function> mCancel;
+    std::unique_ptr<Function> mOther;
+};
+
 // The view object of the control with that ID below the root, or null.
 PPx::View* FindViewByID(ControlRef root, ControlID id);
 PPx::View* FindViewByID(WindowRef window, ControlID id);

@@ -149,3 +149,38 @@ TEST_F(Window, FrameBindingsFollowTheWindow)
 }
 
 }
+
+namespace {
+
+struct Counting : PPxUtils::Function {
+    Counting(const char* name, std::vector<std::string>* log) : name(name), log(log) { }
+    ~Counting() override { log->push_back(std::string("~") + name); }
+    void operator()() override { log->push_back(name); }
+    const char* name;
+    std::vector<std::string>* log;
+};
+
+TEST_F(Window, SheetAnswersOnceThenFreesItselfAndItsCallbacks)
+{
+    const struct {
+        UInt32 button;
+        bool withCancel;
+        std::vector<std::string> expected;
+    } cases[] = {
+        { kHICommandOK, true, { "ok", "~other", "~cancel", "~ok" } },
+        { kHICommandCancel, false, { "~other", "~ok" } },
+        { kHICommandOther, true, { "other", "~other", "~cancel", "~ok" } },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> log;
+        auto* alert = new PPxUtils::SelfDisposingSheetAlert(kAlertCautionAlert, CFSTR("Save changes?"), nullptr);
+        alert->Show(window, new Counting("ok", &log), c.withCancel ? new Counting("cancel", &log) : nullptr,
+            new Counting("other", &log));
+        ASSERT_EQ(standin::toolkit::SheetsShown().back().parent, window);
+        EXPECT_TRUE(standin::toolkit::PressSheetButton(window, c.button));
+        EXPECT_EQ(log, c.expected);
+        EXPECT_FALSE(standin::toolkit::PressSheetButton(window, c.button)) << "the sheet is closed";
+    }
+}
+
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Standard sheet alerts: a sheet window shown on a parent; pressing a button (scripted by a test)
+// sends the HI command 'ok  ', 'not!' or 'othr' ('cmds' 1) to the sheet's notify target, or to
+// the parent window's target when there is none. The sheet stays until hidden or disposed.
+
+#include "standin/toolkit/windows.h"
+
+#include <string>
+#include <vector>
+
+struct OpaqueDialogPtr;
+using DialogRef = OpaqueDialogPtr*;
+using AlertType = SInt16;
+
+enum : AlertType {
+    kAlertStopAlert = 0,
+    kAlertNoteAlert = 1,
+    kAlertCautionAlert = 2,
+    kAlertPlainAlert = 3,
+};
+enum : UInt32 { kStdCFStringAlertVersionOne = 1 };
+enum : SInt16 {
+    kAlertStdAlertOKButton = 1,
+    kAlertStdAlertCancelButton = 2,
+    kAlertStdAlertOtherButton = 3,
+    kAlertStdAlertHelpButton = 4,
+};
+
+struct AlertStdCFStringAlertParamRec {
+    UInt32 version;
+    Boolean movable;
+    Boolean helpButton;
+    CFStringRef defaultText;
+    CFStringRef cancelText;
+    CFStringRef otherText;
+    SInt16 defaultButton;
+    SInt16 cancelButton;
+    UInt16 position;
+    OptionBits flags;
+};
+
+OSStatus GetStandardAlertDefaultParams(AlertStdCFStringAlertParamRec* params, UInt32 version);
+OSStatus CreateStandardSheet(AlertType type, CFStringRef error, CFStringRef explanation,
+    const AlertStdCFStringAlertParamRec* params, EventTargetRef notifyTarget, DialogRef* outSheet);
+WindowRef GetDialogWindow(DialogRef dialog);
+OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent);
+OSStatus HideSheetWindow(WindowRef sheet);
+void DisposeDialog(DialogRef dialog);
+
+namespace standin::toolkit {
+
+struct SheetRecord {
+    AlertType type;
+    std::u16string error;
+    std::u16string explanation;
+    WindowRef parent;
+};
+// Sheets shown so far, for tests.
+const std::vector<SheetRecord>& SheetsShown();
+// Presses a button of the sheet showing on the parent; false when none shows there.
+bool PressSheetButton(WindowRef parent, UInt32 commandID);
+
+}

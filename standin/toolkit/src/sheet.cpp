@@ -1,0 +1,128 @@
+#include "internal.h"
+
+#include <algorithm>
+#include <set>
+
+using namespace standin::toolkit::detail;
+
+struct OpaqueDialogPtr {
+    WindowRef window = nullptr;
+    WindowRef parent = nullptr;
+    AlertType type = kAlertNoteAlert;
+    std::u16string error;
+    std::u16string explanation;
+    std::weak_ptr<OpaqueEventTargetRef> notifyTarget;
+    bool hasNotifyTarget = false;
+};
+
+namespace {
+
+std::set<DialogRef>& LiveDialogs()
+{
+    static std::set<DialogRef> live;
+    return live;
+}
+
+std::vector<standin::toolkit::SheetRecord>& Shown()
+{
+    static std::vector<standin::toolkit::SheetRecord> shown;
+    return shown;
+}
+
+DialogRef DialogOf(WindowRef window)
+{
+    for (DialogRef dialog : LiveDialogs())
+        if (dialog->window == window)
+            return dialog;
+    return nullptr;
+}
+
+}
+
+OSStatus GetStandardAlertDefaultParams(AlertStdCFStringAlertParamRec* params, UInt32 version)
+{
+    if (!params || version != kStdCFStringAlertVersionOne)
+        return paramErr;
+    *params = AlertStdCFStringAlertParamRec {};
+    params->version = version;
+    params->movable = false;
+    params->defaultButton = kAlertStdAlertOKButton;
+    return noErr;
+}
+
+OSStatus CreateStandardSheet(AlertType type, CFStringRef error, CFStringRef explanation,
+    const AlertStdCFStringAlertParamRec*, EventTargetRef notifyTarget, DialogRef* outSheet)
+{
+    if (!outSheet)
+        return paramErr;
+    const Rect bounds { 0, 0, 120, 420 };
+    WindowRef window = nullptr;
+    OSStatus status = CreateNewWindow(kSheetWindowClass, kWindowCompositingAttribute, &bounds, &window);
+    if (status != noErr)
+        return status;
+    auto dialog = std::make_unique<OpaqueDialogPtr>();
+    dialog->window = window;
+    dialog->type = type;
+    dialog->error = TextOf(error);
+    dialog->explanation = TextOf(explanation);
+    dialog->notifyTarget = standin::events::WeakTarget(notifyTarget);
+    dialog->hasNotifyTarget = notifyTarget != nullptr;
+    LiveDialogs().insert(dialog.get());
+    *outSheet = dialog.release(); // owned: DisposeDialog frees it
+    return noErr;
+}
+
+WindowRef GetDialogWindow(DialogRef dialog) { return LiveDialogs().count(dialog) ? dialog->window : nullptr; }
+
+OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent)
+{
+    DialogRef dialog = DialogOf(sheet);
+    if (!dialog || !IsLiveWindow(parent))
+        return paramErr;
+    dialog->parent = parent;
+    Shown().push_back({ dialog->type, dialog->error, dialog->explanation, parent });
+    ShowWindow(sheet);
+    return noErr;
+}
+
+OSStatus HideSheetWindow(WindowRef sheet)
+{
+    DialogRef dialog = DialogOf(sheet);
+    if (!dialog)
+        return paramErr;
+    HideWindow(sheet);
+    dialog->parent = nullptr;
+    return noErr;
+}
+
+void DisposeDialog(DialogRef dialog)
+{
+    if (!LiveDialogs().erase(dialog))
+        return;
+    DisposeWindow(dialog->window);
+    delete dialog;
+}
+
+namespace standin::toolkit {
+
+const std::vector<SheetRecord>& SheetsShown() { return Shown(); }
+
+bool PressSheetButton(WindowRef parent, UInt32 commandID)
+{
+    DialogRef showing = nullptr;
+    for (DialogRef dialog : LiveDialogs())
+        if (dialog->parent == parent && IsWindowVisible(dialog->window))
+            showing = dialog;
+    if (!showing)
+        return false;
+    // A notify target that went away gets nothing.
+    auto notify = showing->notifyTarget.lock();
+    EventTargetRef target = showing->hasNotifyTarget ? notify.get() : GetWindowEventTarget(parent);
+    HICommand command {};
+    command.commandID = commandID;
+    if (target)
+        SendSimple(target, kEventClassCommand, kEventCommandProcess, typeHICommand, &command, sizeof command);
+    return true;
+}
+
+}
