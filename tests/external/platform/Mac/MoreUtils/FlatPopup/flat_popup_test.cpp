@@ -203,3 +203,21 @@ TEST_F(FlatPopups, ArrowsFollowTheTextAndMissingArrowsAreNoError)
 }
 
 }
+
+namespace {
+
+TEST(FlatPopupResources, ShippedArrowsDecode)
+{
+    for (const char* name : { "popupArrows_black.png", "popupArrows_white.png" }) {
+        const std::string path = std::string(TRELVO_RESOURCES) + "/Hudlet/" + name;
+        CGImageRef image = standin::graphics::LoadPNGFile(path.c_str());
+        ASSERT_NE(image, nullptr) << path;
+        EXPECT_EQ(CGImageGetWidth(image), 7u);
+        EXPECT_EQ(CGImageGetHeight(image), 11u);
+        EXPECT_NE(standin::graphics::PixelAt(image, 3, 0) >> 24, 0u);
+        EXPECT_EQ(standin::graphics::PixelAt(image, 0, 5), 0u);
+        CGImageRelease(image);
+    }
+}
+
+}
