@@ -1,6 +1,7 @@
 // Loading a menu set of 50 menus, each with two submenus, and its hot keys, from real files:
 // every iteration makes new model objects, as opening the set in the configuration window does.
 
+#include "QvxMacUtils.h"
 #include "menus/orbimenuMenuSet.h"
 #include "testsupport/temp_environment.h"
 
@@ -34,14 +35,14 @@ std::string MenuFile(int menu, const std::string& submenuA, const std::string& s
 struct Fixture {
     Fixture()
     {
-        resources = env.root() / "bundle" / "Resources";
+        resources = env.root() / "Trelvo orbimenu.bundle" / "Contents" / "Resources";
         fs::path defaults = resources / "menus";
         std::string commands = "<CommandSet SetName=\"Safari\">\n";
         for (int i = 0; i < 8; ++i)
             commands += "\t<Command Kind=\"Menu\"><AppCmdID>cmd" + std::to_string(i) + "</AppCmdID><Action>File>Item "
                 + std::to_string(i) + "</Action><Name>Item " + std::to_string(i) + "</Name></Command>\n";
         Write(defaults / "Safari" / "~commands", commands + "</CommandSet>\n");
-        orbimenu::SetResourcesFolder(orbimenu::FileRef(resources));
+        qvx::SetBundle(PPx::CFString((env.root() / "Trelvo orbimenu.bundle").string()).UseRef());
 
         working = env.home() / "Library" / "Preferences" / "Trelvo orbimenu Preferences" / "Safari" / "~temp";
         std::string hotKeys = "<HotKeys TargetApp=\"Safari\">\n";

@@ -1,8 +1,10 @@
+#include "../support/MenuBundle.h"
 #include "menus/MenuFolders.h"
 #include "menus/seams/Errors.h"
 
 #include "testsupport/temp_environment.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,12 +27,13 @@ public:
     std::vector<std::pair<std::wstring, bool>>* mLog;
 };
 
-void WritePng(const fs::path& path)
+// A real PNG `width` pixels wide: the width tells which folder an image came from.
+void WritePng(const fs::path& path, int width)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0};
-    out.write(reinterpret_cast<const char*>(png), sizeof png);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, 2);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
 }
 
 class MenuFoldersTest : public ::testing::Test {
@@ -38,14 +41,11 @@ protected:
     void SetUp() override
     {
         SetEnvironment(std::make_unique<RecordingEnvironment>(&created));
-        resources = env.root() / "bundle" / "Resources";
-        fs::create_directories(resources / "menus");
-        SetResourcesFolder(FileRef(resources));
+        resources = menus_test::MakeCurrentBundle(env.root() / "Trelvo orbimenu.bundle");
     }
     void TearDown() override
     {
         SetEnvironment(nullptr);
-        SetResourcesFolder(FileRef());
     }
     fs::path Root() const { return env.home() / "Library" / "Preferences" / "Trelvo orbimenu Preferences"; }
 
@@ -73,10 +73,10 @@ TEST_F(MenuFoldersTest, WorkingCopyOfANewSetCreatesRootSetAndTempWithTheFlagOnly
 
 TEST_F(MenuFoldersTest, DefaultsFolderNeedsTheBundlesMenusFolder)
 {
-    EXPECT_EQ(DefaultsFolder(L"Safari").Path(), resources / "menus" / "Safari");
-    SetResourcesFolder(FileRef(env.root() / "nowhere"));
+    EXPECT_EQ(DefaultsFolderRef(L"Safari").Path(), resources / "menus" / "Safari");
+    menus_test::MakeCurrentBundle(env.root() / "Other.bundle", false);
     try {
-        DefaultsFolder();
+        DefaultsFolderRef();
         FAIL() << "no error";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.What(), kNilReferenceCode);
@@ -87,40 +87,43 @@ TEST_F(MenuFoldersTest, DefaultsFolderNeedsTheBundlesMenusFolder)
 TEST_F(MenuFoldersTest, ImageLookupOrder)
 {
     const fs::path menus = resources / "menus";
-    WritePng(menus / "Photoshop" / "icons" / "brush.png");
-    WritePng(menus / "~images" / "brush.png");
-    WritePng(menus / "Photoshop" / "~images" / "eraser.png");
-    WritePng(menus / "~images" / "eraser.png");
-    WritePng(menus / "~images" / "shared.png");
-    WritePng(env.root() / "elsewhere" / "full.png");
+    WritePng(menus / "Photoshop" / "icons" / "brush.png", 1);
+    WritePng(menus / "~images" / "brush.png", 2);
+    WritePng(menus / "Photoshop" / "~images" / "eraser.png", 3);
+    WritePng(menus / "~images" / "eraser.png", 4);
+    WritePng(menus / "~images" / "shared.png", 5);
+    WritePng(env.root() / "elsewhere" / "full.png", 6);
+    WritePng(env.root() / "brush.png", 7);
 
     struct Case {
         std::wstring set, name;
-        fs::path expected;  // empty: an image without pixels
+        std::size_t width;  // 0: an image without pixels
     };
     const Case cases[] = {
-        {L"Photoshop", L"brush.png", menus / "Photoshop" / "icons" / "brush.png"},
-        {L"Photoshop", L"eraser.png", menus / "Photoshop" / "~images" / "eraser.png"},
-        {L"Photoshop", L"shared.png", menus / "~images" / "shared.png"},
-        {L"", L"brush.png", menus / "~images" / "brush.png"},  // empty set: only the shared images
-        {L"Finder", L"brush.png", menus / "~images" / "brush.png"},  // set without defaults folder
-        {L"Photoshop", FromUtf8((env.root() / "elsewhere" / "full.png").string()),
-            env.root() / "elsewhere" / "full.png"},
-        {L"Photoshop", L"missing.png", {}},
-        {L"Photoshop", L"../~images/shared.png", {}},
+        {L"Photoshop", L"brush.png", 1},
+        {L"Photoshop", L"eraser.png", 3},
+        {L"Photoshop", L"shared.png", 5},
+        {L"", L"brush.png", 2},  // empty set: only the shared images
+        {L"Finder", L"brush.png", 2},  // set without defaults folder
+        {L"Photoshop", L"missing.png", 0},
+        {L"Photoshop", L"../~images/shared.png", 0},
     };
+    fs::current_path(env.root());  // a relative name is never taken as a path
     for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(c.set + L":" + c.name));
         std::unique_ptr<ImageToken> image = LoadImageFile(c.set, c.name);
         ASSERT_TRUE(image);
-        if (c.expected.empty()) {
-            EXPECT_FALSE(image->HasImage());
-            EXPECT_EQ(image->Filename(), c.name);
-        } else {
-            EXPECT_TRUE(image->HasImage());
-            EXPECT_EQ(image->Filename(), FromUtf8(c.expected.string()));
+        EXPECT_EQ(image->HasImage(), c.width != 0);
+        EXPECT_EQ(image->Width(), c.width);
+        if (c.width == 0) {
+            EXPECT_EQ(WideText(image->Filename()), c.name);
         }
     }
+    // a full path gives that file's icon
+    std::unique_ptr<ImageToken> full = LoadImageFile(L"Photoshop", FromUtf8((env.root() / "elsewhere" / "full.png").string()));
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(full->HasImage());
+    EXPECT_NE(static_cast<IconRef>(*full), nullptr);
     EXPECT_FALSE(LoadImageFile(L"Photoshop", L""));
 }
 

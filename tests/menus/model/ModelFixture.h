@@ -1,10 +1,12 @@
 #pragma once
 // A temporary HOME and bundle resources with real menu-set folders, for the model's tests.
 
+#include "../support/MenuBundle.h"
 #include "menus/MenuFolders.h"
 #include "menus/orbimenuMenuCmds.h"
 #include "testsupport/temp_environment.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,9 +24,13 @@ inline void WriteFile(const fs::path& path, const std::string& text)
     out << text;
 }
 
-inline void WritePng(const fs::path& path)
+// A real PNG image `width` pixels wide, so that tests can tell images apart.
+inline void WritePng(const fs::path& path, int width)
 {
-    WriteFile(path, std::string("\x89PNG\r\n\x1a\n\0\0\0\0", 12));
+    fs::create_directories(path.parent_path());
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, 2);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
 }
 
 inline std::string ReadFile(const fs::path& path)
@@ -51,15 +57,12 @@ class ModelFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resources = env.root() / "bundle" / "Resources";
+        resources = menus_test::MakeCurrentBundle(env.root() / "Trelvo orbimenu.bundle");
         menus = resources / "menus";
-        fs::create_directories(menus);
-        orbimenu::SetResourcesFolder(orbimenu::FileRef(resources));
     }
     void TearDown() override
     {
         orbimenuMenuCmds::ReleaseGlobalCommands();
-        orbimenu::SetResourcesFolder(orbimenu::FileRef());
     }
     void WriteCommands(const std::string& set, const std::string& body, const std::string& setName = "")
     {

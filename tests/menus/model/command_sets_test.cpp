@@ -146,7 +146,7 @@ TEST_F(CommandSetsTest, PaletteWithoutDefaultsStaysEmptyAndRenameIsRefused)
     EXPECT_FALSE(palette->Rename(nullptr, L"x"));
     EXPECT_EQ(palette->FileRef(orbimenu::kWorkingCopy).Path(), UserRoot() / "Nothing" / "~temp" / "~commands");
 
-    orbimenu::SetResourcesFolder(orbimenu::FileRef(env.root() / "no-bundle"));
+    menus_test::MakeCurrentBundle(env.root() / "Other.bundle", false);
     trl::auto_retained<orbimenuMenuCmds> other(orbimenuMenuCmds::GetCmdSet(L"Other"));
     EXPECT_THROW(other->LoadCommands(kSetFolder), orbimenu::RuntimeError);
 }

@@ -17,10 +17,10 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        WritePng(menus / "~images" / "mru_gray.png");
-        WritePng(menus / "~images" / "mru_white.png");
-        WritePng(menus / "Photoshop" / "icons" / "roll.png");
-        WritePng(menus / "Photoshop" / "icons" / "sel.png");
+        WritePng(menus / "~images" / "mru_gray.png", 3);
+        WritePng(menus / "~images" / "mru_white.png", 4);
+        WritePng(menus / "Photoshop" / "icons" / "roll.png", 5);
+        WritePng(menus / "Photoshop" / "icons" / "sel.png", 6);
         WriteCommands("Photoshop",
             Command("MRU Docs", "Recent Documents", Attribute("Size", "px"))
             + Command("brush", "Brush", "<IconRolloverFile>roll.png</IconRolloverFile>"
@@ -52,10 +52,8 @@ TEST_F(CommandsTest, RecentItemsCommandsOpenTheirSubmenu)
     EXPECT_EQ(item.get_MenuItemType(), L"MRU Docs");
     EXPECT_EQ(item.get_SubmenuID(), L"MRU Docs");
     ASSERT_TRUE(docs->GetAdornment(orbimenuCmd::kUnselectedAdornment));
-    EXPECT_EQ(docs->GetAdornment(orbimenuCmd::kUnselectedAdornment)->Filename(),
-        orbimenu::FromUtf8((menus / "~images" / "mru_gray.png").string()));
-    EXPECT_EQ(docs->GetAdornment(orbimenuCmd::kSelectedAdornment)->Filename(),
-        orbimenu::FromUtf8((menus / "~images" / "mru_white.png").string()));
+    EXPECT_EQ(docs->GetAdornment(orbimenuCmd::kUnselectedAdornment)->Width(), 3u);  // mru_gray.png
+    EXPECT_EQ(docs->GetAdornment(orbimenuCmd::kSelectedAdornment)->Width(), 4u);    // mru_white.png
 
     orbimenuCmd* plain = Cmd(L"plain");
     EXPECT_FALSE(plain->IsMetaSubmenu());
@@ -68,12 +66,11 @@ TEST_F(CommandsTest, RecentItemsCommandsOpenTheirSubmenu)
 TEST_F(CommandsTest, IconAndAdornmentFallbacks)
 {
     orbimenuCmd* brush = Cmd(L"brush");
-    const std::wstring roll = orbimenu::FromUtf8((menus / "Photoshop" / "icons" / "roll.png").string());
-    const std::wstring sel = orbimenu::FromUtf8((menus / "Photoshop" / "icons" / "sel.png").string());
-    EXPECT_EQ(brush->GetIconImage(orbimenuCmd::kNormalIcon)->Filename(), roll);
-    EXPECT_EQ(brush->GetIconImage(orbimenuCmd::kRolloverIcon)->Filename(), roll);
-    EXPECT_EQ(brush->GetAdornment(orbimenuCmd::kUnselectedAdornment)->Filename(), sel);
-    EXPECT_EQ(brush->GetAdornment(orbimenuCmd::kSelectedAdornment)->Filename(), sel);
+    // images are told apart by their widths: roll.png 5, sel.png 6
+    EXPECT_EQ(brush->GetIconImage(orbimenuCmd::kNormalIcon)->Width(), 5u);
+    EXPECT_EQ(brush->GetIconImage(orbimenuCmd::kRolloverIcon)->Width(), 5u);
+    EXPECT_EQ(brush->GetAdornment(orbimenuCmd::kUnselectedAdornment)->Width(), 6u);
+    EXPECT_EQ(brush->GetAdornment(orbimenuCmd::kSelectedAdornment)->Width(), 6u);
     // the picture is kept by the command
     EXPECT_EQ(brush->GetIconImage(orbimenuCmd::kNormalIcon), brush->GetIconImage(orbimenuCmd::kNormalIcon));
 
@@ -85,7 +82,7 @@ TEST_F(CommandsTest, IconAndAdornmentFallbacks)
     orbimenu::ImageToken* ghost = Cmd(L"ghost")->GetIconImage(orbimenuCmd::kNormalIcon);
     ASSERT_TRUE(ghost);
     EXPECT_FALSE(ghost->HasImage());
-    EXPECT_EQ(ghost->Filename(), L"nowhere.png");
+    EXPECT_EQ(orbimenu::WideText(ghost->Filename()), L"nowhere.png");
 }
 
 TEST_F(CommandsTest, PlainCommandsSendKindAndActionToTheMenusTarget)

@@ -1,5 +1,7 @@
 #include "menus/ActionsPalette.h"
 
+#include "Platform.h"
+#include "QvxUtils.h"
 #include "menus/ActionsPaletteFormat.h"
 #include "menus/seams/Application.h"
 #include "menus/seams/Environment.h"
@@ -11,36 +13,10 @@
 
 namespace Trelvo {
 
-namespace {
-
-// IEEE 802.3, reflected, as the identifiers of menus have always been computed.
-const std::array<std::uint32_t, 256>& CrcTable()
-{
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-
-}
-
 std::uint32_t ActionTextCRC(const std::wstring& text)
 {
-    const auto& table = CrcTable();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (wchar_t w : text) {
-        const std::uint32_t c = static_cast<std::uint32_t>(w);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            crc = table[(crc ^ (c >> shift)) & 0xFF] ^ (crc >> 8);
-    }
-    return crc ^ 0xFFFFFFFFu;
+    static const qvx::CRC crc;
+    return crc.getCRC(text.c_str(), text.size());
 }
 
 Actions* Actions::createFor(const std::wstring& applicationName)
@@ -72,11 +48,7 @@ int Actions::loadActionsFile(SupportedAppId host)
     orbimenu::FileRef file = orbimenu::Env().ActionsPaletteFile();
     if (!file.Exists())
         return -1;
-    std::ifstream in(file.Path(), std::ios::binary);
-    if (!in)
-        return -1;
-    mBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return 0;
+    return qvx::Platform::instance().readFile(mBytes, PPx::FSObject(file.PathText()), 0, 0);
 }
 
 void Actions::logUnkownElement(const std::wstring& message) const
@@ -84,7 +56,7 @@ void Actions::logUnkownElement(const std::wstring& message) const
     try {
         const std::wstring text = L"Actions Parser " + message + L" (Action: " + mCurrentAction + L".)";
         std::fprintf(stderr, "%s: [%d] %ls\n", "Trelvo", 141, text.c_str());
-        orbimenu::Trace(16, 20, orbimenu::ToUtf8(text));
+        orbimenu::Trace(16, 20, qvx::conv_string_W2S(text));
     } catch (...) {
         // a diagnostic never ends the reading
     }
@@ -123,7 +95,7 @@ void Actions::genCmdSet(const std::wstring& name, const std::vector<CommandSet::
 
 int PSCS2Actions::parseWithoutLoading(CommandSet::c_CommandSet& set)
 {
-    PaletteFormatReader reader(mBytes, [this](const std::wstring& message, const std::wstring& label) {
+    PaletteFormatReader reader(std::span<const std::uint8_t>(mBytes.data(), mBytes.size()), [this](const std::wstring& message, const std::wstring& label) {
         mCurrentAction = label;
         logUnkownElement(message);
     });

@@ -44,12 +44,15 @@ std::unique_ptr<ImageToken> LoadImageFile(const std::wstring& setName, const std
 {
     if (imageName.empty())
         return nullptr;
-    if (auto icon = Images().GetFileIcon(imageName))
-        return icon;
+    // Only a full path names a file by itself.
+    if (imageName.front() == L'/') {
+        if (auto icon = Images().GetFileIcon(imageName))
+            return icon;
+    }
 
     FileRef defaults;
     try {
-        defaults = DefaultsFolder();
+        defaults = DefaultsFolderRef();
     } catch (const RuntimeError&) {
         // without the defaults only the name itself is left
     }
@@ -66,7 +69,7 @@ std::unique_ptr<ImageToken> LoadImageFile(const std::wstring& setName, const std
         if (auto image = LookInFolder(defaults.Child(kImagesFolderName), imageName))
             return image;
     }
-    return std::make_unique<ImageFile>(imageName);
+    return std::make_unique<ImageFile>(CFText(imageName));
 }
 
 }

@@ -142,7 +142,7 @@ trl::auto_retained<orbimenuMenu> orbimenuMenu::GetMetaMenu(MenuXML::c_Menu* reco
     if (!record)
         return {};
     std::unique_ptr<MenuXML::c_Menu> owned(record);
-    trl::auto_retained<orbimenuMenu> menu(new orbimenuMenu(orbimenu::DefaultsFolder().Child(L"MetaMenu"), nullptr));
+    trl::auto_retained<orbimenuMenu> menu(new orbimenuMenu(orbimenu::DefaultsFolderRef().Child(L"MetaMenu"), nullptr));
     for (std::size_t n = owned->size_MenuItem(); n > 0 && !owned->is_occurs_ok(); --n)
         owned->delete_MenuItem(owned->size_MenuItem() - 1);
     menu->mRecord = std::move(owned);

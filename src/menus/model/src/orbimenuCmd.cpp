@@ -104,8 +104,8 @@ void StdCommand::DoCmdAction(const MenuXML::c_TargetAppType& target, Trelvo::Hud
 {
     const ItemName applicationName = target.get_Name();
     if (window && mRecord->size_DynamicAttribute() > 0) {
-        orbimenu::CFText label(mRecord->get_Name());
-        window->SetLabel(label.get());
+        const PPx::CFString label = orbimenu::CFText(mRecord->get_Name());
+        window->SetLabel(label.UseRef());
         const ItemName beginText = L"DynamicBegin=" + mRecord->get_Action();
         for (std::size_t i = 0; i < mRecord->size_DynamicAttribute(); ++i)
             window->AddAttribute(mRecord->get_DynamicAttribute(i));
@@ -117,7 +117,7 @@ void StdCommand::DoCmdAction(const MenuXML::c_TargetAppType& target, Trelvo::Hud
     const std::string request = orbimenu::NarrowLowBytes(mRecord->isset_Kind() ? mRecord->get_Kind() : ItemName()) + "="
         + orbimenu::NarrowLowBytes(mRecord->get_Action());
     if (orbimenu::Application* app = orbimenu::App())
-        app->execCommand(orbimenu::ToUtf8(applicationName), request);
+        app->execCommand(orbimenu::SystemText(applicationName), request);
 }
 
 void MetaSubmenu::AssignTo(MenuXML::c_MenuItemType* item) const

@@ -92,8 +92,12 @@ void orbimenuCmdSet::LoadCmdSet(const ItemName& setName, CommandSet::c_CommandSe
             continue;
         if (nested.isset_SetName() && nested.get_SetName() == L"Actions" && record->isset_SetName()
             && record->get_SetName() == L"Photoshop") {
-            Trelvo::PSCS2Actions reader;
-            (void)reader.parse(nested);
+            // The user's palette only adds commands: nothing of a failed reading stops the set.
+            try {
+                Trelvo::PSCS2Actions reader;
+                (void)reader.parse(nested);
+            } catch (const std::exception&) {
+            }
         }
         orbimenuCmdSet* child = makeSet(&nested, this);
         if (!child)

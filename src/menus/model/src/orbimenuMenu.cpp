@@ -5,6 +5,7 @@
 #include "menus/XMLLoadSave.h"
 #include "menus/TextConversion.h"
 #include "menus/orbimenuMenuCmds.h"
+#include "menus/seams/Environment.h"
 #include "menus/seams/Errors.h"
 #include "standin/cf.h"
 
@@ -24,10 +25,10 @@ bool IsRecentItemsID(const ItemName& id)
 // A skin text that is a file URL names that file.
 FileRef SkinFromURL(const ItemName& skin)
 {
-    orbimenu::CFText text(skin);
-    if (!text.get())
+    const PPx::CFString text = orbimenu::CFText(skin);
+    if (!text.IsValid())
         return {};
-    CFURLRef url = CFURLCreateWithString(nullptr, text.get(), nullptr);
+    CFURLRef url = CFURLCreateWithString(nullptr, text.Get(), nullptr);
     if (!url)
         return {};
     FileRef found;
@@ -75,7 +76,7 @@ orbimenuMenu::orbimenuMenu(const FileRef& file, HotKeys::c_HotKeyType* hotKey) :
 {
     MenuMappings& mappings = sMenuMappings();
     if (mappings.empty()) {
-        const FileRef shipped = orbimenu::DefaultsFolder().Child(orbimenu::kHotKeyFile);
+        const FileRef shipped = orbimenu::DefaultsFolderRef().Child(orbimenu::kHotKeyFile);
         std::unique_ptr<HotKeys::c_HotKeys> table(qvx::LoadXML<HotKeys::c_HotKeys>(shipped.PathText()));
         for (std::size_t i = 0; table && i < table->size_HotKey(); ++i)
             mappings.emplace(orbimenu::HotKeyString(table->get_HotKey(i), nullptr), nullptr);
@@ -132,7 +133,7 @@ ItemName orbimenuMenu::MenuSetName() const
     FileRef folder = mFile.Parent();
     if (folder.Name() == orbimenu::kTempFolderName)
         folder = folder.Parent();
-    if (folder == orbimenu::DefaultsFolder())
+    if (folder == orbimenu::DefaultsFolderRef())
         return {};
     return folder.Name();
 }
@@ -170,11 +171,11 @@ FileRef orbimenuMenu::SkinFile()
         user.Exists())
         return user;
     try {
-        FileRef shipped = orbimenu::DefaultsFolder().Parent().Child(L"skins");
+        FileRef shipped = orbimenu::Env().SkinsFolder();
         if (shipped.IsFolder() && shipped.Child(skin).Exists())
             return shipped.Child(skin);
     } catch (const orbimenu::RuntimeError&) {
-        // no defaults: the candidate is skipped
+        // no shipped skins: the candidate is skipped
     }
     return {};
 }
@@ -225,7 +226,7 @@ trl::auto_retained<orbimenuMenu> orbimenuMenu::GetSubmenu(UInt16 slot, orbimenu:
     const ItemName set = MenuSetName();
     FileRef file = orbimenu::UserPrefsFolder(set, which).Child(id);
     if (!file.Exists())
-        file = orbimenu::DefaultsFolder(set).Child(id);
+        file = orbimenu::DefaultsFolderRef(set).Child(id);
     if (!file.Exists())
         return {};
     return CreateMenu(file, nullptr);

@@ -89,7 +89,7 @@ void orbimenuMenuCmds::LoadCommands(orbimenu::WhichDirectory which)
         return;
     if (this != &GlobalCommands())
         GlobalCommands().LoadCommands(which);
-    orbimenu::FileRef defaults = orbimenu::DefaultsFolder(Name());
+    orbimenu::FileRef defaults = orbimenu::DefaultsFolderRef(Name());
     orbimenu::FileRef commandsFile = defaults.Child(orbimenu::kCommandsFile);
     if (defaults.IsFolder() && commandsFile.Exists()) {
         std::unique_ptr<CommandSet::c_CommandSet> document(

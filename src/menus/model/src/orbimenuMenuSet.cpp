@@ -139,7 +139,7 @@ orbimenuMenu* orbimenuMenuSet::CreateMenu(const ItemName& name, MenuType type, H
         hotKey = &mHotKeys->back_HotKey();
     }
     if (type == kDefaultMenu)
-        return MenuFactory<orbimenuMenu>(&mMenuNames)(orbimenu::DefaultsFolder(mSetName), hotKey, name);
+        return MenuFactory<orbimenuMenu>(&mMenuNames)(orbimenu::DefaultsFolderRef(mSetName), hotKey, name);
     return MenuFactory<orbimenuUserMenu>(&mMenuNames)(FileRef(orbimenu::kWorkingCopy), hotKey, name);
 }
 
@@ -181,7 +181,7 @@ std::map<std::wstring, std::wstring> orbimenuMenuSet::AliasTable()
 {
     std::map<std::wstring, std::wstring> aliases;
     std::unique_ptr<Settings::c_Settings> settings(
-        qvx::LoadXML<Settings::c_Settings>(orbimenu::SettingsFile().PathText()));
+        qvx::LoadXML<Settings::c_Settings>(orbimenu::SettingsFileRef().PathText()));
     if (!settings)
         return aliases;
     for (std::size_t i = 0; i < settings->size_ProcessNames(); ++i) {

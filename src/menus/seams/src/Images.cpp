@@ -1,29 +1,8 @@
 #include "menus/seams/Images.h"
 
-#include <algorithm>
-#include <fstream>
-
 namespace orbimenu {
 
 namespace {
-
-class LoadedImage : public ImageToken {
-public:
-    explicit LoadedImage(std::wstring file) : mFile(std::move(file)) {}
-    bool HasImage() const override { return true; }
-    std::wstring Filename() const override { return mFile; }
-
-private:
-    std::wstring mFile;
-};
-
-bool IsPng(const FileRef& file)
-{
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::ifstream in(file.Path(), std::ios::binary);
-    unsigned char head[8] = {};
-    return in.read(reinterpret_cast<char*>(head), 8) && std::equal(head, head + 8, kSignature);
-}
 
 std::unique_ptr<ImageLoader>& Installed()
 {
@@ -33,27 +12,41 @@ std::unique_ptr<ImageLoader>& Installed()
 
 }
 
+PPx::CFString CFText(const std::wstring& text)
+{
+    return PPx::CFString(ToUtf8(text));
+}
+
+std::wstring WideText(CFStringRef text)
+{
+    return text ? FromUtf8(PPx::CFString(text, PPx::retain_Yes).GetUTF8()) : std::wstring();
+}
+
+ImageFile::ImageFile(const PPx::CFString& name) : mName(name)
+{
+}
+
 std::unique_ptr<ImageToken> ImageLoader::GetFileIcon(const std::wstring& path) const
 {
-    FileRef file{std::filesystem::path(ToUtf8(path))};
-    if (file.Path().is_absolute() && file.IsPlainFile())
-        return std::make_unique<LoadedImage>(path);
-    return nullptr;
+    return std::unique_ptr<ImageToken>(::GetFileIcon(CFText(path)));
 }
 
 std::unique_ptr<ImageToken> ImageLoader::LoadImageFile(const FileRef& folder, const std::wstring& name) const
 {
+    // Only a plain name is looked up inside the image folders.
     if (!IsSingleComponentName(name))
         return nullptr;
-    FileRef file = folder.Child(name);
-    if (file.IsPlainFile() && IsPng(file))
-        return std::make_unique<LoadedImage>(FromUtf8(file.PathText()));
-    return nullptr;
+    return std::unique_ptr<ImageToken>(::LoadImageFile(PPx::FSObject(folder.PathText()), CFText(name)));
 }
 
-std::unique_ptr<ImageToken> ImageLoader::GetURLIcon(const FileRef&, const std::wstring&) const
+std::unique_ptr<ImageToken> ImageLoader::GetURLIcon(const FileRef& folder, const std::wstring& name) const
 {
-    return nullptr;
+    if (!IsSingleComponentName(name))
+        return nullptr;
+    PPx::CFURL url(CFText(FromUtf8(folder.Child(name).PathText())).UseRef(), false);
+    if (!url.IsValid())
+        return nullptr;
+    return std::unique_ptr<ImageToken>(::GetURLIcon(url));
 }
 
 const ImageLoader& Images()

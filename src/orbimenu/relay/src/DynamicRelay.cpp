@@ -2,7 +2,9 @@
 
 #include "menus/seams/Application.h"
 #include "menus/seams/Errors.h"
+#include "QvxUtils.h"
 #include "menus/seams/FileRef.h"
+#include "menus/seams/Images.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,16 +13,15 @@
 
 namespace {
 
-// Attribute bounds are decimal texts; anything else is refused with the conversion error.
+// Names and begin requests go out in the system encoding, through a platform string.
+std::string SystemText(const std::wstring& text)
+{
+    return qvx::Convert(orbimenu::CFText(text).UseRef(), qvx::kToStdString);
+}
+
 SInt32 DecimalValue(const std::wstring& text)
 {
-    errno = 0;
-    wchar_t* end = nullptr;
-    long value = std::wcstol(text.c_str(), &end, 10);
-    if (text.empty() || end == text.c_str() || *end != L'\0')
-        throw std::domain_error("found invalid char while converting string " + orbimenu::ToUtf8(text)
-            + " to long number.");
-    return static_cast<SInt32>(value);
+    return static_cast<SInt32>(qvx::ConvertToLong(text));
 }
 
 }
@@ -50,7 +51,7 @@ DynamicRelay::~DynamicRelay()
 void DynamicRelay::Send(const std::string& text) const
 {
     if (orbimenu::Application* app = orbimenu::App())
-        app->execCommand(orbimenu::ToUtf8(mApplicationName), text);
+        app->execCommand(SystemText(mApplicationName), text);
 }
 
 bool DynamicRelay::ChangeAttribute(const CommandSet::c_CommandType::c_DynamicAttribute& attribute) const
@@ -60,7 +61,7 @@ bool DynamicRelay::ChangeAttribute(const CommandSet::c_CommandType::c_DynamicAtt
     const std::wstring request = mBeginText + L"," + attribute.get_Attribute() + L"," + attribute.get_Units();
     if (orbimenu::Application* app = orbimenu::App()) {
         mHudlet->SetDisplayState(Trelvo::Hudlet::kWait);
-        if (app->execCommand(orbimenu::ToUtf8(mApplicationName), orbimenu::ToUtf8(request)) != 0) {
+        if (app->execCommand(SystemText(mApplicationName), SystemText(request)) != 0) {
             CloseWindow();
             return false;
         }

@@ -2,6 +2,7 @@
 // Offers the image editor's recorded actions as commands: one nested command set per action set
 // and one "Action" command per action. Only the names are taken from the palette file.
 
+#include "BytesBubble.h"
 #include "generated/CommandSet.h"
 
 #include <cstdint>
@@ -35,13 +36,13 @@ public:
         CommandSet::c_CommandSet& set) const;
 
     // The palette file's bytes, as loaded.
-    void setBytes(std::vector<std::uint8_t> bytes) { mBytes = std::move(bytes); }
+    void setBytes(const std::vector<std::uint8_t>& bytes) { mBytes = qvx::BytesBubble(bytes.data(), bytes.size()); }
 
 protected:
     int loadActionsFile(SupportedAppId host);
 
     std::wstring mCurrentAction;
-    std::vector<std::uint8_t> mBytes;
+    qvx::BytesBubble mBytes;
 };
 
 class PSCS2Actions : public Actions {
@@ -62,7 +63,7 @@ public:
 class UnknownActions : public ILCS2Actions {
 };
 
-// The CRC-32 of a wide text, each character as four bytes, most significant first.
+// The identifier of an action's command: the CRC-32 of its Action text.
 std::uint32_t ActionTextCRC(const std::wstring& text);
 
 }

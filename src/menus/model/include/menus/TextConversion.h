@@ -1,27 +1,23 @@
 #pragma once
-// Text at the model's edges: request texts for the command protocol and platform strings.
+// Text at the model's edges: request texts for the command protocol.
 
-#include "menus/seams/FileRef.h"
-#include "standin/cf/string.h"
+#include "QvxUtils.h"
+#include "menus/seams/Images.h"
 
 #include <string>
 
 namespace orbimenu {
 
-// One byte per character, its low 8 bits: the form the command protocol's peers read.
-std::string NarrowLowBytes(const std::wstring& text);
+// Each character's low 8 bits: the form the command protocol's peers read.
+inline std::string NarrowLowBytes(const std::wstring& text)
+{
+    return qvx::Convert(text, qvx::kToStdString);
+}
 
-// An owned platform string made from a wide string.
-class CFText {
-public:
-    explicit CFText(const std::wstring& text);
-    ~CFText();
-    CFText(const CFText&) = delete;
-    CFText& operator=(const CFText&) = delete;
-    CFStringRef get() const { return mString; }
-
-private:
-    CFStringRef mString;
-};
+// A wide text through a platform string into the system encoding, as names go to the command client.
+inline std::string SystemText(const std::wstring& text)
+{
+    return qvx::Convert(CFText(text).UseRef(), qvx::kToStdString);
+}
 
 }

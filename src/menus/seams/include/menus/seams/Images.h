@@ -1,38 +1,36 @@
 #pragma once
-// Pictures of commands. The image and icon loaders belong to the shared framework; the model
-// reaches them through ImageLoader, and an image found nowhere is an ImageFile that carries only
-// its name.
+// Pictures of commands, through the shared framework's image and icon loaders. An image found
+// nowhere is an ImageFile: a picture that carries only its file name.
 
+#include "IconUtils.h"
 #include "menus/seams/FileRef.h"
+#include "standin/ppx.h"
 
 #include <memory>
 #include <string>
 
 namespace orbimenu {
 
-class ImageToken {
-public:
-    virtual ~ImageToken() = default;
-    virtual bool HasImage() const = 0;
-    // The file the picture came from, or the name it was asked for.
-    virtual std::wstring Filename() const = 0;
-};
+using ImageToken = ::ImageToken;
 
-// A picture that carries only its file name and no pixels.
+// An image without pixels: it draws nothing and is never hit.
 class ImageFile : public ImageToken {
 public:
-    explicit ImageFile(std::wstring name) : mName(std::move(name)) {}
+    explicit ImageFile(const PPx::CFString& name);
     bool HasImage() const override { return false; }
-    std::wstring Filename() const override { return mName; }
+    // Throws 'cfnr' for a null name.
+    CFStringRef Filename() const override { return mName.UseRef(); }
+    void Draw(CGContextRef, CGRect) const override {}
+    bool HitTest(CGPoint, CGRect) const override { return false; }
 
 private:
-    std::wstring mName;
+    PPx::CFString mName;
 };
 
 class ImageLoader {
 public:
     virtual ~ImageLoader() = default;
-    // The icon of the file at an absolute path.
+    // The icon of the file at a path.
     virtual std::unique_ptr<ImageToken> GetFileIcon(const std::wstring& path) const;
     // The image file `name` in `folder`.
     virtual std::unique_ptr<ImageToken> LoadImageFile(const FileRef& folder, const std::wstring& name) const;
@@ -42,5 +40,9 @@ public:
 
 const ImageLoader& Images();
 void SetImageLoader(std::unique_ptr<ImageLoader> loader);
+
+// A wide text as a platform string.
+PPx::CFString CFText(const std::wstring& text);
+std::wstring WideText(CFStringRef text);
 
 }
