@@ -1,6 +1,9 @@
 #include "CFStringUtils.h"
 #include "CFUtils.h"
 
+#include <standin/icons.h>
+#include <standin/toolkit.h>
+
 #include <gtest/gtest.h>
 
 TEST(CFHolders, ReleaseWhatTheyHoldAndRejectOtherTypes)
@@ -46,4 +49,28 @@ TEST(CFHolders, StringContainsSearchesWithOptions)
     EXPECT_FALSE(CFUtils::CFStringContains(CFSTR("abc"), CFSTR("B"), 0, nullptr));
     EXPECT_FALSE(CFUtils::CFStringContains(nullptr, CFSTR("a"), 0, &found));
     EXPECT_FALSE(CFUtils::CFStringContains(CFSTR("a"), nullptr, 0, &found));
+}
+
+TEST(CFHolders, MenuAndIconHoldersUseTheirOwnRelease)
+{
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(300, 0, &menu), noErr);
+    RetainMenu(menu);
+    {
+        RefCountUtils::Reference<OpaqueMenuRef*> held(menu);
+        EXPECT_EQ(GetMenuRetainCount(menu), 2u);
+    }
+    EXPECT_EQ(GetMenuRetainCount(menu), 1u);
+    ReleaseMenu(menu);
+
+    IconRef icon = nullptr;
+    ASSERT_EQ(GetIconRef(kOnSystemDisk, 'macs', 'fldr', &icon), noErr);
+    AcquireIconRef(icon);
+    {
+        RefCountUtils::Reference<OpaqueIconRef*> held(icon);
+    }
+    UInt16 owners = 0;
+    GetIconRefOwners(icon, &owners);
+    EXPECT_EQ(owners, 1);
+    ReleaseIconRef(icon);
 }
