@@ -176,7 +176,10 @@ struct Reader {
         if (Is(node, "integer")) {
             std::string text = Content(node);
             char* end = nullptr;
-            long long value = std::strtoll(text.c_str(), &end, 0);
+            // Decimal, or hexadecimal after "0x"; a leading zero does not make it octal.
+            size_t digits = text.find_first_not_of(" \t\n\r+-");
+            int base = (digits != std::string::npos && text.compare(digits, 2, "0x") == 0) ? 16 : 10;
+            long long value = std::strtoll(text.c_str(), &end, base);
             while (end && std::isspace(UInt8(*end)))
                 ++end;
             if (text.empty() || (end && *end))
@@ -229,6 +232,10 @@ void Escape(std::string& out, const std::string& text)
             break;
         case '>':
             out += "&gt;";
+            break;
+        case '\r':
+            // A raw carriage return would be read back as a line feed.
+            out += "&#13;";
             break;
         default:
             out += c;

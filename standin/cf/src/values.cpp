@@ -52,7 +52,8 @@ struct OpaqueCFNumber : Object {
         auto& o = static_cast<const OpaqueCFNumber&>(other);
         if (!is_float && !o.is_float)
             return integer == o.integer;
-        return AsDouble() == o.AsDouble();
+        double a = AsDouble(), b = o.AsDouble();
+        return a == b || (std::isnan(a) && std::isnan(b));
     }
     CFHashCode Hash() const override
     {
