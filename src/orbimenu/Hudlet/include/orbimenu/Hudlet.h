@@ -11,6 +11,12 @@
 
 namespace Trelvo {
 
+// Every window is first created here, then moved to where it is asked for.
+inline constexpr Rect initialRect { 100, 100, 200, 200 };
+// Preference keys of the position a window was last left at.
+inline constexpr const char* kLeftEdgePosition = "feedback window left";
+inline constexpr const char* kTopEdgePosition = "feedback window top";
+
 class Hudlet;
 
 class HudletMonitor {
@@ -53,6 +59,9 @@ public:
     enum ZephrinNavState : SInt32 { kNone = 0, kStatic = 1, kDynamic = 2 };
     enum TransitionEffect : SInt32 { kFade = 0, kNoFade = 1 };
 
+    // As a window's position: put it where a window of the same title was last left.
+    static constexpr Point kLastPosition { -1, -1 };
+
     virtual ~Hudlet() = default;
     virtual void Track(CGPoint point, UInt16 modifiers) = 0;
     virtual void AddBehavior(Behavior behavior) = 0;
@@ -81,12 +90,16 @@ public:
         SetValue(value);
     }
 
-    // Takes ownership; a different monitor replaces (deletes) the current one.
+    // Takes ownership; a different monitor replaces (deletes) the current one. Built into each
+    // deliverable that opens windows, not into the window library.
     void SetMonitor(HudletMonitor* monitor);
     HudletMonitor* Monitor() const { return mMonitor.get(); }
+    // Changes whenever another monitor is set, so that a late notice finds out.
+    UInt32 MonitorGeneration() const { return mMonitorGeneration; }
 
 protected:
     std::unique_ptr<HudletMonitor> mMonitor;
+    UInt32 mMonitorGeneration = 0;
 };
 
 }

@@ -4,8 +4,10 @@ namespace Trelvo {
 
 void Hudlet::SetMonitor(HudletMonitor* monitor)
 {
-    if (monitor != mMonitor.get())
+    if (monitor != mMonitor.get()) {
         mMonitor.reset(monitor);
+        ++mMonitorGeneration;
+    }
     if (mMonitor)
         mMonitor->mHudlet = this;
 }

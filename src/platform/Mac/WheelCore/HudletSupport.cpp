@@ -1,0 +1,165 @@
+#include "HudletSupport.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace Trelvo {
+
+namespace {
+
+// A loaded framework is a known bundle: ours lies beside the library as "Hudlet.framework".
+CFBundleRef OpenBundleBesideLibrary()
+{
+    Dl_info info {};
+    if (!dladdr(reinterpret_cast<void*>(&OpenBundleBesideLibrary), &info) || !info.dli_fname)
+        return nullptr;
+    const auto folder = std::filesystem::path(info.dli_fname).parent_path() / "Hudlet.framework";
+    PPx::CFString path(folder.string());
+    PPx::CFURL url(path.Get(), true);
+    return CFBundleCreate(nullptr, url.Get());
+}
+
+}
+
+CFBundleRef FeedbackBundle()
+{
+    PPx::CFString identifier(kFeedbackBundleID);
+    CFBundleRef bundle = CFBundleGetBundleWithIdentifier(identifier.Get());
+    if (!bundle) {
+        OpenBundleBesideLibrary();
+        bundle = CFBundleGetBundleWithIdentifier(identifier.Get());
+    }
+    PPx::ThrowIfNilCF(bundle);
+    return bundle;
+}
+
+CGImageRef LoadBundlePNG(CFStringRef name, CFBundleRef bundle)
+{
+    if (!name || !bundle)
+        return nullptr;
+    PPx::CFURL url(CFBundleCopyResourceURL(bundle, name, CFSTR("png"), nullptr), PPx::retain_No);
+    if (!url.IsValid())
+        return nullptr;
+    const std::string path = url.GetPOSIXPath().GetUTF8();
+    CGDataProviderRef provider = CGDataProviderCreateWithFilename(path.c_str());
+    if (!provider)
+        return nullptr;
+    CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+    CGDataProviderRelease(provider);
+    return image;
+}
+
+WindowRef CreateFramelessWindow(WindowAttributes attributes, const Rect& bounds, WindowClass windowClass)
+{
+    WindowDefSpec spec {};
+    spec.defType = kWindowDefProcID;
+    spec.u.procID = kWindowSimpleProc;
+    WindowRef window = nullptr;
+    if (CreateCustomWindow(&spec, windowClass, attributes, &bounds, &window) != noErr)
+        return nullptr;
+    return window;
+}
+
+PPx::CFString GetPrefsFile(WindowRef window)
+{
+    PPx::CFString id("com.karvesta.trelvo");
+    CFStringRef title = nullptr;
+    if (CopyWindowTitleAsCFString(window, &title) == noErr && title) {
+        PPx::CFString held(title, PPx::retain_No);
+        if (!held.IsEmpty()) {
+            id.Append(CFSTR("."));
+            id.Append(held.Get());
+        }
+    }
+    return id;
+}
+
+std::optional<SInt32> ReadPrefsInteger(WindowRef window, const char* key)
+{
+    PPx::CFString name(key);
+    PPx::CFString app = GetPrefsFile(window);
+    CFPropertyListRef value = CFPreferencesCopyAppValue(name.Get(), app.Get());
+    if (!value)
+        return std::nullopt;
+    std::optional<SInt32> result;
+    SInt32 number = 0;
+    if (CFGetTypeID(value) == CFNumberGetTypeID()
+        && CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &number))
+        result = number;
+    CFRelease(value);
+    return result;
+}
+
+void WritePrefsInteger(WindowRef window, const char* key, SInt32 value)
+{
+    PPx::CFString name(key);
+    PPx::CFString app = GetPrefsFile(window);
+    CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
+    CFPreferencesSetAppValue(name.Get(), number, app.Get());
+    CFRelease(number);
+}
+
+void WritePrefsShort(WindowRef window, const char* key, SInt16 value)
+{
+    PPx::CFString name(key);
+    PPx::CFString app = GetPrefsFile(window);
+    CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt16Type, &value);
+    CFPreferencesSetAppValue(name.Get(), number, app.Get());
+    CFRelease(number);
+}
+
+void SynchronizePrefs(WindowRef window)
+{
+    PPx::CFString app = GetPrefsFile(window);
+    CFPreferencesAppSynchronize(app.Get());
+}
+
+void SetVisibility(HIViewRef view, bool visible) { HIViewSetVisible(view, visible); }
+
+bool IsLatentlyVisible(HIViewRef view) { return view && HIViewIsLatentlyVisible(view); }
+
+HIViewRef FindViewBySignature(WindowRef window, OSType signature)
+{
+    HIViewRef view = nullptr;
+    if (HIViewFindByID(HIViewGetRoot(window), HIViewID { signature, 0 }, &view) != noErr)
+        return nullptr;
+    return view;
+}
+
+CGRect SliderThumb(ControlRef slider)
+{
+    HIRect bounds {};
+    if (!slider || HIViewGetBounds(slider, &bounds) != noErr)
+        return CGRectMake(0, 0, 0, 0);
+    const double range = double(GetControl32BitMaximum(slider)) - GetControl32BitMinimum(slider);
+    const double fraction = range > 0 ? (double(GetControl32BitValue(slider)) - GetControl32BitMinimum(slider)) / range : 0;
+    const CGFloat thumb = std::min<CGFloat>(bounds.size.height, 12);
+    return CGRectMake(fraction * (bounds.size.width - thumb), (bounds.size.height - thumb) / 2, thumb, thumb);
+}
+
+ControlIterator::ControlIterator(WindowRef window) : rootView(HIViewGetRoot(window)), parentView(rootView)
+{
+    Descend(HIViewGetLastSubview(rootView));
+}
+
+void ControlIterator::Descend(HIViewRef view)
+{
+    currentView = view;
+    while (IsValidControlHandle(currentView) && IsValidControlHandle(HIViewGetLastSubview(currentView))) {
+        parentView = currentView;
+        currentView = HIViewGetLastSubview(currentView);
+    }
+}
+
+void ControlIterator::Next()
+{
+    Descend(HIViewGetPreviousView(currentView));
+    if (!IsValidControlHandle(currentView) && parentView != rootView) {
+        currentView = parentView;
+        parentView = HIViewGetSuperview(parentView);
+    }
+}
+
+}
