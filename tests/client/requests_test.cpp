@@ -142,10 +142,12 @@ TEST_F(Requests, HelperThatDoesNotAnswerTimesOutAfter15Ticks)
     const Waiting cases[] = {
         { "3dRC", [] { return SInt32(RegisterTrelvoClient('****', kCoreName, 1, 0x1C)); }, 0 },
         { "3dCT", [&] { return TrelvoControl('3dsl', 0x10001, &reply); }, errAETimeout },
+        { "3dCT", [] { return TrelvoControl('3dsl', 0x10000, nullptr); }, errAETimeout }, // waits all the same
         { "3dGT", [&] { return GetTrelvoPressureTilt(&record); }, errAETimeout },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
+        helper->Control({ "clear-log" });
         auto pending = std::async(std::launch::async, c.call);
         while (Logged(c.event).empty())
             ASSERT_EQ(pending.wait_for(std::chrono::milliseconds(1)), std::future_status::timeout);

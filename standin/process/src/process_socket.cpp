@@ -1,5 +1,5 @@
 #include "process_socket_server.h"
-#include "standin/process/registry.h"
+#include "socket_io.h"
 
 #include <cerrno>
 #include <cmath>
@@ -29,47 +29,6 @@ std::shared_ptr<MessageHandler> HandlerFor(FourCharCode kind)
     std::lock_guard lock(g_kinds_mutex);
     auto it = Kinds().find(kind);
     return it == Kinds().end() ? nullptr : it->second;
-}
-
-std::optional<ucred> PeerCredentials(int fd)
-{
-    ucred cred {};
-    socklen_t length = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
-        return std::nullopt;
-    return cred;
-}
-
-// Writes all of `bytes`, waiting for room when the socket is non-blocking.
-bool WriteAll(int fd, const Bytes& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += std::size_t(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p { fd, POLLOUT, 0 };
-            if (poll(&p, 1, 1000) <= 0)
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-sockaddr_un AddressFor(const std::filesystem::path& path)
-{
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const std::string text = path.string();
-    if (text.size() >= sizeof address.sun_path)
-        throw std::length_error("socket path too long: " + text);
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return address;
 }
 
 }
@@ -234,98 +193,6 @@ void ProcessSocketServer::Accept()
             m_connections->open[connection.get()] = connection;
         }
         connection->Start();
-    }
-}
-
-std::unique_ptr<ProcessChannel> ProcessChannel::Open(pid_t pid)
-{
-    std::optional<ProcessRecord> record;
-    try {
-        record = FindProcess(pid);
-    } catch (const RuntimeDirError&) {
-        return nullptr;
-    }
-    if (!record)
-        return nullptr;
-    sockaddr_un address {};
-    try {
-        address = AddressFor(record->socket);
-    } catch (const std::length_error&) {
-        return nullptr;
-    }
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return nullptr;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    auto cred = PeerCredentials(fd);
-    if (!cred || cred->uid != getuid()) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<ProcessChannel>(new ProcessChannel(fd));
-}
-
-ProcessChannel::~ProcessChannel() { ::close(m_fd); }
-
-bool ProcessChannel::Send(const Frame& frame) { return WriteAll(m_fd, EncodeFrame(frame)); }
-
-std::optional<Frame> ProcessChannel::Receive(std::optional<double> deadline)
-{
-    for (;;) {
-        try {
-            if (auto frame = DecodeFrame(m_buffer))
-                return frame;
-        } catch (const std::length_error&) {
-            return std::nullopt;
-        }
-        if (m_closed)
-            return std::nullopt;
-        int wait_ms = -1;
-        if (deadline) {
-            double remaining = *deadline - Clock::Now();
-            if (remaining <= 0)
-                return std::nullopt;
-            // Under the virtual clock the deadline moves only when a test advances it: look again soon.
-            wait_ms = Clock::IsVirtual() ? 1 : int(std::ceil(remaining * 1000));
-        }
-        pollfd p { m_fd, POLLIN, 0 };
-        int ready = ::poll(&p, 1, wait_ms);
-        if (ready < 0 && errno != EINTR)
-            return std::nullopt;
-        if (ready <= 0)
-            continue;
-        UInt8 chunk[4096];
-        ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-        if (n > 0)
-            m_buffer.insert(m_buffer.end(), chunk, chunk + n);
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-            m_closed = true;
-    }
-}
-
-std::optional<Frame> ProcessChannel::TryReceive()
-{
-    for (;;) {
-        try {
-            if (auto frame = DecodeFrame(m_buffer))
-                return frame;
-        } catch (const std::length_error&) {
-            return std::nullopt;
-        }
-        if (m_closed)
-            return std::nullopt;
-        pollfd p { m_fd, POLLIN, 0 };
-        if (::poll(&p, 1, 0) <= 0)
-            return std::nullopt;
-        UInt8 chunk[4096];
-        ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-        if (n > 0)
-            m_buffer.insert(m_buffer.end(), chunk, chunk + n);
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-            m_closed = true;
     }
 }
 
