@@ -11,7 +11,7 @@ TEST(CFHolders, ReleaseWhatTheyHoldAndRejectOtherTypes)
     CFArrayRef array = CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks);
     CFRetain(array); // a second hold, to watch the holder's release
     {
-        CFUtils::CFString wrong(static_cast<const void*>(array));
+        CFUtils::CFString wrong(array);
         EXPECT_TRUE(wrong == nullptr);
         EXPECT_EQ(CFGetRetainCount(array), 1);
     }
