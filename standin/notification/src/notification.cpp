@@ -1,3 +1,5 @@
+#include "socket_control.h"
+
 #include <standin/notification.h>
 #include <standin/loop.h>
 
@@ -39,12 +41,15 @@ OSErr NMInstall(NMRecPtr request)
     if (!request || request->qType != nmType)
         return request ? nmTypErr : OSErr(paramErr);
     auto& state = Shared();
-    std::lock_guard lock(state.mutex);
-    if (state.failure != noErr)
-        return state.failure;
-    if (std::find(state.shown.begin(), state.shown.end(), request) != state.shown.end())
-        return paramErr;
-    state.shown.push_back(request);
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.failure != noErr)
+            return state.failure;
+        if (std::find(state.shown.begin(), state.shown.end(), request) != state.shown.end())
+            return paramErr;
+        state.shown.push_back(request);
+    }
+    standin::notification::ServeOverProcessSocket();
     return noErr;
 }
 

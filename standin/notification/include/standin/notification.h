@@ -54,3 +54,14 @@ void SetInstallFailure(OSErr error);
 void Reset();
 
 }
+
+namespace standin::notification {
+
+// Over the process socket (once the process shows its first alert): a frame 'NMal' is answered
+// with 'NMal': the count, then per alert its position and its UTF-8 text, each as a big-endian
+// 32-bit length or number before the bytes; a frame 'NMdm' holding a position dismisses that
+// alert and is answered with 'NMdm' holding 1, or 0 when there is no such alert.
+inline constexpr FourCharCode kListAlertsFrame = 'NMal';
+inline constexpr FourCharCode kDismissAlertFrame = 'NMdm';
+
+}
