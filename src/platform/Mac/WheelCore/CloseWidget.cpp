@@ -2,6 +2,8 @@
 
 #include "HudletSupport.h"
 
+#include <IconUtils.h>
+
 namespace Trelvo {
 
 namespace {
@@ -18,8 +20,8 @@ bool Inside(WindowRef window, HIPoint mouse)
 
 CloseWidget::CloseWidget(WindowRef hudlet) : WindowAttachment(hudlet)
 {
-    mImage[0] = LoadBundlePNG(CFSTR("closebox"), FeedbackBundle());
-    mImage[1] = LoadBundlePNG(CFSTR("closebox_pressed"), FeedbackBundle());
+    mImage[0] = LoadPNGImage(CFSTR("closebox"), FeedbackBundle());
+    mImage[1] = LoadPNGImage(CFSTR("closebox_pressed"), FeedbackBundle());
 
     Rect structure {};
     GetWindowBounds(hudlet, kWindowStructureRgn, &structure);

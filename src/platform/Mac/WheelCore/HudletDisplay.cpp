@@ -4,6 +4,9 @@
 
 #include "HudletSupport.h"
 
+#include <IconUtils.h>
+#include <PPxUtils.h>
+
 namespace Trelvo {
 
 namespace {
@@ -154,20 +157,8 @@ void HudletMac::SetZephrinNavState(ZephrinNavState state)
     PPx::CFString name(state == kStatic ? "static" : "dynamic");
     PPx::CFURL url(CFBundleCopyResourceURL(FeedbackBundle(), name.Get(), CFSTR("png"), nullptr), PPx::retain_No);
     PPx::ThrowIfNilCF(url.Get());
-    HIViewRef nav = FindViewBySignature(mWindow, 'mnav');
-    const std::string path = url.GetPOSIXPath().GetUTF8();
-    CGDataProviderRef provider = CGDataProviderCreateWithFilename(path.c_str());
-    if (!provider || !nav) {
-        if (provider)
-            CGDataProviderRelease(provider);
-        return;
-    }
-    CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
-    CGDataProviderRelease(provider);
-    if (image) {
-        HIImageViewSetImage(nav, image);
-        CGImageRelease(image);
-    }
+    if (HIViewRef nav = FindViewBySignature(mWindow, 'mnav'))
+        SetImageViewImage(nav, url.Get(), false);
 }
 
 void HudletMac::SetText(const CFStringRef& text, bool switchToTextView)
@@ -177,14 +168,9 @@ void HudletMac::SetText(const CFStringRef& text, bool switchToTextView)
     HIViewRef view = FindViewBySignature(mWindow, 'text');
     if (!view)
         return;
-    PPx::StaticText* wrapped = dynamic_cast<PPx::StaticText*>(PPx::View::GetViewObject(view));
-    if (wrapped) {
-        wrapped->SetText(text);
-        return;
-    }
-    CFStringRef ref = text;
-    SetControlData(view, kControlEntireControl, kControlStaticTextCFStringTag, sizeof ref, &ref);
-    HIViewSetNeedsDisplay(view, true);
+    std::unique_ptr<PPx::View> wrapped = PPxUtils::Registrar::CreatePPxView(view);
+    if (auto* staticText = dynamic_cast<PPx::StaticText*>(wrapped.get()))
+        staticText->SetText(text);
 }
 
 }

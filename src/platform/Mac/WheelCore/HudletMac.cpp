@@ -4,6 +4,10 @@
 
 #include "Behaviors.h"
 #include "HudletSupport.h"
+
+#include <QvxWindowUtils.h>
+
+#include <IconUtils.h>
 #include "NotifyMonitor.h"
 
 #include <CFUtils.h>
@@ -28,7 +32,7 @@ struct TemplateWindow {
 
 HudletMac::HudletMac(WindowClass windowClass)
 {
-    mWindow = CreateFramelessWindow(kWindowStandardHandlerAttribute | kWindowCompositingAttribute, initialRect,
+    mWindow = qvx::CreateOverlayWindow(kWindowStandardHandlerAttribute | kWindowCompositingAttribute, initialRect,
         windowClass);
     if (!mWindow)
         throw PPx::OSError(paramErr, "CreateCustomWindow failed");
@@ -53,7 +57,7 @@ HudletMac::HudletMac(Point where, CGImageRef picture, bool utility)
 HudletMac::HudletMac(Point where, CFStringRef pictureName, bool utility)
     : HudletMac(utility ? kUtilityWindowClass : kFloatingWindowClass)
 {
-    CFUtils::CGImage picture(LoadBundlePNG(pictureName, FeedbackBundle()));
+    CFUtils::CGImage picture(LoadPNGImage(pictureName, FeedbackBundle()));
     Initialize(picture.AsConstRef(), 1.0f, where);
     SetDisplayState(kTextView);
 }
@@ -88,7 +92,7 @@ void HudletMac::Initialize(CGImageRef picture, float alpha, Point where)
 
     CFUtils::CGImage feedbackPicture;
     if (!picture) {
-        feedbackPicture = LoadBundlePNG(CFSTR("feedback"), bundle);
+        feedbackPicture = LoadPNGImage(CFSTR("feedback"), bundle);
         picture = feedbackPicture.AsConstRef();
     }
 

@@ -1,5 +1,7 @@
 #include "HudletSupport.h"
 
+#include <QvxMacUtils.h>
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -30,36 +32,12 @@ CFBundleRef FeedbackBundle()
     if (!bundle) {
         OpenBundleBesideLibrary();
         bundle = CFBundleGetBundleWithIdentifier(identifier.Get());
+        // The framework's own pictures (the pop-up arrows among them) come from its bundle.
+        if (bundle)
+            qvx::SetBundle(PPx::CFString(standin::cf::BundlePath(bundle)).Get());
     }
     PPx::ThrowIfNilCF(bundle);
     return bundle;
-}
-
-CGImageRef LoadBundlePNG(CFStringRef name, CFBundleRef bundle)
-{
-    if (!name || !bundle)
-        return nullptr;
-    PPx::CFURL url(CFBundleCopyResourceURL(bundle, name, CFSTR("png"), nullptr), PPx::retain_No);
-    if (!url.IsValid())
-        return nullptr;
-    const std::string path = url.GetPOSIXPath().GetUTF8();
-    CGDataProviderRef provider = CGDataProviderCreateWithFilename(path.c_str());
-    if (!provider)
-        return nullptr;
-    CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
-    CGDataProviderRelease(provider);
-    return image;
-}
-
-WindowRef CreateFramelessWindow(WindowAttributes attributes, const Rect& bounds, WindowClass windowClass)
-{
-    WindowDefSpec spec {};
-    spec.defType = kWindowDefProcID;
-    spec.u.procID = kWindowSimpleProc;
-    WindowRef window = nullptr;
-    if (CreateCustomWindow(&spec, windowClass, attributes, &bounds, &window) != noErr)
-        return nullptr;
-    return window;
 }
 
 PPx::CFString GetPrefsFile(WindowRef window)

@@ -11,12 +11,9 @@ namespace Trelvo {
 
 inline constexpr const char* kFeedbackBundleID = "com.karvesta.trelvo.feedback";
 
-// The framework's own bundle; throws RuntimeError 'cfnr' "Nil CF reference" when there is none.
+// The framework's own bundle, which is also its current bundle once found; throws RuntimeError
+// 'cfnr' "Nil CF reference" when there is none.
 CFBundleRef FeedbackBundle();
-// The PNG resource of that name in the bundle, owned by the caller; null when missing or bad.
-CGImageRef LoadBundlePNG(CFStringRef name, CFBundleRef bundle);
-// A new hidden frameless window; null when it cannot be made.
-WindowRef CreateFramelessWindow(WindowAttributes attributes, const Rect& bounds, WindowClass windowClass);
 
 // "com.karvesta.trelvo" followed by "." and the window's title (alone for an empty title).
 PPx::CFString GetPrefsFile(WindowRef window);

@@ -2,7 +2,7 @@
 // on the window's controls and drawing the label.
 #include "HudletMac.h"
 
-#include "FlatText.h"
+#include <FlatPopup.h>
 #include "HudletSupport.h"
 
 #include <QvxUtils.h>
@@ -345,7 +345,7 @@ OSStatus HudletMac::TrackPress(PPx::SysCarbonEvent& event, ControlRef control, C
 void HudletMac::TrackLabel(ControlRef label)
 {
     MenuRef menu = mAttributesMenu.AsConstRef();
-    const UInt16 chosen = flat::TrackFlatPopupMenu(menu, CGPointMake(0, 0), mAttribute, label);
+    const UInt16 chosen = TrackFlatPopupMenu(menu, CGPointMake(0, 0), mAttribute, label);
     MenuCommand command = 0;
     if (chosen && GetMenuItemCommandID(menu, chosen, &command) == noErr && command != 0) {
         // A command item is no attribute: its owner gets the command as a command event.
@@ -437,12 +437,12 @@ OSStatus HudletMac::DoControlDraw(PPx::SysCarbonEvent&, ControlRef label, CGCont
     if (!sliderShown)
         bounds.size.height *= 0.25;
     if (!IsEnabled(kAllElements)) {
-        flat::DrawTextBox(CFSTR("----"), kThemeMiniSystemFont, kThemeStateInactive, bounds, teFlushLeft, context);
+        DrawTextBox(CFSTR("----"), kThemeMiniSystemFont, kThemeStateInactive, false, bounds, teFlushLeft, context, false);
         return noErr;
     }
     const ThemeDrawState state = IsControlActive(label) ? kThemeStateActive : kThemeStateInactive;
     PPx::CFString title = Title(label);
-    const CGRect t = flat::DrawTextBox(title.Get(), kThemeMiniSystemFont, state, bounds, teFlushLeft, context);
+    const CGRect t = DrawTextBox(title.Get(), kThemeMiniSystemFont, state, false, bounds, teFlushLeft, context, false);
     MenuRef menu = mAttributesMenu.AsConstRef();
     if (menu) {
         if (mAttribute == 0)
@@ -460,9 +460,9 @@ OSStatus HudletMac::DoControlDraw(PPx::SysCarbonEvent&, ControlRef label, CGCont
         }
         if (text.IsValid()) {
             if (CountMenuItems(menu) == 1)
-                flat::DrawTextBox(text.Get(), kThemeMiniSystemFont, state, r, teFlushLeft, context);
+                DrawTextBox(text.Get(), kThemeMiniSystemFont, state, false, r, teFlushLeft, context, false);
             else
-                flat::DrawFlatPopupMenu(text.Get(), kThemeMiniSystemFont, state, r, teFlushLeft, context);
+                DrawFlatPopupMenu(text.Get(), kThemeMiniSystemFont, state, r, teFlushLeft, false, context);
         }
     }
     return noErr;

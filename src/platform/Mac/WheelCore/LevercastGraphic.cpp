@@ -2,6 +2,8 @@
 
 #include "HudletSupport.h"
 
+#include <IconUtils.h>
+
 namespace Trelvo {
 
 namespace {
@@ -19,7 +21,7 @@ LevercastGraphic::LevercastGraphic(WindowRef hudlet) : WindowAttachment(hudlet)
     GetWindowBounds(hudlet, kWindowStructureRgn, &structure);
     SpecificCommandDoer<'Clos'>::Install(GetWindowEventTarget(hudlet));
     SpecificCommandDoer<'FBsh'>::Install(GetWindowEventTarget(hudlet));
-    CFUtils::CGImage picture(LoadBundlePNG(CFSTR("levercast"), FeedbackBundle()));
+    CFUtils::CGImage picture(LoadPNGImage(CFSTR("levercast"), FeedbackBundle()));
 
     CGImageRef image = picture.AsConstRef();
     const SInt16 width = image ? SInt16(CGImageGetWidth(image)) : 0;

@@ -2,6 +2,8 @@
 
 #include "HudletSupport.h"
 
+#include <QvxWindowUtils.h>
+
 #include <cstdint>
 
 namespace Trelvo {
@@ -25,7 +27,7 @@ HIViewRef WindowAttachment::CreateOverlayImageView(const Rect& bounds, WindowRef
     WindowClass parentClass = kFloatingWindowClass;
     GetWindowClass(parent, &parentClass);
     WindowRef overlay
-        = CreateFramelessWindow(kWindowStandardHandlerAttribute | kWindowCompositingAttribute, bounds, parentClass);
+        = qvx::CreateOverlayWindow(kWindowStandardHandlerAttribute | kWindowCompositingAttribute, bounds, parentClass);
     PPx::ThrowIfNilCF(overlay);
     WindowHidingDoer::Install(GetWindowEventTarget(parent));
     WindowShowingDoer::Install(GetWindowEventTarget(parent));
