@@ -26,7 +26,15 @@ std::unique_ptr<ImageToken> LookInFolder(const FileRef& folder, const std::wstri
 
 FileRef UserPrefsFolder(const std::wstring& setName, WhichDirectory which)
 {
-    FileRef folder = Ensure(Env().UserPreferences(), true);
+    const FileRef root = Env().UserPreferences();
+    // The usual case: everything exists already.
+    FileRef wanted = setName.empty() ? root : root.Child(setName);
+    if (which == kWorkingCopy)
+        wanted = wanted.Child(kTempFolderName);
+    if (wanted.IsFolder())
+        return wanted;
+
+    FileRef folder = Ensure(root, true);
     if (setName.empty())
         return which == kWorkingCopy ? Ensure(folder.Child(kTempFolderName), false) : folder;
     folder = Ensure(folder.Child(setName), false);

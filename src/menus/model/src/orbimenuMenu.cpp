@@ -133,9 +133,11 @@ ItemName orbimenuMenu::MenuSetName() const
     FileRef folder = mFile.Parent();
     if (folder.Name() == orbimenu::kTempFolderName)
         folder = folder.Parent();
-    if (folder == orbimenu::DefaultsFolderRef())
+    // Only a folder named like the defaults folder can be it; the others need no lookup.
+    const ItemName name = folder.Name();
+    if (name == L"menus" && folder == orbimenu::DefaultsFolderRef())
         return {};
-    return folder.Name();
+    return name;
 }
 
 const MenuXML::c_TargetAppType& orbimenuMenu::TargetApp()
