@@ -1,4 +1,6 @@
 #include "menus/HotKeyText.h"
+#include "menus/MenuRefHotKeyMenu.h"
+#include "standin/ppx.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,32 @@ TEST(HotKeyTextSubstrings, SplitsAtTheSeparatorAfterTrimming)
     EXPECT_EQ(HotKeySubstrings(L"ab K"), (std::vector<std::wstring>{L"ab", L"K"}));
     EXPECT_EQ(HotKeySubstrings(L""), (std::vector<std::wstring>{L"", L""}));
     EXPECT_EQ(HotKeySubstrings(L"Trelvo Button 1").size(), 3u);
+}
+
+}
+
+namespace {
+
+TEST(HotKeyTextFromANibMenu, TheInstalledPopUpNamesTheButtons)
+{
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(1, 0, &menu), noErr);
+    for (const char* text : {"Keyboard Shortcut", "Mouse Left", "Mouse Right", "Mouse Middle", "Mouse Button4",
+             "Mouse Button5", "-", "Trelvo Button1", "Trelvo Button2", "Trelvo Button3", "-", "Clear Shortcut"}) {
+        PPx::CFString item(text);
+        AppendMenuItemTextWithCFString(menu, item.UseRef(), 0, 0, nullptr);
+    }
+    orbimenu::SetShortcutsMenu(std::make_unique<orbimenu::MenuRefHotKeyMenu>(menu));
+    ReleaseMenu(menu);
+    Record device{L"3", L"zephrin", L"", L"", false, false};
+    unsigned short item = 0;
+    EXPECT_EQ(orbimenu::HotKeyString(device, &item), L" Button3");
+    EXPECT_EQ(item, 10);
+    Record back;
+    orbimenu::SetHotKeyFromString(L" button1", &back);
+    EXPECT_EQ(back.key, L"1");
+    EXPECT_EQ(back.virtualKey, L"4");
+    orbimenu::SetShortcutsMenu(nullptr);
 }
 
 }
