@@ -18,7 +18,8 @@ extern const CFStringRef kCFBundleVersionKey;
 extern const CFStringRef kCFBundleInfoDictionaryVersionKey;
 
 CFTypeID CFBundleGetTypeID();
-// The process's bundle: the ".app" folder around the executable when it lies in Contents/MacOS,
+// The process's bundle: the one SetMainBundlePath or TRELVO_MAIN_BUNDLE names, else the ".app" folder
+// around the executable when it lies in Contents/MacOS,
 // otherwise the executable's folder.
 CFBundleRef CFBundleGetMainBundle();
 // Null unless the URL names an existing folder; one bundle object per folder.
