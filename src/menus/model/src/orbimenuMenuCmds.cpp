@@ -7,10 +7,21 @@ using orbimenu::ItemName;
 
 namespace {
 
+// The global palette, flushed when the library goes so that its commands do not keep it alive.
+struct GlobalPalette {
+    ~GlobalPalette()
+    {
+        if (palette)
+            palette->Flush();
+    }
+    trl::auto_retained<orbimenuMenuCmds> palette;
+};
+
 trl::auto_retained<orbimenuMenuCmds>& GlobalHolder()
 {
-    static trl::auto_retained<orbimenuMenuCmds> global;
-    return global;
+    // The command cache is made first, so that it outlives the commands flushed at the end.
+    static GlobalPalette global = (orbimenuMenuCmds::Commands(), GlobalPalette{});
+    return global.palette;
 }
 
 }
