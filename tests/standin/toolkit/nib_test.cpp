@@ -77,6 +77,7 @@ TEST(Nibs, WindowsAndMenusComeOutAsDescribed)
     EXPECT_FALSE(IsMenuItemEnabled(menu, 3));
     ReleaseMenu(menu);
 
+    DisposeWindow(window);
     EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("Missing"), &window), fnfErr);
     DisposeNibReference(nib);
 }
