@@ -1,7 +1,14 @@
 #include "PPxUtils.h"
 #include "PPxAuxDataBrowser.h"
 
+#include "QvxMacUtils.h"
+
+#include "testsupport/temp_environment.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 
@@ -181,6 +188,31 @@ TEST_F(Window, SheetAnswersOnceThenFreesItselfAndItsCallbacks)
         EXPECT_EQ(log, c.expected);
         EXPECT_FALSE(standin::toolkit::PressSheetButton(window, c.button)) << "the sheet is closed";
     }
+}
+
+}
+
+namespace {
+
+TEST(Nibs, WindowsFromTheCurrentBundlesNibAreWrappedHidden)
+{
+    trelvo::test::TempEnvironment env;
+    const auto bundle = env.root() / "Feedback.framework";
+    std::filesystem::create_directories(bundle / "Contents" / "Resources");
+    std::ofstream(bundle / "Contents" / "Resources" / "Test.nib") << R"(<nib>
+  <window name="Window" bounds="0 0 100 50"><view kind="stxt" id="stxt" frame="0 0 80 20" title="Size"/></window>
+</nib>)";
+    qvx::SetBundle(PPx::CFString(bundle.string()).Get());
+    auto top = PPxUtils::CreatePPxViewsFromNib(CFSTR("Test"), CFSTR("Window"));
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->GetSubViews().size(), 1u);
+    EXPECT_EQ(std::string(top->GetSubViews()[0]->ClassName()), "PPx::StaticText");
+    WindowRef window = HIViewGetWindow(top->GetSysView());
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_THROW(PPxUtils::CreatePPxViewsFromNib(CFSTR("Test"), CFSTR("Missing")), PPx::OSError);
+    EXPECT_THROW(PPxUtils::CreatePPxViewsFromNib(CFSTR("Absent"), CFSTR("Window")), PPx::OSError);
+    top.reset();
+    DisposeWindow(window);
 }
 
 }
