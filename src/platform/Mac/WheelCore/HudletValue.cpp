@@ -437,7 +437,9 @@ OSStatus HudletMac::DoControlDraw(PPx::SysCarbonEvent&, ControlRef label, CGCont
     if (!sliderShown)
         bounds.size.height *= 0.25;
     if (!IsEnabled(kAllElements)) {
-        DrawTextBox(CFSTR("----"), kThemeMiniSystemFont, kThemeStateInactive, false, bounds, teFlushLeft, context, false);
+        PPx::CFString dashes(CFBundleCopyLocalizedString(FeedbackBundle(), CFSTR("----"), CFSTR("----"), nullptr),
+            PPx::retain_No);
+        DrawTextBox(dashes.Get(), kThemeMiniSystemFont, kThemeStateInactive, false, bounds, teFlushLeft, context, false);
         return noErr;
     }
     const ThemeDrawState state = IsControlActive(label) ? kThemeStateActive : kThemeStateInactive;
