@@ -150,6 +150,20 @@ TEST_F(MenuSetsTest, SavingWritesOnlyDirtySetsAndNeverKeepsAStaleTable)
     EXPECT_EQ(again->HotKeyTable()->size_HotKey(), 0u);
 }
 
+TEST_F(MenuSetsTest, AFailedWriteIsReportedAndKeepsTheSetDirty)
+{
+    auto safari = Set();
+    safari->Load();
+    trl::auto_retained<orbimenuMenu> made(safari->CreateMenu(L"New", orbimenuMenuSet::kUserMenu, nullptr));
+    fs::create_directory(working / "~hotkeys");  // a folder where the table goes cannot be replaced
+    safari->MarkDirty();
+    EXPECT_FALSE(safari->SaveChanges());
+    EXPECT_TRUE(safari->IsDirty());
+    fs::remove(working / "~hotkeys");
+    EXPECT_TRUE(safari->SaveChanges());
+    EXPECT_FALSE(safari->IsDirty());
+}
+
 TEST_F(MenuSetsTest, DestroyingADirtySetWritesItsTable)
 {
     {
