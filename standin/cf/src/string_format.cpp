@@ -13,13 +13,13 @@ std::u16string Widen(const std::string& bytes)
 }
 
 template <class T>
-std::string Print(const std::string& spec, T value)
+std::string Print(const std::string& directive, T value)
 {
-    int size = std::snprintf(nullptr, 0, spec.c_str(), value);
+    int size = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (size < 0)
         return {};
     std::string out(size_t(size) + 1, '\0');
-    std::snprintf(out.data(), out.size(), spec.c_str(), value);
+    std::snprintf(out.data(), out.size(), directive.c_str(), value);
     out.resize(size_t(size));
     return out;
 }
@@ -43,25 +43,25 @@ std::u16string Format(std::u16string_view format, va_list args)
             continue;
         }
         size_t start = i++;
-        std::string spec = "%";
+        std::string directive = "%";
         bool left = false;
         while (i < format.size() && std::u16string_view(u"-+ #0'").find(format[i]) != std::u16string_view::npos) {
             left |= format[i] == u'-';
             if (format[i] != u'\'')
-                spec += char(format[i]);
+                directive += char(format[i]);
             ++i;
         }
         int width = -1;
         if (i < format.size() && format[i] == u'*') {
             width = va_arg(args, int);
-            spec += std::to_string(width);
+            directive += std::to_string(width);
             ++i;
         } else {
             int value = 0;
             bool any = false;
             while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
                 value = value * 10 + (format[i] - u'0');
-                spec += char(format[i++]);
+                directive += char(format[i++]);
                 any = true;
             }
             if (any)
@@ -69,17 +69,17 @@ std::u16string Format(std::u16string_view format, va_list args)
         }
         int precision = -1;
         if (i < format.size() && format[i] == u'.') {
-            spec += '.';
+            directive += '.';
             ++i;
             if (i < format.size() && format[i] == u'*') {
                 precision = va_arg(args, int);
-                spec += std::to_string(precision);
+                directive += std::to_string(precision);
                 ++i;
             } else {
                 precision = 0;
                 while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
                     precision = precision * 10 + (format[i] - u'0');
-                    spec += char(format[i++]);
+                    directive += char(format[i++]);
                 }
             }
         }
@@ -103,18 +103,18 @@ std::u16string Format(std::u16string_view format, va_list args)
         case u'X': {
             const bool is_signed = conversion == u'd' || conversion == u'i';
             if (length == "ll" || length == "q" || length == "j") {
-                spec += "ll";
-                spec += char(conversion);
-                out += Widen(is_signed ? Print(spec, va_arg(args, long long))
-                                       : Print(spec, va_arg(args, unsigned long long)));
+                directive += "ll";
+                directive += char(conversion);
+                out += Widen(is_signed ? Print(directive, va_arg(args, long long))
+                                       : Print(directive, va_arg(args, unsigned long long)));
             } else if (length == "l" || length == "z" || length == "t") {
-                spec += "l";
-                spec += char(conversion);
-                out += Widen(is_signed ? Print(spec, va_arg(args, long)) : Print(spec, va_arg(args, unsigned long)));
+                directive += "l";
+                directive += char(conversion);
+                out += Widen(is_signed ? Print(directive, va_arg(args, long)) : Print(directive, va_arg(args, unsigned long)));
             } else {
-                spec += length == "h" || length == "hh" ? length : "";
-                spec += char(conversion);
-                out += Widen(is_signed ? Print(spec, va_arg(args, int)) : Print(spec, va_arg(args, unsigned int)));
+                directive += length == "h" || length == "hh" ? length : "";
+                directive += char(conversion);
+                out += Widen(is_signed ? Print(directive, va_arg(args, int)) : Print(directive, va_arg(args, unsigned int)));
             }
             break;
         }
@@ -127,24 +127,24 @@ std::u16string Format(std::u16string_view format, va_list args)
         case u'a':
         case u'A':
             if (length == "L") {
-                spec += "L";
-                spec += char(conversion);
-                out += Widen(Print(spec, va_arg(args, long double)));
+                directive += "L";
+                directive += char(conversion);
+                out += Widen(Print(directive, va_arg(args, long double)));
             } else {
-                spec += char(conversion);
-                out += Widen(Print(spec, va_arg(args, double)));
+                directive += char(conversion);
+                out += Widen(Print(directive, va_arg(args, double)));
             }
             break;
         case u'c':
-            spec += 'c';
-            out += Widen(Print(spec, va_arg(args, int)));
+            directive += 'c';
+            out += Widen(Print(directive, va_arg(args, int)));
             break;
         case u'C':
             out += Pad(std::u16string(1, char16_t(va_arg(args, int))), width, left);
             break;
         case u'p':
-            spec += 'p';
-            out += Widen(Print(spec, va_arg(args, void*)));
+            directive += 'p';
+            out += Widen(Print(directive, va_arg(args, void*)));
             break;
         case u's': {
             const char* text = va_arg(args, const char*);
