@@ -150,13 +150,13 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL)
     return noErr;
 }
 
-OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* spec, CFURLRef* launchedURL)
+OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launchedURL)
 {
     if (launchedURL)
         *launchedURL = nullptr;
-    if (!spec || !spec->appURL)
+    if (!launchSpec || !launchSpec->appURL)
         return paramErr;
-    std::string path = standin::cf::PosixPath(spec->appURL);
+    std::string path = standin::cf::PosixPath(launchSpec->appURL);
     std::error_code error;
     if (path.empty() || !fs::exists(path, error))
         return kLSApplicationNotFoundErr;
@@ -164,13 +164,13 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* spec, CFURLRef* launchedURL)
     if (executable.empty())
         return kLSApplicationNotFoundErr;
     std::vector<std::string> items;
-    for (CFIndex i = 0; spec->itemURLs && i < CFArrayGetCount(spec->itemURLs); ++i) {
-        auto item = static_cast<CFURLRef>(CFArrayGetValueAtIndex(spec->itemURLs, i));
+    for (CFIndex i = 0; launchSpec->itemURLs && i < CFArrayGetCount(launchSpec->itemURLs); ++i) {
+        auto item = static_cast<CFURLRef>(CFArrayGetValueAtIndex(launchSpec->itemURLs, i));
         std::string itemPath = standin::cf::PosixPath(item);
         items.push_back(itemPath.empty() ? standin::cf::ToUtf8(CFURLGetString(item)) : itemPath);
     }
-    OSStatus status = LaunchExecutable(executable, items, spec->launchFlags);
+    OSStatus status = LaunchExecutable(executable, items, launchSpec->launchFlags);
     if (status == noErr && launchedURL)
-        *launchedURL = static_cast<CFURLRef>(CFRetain(spec->appURL));
+        *launchedURL = static_cast<CFURLRef>(CFRetain(launchSpec->appURL));
     return status;
 }

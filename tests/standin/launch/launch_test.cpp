@@ -54,8 +54,8 @@ TEST(LaunchServices, LaunchesBundlesByArgumentVectorAndRecordsEverythingElse)
 
     CFURLRef missing = standin::cf::CreateFileURL((env.root() / "none.app").string(), true);
     EXPECT_EQ(LSOpenCFURLRef(missing, nullptr), fnfErr);
-    LSLaunchURLSpec spec{missing, nullptr, nullptr, kLSLaunchNoParams, nullptr};
-    EXPECT_EQ(LSOpenFromURLSpec(&spec, nullptr), kLSApplicationNotFoundErr);
+    LSLaunchURLSpec request{missing, nullptr, nullptr, kLSLaunchNoParams, nullptr};
+    EXPECT_EQ(LSOpenFromURLSpec(&request, nullptr), kLSApplicationNotFoundErr);
     fs::create_directories(env.root() / "Empty.app");
     CFURLRef empty = standin::cf::CreateFileURL((env.root() / "Empty.app").string(), true);
     EXPECT_EQ(LSOpenCFURLRef(empty, nullptr), kLSApplicationNotFoundErr);

@@ -116,12 +116,12 @@ Boolean IsHelperRunning(Helper which, CFStringRef bundlePath, Boolean* found)
 
 OSStatus Launch(CFURLRef executable)
 {
-    LSLaunchURLSpec spec{};
-    spec.appURL = executable;
-    spec.itemURLs = nullptr;
-    spec.passThruParams = nullptr;
-    spec.launchFlags = kLSLaunchNoParams | kLSLaunchDontSwitch | kLSLaunchDontAddToRecents;
-    return LSOpenFromURLSpec(&spec, nullptr);
+    LSLaunchURLSpec request{};
+    request.appURL = executable;
+    request.itemURLs = nullptr;
+    request.passThruParams = nullptr;
+    request.launchFlags = kLSLaunchNoParams | kLSLaunchDontSwitch | kLSLaunchDontAddToRecents;
+    return LSOpenFromURLSpec(&request, nullptr);
 }
 
 OSStatus SendQuit(const ProcessSerialNumber& psn)

@@ -34,7 +34,7 @@ struct LSLaunchURLSpec {
 // kLSApplicationNotFoundErr for a bundle without an executable.
 OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL);
 // Launches `appURL` (a bundle folder or an executable file); item URLs are passed as arguments.
-OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* spec, CFURLRef* launchedURL);
+OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launchedURL);
 
 namespace standin::launch {
 
