@@ -86,6 +86,19 @@ TEST_F(HudletValue, DragRateFollowsTheValueAtThePress)
     }
 }
 
+TEST_F(HudletValue, DeviceDragWorksWithTheSliderHidden)
+{
+    auto window = ValueWindow();
+    Watch(*window);
+    window->SetDisplayState(Hudlet::kEphemeral);
+    ASSERT_FALSE(window->ElementIsVisible(Hudlet::kSlider));
+    standin::toolkit::QueueMouseSteps(
+        { { kMouseTrackingMouseDragged, Global(380, 50) }, { kMouseTrackingMouseUp, Global(380, 50) } });
+    window->Track(CGPointMake(400, 50), 0);
+    EXPECT_EQ(window->GetValue(), 40);
+    EXPECT_EQ(*log, (Log { "begin 0", "value 40", "finished" }));
+}
+
 TEST_F(HudletValue, RefusedValuesAreTakenBack)
 {
     auto window = ValueWindow();
