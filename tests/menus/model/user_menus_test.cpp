@@ -46,7 +46,8 @@ protected:
 
 TEST_F(UserMenusTest, EditsAreSavedAndReadBack)
 {
-    auto tools = Menu("Tools", Items(2));
+    WriteFile(resources / "skins" / "Metal", "skin");
+    auto tools = Menu("Tools", Items(2) + "<Skin>Metal</Skin>");
     EXPECT_FALSE(tools->IsDirty());
     EXPECT_TRUE(tools->Assign(Cmd(L"reload"), 5));
     EXPECT_TRUE(tools->IsDirty());
@@ -67,6 +68,7 @@ TEST_F(UserMenusTest, EditsAreSavedAndReadBack)
     EXPECT_EQ(reread->MenuItemInfo(3)->get_SubmenuID(), L"MRU Docs");
     EXPECT_EQ(reread->MenuItemInfo(4)->get_MenuItemType(), L"http://example.com");
     EXPECT_TRUE(reread->MenuItemInfo(2)->get_MenuItemType().empty());
+    EXPECT_EQ(reread->SkinFile().Path(), resources / "skins" / "Metal");
 
     // taking the recent-items command away also takes its submenu away
     EXPECT_TRUE(tools->Assign(static_cast<orbimenuCmd*>(nullptr), 3));
