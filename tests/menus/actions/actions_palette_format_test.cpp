@@ -38,11 +38,11 @@ TEST(PaletteFormat, TwoSetsOfOneAndTwoActions)
     ASSERT_EQ(r.contents.sets.size(), 2u);
     EXPECT_EQ(r.contents.sets[0].name, L"Default");
     ASSERT_EQ(r.contents.sets[0].actions.size(), 1u);
-    EXPECT_EQ(r.contents.sets[0].actions[0].name, L"Vignette");
-    EXPECT_EQ(r.contents.sets[0].actions[0].index, 3u);
+    EXPECT_EQ(r.contents.sets[0].actions[0].name(), L"Vignette");
+    EXPECT_EQ(r.contents.sets[0].actions[0].index(), 3u);
     EXPECT_EQ(r.contents.sets[1].name, L"Mine");
     ASSERT_EQ(r.contents.sets[1].actions.size(), 2u);
-    EXPECT_EQ(r.contents.sets[1].actions[1].name, L"Frame");
+    EXPECT_EQ(r.contents.sets[1].actions[1].name(), L"Frame");
     EXPECT_TRUE(r.messages.empty());
 }
 
@@ -73,7 +73,7 @@ TEST(PaletteFormat, DescriptorValuesAreSteppedOverToTheNextAction)
     Reading r = Read(b.bytes);
     EXPECT_TRUE(r.contents.complete);
     ASSERT_EQ(r.contents.sets[0].actions.size(), 2u);
-    EXPECT_EQ(r.contents.sets[0].actions[1].name, L"Second");
+    EXPECT_EQ(r.contents.sets[0].actions[1].name(), L"Second");
 }
 
 TEST(PaletteFormat, ReferencesIndxReportsAndGoesOnIdntStops)
@@ -97,7 +97,7 @@ TEST(PaletteFormat, ReferencesIndxReportsAndGoesOnIdntStops)
     EXPECT_EQ(r.labels[1], L"S / B");
     // the failing action is still offered
     ASSERT_EQ(r.contents.sets[0].actions.size(), 2u);
-    EXPECT_EQ(r.contents.sets[0].actions[1].name, L"B");
+    EXPECT_EQ(r.contents.sets[0].actions[1].name(), L"B");
 }
 
 TEST(PaletteFormat, UnknownFormsReportTheirMessageAndStopReading)
@@ -127,7 +127,7 @@ TEST(PaletteFormat, UnknownFormsReportTheirMessageAndStopReading)
         EXPECT_EQ(r.messages[0], c.message);
         ASSERT_EQ(r.contents.sets.size(), 1u);
         ASSERT_EQ(r.contents.sets[0].actions.size(), 1u);
-        EXPECT_EQ(r.contents.sets[0].actions[0].name, L"Bad");
+        EXPECT_EQ(r.contents.sets[0].actions[0].name(), L"Bad");
     }
     EXPECT_NE(Trelvo::palette_messages::UnexpectedIdentifier(0x74797065).find(L"0x74797065"), std::wstring::npos);
 }

@@ -105,9 +105,9 @@ int PSCS2Actions::parseWithoutLoading(CommandSet::c_CommandSet& set)
     for (const PaletteActionSet& read : contents.sets) {
         CommandSet::c_CommandSet& made = sets.emplace_back();
         made.set_SetName(read.name);
-        for (const PaletteAction& action : read.actions) {
+        for (const PSCS2Action& action : read.actions) {
             made.append_Command();
-            genCmd(read.name, action.name, made.back_Command());
+            genCmd(read.name, action.name(), made.back_Command());
         }
     }
     genActionsCmdSet(sets, set);

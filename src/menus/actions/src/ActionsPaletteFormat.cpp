@@ -207,7 +207,7 @@ PaletteFormatReader::Position PaletteFormatReader::JumpOverReference(Position at
     }
 }
 
-PaletteFormatReader::Position PaletteFormatReader::ReadAction(Position at, PaletteAction& action)
+PaletteFormatReader::Position PaletteFormatReader::ReadAction(Position at, Action& action)
 {
     std::uint16_t index = 0;
     at = ReadU16(at, index);
@@ -217,8 +217,8 @@ PaletteFormatReader::Position PaletteFormatReader::ReadAction(Position at, Palet
     if (!at)
         return at;
     mCurrentAction += name;
-    action.index = index;
-    action.name = name;
+    action.setIndex(index);
+    action.setName(name);
 
     at = Skip(at, 1);
     std::uint32_t items = 0;
@@ -254,7 +254,7 @@ PaletteFormatReader::Position PaletteFormatReader::ReadActionSet(Position at, Pa
     at = ReadU32(at, actions);
     for (std::uint32_t i = 0; at && i < actions; ++i) {
         mCurrentAction = set.name + L" / ";
-        PaletteAction action;
+        PSCS2Action action;
         at = ReadAction(at, action);
         // The action is offered also when its steps could not be read.
         set.actions.push_back(std::move(action));

@@ -13,15 +13,27 @@
 
 namespace Trelvo {
 
-struct PaletteAction {
-    unsigned long index = 0;
-    std::wstring name;
+// One action as read: its name and the 16-bit number stored in front of it.
+class Action {
+public:
+    virtual ~Action() = default;
+    virtual const std::wstring& name() const { return mName; }
+    virtual void setName(const std::wstring& name) { mName = name; }
+    virtual unsigned long index() const { return mIndex; }
+    virtual void setIndex(unsigned long index) { mIndex = index; }
+
+private:
+    std::wstring mName;
+    unsigned long mIndex = 0;
+};
+
+class PSCS2Action : public Action {
 };
 
 struct PaletteActionSet {
     std::wstring name;
     // Every action begun, also the one whose reading failed (with the name read so far).
-    std::vector<PaletteAction> actions;
+    std::vector<PSCS2Action> actions;
 };
 
 struct PaletteContents {
@@ -58,7 +70,7 @@ public:
 
 private:
     Position ReadActionSet(Position at, PaletteActionSet& set);
-    Position ReadAction(Position at, PaletteAction& action);
+    Position ReadAction(Position at, Action& action);
     void Report(const std::wstring& message) const;
 
     std::span<const std::uint8_t> mBytes;
