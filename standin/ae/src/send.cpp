@@ -23,6 +23,12 @@ OSStatus AESendMessage(const AppleEvent* event, AppleEvent* reply, AESendMode se
     pid_t pid = (target.highLongOfPSN == 0 && target.lowLongOfPSN == 2) ? ::getpid() : pid_t(target.lowLongOfPSN);
     if (target.highLongOfPSN != 0 || pid <= 0)
         return procNotFound;
+    // The time-out runs from the call, before the target can have seen the event.
+    std::optional<double> deadline;
+    if (timeOutInTicks != kNoTimeOut) {
+        long ticks = timeOutInTicks == kAEDefaultTimeout ? kAEDefaultTimeoutTicks : timeOutInTicks;
+        deadline = standin::Clock::Now() + double(ticks) * standin::kSecondsPerTick;
+    }
     auto channel = standin::ProcessChannel::Open(pid);
     if (!channel)
         return procNotFound;
@@ -34,11 +40,6 @@ OSStatus AESendMessage(const AppleEvent* event, AppleEvent* reply, AESendMode se
     if (mode == kAENoReply)
         return noErr;
 
-    std::optional<double> deadline;
-    if (timeOutInTicks != kNoTimeOut) {
-        long ticks = timeOutInTicks == kAEDefaultTimeout ? kAEDefaultTimeoutTicks : timeOutInTicks;
-        deadline = standin::Clock::Now() + double(ticks) * standin::kSecondsPerTick;
-    }
     for (;;) {
         auto frame = channel->Receive(deadline);
         if (!frame)

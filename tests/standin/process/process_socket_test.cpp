@@ -99,11 +99,13 @@ TEST_F(ProcessSocket, PeerOfAnotherUserIsRefused)
     if (child == 0) {
         char verdict = 'x';
         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (setuid(65534) != 0)
+        if (setuid(65534) != 0) {
             verdict = 'u';
-        else if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        } else if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             verdict = 'n';
-        else if (write(fd, frame.data(), frame.size()) == ssize_t(frame.size())) {
+        } else if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size())) {
+            verdict = 'c'; // refused before the frame went out
+        } else {
             char byte;
             verdict = read(fd, &byte, 1) > 0 ? 'a' : 'c'; // answered, or closed
         }
@@ -116,9 +118,10 @@ TEST_F(ProcessSocket, PeerOfAnotherUserIsRefused)
         pollfd p { pipe_fds[0], POLLIN, 0 };
         return poll(&p, 1, 0) > 0 && read(pipe_fds[0], &verdict, 1) == 1;
     });
-    waitpid(child, nullptr, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
     close(pipe_fds[0]);
-    EXPECT_EQ(verdict, 'c');
+    EXPECT_EQ(verdict, 'c') << "child status " << status;
     EXPECT_EQ(handled, 0);
 }
 
