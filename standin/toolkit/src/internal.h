@@ -106,6 +106,8 @@ OSStatus SendSimple(EventTargetRef target, EventClass eventClass, EventKind kind
     const void* direct, std::size_t directSize, OptionBits options = 0);
 
 void ScheduleRedraw(WindowRef window);
+// "<title or window>-<pid>-<n>.png", numbered through the process.
+std::string SnapshotFileName(WindowRef window);
 void DrawViewDefault(ControlRef view, CGContextRef context);
 
 // Text drawing with the fixed font (used by the default drawing of text views).

@@ -2,7 +2,10 @@
 
 #include "standin/loop.h"
 
+#include <cctype>
 #include <cmath>
+
+#include <unistd.h>
 
 using namespace standin::toolkit::detail;
 
@@ -65,6 +68,18 @@ void ColorFor(ControlRef view, CGContextRef context, CGFloat grey)
 }
 
 namespace standin::toolkit::detail {
+
+std::string SnapshotFileName(WindowRef window)
+{
+    static unsigned sequence = 0;
+    std::string name = "window";
+    if (window->title && CFStringGetLength(window->title)) {
+        name.clear();
+        for (char16_t c : TextOf(window->title))
+            name += (c < 128 && (std::isalnum(int(c)) || c == '-' || c == '_')) ? char(c) : '_';
+    }
+    return name + "-" + std::to_string(getpid()) + "-" + std::to_string(++sequence) + ".png";
+}
 
 void ScheduleRedraw(WindowRef window)
 {

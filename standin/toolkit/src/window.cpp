@@ -75,15 +75,7 @@ void SetVisible(WindowRef window, bool show)
     SendWindowEvent(window, show ? kEventWindowShown : kEventWindowHidden);
     if (show) {
         if (const char* folder = std::getenv("TRELVO_STANDIN_SNAPSHOTS"); folder && *folder) {
-            static unsigned sequence = 0;
-            std::string name = "window";
-            if (window->title && CFStringGetLength(window->title)) {
-                name.clear();
-                for (char16_t c : TextOf(window->title))
-                    name += (c < 128 && (std::isalnum(int(c)) || c == '-' || c == '_')) ? char(c) : '_';
-            }
-            const std::string path = std::string(folder) + "/" + name + "-" + std::to_string(getpid()) + "-"
-                + std::to_string(++sequence) + ".png";
+            const std::string path = std::string(folder) + "/" + SnapshotFileName(window);
             standin::toolkit::SnapshotWindow(window, path.c_str());
         }
         ScheduleRedraw(window);

@@ -6,6 +6,7 @@
 #include "standin/toolkit/menus.h"
 #include "standin/toolkit/mouse.h"
 #include "standin/toolkit/nibs.h"
+#include "standin/toolkit/remote.h"
 #include "standin/toolkit/sheets.h"
 #include "standin/toolkit/theme.h"
 #include "standin/toolkit/views.h"

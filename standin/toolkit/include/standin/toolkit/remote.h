@@ -1,0 +1,23 @@
+#pragma once
+// Driving and watching this process's windows from another process (a test or a demo script)
+// over the process socket. Frames (big-endian fields):
+//   'Wsnp' folder (UTF-8)         -> 'Wsnp' count (U32), then per picture: length (U32), path (UTF-8)
+//                                    one PNG per visible window, front first, written into the folder
+//   'Wclk' h, v (S16), modifiers (U32) -> 'Wclk' 1 when a visible window was under the global point
+//   'Wmse' count (U32), then per step: result (U16), v, h (S16), modifiers (U32)
+//                                 -> 'Wmse' steps queued (U32); the mouse tracking steps that follow
+//   'Whky' key code (U32), modifiers (U32) -> 'Whky' 1 when a registered hot key matched
+
+#include "standin/core.h"
+
+namespace standin::toolkit {
+
+inline constexpr FourCharCode kSnapshotFrame = 'Wsnp';
+inline constexpr FourCharCode kClickFrame = 'Wclk';
+inline constexpr FourCharCode kMouseStepsFrame = 'Wmse';
+inline constexpr FourCharCode kHotKeyFrame = 'Whky';
+
+// Registers the frame kinds above (once per process); they are served on the main loop.
+void ServeOverProcessSocket();
+
+}

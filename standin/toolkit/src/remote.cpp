@@ -1,0 +1,95 @@
+#include "internal.h"
+
+#include "standin/process/socket.h"
+#include "standin/toolkit/remote.h"
+
+#include <mutex>
+
+using namespace standin::toolkit::detail;
+
+namespace standin::toolkit {
+
+namespace {
+
+Bytes Answer(UInt32 value)
+{
+    Bytes payload;
+    PutU32(payload, value);
+    return payload;
+}
+
+void Snapshot(Connection& connection, const Frame& frame)
+{
+    const std::string folder(frame.payload.begin(), frame.payload.end());
+    std::vector<std::string> written;
+    if (!folder.empty())
+        for (WindowRef window : WindowOrder())
+            if (window->visible) {
+                const std::string path = folder + "/" + SnapshotFileName(window);
+                if (SnapshotWindow(window, path.c_str()))
+                    written.push_back(path);
+            }
+    Bytes payload;
+    PutU32(payload, UInt32(written.size()));
+    for (const auto& path : written) {
+        PutU32(payload, UInt32(path.size()));
+        payload.insert(payload.end(), path.begin(), path.end());
+    }
+    connection.Send({ kSnapshotFrame, std::move(payload) });
+}
+
+void Click(Connection& connection, const Frame& frame)
+{
+    UInt32 taken = 0;
+    if (frame.payload.size() == 8) {
+        const auto h = SInt16(GetU16(frame.payload.data()));
+        const auto v = SInt16(GetU16(frame.payload.data() + 2));
+        const UInt32 modifiers = GetU32(frame.payload.data() + 4);
+        for (WindowRef window : std::vector<WindowRef>(WindowOrder()))
+            if (window->visible && CGRectContainsPoint(window->bounds, CGPointMake(h, v))) {
+                ClickInWindow(window, CGPointMake(h - window->bounds.origin.x, v - window->bounds.origin.y), modifiers);
+                taken = 1;
+                break;
+            }
+    }
+    connection.Send({ kClickFrame, Answer(taken) });
+}
+
+void MouseSteps(Connection& connection, const Frame& frame)
+{
+    constexpr std::size_t kStepSize = 10;
+    std::vector<MouseStep> steps;
+    if (frame.payload.size() >= 4) {
+        const UInt32 count = GetU32(frame.payload.data());
+        if (frame.payload.size() == 4 + std::size_t(count) * kStepSize)
+            for (UInt32 i = 0; i < count; ++i) {
+                const UInt8* at = frame.payload.data() + 4 + i * kStepSize;
+                steps.push_back({ GetU16(at), Point { SInt16(GetU16(at + 2)), SInt16(GetU16(at + 4)) }, GetU32(at + 6) });
+            }
+    }
+    QueueMouseSteps(steps);
+    connection.Send({ kMouseStepsFrame, Answer(UInt32(steps.size())) });
+}
+
+void HotKey(Connection& connection, const Frame& frame)
+{
+    bool matched = false;
+    if (frame.payload.size() == 8)
+        matched = standin::events::PressHotKey(GetU32(frame.payload.data()), GetU32(frame.payload.data() + 4));
+    connection.Send({ kHotKeyFrame, Answer(matched ? 1 : 0) });
+}
+
+}
+
+void ServeOverProcessSocket()
+{
+    static std::once_flag served;
+    std::call_once(served, [] {
+        RegisterMessageKind(kSnapshotFrame, Snapshot);
+        RegisterMessageKind(kClickFrame, Click);
+        RegisterMessageKind(kMouseStepsFrame, MouseSteps);
+        RegisterMessageKind(kHotKeyFrame, HotKey);
+    });
+}
+
+}

@@ -1,0 +1,105 @@
+#include "standin/process/registry.h"
+#include "standin/process/socket.h"
+#include "standin/toolkit.h"
+
+#include "testsupport/temp_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// This process drives itself through its own socket, as a script would from outside.
+class Remote : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registration = standin::RegisterProcess("Toolkit", 'TKIT', "");
+        standin::toolkit::ServeOverProcessSocket();
+        channel = standin::ProcessChannel::Open(getpid());
+        ASSERT_TRUE(channel);
+        Rect bounds { 100, 200, 150, 300 };
+        CreateNewWindow(kFloatingWindowClass, kWindowCompositingAttribute, &bounds, &window);
+        SetWindowTitleWithCFString(window, CFSTR("Remote"));
+        ShowWindow(window);
+    }
+    void TearDown() override { DisposeWindow(window); }
+
+    standin::Frame Ask(standin::Frame request)
+    {
+        EXPECT_TRUE(channel->Send(request));
+        for (int i = 0; i < 200; ++i) {
+            standin::events::RunOnePass(0.05);
+            if (auto reply = channel->TryReceive())
+                return *reply;
+        }
+        ADD_FAILURE() << "no reply";
+        return {};
+    }
+
+    trelvo::test::TempEnvironment env;
+    std::unique_ptr<standin::ProcessRegistration> registration;
+    std::unique_ptr<standin::ProcessChannel> channel;
+    WindowRef window = nullptr;
+};
+
+TEST_F(Remote, SnapshotRequestWritesEachVisibleWindow)
+{
+    const std::string folder = env.root().string();
+    auto reply = Ask({ standin::toolkit::kSnapshotFrame, standin::Bytes(folder.begin(), folder.end()) });
+    ASSERT_EQ(reply.kind, standin::toolkit::kSnapshotFrame);
+    ASSERT_GE(reply.payload.size(), 8u);
+    EXPECT_EQ(standin::GetU32(reply.payload.data()), 1u);
+    const std::string path(reply.payload.begin() + 8, reply.payload.begin() + 8 + standin::GetU32(reply.payload.data() + 4));
+    EXPECT_EQ(path.rfind(folder + "/Remote-", 0), 0u);
+    CGImageRef picture = standin::graphics::LoadPNGFile(path.c_str());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(CGImageGetWidth(picture), 100u);
+    CGImageRelease(picture);
+}
+
+TEST_F(Remote, InjectedClicksAndHotKeysReachTheirTargets)
+{
+    ControlRef button = standin::toolkit::NewView(window, { 'appl', 'push' }, CGRectMake(10, 10, 40, 20));
+    int clicks = 0;
+    const EventTypeSpec spec { kEventClassControl, kEventControlClick };
+    InstallEventHandler(GetControlEventTarget(button),
+        [](EventHandlerCallRef, EventRef, void* data) -> OSStatus {
+            ++*static_cast<int*>(data);
+            return noErr;
+        },
+        1, &spec, &clicks, nullptr);
+    standin::Bytes click;
+    standin::PutU16(click, 215); // global h
+    standin::PutU16(click, 115); // global v
+    standin::PutU32(click, 0);
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kClickFrame, click }).payload.data()), 1u);
+    EXPECT_EQ(clicks, 1);
+
+    standin::Bytes outside;
+    standin::PutU16(outside, 5);
+    standin::PutU16(outside, 5);
+    standin::PutU32(outside, 0);
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kClickFrame, outside }).payload.data()), 0u);
+
+    EventHotKeyRef hotKey = nullptr;
+    RegisterEventHotKey(48, controlKey, EventHotKeyID { 'Tab ', 1 }, GetWindowEventTarget(window), 0, &hotKey);
+    standin::Bytes key;
+    standin::PutU32(key, 48);
+    standin::PutU32(key, controlKey);
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kHotKeyFrame, key }).payload.data()), 1u);
+    UnregisterEventHotKey(hotKey);
+
+    standin::Bytes steps;
+    standin::PutU32(steps, 1);
+    standin::PutU16(steps, kMouseTrackingMouseUp);
+    standin::PutU16(steps, 120);
+    standin::PutU16(steps, 220);
+    standin::PutU32(steps, 0);
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kMouseStepsFrame, steps }).payload.data()), 1u);
+    EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 1u);
+    standin::toolkit::ClearMouseSteps();
+}
+
+}
