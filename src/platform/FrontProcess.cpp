@@ -8,16 +8,12 @@
 
 #include <cstdio>
 
-// The process list answers GetFrontProcess once it keeps a front process; until then this
-// declaration stays unresolved and the front process counts as not found.
-OSErr GetFrontProcess(ProcessSerialNumber* psn) __attribute__((weak));
-
 namespace qvx {
 
 std::string Platform::getFrontProcessName()
 {
     ProcessSerialNumber psn = {0, kNoProcess};
-    OSErr error = GetFrontProcess ? GetFrontProcess(&psn) : OSErr(procNotFound);
+    OSErr error = GetFrontProcess(&psn);
     if (error == procNotFound || error == appMemFullErr)
         std::fprintf(stderr, "%s: [%d] %s\n", kOurProductName, __LINE__,
             "Error while determining front-most app (GetFrontProcess)");

@@ -60,7 +60,7 @@ void Dispatch(Connection& connection, Frame frame)
             result = errAEEventNotHandled;
         }
     }
-    if (result == kHandlerDoesNotAnswer || mode == kAENoReply)
+    if (result == kHandlerDoesNotAnswer || mode != kAEWaitReply)
         return;
     EventData* out = EventOf(&reply.desc);
     if (result != noErr) {

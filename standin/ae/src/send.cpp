@@ -14,8 +14,8 @@ OSStatus AESendMessage(const AppleEvent* event, AppleEvent* reply, AESendMode se
         reply->dataHandle = nullptr;
     }
     AESendMode mode = sendMode & 3;
-    if (mode != kAENoReply && mode != kAEWaitReply)
-        return paramErr; // queued replies are not carried by this stand-in yet
+    if (mode != kAENoReply && mode != kAEQueueReply && mode != kAEWaitReply)
+        return paramErr;
     if (mode == kAEWaitReply && !reply)
         return paramErr;
 
@@ -37,7 +37,8 @@ OSStatus AESendMessage(const AppleEvent* event, AppleEvent* reply, AESendMode se
     wire.send_mode = mode;
     if (!channel->Send({ kEventFrame, EncodeEvent(wire) }))
         return procNotFound;
-    if (mode == kAENoReply)
+    // Nothing here reads queued replies, so the target is not asked for one.
+    if (mode != kAEWaitReply)
         return noErr;
 
     for (;;) {

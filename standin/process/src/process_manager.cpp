@@ -1,6 +1,8 @@
 #include "standin/process.h"
 #include "standin/process/registry.h"
 
+#include "standin/files.h"
+
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -16,6 +18,15 @@ std::vector<standin::ProcessRecord> SafeListProcesses()
         std::fprintf(stderr, "standin: %s\n", error.what());
         return {};
     }
+}
+
+// The application file of a process is its executable, inside the bundle for a bundled one.
+void FillAppSpec(const std::string& executable, FSSpec* spec)
+{
+    std::filesystem::path file(executable);
+    Str255 name;
+    CopyCStringToPascal(file.filename().c_str(), name, 64);
+    FSMakeFSSpec(0, standin::files::FolderID(file.parent_path().string()), name, spec);
 }
 
 pid_t PidOf(const ProcessSerialNumber& psn)
@@ -70,6 +81,8 @@ OSErr GetProcessInformation(const ProcessSerialNumber* psn, ProcessInfoRec* info
     info->processLauncher = { 0, kNoProcess };
     info->processLaunchDate = 0;
     info->processActiveTime = 0;
+    if (info->processAppSpec && !record->executable.empty())
+        FillAppSpec(record->executable, info->processAppSpec);
     return noErr;
 }
 
@@ -79,4 +92,20 @@ OSErr GetCurrentProcess(ProcessSerialNumber* psn)
         return paramErr;
     *psn = { 0, UInt32(getpid()) };
     return noErr;
+}
+
+OSErr GetFrontProcess(ProcessSerialNumber* psn)
+{
+    if (!psn)
+        return paramErr;
+    try {
+        auto pid = standin::FrontProcessRecord();
+        if (pid && standin::FindProcess(*pid)) {
+            *psn = { 0, UInt32(*pid) };
+            return noErr;
+        }
+    } catch (const standin::RuntimeDirError& error) {
+        std::fprintf(stderr, "standin: %s\n", error.what());
+    }
+    return procNotFound;
 }

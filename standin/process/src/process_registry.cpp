@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,39 @@ std::optional<ProcessRecord> FindProcess(pid_t pid)
     if (record && IsAlive(record->pid))
         return record;
     return std::nullopt;
+}
+
+namespace {
+
+constexpr const char* kFrontRecord = "front";
+
+}
+
+void SetFrontProcessRecord(pid_t pid)
+{
+    auto dir = RuntimeDir();
+    auto temporary = dir / (std::string(kFrontRecord) + ".tmp." + std::to_string(getpid()));
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << pid << "\n";
+        out.flush();
+        if (!out)
+            throw std::system_error(errno, std::generic_category(), "writing the front record");
+    }
+    std::filesystem::rename(temporary, dir / kFrontRecord);
+}
+
+std::optional<pid_t> FrontProcessRecord()
+{
+    auto file = RuntimeDir() / kFrontRecord;
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
+        return std::nullopt;
+    std::ifstream in(file);
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0)
+        return std::nullopt;
+    return pid_t(pid);
 }
 
 std::string FormatRecord(const ProcessRecord& record)

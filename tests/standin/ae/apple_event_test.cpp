@@ -104,20 +104,25 @@ TEST_F(AppleEvents, UnknownEventIsAnsweredWithAnError)
     AEDisposeDesc(&event);
 }
 
-TEST_F(AppleEvents, NoReplyReturnsOnceDeliveredAndTheHandlerRunsLater)
+TEST_F(AppleEvents, NoReplyAndQueuedReplyReturnOnceDeliveredAndTheHandlerRunsLater)
 {
-    int handled = 0;
-    standin::ae::InstallHandler('test', 'echo', [&](const AppleEvent&, AppleEvent&) {
-        ++handled;
-        return noErr;
-    });
-    AppleEvent event = MakeEvent('echo');
-    EXPECT_EQ(AESendMessage(&event, nullptr, kAENoReply, kAEDefaultTimeout), noErr);
-    EXPECT_EQ(handled, 0);
-    for (int i = 0; i < 100 && !handled; ++i)
-        standin::RunLoop::Current().RunOnce(0.01);
-    EXPECT_EQ(handled, 1);
-    AEDisposeDesc(&event);
+    for (AESendMode mode : { kAENoReply, kAEQueueReply }) {
+        SCOPED_TRACE(mode);
+        int handled = 0;
+        standin::ae::InstallHandler('test', 'echo', [&](const AppleEvent&, AppleEvent&) {
+            ++handled;
+            return noErr;
+        });
+        AppleEvent event = MakeEvent('echo');
+        AppleEvent reply {};
+        EXPECT_EQ(AESendMessage(&event, &reply, mode, kAEDefaultTimeout), noErr);
+        EXPECT_EQ(reply.descriptorType, typeNull);
+        EXPECT_EQ(handled, 0);
+        for (int i = 0; i < 100 && !handled; ++i)
+            standin::RunLoop::Current().RunOnce(0.01);
+        EXPECT_EQ(handled, 1);
+        AEDisposeDesc(&event);
+    }
 }
 
 TEST_F(AppleEvents, SilentTargetTimesOutAfterTheGivenTicks)

@@ -1,4 +1,5 @@
 #include "standin/process.h"
+#include "standin/files.h"
 #include "standin/process/registry.h"
 #include "testsupport/temp_environment.h"
 
@@ -82,4 +83,36 @@ TEST(ProcessList, NamesThatWouldBreakTheRecordAreRefused)
     EXPECT_THROW(standin::RegisterProcess("", 'ABCD', ""), std::invalid_argument);
 }
 
+}
+
+TEST(ProcessList, FrontProcessIsTheLiveProcessTheFrontRecordNames)
+{
+    trelvo::test::TempEnvironment env;
+    ProcessSerialNumber psn { 0, kNoProcess };
+    EXPECT_EQ(GetFrontProcess(&psn), procNotFound);
+
+    auto registration = standin::RegisterProcess("Host", 'HOST', "");
+    standin::SetFrontProcessRecord(getpid());
+    ASSERT_EQ(GetFrontProcess(&psn), noErr);
+    EXPECT_EQ(psn.lowLongOfPSN, UInt32(getpid()));
+
+    // A front record naming a process that has gone counts as no front process.
+    standin::SetFrontProcessRecord(DeadPid());
+    EXPECT_EQ(GetFrontProcess(&psn), procNotFound);
+    EXPECT_EQ(GetFrontProcess(nullptr), paramErr);
+}
+
+TEST(ProcessList, ApplicationSpecNamesTheExecutable)
+{
+    trelvo::test::TempEnvironment env;
+    auto registration = standin::RegisterProcess("Host", 'HOST', "");
+    ProcessSerialNumber self { 0, kCurrentProcess };
+    FSSpec spec {};
+    ProcessInfoRec info {};
+    info.processInfoLength = sizeof info;
+    info.processAppSpec = &spec;
+    ASSERT_EQ(GetProcessInformation(&self, &info), noErr);
+    std::filesystem::path executable = registration->record().executable;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(spec.name + 1), spec.name[0]), executable.filename().string());
+    EXPECT_EQ(standin::files::FolderForID(spec.parID), executable.parent_path().string());
 }

@@ -4,7 +4,6 @@
 
 #include <standin/files.h>
 #include <standin/process.h>
-#include <standin/process/registry.h>
 
 namespace qvx {
 
@@ -20,11 +19,7 @@ bool ApplicationRef(const ProcessSerialNumber& psn, FSRef& ref)
     info.processAppSpec = &spec;
     if (GetProcessInformation(&psn, &info) != noErr)
         return false;
-    if (spec.parID != 0)
-        return FSpMakeFSRef(&spec, &ref) == noErr;
-    // The process list does not fill in the specification yet: take the executable it recorded.
-    auto record = standin::FindProcess(pid_t(psn.lowLongOfPSN));
-    return record && standin::files::MakeRef(record->executable, ref) == noErr;
+    return FSpMakeFSRef(&spec, &ref) == noErr;
 }
 
 }

@@ -86,6 +86,7 @@ OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType des
 
 // Delivers `event` to the process its address names. kAEWaitReply waits `timeOutInTicks` (1/60 s;
 // kAEDefaultTimeout about a minute, kNoTimeOut for ever) and fills `reply`, errAETimeout when no reply
-// came in time; kAENoReply returns once the event is handed to the target. procNotFound when the
+// came in time; kAENoReply returns once the event is handed to the target. kAEQueueReply does the
+// same: no reply is queued, since nothing in the system reads queued replies. procNotFound when the
 // target is not running.
 OSStatus AESendMessage(const AppleEvent* event, AppleEvent* reply, AESendMode sendMode, long timeOutInTicks);

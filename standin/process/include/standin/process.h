@@ -29,6 +29,10 @@ struct ProcessInfoRec {
 
 // Steps to the process after `psn` ({0, kNoProcess} starts the walk); procNotFound at the end.
 OSErr GetNextProcess(ProcessSerialNumber* psn);
-// Fills the name (when a buffer is given), serial number and signature of a running process.
+// Fills the name (when a buffer is given), serial number, signature and, when a spec is given, the
+// application file (the executable, also for a bundled application) of a running process.
 OSErr GetProcessInformation(const ProcessSerialNumber* psn, ProcessInfoRec* info);
 OSErr GetCurrentProcess(ProcessSerialNumber* psn);
+// The front process, as the runtime folder's front record names it; procNotFound when none is named
+// or the named process is no longer running.
+OSErr GetFrontProcess(ProcessSerialNumber* psn);

@@ -38,6 +38,12 @@ struct ProcessRecord {
 std::vector<ProcessRecord> ListProcesses();
 std::optional<ProcessRecord> FindProcess(pid_t pid);
 
+// Names the front process (ours: scripts and tests play the user switching applications).
+// Throws RuntimeDirError or std::system_error.
+void SetFrontProcessRecord(pid_t pid);
+// The pid the front record names, if any; it may no longer be running.
+std::optional<pid_t> FrontProcessRecord();
+
 class ProcessSocketServer;
 
 // Registers the calling process and owns its socket listener (serviced on the main RunLoop);
