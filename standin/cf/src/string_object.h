@@ -33,7 +33,6 @@ std::optional<std::u16string> Decode(std::string_view bytes, CFStringEncoding en
 // Encodes one UTF-16 text; a character without encoding becomes `loss_byte`, or fails the whole
 // conversion when that is 0.
 std::optional<std::string> Encode(std::u16string_view text, CFStringEncoding encoding, char loss_byte = 0);
-std::string Utf8FromUtf16(std::u16string_view text);
 std::u16string Utf16FromUtf8Lossy(std::string_view text);
 bool IsKnownEncoding(CFStringEncoding encoding);
 

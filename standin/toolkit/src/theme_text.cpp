@@ -1,5 +1,7 @@
 #include "internal.h"
 
+#include "standin/cf/string.h"
+
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -90,32 +92,6 @@ std::vector<std::u16string> Wrap(const std::u16string& text, ThemeFontID font, i
     return lines;
 }
 
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::vector<standin::toolkit::DrawnText>& DrawnLog()
 {
     static std::vector<standin::toolkit::DrawnText> log;
@@ -190,7 +166,7 @@ void DrawTextAt(CGContextRef context, const std::u16string& text, ThemeFontID fo
         else if (justification == teCenter)
             x += (box.size.width - width) / 2;
         cairo_move_to(cr, x, y + m.ascent);
-        cairo_show_text(cr, Utf8(line).c_str());
+        cairo_show_text(cr, standin::cf::Utf8FromUtf16(line).c_str());
         y += lineHeight;
     }
     cairo_restore(cr);

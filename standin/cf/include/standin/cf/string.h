@@ -130,5 +130,7 @@ CFStringRef CreateStringUtf8(std::string_view text);
 std::u16string Characters(CFStringRef string);
 // The UTF-8 text of a string; empty for null.
 std::string ToUtf8(CFStringRef string);
+// UTF-16 to UTF-8; an unpaired surrogate becomes '?'.
+std::string Utf8FromUtf16(std::u16string_view text);
 
 }
