@@ -3,9 +3,6 @@
 #include "standin/process/registry.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace standin::iokit {
@@ -24,26 +21,20 @@ std::vector<ServiceRecord> ListServices()
     for (const auto& entry : std::filesystem::directory_iterator(ServicesDir(), ec)) {
         if (entry.path().extension() != ".svc")
             continue;
-        std::ifstream in(entry.path());
+        auto fields = standin::ReadKeyValueFile(entry.path());
+        if (!fields)
+            continue;
         ServiceRecord record;
-        std::string line;
         try {
-            while (std::getline(in, line)) {
-                auto eq = line.find('=');
-                if (eq == std::string::npos)
-                    continue;
-                std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-                if (key == "class")
-                    record.class_name = value;
-                else if (key == "pid")
-                    record.pid = pid_t(std::stol(value));
-                else if (key == "id")
-                    record.id = UInt32(std::stoul(value));
-            }
+            record.class_name = (*fields)["class"];
+            if (auto& pid = (*fields)["pid"]; !pid.empty())
+                record.pid = pid_t(std::stol(pid));
+            if (auto& id = (*fields)["id"]; !id.empty())
+                record.id = UInt32(std::stoul(id));
         } catch (const std::exception&) {
             continue;
         }
-        bool alive = record.pid > 0 && (kill(record.pid, 0) == 0 || errno == EPERM);
+        bool alive = standin::IsProcessAlive(record.pid);
         if (alive && record.id != 0 && !record.class_name.empty())
             services.push_back(record);
     }

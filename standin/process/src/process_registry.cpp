@@ -11,44 +11,52 @@
 
 namespace standin {
 
-namespace {
-
-bool IsAlive(pid_t pid)
+std::optional<std::map<std::string, std::string>> ReadKeyValueFile(const std::filesystem::path& file)
 {
-    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
-}
-
-// Record files are "key=value" lines; unknown keys are ignored so later fields can be added.
-std::optional<ProcessRecord> ReadRecord(const std::filesystem::path& file)
-{
-    // Only records this user wrote describe this user's processes.
     struct stat st {};
     if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
         return std::nullopt;
     std::ifstream in(file);
     if (!in)
         return std::nullopt;
-    ProcessRecord record;
+    std::map<std::string, std::string> fields;
     std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        if (eq != std::string::npos)
+            fields[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return fields;
+}
+
+bool IsProcessAlive(pid_t pid)
+{
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
+namespace {
+
+// Unknown keys are ignored so later fields can be added. Only records this user wrote describe
+// this user's processes.
+std::optional<ProcessRecord> ReadRecord(const std::filesystem::path& file)
+{
+    auto fields = ReadKeyValueFile(file);
+    if (!fields)
+        return std::nullopt;
+    auto field = [&](const char* key) {
+        auto it = fields->find(key);
+        return it == fields->end() ? std::string() : it->second;
+    };
+    ProcessRecord record;
     try {
-        while (std::getline(in, line)) {
-            auto eq = line.find('=');
-            if (eq == std::string::npos)
-                continue;
-            std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-            if (key == "name")
-                record.name = value;
-            else if (key == "signature")
-                record.signature = UInt32(std::stoul(value));
-            else if (key == "bundle")
-                record.bundle_id = value;
-            else if (key == "executable")
-                record.executable = value;
-            else if (key == "pid")
-                record.pid = pid_t(std::stol(value));
-            else if (key == "socket")
-                record.socket = value;
-        }
+        record.name = field("name");
+        if (auto signature = field("signature"); !signature.empty())
+            record.signature = UInt32(std::stoul(signature));
+        record.bundle_id = field("bundle");
+        record.executable = field("executable");
+        if (auto pid = field("pid"); !pid.empty())
+            record.pid = pid_t(std::stol(pid));
+        record.socket = field("socket");
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -68,7 +76,7 @@ std::vector<ProcessRecord> ListProcesses()
         if (entry.path().extension() != ".proc" || !entry.is_regular_file(ec))
             continue;
         auto record = ReadRecord(entry.path());
-        if (record && IsAlive(record->pid))
+        if (record && IsProcessAlive(record->pid))
             result.push_back(std::move(*record));
     }
     std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
@@ -79,7 +87,7 @@ std::optional<ProcessRecord> FindProcess(pid_t pid)
 {
     auto file = RuntimeDir() / (std::to_string(pid) + ".proc");
     auto record = ReadRecord(file);
-    if (record && IsAlive(record->pid))
+    if (record && IsProcessAlive(record->pid))
         return record;
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "standin/core.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +34,12 @@ struct ProcessRecord {
     pid_t pid = 0;
     std::filesystem::path socket;
 };
+
+// A record file of "key=value" lines (later keys win; lines without "=" are skipped). Only a
+// regular file that this user wrote is read: nullopt otherwise, or when it cannot be read.
+std::optional<std::map<std::string, std::string>> ReadKeyValueFile(const std::filesystem::path& file);
+// Whether a process with that pid exists (also one of another user).
+bool IsProcessAlive(pid_t pid);
 
 // The live registered processes of this user, in pid order. Stale and malformed records are skipped.
 std::vector<ProcessRecord> ListProcesses();
