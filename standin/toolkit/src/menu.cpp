@@ -77,6 +77,9 @@ namespace {
 
 bool Valid(MenuRef menu) { return menu && LiveMenus().count(menu); }
 
+// The item at a 1-based index of a live menu; null for a dead menu or a bad index.
+MenuItem* ItemOf(MenuRef menu, MenuItemIndex index) { return Valid(menu) ? menu->Item(index) : nullptr; }
+
 MenuItem MakeItem(CFStringRef text, MenuItemAttributes attributes, MenuCommand command)
 {
     MenuItem item;
@@ -183,7 +186,7 @@ UInt16 CountMenuItems(MenuRef menu) { return Valid(menu) ? UInt16(menu->items.si
 
 OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex index, CFStringRef* outText)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     if (!item || !outText)
         return menuItemNotFoundErr;
     *outText = CFStringCreateCopy(nullptr, item->text);
@@ -192,7 +195,7 @@ OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex index, CFStringR
 
 OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex index, CFStringRef text)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     if (!item)
         return menuItemNotFoundErr;
     CFStringRef copy = text ? CFStringCreateCopy(nullptr, text) : MakeString(u"");
@@ -203,7 +206,7 @@ OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex index, CFString
 
 OSErr SetMenuItemRefCon(MenuRef menu, MenuItemIndex index, URefCon refCon)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     if (!item)
         return OSErr(menuItemNotFoundErr);
     item->refCon = refCon;
@@ -212,7 +215,7 @@ OSErr SetMenuItemRefCon(MenuRef menu, MenuItemIndex index, URefCon refCon)
 
 OSErr GetMenuItemRefCon(MenuRef menu, MenuItemIndex index, URefCon* outRefCon)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     if (!item || !outRefCon)
         return OSErr(menuItemNotFoundErr);
     *outRefCon = item->refCon;
@@ -221,7 +224,7 @@ OSErr GetMenuItemRefCon(MenuRef menu, MenuItemIndex index, URefCon* outRefCon)
 
 OSErr SetMenuItemCommandID(MenuRef menu, MenuItemIndex index, MenuCommand commandID)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     if (!item)
         return OSErr(menuItemNotFoundErr);
     item->command = commandID;
@@ -230,7 +233,7 @@ OSErr SetMenuItemCommandID(MenuRef menu, MenuItemIndex index, MenuCommand comman
 
 OSErr GetMenuItemCommandID(MenuRef menu, MenuItemIndex index, MenuCommand* outCommandID)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     if (!item || !outCommandID)
         return OSErr(menuItemNotFoundErr);
     *outCommandID = item->command;
@@ -258,39 +261,39 @@ void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked) { SetItemM
 
 void SetItemMark(MenuRef menu, MenuItemIndex index, CharParameter mark)
 {
-    if (MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr)
+    if (MenuItem* item = ItemOf(menu, index))
         item->mark = mark;
 }
 
 void GetItemMark(MenuRef menu, MenuItemIndex index, CharParameter* outMark)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     if (outMark)
         *outMark = item ? item->mark : CharParameter(noMark);
 }
 
 void EnableMenuItem(MenuRef menu, MenuItemIndex index)
 {
-    if (MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr)
+    if (MenuItem* item = ItemOf(menu, index))
         item->enabled = true;
 }
 
 void DisableMenuItem(MenuRef menu, MenuItemIndex index)
 {
-    if (MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr)
+    if (MenuItem* item = ItemOf(menu, index))
         item->enabled = false;
 }
 
 Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex index)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     return item && item->enabled;
 }
 
 OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex index, MenuItemAttributes setThese,
     MenuItemAttributes clearThese)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     if (!item)
         return menuItemNotFoundErr;
     item->attributes = (item->attributes | setThese) & ~clearThese;
@@ -299,7 +302,7 @@ OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex index, MenuItemAtt
 
 OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex index, MenuItemAttributes* outAttributes)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     if (!item || !outAttributes)
         return menuItemNotFoundErr;
     *outAttributes = item->attributes;
@@ -308,7 +311,7 @@ OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex index, MenuItemAttrib
 
 OSErr SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex index, MenuRef submenu)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     if (!item)
         return OSErr(menuItemNotFoundErr);
     if (submenu)
@@ -321,7 +324,7 @@ OSErr SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex index, MenuRef sub
 
 OSErr GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex index, MenuRef* outSubmenu)
 {
-    MenuItem* item = Valid(menu) ? menu->Item(index) : nullptr;
+    MenuItem* item = ItemOf(menu, index);
     if (!item || !outSubmenu)
         return OSErr(menuItemNotFoundErr);
     *outSubmenu = item->submenu;
