@@ -68,13 +68,13 @@ void LoadMenuSetOf50Menus(benchmark::State& state)
 {
     Fixture fixture;
     for (auto _ : state) {
-        trl::auto_retained<orbimenuMenuSet> set(orbimenuMenuSet::MakeOne(L"Safari", L""));
+        trl::auto_retained<orbimenuMenuSet> set(orbimenuMenuSet::MakeOne(PPx::CFString("Safari"), PPx::CFString()));
         set->Load();
         auto hotKeys = orbimenuMenuSet::HotKeysTable(*set->HotKeyTable());
         std::vector<trl::auto_retained<orbimenuMenu>> menus;
         for (const std::string& name : fixture.names) {
-            const std::wstring wide(name.begin(), name.end());
-            menus.emplace_back(set->CreateMenu(wide, orbimenuMenuSet::kUserMenu, hotKeys[wide]));
+            const PPx::CFString text(name);
+            menus.emplace_back(set->CreateMenu(text, orbimenuMenuSet::kUserMenu, hotKeys[text]));
             menus.back()->Load();
             for (UInt16 slot = 0; slot < 2; ++slot) {
                 auto submenu = menus.back()->GetSubmenu(slot, orbimenu::kWorkingCopy);

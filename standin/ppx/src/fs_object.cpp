@@ -38,8 +38,15 @@ FSObject::FSObject(const FSRef& ref) : FSObject(standin::files::PathOf(ref)) { }
 FSObject::FSObject(const FSRef& parent, CFStringRef name) : FSObject(Joined(standin::files::PathOf(parent), name)) { }
 
 FSObject::FSObject(const FSObject& parent, CFStringRef name)
-    : FSObject(parent.IsValid() ? Joined(parent.m_path, name) : std::string())
 {
+    // The parent's path is normal already and the name is one component: only validity is left.
+    if (!parent.m_valid)
+        return;
+    m_path = Joined(parent.m_path, name);
+    if (m_path.empty())
+        return;
+    std::error_code error;
+    m_valid = fs::is_directory(parent.m_path, error) || ExistsAt(m_path);
 }
 
 FSObject::FSObject(CFURLRef url) : FSObject(standin::cf::PosixPath(url)) { }

@@ -1,4 +1,5 @@
 #include "../support/MenuBundle.h"
+#include "../support/Texts.h"
 #include "menus/MenuFolders.h"
 #include "menus/seams/Errors.h"
 
@@ -14,14 +15,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace orbimenu;
+using menus_test::CF;
+using menus_test::PathOf;
 
 // Remembers which folders were created and with which flag.
 class RecordingEnvironment : public Environment {
 public:
     explicit RecordingEnvironment(std::vector<std::pair<std::wstring, bool>>* log) : mLog(log) {}
-    void CreateFolder(const FileRef& folder, bool finderFlag) const override
+    void CreateFolder(PPx::FSObject& folder, bool finderFlag) const override
     {
-        mLog->emplace_back(folder.Name(), finderFlag);
+        mLog->emplace_back(NameOf(folder), finderFlag);
         Environment::CreateFolder(folder, finderFlag);
     }
     std::vector<std::pair<std::wstring, bool>>* mLog;
@@ -56,8 +59,8 @@ protected:
 
 TEST_F(MenuFoldersTest, WorkingCopyOfANewSetCreatesRootSetAndTempWithTheFlagOnlyOnTheRoot)
 {
-    FileRef temp = UserPrefsFolder(L"Safari", kWorkingCopy);
-    EXPECT_EQ(temp.Path(), Root() / "Safari" / "~temp");
+    PPx::FSObject temp = UserPrefsFolder(CF(L"Safari"), kWorkingCopy);
+    EXPECT_EQ(PathOf(temp), Root() / "Safari" / "~temp");
     EXPECT_TRUE(temp.IsFolder());
     ASSERT_EQ(created.size(), 3u);
     EXPECT_EQ(created[0], std::make_pair(std::wstring(L"Trelvo orbimenu Preferences"), true));
@@ -65,15 +68,15 @@ TEST_F(MenuFoldersTest, WorkingCopyOfANewSetCreatesRootSetAndTempWithTheFlagOnly
     EXPECT_EQ(created[2], std::make_pair(std::wstring(L"~temp"), false));
 
     created.clear();
-    EXPECT_EQ(UserPrefsFolder().Path(), Root());
+    EXPECT_EQ(PathOf(UserPrefsFolder()), Root());
     EXPECT_TRUE(created.empty());
-    EXPECT_EQ(UserPrefsFolder(L"", kWorkingCopy).Path(), Root() / "~temp");
-    EXPECT_EQ(UserPrefsFolder(L"Safari", kSetFolder).Path(), Root() / "Safari");
+    EXPECT_EQ(PathOf(UserPrefsFolder(CF(L""), kWorkingCopy)), Root() / "~temp");
+    EXPECT_EQ(PathOf(UserPrefsFolder(CF(L"Safari"), kSetFolder)), Root() / "Safari");
 }
 
 TEST_F(MenuFoldersTest, DefaultsFolderNeedsTheBundlesMenusFolder)
 {
-    EXPECT_EQ(DefaultsFolderRef(L"Safari").Path(), resources / "menus" / "Safari");
+    EXPECT_EQ(PathOf(DefaultsFolderRef(CF(L"Safari"))), resources / "menus" / "Safari");
     menus_test::MakeCurrentBundle(env.root() / "Other.bundle", false);
     try {
         DefaultsFolderRef();
@@ -111,7 +114,7 @@ TEST_F(MenuFoldersTest, ImageLookupOrder)
     fs::current_path(env.root());  // a relative name is never taken as a path
     for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(c.set + L":" + c.name));
-        std::unique_ptr<ImageToken> image = LoadImageFile(c.set, c.name);
+        std::unique_ptr<ImageToken> image = LoadImageFile(CF(c.set), CF(c.name));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->HasImage(), c.width != 0);
         EXPECT_EQ(image->Width(), c.width);
@@ -120,11 +123,12 @@ TEST_F(MenuFoldersTest, ImageLookupOrder)
         }
     }
     // a full path gives that file's icon
-    std::unique_ptr<ImageToken> full = LoadImageFile(L"Photoshop", FromUtf8((env.root() / "elsewhere" / "full.png").string()));
+    std::unique_ptr<ImageToken> full =
+        LoadImageFile(CF(L"Photoshop"), PPx::CFString((env.root() / "elsewhere" / "full.png").string()));
     ASSERT_TRUE(full);
     EXPECT_TRUE(full->HasImage());
     EXPECT_NE(static_cast<IconRef>(*full), nullptr);
-    EXPECT_FALSE(LoadImageFile(L"Photoshop", L""));
+    EXPECT_FALSE(LoadImageFile(CF(L"Photoshop"), CF(L"")));
 }
 
 }

@@ -2,6 +2,7 @@
 // A temporary HOME and bundle resources with real menu-set folders, for the model's tests.
 
 #include "../support/MenuBundle.h"
+#include "../support/Texts.h"
 #include "menus/MenuFolders.h"
 #include "menus/orbimenuMenuCmds.h"
 #include "testsupport/temp_environment.h"
@@ -16,6 +17,9 @@
 namespace model_test {
 
 namespace fs = std::filesystem;
+using menus_test::CF;
+using menus_test::PathOf;
+using menus_test::W;
 
 inline void WriteFile(const fs::path& path, const std::string& text)
 {
@@ -81,7 +85,7 @@ protected:
 // Loads a palette and keeps it until the end of the scope, flushing it as holders must.
 class LoadedPalette {
 public:
-    explicit LoadedPalette(const std::wstring& name, orbimenu::WhichDirectory which = orbimenu::kSetFolder)
+    explicit LoadedPalette(const PPx::CFString& name, orbimenu::WhichDirectory which = orbimenu::kSetFolder)
         : mPalette(orbimenuMenuCmds::GetCmdSet(name))
     {
         mPalette->LoadCommands(which);

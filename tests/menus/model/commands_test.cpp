@@ -2,7 +2,10 @@
 #include "ModelFixture.h"
 #include "RecordingApp.h"
 
+#include "menus/seams/Errors.h"
 #include "standin/events.h"
+
+#include <functional>
 
 namespace {
 
@@ -13,7 +16,7 @@ using relay_test::RecordingApp;
 
 class CommandsTest : public ModelFixture {
 protected:
-    orbimenuCmd* Cmd(const wchar_t* id) { return orbimenuMenuCmds::GetCmd(L"Photoshop", id); }
+    orbimenuCmd* Cmd(const wchar_t* id) { return orbimenuMenuCmds::GetCmd(CF(L"Photoshop"), CF(id)); }
     void SetUp() override
     {
         ModelFixture::SetUp();
@@ -29,7 +32,7 @@ protected:
             + Command("plain", "Plain", "<Tooltip>Does it</Tooltip>")
             + Command("ghost", "Ghost", "<IconFile>nowhere.png</IconFile>"),
             "Photoshop");
-        palette = std::make_unique<LoadedPalette>(L"Photoshop");
+        palette = std::make_unique<LoadedPalette>(CF(L"Photoshop"));
         target.set_Name(L"Photoshop");
     }
     void TearDown() override
@@ -59,8 +62,8 @@ TEST_F(CommandsTest, RecentItemsCommandsOpenTheirSubmenu)
     EXPECT_FALSE(plain->IsMetaSubmenu());
     plain->AssignTo(&item);
     EXPECT_EQ(item.get_MenuItemType(), L"plain");
-    EXPECT_EQ(plain->Tooltip(1), L"Does it");
-    EXPECT_EQ(Cmd(L"ghost")->Tooltip(0), L"Ghost");
+    EXPECT_EQ(W(plain->Tooltip(1)), L"Does it");
+    EXPECT_EQ(W(Cmd(L"ghost")->Tooltip(0)), L"Ghost");
 }
 
 TEST_F(CommandsTest, IconAndAdornmentFallbacks)
@@ -142,19 +145,50 @@ TEST_F(CommandsTest, DestroyingACommandTakesItsIdOutOfTheCacheWhoeverOwnsTheEntr
     {
         trl::auto_retained<orbimenuCmd> other(new orbimenuCmd(&twin, nullptr));
     }
-    EXPECT_EQ(orbimenuMenuCmds::Commands().count(L"plain"), 0u);
+    EXPECT_EQ(orbimenuMenuCmds::Commands().count(CF(L"plain")), 0u);
 }
 
 TEST_F(CommandsTest, ShortNameSetterNeedsASetAndARecord)
 {
     CommandSet::c_CommandType record(*Cmd(L"plain")->Proxy()->GetCommand());
     trl::auto_retained<orbimenuUserCmd> loose(new orbimenuUserCmd(&record, nullptr));
-    EXPECT_FALSE(loose->ShortName(std::wstring(L"P")));
-    loose->Name(std::wstring(L"Renamed"));
-    EXPECT_EQ(loose->Name(), L"Renamed");
+    EXPECT_FALSE(loose->ShortName(CF(L"P")));
+    loose->Name(CF(L"Renamed"));
+    EXPECT_EQ(W(loose->Name()), L"Renamed");
     EXPECT_FALSE(loose->IsDirty());
-    trl::auto_retained<orbimenuCmd> url(orbimenuMenuCmds::GetCmd(L"Photoshop", L"file:///tmp/x"));
-    EXPECT_FALSE(url->ShortName(std::wstring(L"X")));
+    trl::auto_retained<orbimenuCmd> url(orbimenuMenuCmds::GetCmd(CF(L"Photoshop"), CF(L"file:///tmp/x")));
+    EXPECT_FALSE(url->ShortName(CF(L"X")));
+}
+
+// Null texts where the model needs one are the framework's 'cfnr' error, and change nothing.
+TEST_F(CommandsTest, NullTextsAreRefusedWithNilReferenceErrors)
+{
+    const PPx::CFString none = orbimenu::NullText();
+    orbimenuCmd* plain = Cmd(L"plain");
+    CommandSet::c_CommandType record(*plain->Proxy()->GetCommand());
+    trl::auto_retained<orbimenuUserCmd> user(new orbimenuUserCmd(&record, nullptr));
+    orbimenuMenuCmds& cmds = **palette;
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"GetCmd", [&] { orbimenuMenuCmds::GetCmd(CF(L"Photoshop"), none); }},
+        {"ShortName setter", [&] { plain->ShortName(none); }},
+        {"user command Name", [&] { user->Name(none); }},
+        {"palette ShortName", [&] { cmds.ShortName(none); }},
+        {"ChangeShortName id", [&] { cmds.ChangeShortName(none, CF(L"x")); }},
+        {"ChangeShortName text", [&] { cmds.ChangeShortName(CF(L"plain"), none); }},
+        {"RemoveShortName", [&] { cmds.RemoveShortName(none); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const orbimenu::RuntimeError& e) {
+            EXPECT_EQ(e.What(), orbimenu::kNilReferenceCode);
+        }
+    }
+    EXPECT_EQ(W(plain->ShortName()), W(plain->Name()));
+    EXPECT_EQ(record.get_Name(), plain->Proxy()->GetCommand()->get_Name());
+    EXPECT_TRUE(cmds.ShortNames().empty());
 }
 
 }

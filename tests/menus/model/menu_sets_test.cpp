@@ -7,7 +7,6 @@
 namespace {
 
 using namespace model_test;
-using orbimenu::FileRef;
 
 std::string HotKey(const std::string& menu, const std::string& key = "", const std::string& device = "")
 {
@@ -25,7 +24,7 @@ protected:
     }
     trl::auto_retained<orbimenuMenuSet> Set(const wchar_t* name = L"Safari", const wchar_t* alias = L"")
     {
-        return trl::auto_retained<orbimenuMenuSet>(orbimenuMenuSet::MakeOne(name, alias));
+        return trl::auto_retained<orbimenuMenuSet>(orbimenuMenuSet::MakeOne(CF(name), CF(alias)));
     }
     fs::path working;
 };
@@ -35,12 +34,13 @@ TEST_F(MenuSetsTest, OneObjectPerSetNameOrAlias)
     {
         auto safari = Set();
         ASSERT_TRUE(safari);
-        EXPECT_EQ(safari->Name(), L"Safari");
-        EXPECT_EQ(orbimenuMenuSet::sMenuSetNames().count(L"Safari"), 1u);
+        EXPECT_EQ(W(safari->Name()), L"Safari");
+        EXPECT_EQ(orbimenuMenuSet::sMenuSetNames().count(CF(L"Safari")), 1u);
         EXPECT_FALSE(Set());
         auto system = Set(L"_System_", L"All Applications");
-        EXPECT_EQ(system->Name(), L"All Applications");
+        EXPECT_EQ(W(system->Name()), L"All Applications");
         EXPECT_FALSE(Set(L"All Applications"));
+        EXPECT_THROW(orbimenuMenuSet::MakeOne(orbimenu::NullText(), CF(L"x")), orbimenu::RuntimeError);
     }
     EXPECT_TRUE(orbimenuMenuSet::sMenuSetNames().empty());
     EXPECT_TRUE(Set());
@@ -56,24 +56,24 @@ TEST_F(MenuSetsTest, MenusAreMadeLoadedEditedSavedAndReloadedWithTheirHotKeys)
         safari->Load();
         EXPECT_EQ(safari->HotKeyTable()->get_TargetApp(), L"Safari");
         auto byMenu = orbimenuMenuSet::HotKeysTable(*safari->HotKeyTable());
-        trl::auto_retained<orbimenuMenu> browse(safari->CreateMenu(L"Browse", orbimenuMenuSet::kUserMenu, byMenu[L"Browse"]));
-        trl::auto_retained<orbimenuMenu> shipped(safari->CreateMenu(L"Shipped", orbimenuMenuSet::kDefaultMenu, nullptr));
+        trl::auto_retained<orbimenuMenu> browse(safari->CreateMenu(CF(L"Browse"), orbimenuMenuSet::kUserMenu, byMenu[CF(L"Browse")]));
+        trl::auto_retained<orbimenuMenu> shipped(safari->CreateMenu(CF(L"Shipped"), orbimenuMenuSet::kDefaultMenu, nullptr));
         ASSERT_TRUE(browse && shipped);
         EXPECT_NE(dynamic_cast<orbimenuUserMenu*>(browse.get()), nullptr);
         EXPECT_EQ(dynamic_cast<orbimenuUserMenu*>(shipped.get()), nullptr);
-        EXPECT_EQ(shipped->File().Path(), menus / "Safari" / "Shipped");
-        EXPECT_EQ(browse->HotKeyText(), L" B");
+        EXPECT_EQ(PathOf(shipped->File()), menus / "Safari" / "Shipped");
+        EXPECT_EQ(W(browse->HotKeyText()), L" B");
         EXPECT_EQ(safari->HotKeyTable()->size_HotKey(), 2u);
-        EXPECT_FALSE(safari->CreateMenu(L"Browse", orbimenuMenuSet::kUserMenu, nullptr));
+        EXPECT_FALSE(safari->CreateMenu(CF(L"Browse"), orbimenuMenuSet::kUserMenu, nullptr));
 
         // a new menu gets a mouse button and a device button in turn
-        trl::auto_retained<orbimenuMenu> made(safari->CreateMenu(L"", orbimenuMenuSet::kUserMenu, nullptr));
-        EXPECT_EQ(made->Name(), L"Untitled");
+        trl::auto_retained<orbimenuMenu> made(safari->CreateMenu(CF(L""), orbimenuMenuSet::kUserMenu, nullptr));
+        EXPECT_EQ(W(made->Name()), L"Untitled");
         orbimenu::SetDeviceInfoFromMenuValue(9, made->HotKeyRecord());
         made->HotKeyRecord()->set_Modifier(L"control");
         made->SetShortcut(made->HotKeyRecord(), true);
         auto* user = dynamic_cast<orbimenuUserMenu*>(made.get());
-        user->Assign(std::wstring(L"http://example.com"), 2);
+        user->Assign(PPx::CFURL(CFURLCreateWithString(nullptr, CF(L"http://example.com").Get(), nullptr), PPx::retain_No), 2);
         user->SaveChanges();
         safari->MarkDirty();
         EXPECT_TRUE(safari->SaveChanges());
@@ -82,13 +82,13 @@ TEST_F(MenuSetsTest, MenusAreMadeLoadedEditedSavedAndReloadedWithTheirHotKeys)
     again->Load();
     ASSERT_EQ(again->HotKeyTable()->size_HotKey(), 4u);
     auto byMenu = orbimenuMenuSet::HotKeysTable(*again->HotKeyTable());
-    HotKeys::c_HotKeyType* untitled = byMenu[L"Untitled"];
+    HotKeys::c_HotKeyType* untitled = byMenu[CF(L"Untitled")];
     ASSERT_TRUE(untitled);
     EXPECT_EQ(untitled->get_Device(), L"zephrin");
     EXPECT_EQ(untitled->get_Key(), L"2");
     EXPECT_EQ(untitled->get_VirtualKey(), L"16");
-    trl::auto_retained<orbimenuMenu> reread(again->CreateMenu(L"Untitled", orbimenuMenuSet::kUserMenu, untitled));
-    EXPECT_EQ(reread->HotKeyText(), std::wstring(1, orbimenu::kControlGlyph) + L" ");
+    trl::auto_retained<orbimenuMenu> reread(again->CreateMenu(CF(L"Untitled"), orbimenuMenuSet::kUserMenu, untitled));
+    EXPECT_EQ(W(reread->HotKeyText()), std::wstring(1, wchar_t(orbimenu::kControlGlyph)) + L" ");
     EXPECT_EQ(reread->PopUpItem(), 9);
     EXPECT_EQ(reread->MenuItemInfo(2)->get_MenuItemType(), L"http://example.com");
 }
@@ -99,23 +99,24 @@ TEST_F(MenuSetsTest, UniqueNamesRenamesAndGoodbyes)
     auto safari = Set();
     safari->Load();
     auto byMenu = orbimenuMenuSet::HotKeysTable(*safari->HotKeyTable());
-    trl::auto_retained<orbimenuMenu> a(safari->CreateMenu(L"A", orbimenuMenuSet::kUserMenu, byMenu[L"A"]));
-    trl::auto_retained<orbimenuMenu> b(safari->CreateMenu(L"B", orbimenuMenuSet::kUserMenu, nullptr));
-    trl::auto_retained<orbimenuMenu> u0(safari->CreateMenu(L"Untitled", orbimenuMenuSet::kUserMenu, nullptr));
-    trl::auto_retained<orbimenuMenu> u1(safari->CreateMenu(L"Untitled1", orbimenuMenuSet::kUserMenu, nullptr));
-    trl::auto_retained<orbimenuMenu> u2(safari->CreateMenu(L"", orbimenuMenuSet::kUserMenu, nullptr));
-    EXPECT_EQ(u2->Name(), L"Untitled2");
-    EXPECT_EQ(u2->File().Path(), working / "Untitled2");
-    EXPECT_FALSE(safari->CreateMenu(L"../escape", orbimenuMenuSet::kUserMenu, nullptr));
+    trl::auto_retained<orbimenuMenu> a(safari->CreateMenu(CF(L"A"), orbimenuMenuSet::kUserMenu, byMenu[CF(L"A")]));
+    trl::auto_retained<orbimenuMenu> b(safari->CreateMenu(CF(L"B"), orbimenuMenuSet::kUserMenu, nullptr));
+    trl::auto_retained<orbimenuMenu> u0(safari->CreateMenu(CF(L"Untitled"), orbimenuMenuSet::kUserMenu, nullptr));
+    trl::auto_retained<orbimenuMenu> u1(safari->CreateMenu(CF(L"Untitled1"), orbimenuMenuSet::kUserMenu, nullptr));
+    trl::auto_retained<orbimenuMenu> u2(safari->CreateMenu(CF(L""), orbimenuMenuSet::kUserMenu, nullptr));
+    EXPECT_EQ(W(u2->Name()), L"Untitled2");
+    EXPECT_EQ(PathOf(u2->File()), working / "Untitled2");
+    EXPECT_FALSE(safari->CreateMenu(CF(L"../escape"), orbimenuMenuSet::kUserMenu, nullptr));
 
     auto* userA = dynamic_cast<orbimenuUserMenu*>(a.get());
-    EXPECT_FALSE(safari->Rename(userA, L"B"));
+    EXPECT_FALSE(safari->Rename(userA, CF(L"B")));
     EXPECT_FALSE(safari->IsDirty());
-    EXPECT_FALSE(safari->Rename(userA, L"x/y"));
-    EXPECT_TRUE(safari->Rename(userA, L"C"));
+    EXPECT_FALSE(safari->Rename(userA, CF(L"x/y")));
+    EXPECT_THROW(safari->Rename(userA, orbimenu::NullText()), orbimenu::RuntimeError);
+    EXPECT_TRUE(safari->Rename(userA, CF(L"C")));
     EXPECT_TRUE(safari->IsDirty());
-    EXPECT_EQ(safari->MenuNames().count(L"A"), 0u);
-    EXPECT_EQ(safari->MenuNames().count(L"C"), 1u);
+    EXPECT_EQ(safari->MenuNames().count(CF(L"A")), 0u);
+    EXPECT_EQ(safari->MenuNames().count(CF(L"C")), 1u);
 
     safari->SaveChanges();
     HotKeys::c_HotKeyType stranger;
@@ -123,7 +124,7 @@ TEST_F(MenuSetsTest, UniqueNamesRenamesAndGoodbyes)
     userB->SetShortcut(&stranger, true);
     safari->SayGoodbyeTo(userB);
     EXPECT_FALSE(safari->IsDirty());
-    EXPECT_EQ(safari->MenuNames().count(L"B"), 0u);
+    EXPECT_EQ(safari->MenuNames().count(CF(L"B")), 0u);
     const std::size_t records = safari->HotKeyTable()->size_HotKey();
     safari->SayGoodbyeTo(userA);
     EXPECT_TRUE(safari->IsDirty());
@@ -139,7 +140,7 @@ TEST_F(MenuSetsTest, SavingWritesOnlyDirtySetsAndNeverKeepsAStaleTable)
         safari->Load();
         EXPECT_FALSE(safari->SaveChanges());
         EXPECT_EQ(ReadFile(working / "~hotkeys"), before);
-        trl::auto_retained<orbimenuMenu> gone(safari->CreateMenu(L"Gone", orbimenuMenuSet::kUserMenu,
+        trl::auto_retained<orbimenuMenu> gone(safari->CreateMenu(CF(L"Gone"), orbimenuMenuSet::kUserMenu,
             &safari->HotKeyTable()->get_HotKey(0)));
         safari->SayGoodbyeTo(dynamic_cast<orbimenuUserMenu*>(gone.get()));
         // destroyed dirty: the table, now empty, must not survive on disk
@@ -154,7 +155,7 @@ TEST_F(MenuSetsTest, AFailedWriteIsReportedAndKeepsTheSetDirty)
 {
     auto safari = Set();
     safari->Load();
-    trl::auto_retained<orbimenuMenu> made(safari->CreateMenu(L"New", orbimenuMenuSet::kUserMenu, nullptr));
+    trl::auto_retained<orbimenuMenu> made(safari->CreateMenu(CF(L"New"), orbimenuMenuSet::kUserMenu, nullptr));
     fs::create_directory(working / "~hotkeys");  // a folder where the table goes cannot be replaced
     safari->MarkDirty();
     EXPECT_FALSE(safari->SaveChanges());
@@ -169,7 +170,7 @@ TEST_F(MenuSetsTest, DestroyingADirtySetWritesItsTable)
     {
         auto safari = Set();
         safari->Load();
-        trl::auto_retained<orbimenuMenu> made(safari->CreateMenu(L"New", orbimenuMenuSet::kUserMenu, nullptr));
+        trl::auto_retained<orbimenuMenu> made(safari->CreateMenu(CF(L"New"), orbimenuMenuSet::kUserMenu, nullptr));
         safari->MarkDirty();
     }
     EXPECT_NE(ReadFile(working / "~hotkeys").find("<Menu>New</Menu>"), std::string::npos);
@@ -184,8 +185,8 @@ TEST_F(MenuSetsTest, HotKeysTableKeepsTheLaterOfTwoRecords)
     }
     auto byMenu = orbimenuMenuSet::HotKeysTable(table);
     EXPECT_EQ(byMenu.size(), 2u);
-    EXPECT_EQ(byMenu[L"A"], &table.get_HotKey(2));
-    EXPECT_EQ(byMenu[L"B"], &table.get_HotKey(1));
+    EXPECT_EQ(byMenu[CF(L"A")], &table.get_HotKey(2));
+    EXPECT_EQ(byMenu[CF(L"B")], &table.get_HotKey(1));
 }
 
 TEST_F(MenuSetsTest, AliasTableTakesTheLastAliasOfTheFirstRecord)
@@ -196,8 +197,8 @@ TEST_F(MenuSetsTest, AliasTableTakesTheLastAliasOfTheFirstRecord)
         "<ProcessNames AppName=\"Mail\"><Alias>Mail.app</Alias></ProcessNames></Settings>");
     auto aliases = orbimenuMenuSet::AliasTable();
     EXPECT_EQ(aliases.size(), 2u);
-    EXPECT_EQ(aliases[L"Photoshop"], L"Y");
-    EXPECT_EQ(aliases[L"Mail"], L"Mail.app");
+    EXPECT_EQ(W(aliases[CF(L"Photoshop")]), L"Y");
+    EXPECT_EQ(W(aliases[CF(L"Mail")]), L"Mail.app");
     fs::remove(resources / "~settings");
     EXPECT_THROW(orbimenuMenuSet::AliasTable(), orbimenu::RuntimeError);
 }

@@ -7,7 +7,6 @@
 namespace {
 
 using namespace model_test;
-using orbimenu::FileRef;
 using orbimenu::kSetFolder;
 using orbimenu::kWorkingCopy;
 
@@ -30,7 +29,7 @@ protected:
     }
     trl::auto_retained<orbimenuMenu> Menu(const fs::path& file, HotKeys::c_HotKeyType* hotKey = nullptr)
     {
-        return trl::auto_retained<orbimenuMenu>(orbimenuMenu::CreateMenu(FileRef(file), hotKey));
+        return trl::auto_retained<orbimenuMenu>(orbimenuMenu::CreateMenu(PPx::FSObject(file.string()), hotKey));
     }
     fs::path working;
 };
@@ -40,7 +39,7 @@ TEST_F(MenusTest, SlotsAreCountedAndExtendedAndTheTargetDefaultsToTheSet)
     WriteFile(working / "Tools", MenuFile(Item("a") + Item("b") + Item("") + Item("") + Item("") + Item("", "Sub")));
     auto tools = Menu(working / "Tools");
     EXPECT_EQ(tools->NumItems(), 0);  // not loaded yet
-    EXPECT_EQ(tools->MenuSetName(), L"Safari");
+    EXPECT_EQ(W(tools->MenuSetName()), L"Safari");
     EXPECT_EQ(tools->TargetApp().get_Name(), L"Safari");
     EXPECT_EQ(tools->NumItems(), 3);
     EXPECT_TRUE(tools->HasSubmenu(5));
@@ -48,14 +47,14 @@ TEST_F(MenusTest, SlotsAreCountedAndExtendedAndTheTargetDefaultsToTheSet)
     ASSERT_TRUE(tools->MenuItemInfo(7));
     EXPECT_EQ(tools->Record()->size_MenuItem(), 8u);
     EXPECT_FALSE(tools->Assign(static_cast<orbimenuCmd*>(nullptr), 0));
-    EXPECT_FALSE(tools->Assign(std::wstring(L"http://x"), 0));
+    EXPECT_FALSE(tools->Assign(PPx::CFURL(CFURLCreateWithString(nullptr, CF(L"http://x").Get(), nullptr), PPx::retain_No), 0));
     EXPECT_EQ(tools->Record()->get_MenuItem(0).get_MenuItemType(), L"a");
 
     WriteFile(working / "Named", MenuFile(Item("a"), "<TargetApp><Name>Mail</Name></TargetApp>"));
     EXPECT_EQ(Menu(working / "Named")->TargetApp().get_Name(), L"Mail");
 
     WriteFile(menus / "Loose", MenuFile(Item("a")));
-    EXPECT_EQ(Menu(menus / "Loose")->MenuSetName(), L"");
+    EXPECT_EQ(W(Menu(menus / "Loose")->MenuSetName()), L"");
     // a file that is no menu gives an empty one
     WriteFile(working / "Broken", "not xml at all");
     auto broken = Menu(working / "Broken");
@@ -67,12 +66,12 @@ TEST_F(MenusTest, SlotsAreCountedAndExtendedAndTheTargetDefaultsToTheSet)
 TEST_F(MenusTest, SlotsResolveCommandsThroughThePalettes)
 {
     WriteCommands("Safari", Command("reload", "Reload"));
-    LoadedPalette palette(L"Safari");
+    LoadedPalette palette(CF(L"Safari"));
     WriteFile(working / "Tools", MenuFile(Item("reload") + Item("http://example.com") + Item("unknown")));
     auto tools = Menu(working / "Tools");
     ASSERT_TRUE(tools->GetCommand(0));
-    EXPECT_EQ(tools->GetCommand(0)->Name(), L"Reload");
-    EXPECT_EQ(tools->GetCommand(1)->Name(), L"http://example.com");
+    EXPECT_EQ(W(tools->GetCommand(0)->Name()), L"Reload");
+    EXPECT_EQ(W(tools->GetCommand(1)->Name()), L"http://example.com");
     EXPECT_FALSE(tools->GetCommand(2));
     EXPECT_FALSE(tools->GetCommand(6));
 }
@@ -87,8 +86,8 @@ TEST_F(MenusTest, SubmenusAreFoundInTheSetThenInTheDefaults)
     auto top = Menu(UserRoot() / "Safari" / "Top");
     auto shipped = top->GetSubmenu(0, kSetFolder);
     ASSERT_TRUE(shipped);
-    EXPECT_EQ(shipped->File().Path(), menus / "Safari" / "Shipped");
-    EXPECT_EQ(top->GetSubmenu(1, kSetFolder)->Name(), L"Mine");
+    EXPECT_EQ(PathOf(shipped->File()), menus / "Safari" / "Shipped");
+    EXPECT_EQ(W(top->GetSubmenu(1, kSetFolder)->Name()), L"Mine");
     EXPECT_FALSE(top->GetSubmenu(1, kWorkingCopy));  // not in the working copy nor the defaults
     EXPECT_FALSE(top->GetSubmenu(2, kSetFolder));
     EXPECT_FALSE(top->GetSubmenu(3, kSetFolder));  // a name from the file never leaves the set's folders
@@ -117,10 +116,10 @@ TEST_F(MenusTest, SkinsAreLookedUpAsURLThenUserSkinsThenShippedSkins)
         WriteFile(file, MenuFile(Item("a"), "<Skin>" + c.skin + "</Skin>"));
         auto menu = Menu(file);
         EXPECT_TRUE(menu->HasSkin());
-        FileRef skin = menu->SkinFile();
+        PPx::FSObject skin = menu->SkinFile();
         EXPECT_EQ(skin.Exists(), !c.expected.empty());
         if (!c.expected.empty()) {
-            EXPECT_EQ(skin.Path(), c.expected);
+            EXPECT_EQ(PathOf(skin), c.expected);
         }
     }
 }
@@ -133,7 +132,7 @@ TEST_F(MenusTest, DuplicateFindsAFreeNameAndCopiesSubmenusButNotRecentItems)
     WriteFile(working / "Tools copy", "x");
     WriteFile(working / "Tools copy 1", "x");
     auto tools = Menu(working / "Tools");
-    EXPECT_EQ(tools->Duplicate(), L"Tools copy 2");
+    EXPECT_EQ(W(tools->Duplicate()), L"Tools copy 2");
     auto copy = Menu(working / "Tools copy 2");
     ASSERT_TRUE(copy->MenuItemInfo(0));
     EXPECT_EQ(copy->MenuItemInfo(0)->get_SubmenuID(), L"Sub copy");
@@ -148,7 +147,7 @@ TEST_F(MenusTest, HotKeyTextsAreReservedMovedAndFreed)
     WriteFile(menus / "~hotkeys",
         "<HotKeys><HotKey><Menu>Shipped</Menu><Key>K</Key><Device>keyboard</Device><Modifier>command</Modifier>"
         "</HotKey></HotKeys>");
-    const std::wstring reserved = std::wstring(1, orbimenu::kCommandGlyph) + L" K";
+    const PPx::CFString reserved = CF(std::wstring(1, wchar_t(orbimenu::kCommandGlyph)) + L" K");
     HotKeys::c_HotKeyType record;
     record.set_Key(L"K");
     record.set_Device(L"keyboard");
@@ -201,7 +200,7 @@ TEST_F(MenusTest, ShortcutsWithoutTheRecordsText)
     EXPECT_EQ(rebuilt.get_Modifier(), L"shift");
     EXPECT_EQ(rebuilt.get_Menu(), L"Tools");
     tools->ClearShortcut();
-    EXPECT_EQ(tools->HotKeyText(), L"");
+    EXPECT_EQ(W(tools->HotKeyText()), L"");
     EXPECT_EQ(rebuilt.get_Key(), L"");
 }
 

@@ -7,7 +7,6 @@
 namespace {
 
 using namespace model_test;
-using orbimenu::FileRef;
 
 class OldSystem : public orbimenu::Environment {
 public:
@@ -65,15 +64,15 @@ TEST_F(RecentItemsTest, DocumentsFromAliasesInListOrderSkippingDeletedOnes)
     WriteFile(b, "b");
     WriteList("<key>Documents</key><dict><key>CustomListItems</key><array>" + Entry(b)
         + Entry(env.root() / "docs" / "deleted.txt") + Entry(a) + "</array></dict>");
-    std::unique_ptr<MenuXML::c_Menu> record(orbimenuMenu::CreateMetaMenu(L"Safari", L"MRU Docs"));
+    std::unique_ptr<MenuXML::c_Menu> record(orbimenuMenu::CreateMetaMenu(CF(L"Safari"), CF(L"MRU Docs")));
     ASSERT_TRUE(record);
     ASSERT_EQ(record->size_MenuItem(), 2u);
     EXPECT_EQ(record->get_MenuItem(0).get_MenuItemType(), orbimenu::FromUtf8("file://" + b.string()));
     EXPECT_EQ(record->get_MenuItem(1).get_MenuItemType(), orbimenu::FromUtf8("file://" + a.string()));
-    EXPECT_FALSE(orbimenuMenu::CreateMetaMenu(L"Safari", L"MRU Apps"));  // no such key
+    EXPECT_FALSE(orbimenuMenu::CreateMetaMenu(CF(L"Safari"), CF(L"MRU Apps")));  // no such key
 
     WriteList("<key>Documents</key><dict><key>CustomListItems</key><array><dict></dict></array></dict>");
-    EXPECT_THROW(orbimenuMenu::CreateMetaMenu(L"Safari", L"MRU Docs"), orbimenu::RuntimeError);
+    EXPECT_THROW(orbimenuMenu::CreateMetaMenu(CF(L"Safari"), CF(L"MRU Docs")), orbimenu::RuntimeError);
 }
 
 TEST_F(RecentItemsTest, ApplicationsOfAnOlderSystemArePaths)
@@ -81,7 +80,7 @@ TEST_F(RecentItemsTest, ApplicationsOfAnOlderSystemArePaths)
     orbimenu::SetEnvironment(std::make_unique<OldSystem>());
     WriteList("<key>apps</key><array><string>/Applications/Mail.app</string>"
               "<string>/Applications/Safari.app</string></array>");
-    std::unique_ptr<MenuXML::c_Menu> record(orbimenuMenu::CreateMetaMenu(L"", L"MRU Apps"));
+    std::unique_ptr<MenuXML::c_Menu> record(orbimenuMenu::CreateMetaMenu(CF(L""), CF(L"MRU Apps")));
     ASSERT_TRUE(record);
     ASSERT_EQ(record->size_MenuItem(), 2u);
     EXPECT_EQ(record->get_MenuItem(0).get_MenuItemType(), L"file:///Applications/Mail.app");
@@ -90,13 +89,13 @@ TEST_F(RecentItemsTest, ApplicationsOfAnOlderSystemArePaths)
 
 TEST_F(RecentItemsTest, OtherIdsAndMissingListsGiveNothing)
 {
-    EXPECT_FALSE(orbimenuMenu::CreateMetaMenu(L"Safari", L"MRU Docs"));
+    EXPECT_FALSE(orbimenuMenu::CreateMetaMenu(CF(L"Safari"), CF(L"MRU Docs")));
     WriteList("<key>Documents</key><string>garbage</string>");
-    EXPECT_FALSE(orbimenuMenu::CreateMetaMenu(L"Safari", L"MRU Docs"));
-    EXPECT_FALSE(orbimenuMenu::CreateMetaMenu(L"Safari", L"Tools"));
+    EXPECT_FALSE(orbimenuMenu::CreateMetaMenu(CF(L"Safari"), CF(L"MRU Docs")));
+    EXPECT_FALSE(orbimenuMenu::CreateMetaMenu(CF(L"Safari"), CF(L"Tools")));
 
     WriteFile(UserRoot() / "Safari" / "Top", "<Menu><MenuItem SubmenuID=\"MRU Docs\">MRU Docs</MenuItem></Menu>");
-    trl::auto_retained<orbimenuMenu> top(orbimenuMenu::CreateMenu(FileRef(UserRoot() / "Safari" / "Top"), nullptr));
+    trl::auto_retained<orbimenuMenu> top(orbimenuMenu::CreateMenu(PPx::FSObject((UserRoot() / "Safari" / "Top").string()), nullptr));
     EXPECT_FALSE(top->GetSubmenu(0, orbimenu::kSetFolder));
 }
 
@@ -108,10 +107,10 @@ TEST_F(RecentItemsTest, WrappedMenusKeepEightItemsWhileAMenuFileWithAnIdKeepsAll
         paths += "<string>/Applications/App" + std::to_string(i) + ".app</string>";
     WriteList("<key>apps</key><array>" + paths + "</array>");
 
-    auto wrapped = orbimenuMenu::GetMetaMenu(orbimenuMenu::CreateMetaMenu(L"", L"MRU Apps"));
+    auto wrapped = orbimenuMenu::GetMetaMenu(orbimenuMenu::CreateMetaMenu(CF(L""), CF(L"MRU Apps")));
     ASSERT_TRUE(wrapped);
     EXPECT_EQ(wrapped->Record()->size_MenuItem(), 8u);
-    EXPECT_EQ(wrapped->File().Path(), menus / "MetaMenu");
+    EXPECT_EQ(PathOf(wrapped->File()), menus / "MetaMenu");
     EXPECT_FALSE(orbimenuMenu::GetMetaMenu(nullptr));
 
     auto few = std::make_unique<MenuXML::c_Menu>();
@@ -120,17 +119,17 @@ TEST_F(RecentItemsTest, WrappedMenusKeepEightItemsWhileAMenuFileWithAnIdKeepsAll
     EXPECT_EQ(orbimenuMenu::GetMetaMenu(few.release())->Record()->size_MenuItem(), 3u);
 
     WriteFile(UserRoot() / "Safari" / "Apps", "<Menu ID=\"MRU Apps\"></Menu>");
-    trl::auto_retained<orbimenuMenu> apps(orbimenuMenu::CreateMenu(FileRef(UserRoot() / "Safari" / "Apps"), nullptr));
+    trl::auto_retained<orbimenuMenu> apps(orbimenuMenu::CreateMenu(PPx::FSObject((UserRoot() / "Safari" / "Apps").string()), nullptr));
     apps->Load();
     EXPECT_EQ(apps->Record()->size_MenuItem(), 10u);
     EXPECT_EQ(apps->NumItems(), 10);
 
     WriteFile(UserRoot() / "Safari" / "Top", "<Menu><MenuItem SubmenuID=\"MRU Apps\">MRU Apps</MenuItem></Menu>");
-    trl::auto_retained<orbimenuMenu> top(orbimenuMenu::CreateMenu(FileRef(UserRoot() / "Safari" / "Top"), nullptr));
+    trl::auto_retained<orbimenuMenu> top(orbimenuMenu::CreateMenu(PPx::FSObject((UserRoot() / "Safari" / "Top").string()), nullptr));
     auto sub = top->GetSubmenu(0, orbimenu::kSetFolder);
     ASSERT_TRUE(sub);
     EXPECT_EQ(sub->Record()->size_MenuItem(), 8u);
-    EXPECT_EQ(sub->GetCommand(0)->Name(), L"file:///Applications/App0.app");
+    EXPECT_EQ(W(sub->GetCommand(0)->Name()), L"file:///Applications/App0.app");
 }
 
 }

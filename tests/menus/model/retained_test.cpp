@@ -11,7 +11,7 @@ namespace {
 struct Probe : orbimenuItem {
     explicit Probe(int* destroyed) : mDestroyed(destroyed) {}
     ~Probe() override { ++*mDestroyed; }
-    orbimenu::ItemName Name() const override { return L"probe"; }
+    PPx::CFString Name() const override { return PPx::CFString("probe"); }
     int* mDestroyed;
 };
 
@@ -22,7 +22,7 @@ struct RowBase {
 struct EditableRow : orbimenuUserItem, RowBase {
     explicit EditableRow(int* destroyed) : mDestroyed(destroyed) {}
     ~EditableRow() override { ++*mDestroyed; }
-    orbimenu::ItemName Name() const override { return L"row"; }
+    PPx::CFString Name() const override { return PPx::CFString("row"); }
     bool SaveChanges() override
     {
         ++mSaves;

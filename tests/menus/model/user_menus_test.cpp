@@ -1,12 +1,12 @@
 #include "ModelFixture.h"
 
 #include "menus/orbimenuUserMenu.h"
+#include "menus/seams/Errors.h"
 
 
 namespace {
 
 using namespace model_test;
-using orbimenu::FileRef;
 using orbimenu::kSetFolder;
 using orbimenu::kWorkingCopy;
 
@@ -26,7 +26,7 @@ protected:
         working = UserRoot() / "Safari" / "~temp";
         fs::create_directories(working);
         WriteCommands("Safari", Command("reload", "Reload") + Command("MRU Docs", "Recent Documents"));
-        palette = std::make_unique<LoadedPalette>(L"Safari");
+        palette = std::make_unique<LoadedPalette>(CF(L"Safari"));
     }
     void TearDown() override
     {
@@ -36,9 +36,9 @@ protected:
     trl::auto_retained<orbimenuUserMenu> Menu(const std::string& name, const std::string& body)
     {
         WriteFile(working / name, "<Menu>" + body + "</Menu>\n");
-        return trl::auto_retained<orbimenuUserMenu>(orbimenuUserMenu::CreateMenu(FileRef(working / name), nullptr));
+        return trl::auto_retained<orbimenuUserMenu>(orbimenuUserMenu::CreateMenu(PPx::FSObject((working / name).string()), nullptr));
     }
-    orbimenuCmd* Cmd(const wchar_t* id) { return orbimenuMenuCmds::GetCmd(L"Safari", id); }
+    orbimenuCmd* Cmd(const wchar_t* id) { return orbimenuMenuCmds::GetCmd(CF(L"Safari"), CF(id)); }
 
     fs::path working;
     std::unique_ptr<LoadedPalette> palette;
@@ -53,22 +53,22 @@ TEST_F(UserMenusTest, EditsAreSavedAndReadBack)
     EXPECT_TRUE(tools->IsDirty());
     EXPECT_EQ(tools->Record()->size_MenuItem(), 6u);
     EXPECT_TRUE(tools->Assign(Cmd(L"MRU Docs"), 3));
-    EXPECT_TRUE(tools->Assign(std::wstring(L"http://example.com"), 4));
-    EXPECT_TRUE(tools->SetDescription(L"My tools"));
-    EXPECT_FALSE(tools->SetDescription(L"My tools"));
+    EXPECT_TRUE(tools->Assign(PPx::CFURL(CFURLCreateWithString(nullptr, CF(L"http://example.com").Get(), nullptr), PPx::retain_No), 4));
+    EXPECT_TRUE(tools->SetDescription(CF(L"My tools")));
+    EXPECT_FALSE(tools->SetDescription(CF(L"My tools")));
     EXPECT_TRUE(tools->SaveChanges());
     EXPECT_FALSE(tools->IsDirty());
     EXPECT_FALSE(tools->SaveChanges());
 
-    auto reread = trl::auto_retained<orbimenuMenu>(orbimenuMenu::CreateMenu(FileRef(working / "Tools"), nullptr));
+    auto reread = trl::auto_retained<orbimenuMenu>(orbimenuMenu::CreateMenu(PPx::FSObject((working / "Tools").string()), nullptr));
     EXPECT_EQ(reread->NumItems(), 0);
-    EXPECT_EQ(reread->Description(), L"My tools");
+    EXPECT_EQ(W(reread->Description()), L"My tools");
     EXPECT_EQ(reread->NumItems(), 5);
-    EXPECT_EQ(reread->GetCommand(5)->Name(), L"Reload");
+    EXPECT_EQ(W(reread->GetCommand(5)->Name()), L"Reload");
     EXPECT_EQ(reread->MenuItemInfo(3)->get_SubmenuID(), L"MRU Docs");
     EXPECT_EQ(reread->MenuItemInfo(4)->get_MenuItemType(), L"http://example.com");
     EXPECT_TRUE(reread->MenuItemInfo(2)->get_MenuItemType().empty());
-    EXPECT_EQ(reread->SkinFile().Path(), resources / "skins" / "Metal");
+    EXPECT_EQ(PathOf(reread->SkinFile()), resources / "skins" / "Metal");
 
     // taking the recent-items command away also takes its submenu away
     EXPECT_TRUE(tools->Assign(static_cast<orbimenuCmd*>(nullptr), 3));
@@ -89,7 +89,7 @@ TEST_F(UserMenusTest, NewSubmenusGetAnIdInTheWorkingCopyOnly)
     EXPECT_EQ(id.rfind(L"~Tools-3-", 0), 0u);
     EXPECT_EQ(id.size(), std::wstring(L"~Tools-3-").size() + 36);
     EXPECT_TRUE(tools->IsDirty());
-    EXPECT_EQ(sub->File().Path(), working / orbimenu::ToUtf8(id));
+    EXPECT_EQ(PathOf(sub->File()), working / orbimenu::ToUtf8(id));
     EXPECT_FALSE(sub->File().Exists());
     // an editable submenu: saving it creates its file
     auto* editable = dynamic_cast<orbimenuUserMenu*>(sub.get());
@@ -121,7 +121,7 @@ TEST_F(UserMenusTest, ClearingAMenuDeletesItAndItsSubmenusForGood)
     EXPECT_FALSE(fs::exists(working / "B"));
     EXPECT_TRUE(fs::exists(working / "Inner"));
     EXPECT_FALSE(tools->IsDirty());
-    tools->SetDescription(L"again");
+    tools->SetDescription(CF(L"again"));
     EXPECT_FALSE(tools->SaveChanges());
     EXPECT_FALSE(fs::exists(working / "Tools"));
 }
@@ -157,7 +157,7 @@ TEST_F(UserMenusTest, SavingRefusesNineItemsAndAFailedWriteStaysDirty)
     nine->ClearMenu();
 
     auto tools = Menu("Tools", Items(1));
-    tools->SetDescription(L"changed");
+    tools->SetDescription(CF(L"changed"));
     // a folder where the file was: the new file cannot replace it
     fs::remove(working / "Tools");
     fs::create_directory(working / "Tools");
@@ -171,13 +171,14 @@ TEST_F(UserMenusTest, RenamingAndDestroyingADirtyMenu)
     HotKeys::c_HotKeyType record;
     WriteFile(working / "Tools", "<Menu><Name>Other</Name></Menu>");
     {
-        trl::auto_retained<orbimenuUserMenu> tools(orbimenuUserMenu::CreateMenu(FileRef(working / "Tools"), &record));
-        EXPECT_FALSE(tools->SetName(L"Tools"));
-        EXPECT_FALSE(tools->SetName(L""));
+        trl::auto_retained<orbimenuUserMenu> tools(orbimenuUserMenu::CreateMenu(PPx::FSObject((working / "Tools").string()), &record));
+        EXPECT_FALSE(tools->SetName(CF(L"Tools")));
+        EXPECT_FALSE(tools->SetName(CF(L"")));
+        EXPECT_THROW(tools->SetDescription(orbimenu::NullText()), orbimenu::RuntimeError);
         EXPECT_FALSE(tools->IsDirty());
-        EXPECT_TRUE(tools->SetName(L"Better"));
+        EXPECT_TRUE(tools->SetName(CF(L"Better")));
         EXPECT_EQ(record.get_Menu(), L"Better");
-        EXPECT_EQ(tools->Name(), L"Tools");
+        EXPECT_EQ(W(tools->Name()), L"Tools");
     }
     EXPECT_NE(ReadFile(working / "Tools").find("<Name>Better</Name>"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 #include "RecordingApp.h"
 
 #include "menus/seams/Errors.h"
+#include "menus/seams/Text.h"
 #include "orbimenu/DynamicRelay.h"
 #include "standin/events.h"
 
@@ -81,7 +82,8 @@ protected:
     }
     void Open(const wchar_t* begin = L"DynamicBegin=brush")
     {
-        window->SetMonitor(new DynamicRelayMac(L"Photoshop", begin, CGPoint{300, 200}, 0x0900));
+        window->SetMonitor(new DynamicRelayMac(
+            PPx::CFString("Photoshop").Get(), orbimenu::CFText(begin).Get(), CGPoint{300, 200}, 0x0900));
     }
     void TearDown() override { RunUntilIdle(); }
 
@@ -170,7 +172,8 @@ TEST(DynamicRelayWithoutApp, OnlyTheRangeIsSetAndNothingIsSent)
     orbimenu::SetApp(nullptr);
     FakeHudlet window;
     window.AddAttribute(Attribute(L"Size", L"px", L"-5", L"5"));
-    window.SetMonitor(new DynamicRelayMac(L"Photoshop", L"DynamicBegin=x", CGPoint{}, 0));
+    window.SetMonitor(
+        new DynamicRelayMac(PPx::CFString("Photoshop").Get(), PPx::CFString("DynamicBegin=x").Get(), CGPoint{}, 0));
     EXPECT_TRUE(window.SetAttribute(1));
     EXPECT_EQ(window.rangeMin, -5);
     window.SetValue(3);
@@ -203,23 +206,24 @@ TEST_F(DynamicRelayTest, NonDecimalBoundsRaiseTheConversionErrorAfterTheBegin)
 struct CreateProbe {
     std::unique_ptr<DynamicRelay> relay;
     std::string error;
+    PPx::CFString application{"Photoshop"};
 };
 
 OSStatus CreateInHandler(EventHandlerCallRef, EventRef, void* data)
 {
     auto* probe = static_cast<CreateProbe*>(data);
     try {
-        probe->relay.reset(DynamicRelay::Create(L"Photoshop", L"DynamicBegin=x"));
+        probe->relay.reset(DynamicRelay::Create(probe->application, PPx::CFString("DynamicBegin=x")));
     } catch (const orbimenu::RuntimeError& e) {
         probe->error = e.what();
-        EXPECT_STREQ(e.what(), "GetEventParameter failed");
     }
     return noErr;
 }
 
-TEST(DynamicRelayCreate, NeedsTheMouseLocationOfTheCurrentEvent)
+TEST(DynamicRelayCreate, NeedsTheMouseLocationOfTheCurrentEventAndBothTexts)
 {
-    EXPECT_THROW(DynamicRelay::Create(L"Photoshop", L"DynamicBegin=x"), orbimenu::RuntimeError);
+    EXPECT_THROW(DynamicRelay::Create(PPx::CFString("Photoshop"), PPx::CFString("DynamicBegin=x")),
+        orbimenu::RuntimeError);
 
     CreateProbe probe;
     const EventTypeSpec type{kEventClassMouse, kEventMouseDown};
@@ -235,9 +239,20 @@ TEST(DynamicRelayCreate, NeedsTheMouseLocationOfTheCurrentEvent)
         SendEventToEventTarget(event, GetApplicationEventTarget());
         ReleaseEvent(event);
         EXPECT_EQ(probe.relay != nullptr, withLocation);
-        EXPECT_EQ(probe.error.empty(), withLocation);
+        EXPECT_EQ(probe.error, withLocation ? "" : "GetEventParameter failed");
         probe.error.clear();
     }
+
+    probe.relay.reset();
+    probe.application = orbimenu::NullText();
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassMouse, kEventMouseDown, 0, kEventAttributeNone, &event);
+    HIPoint where{12, 34};
+    SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof where, &where);
+    SendEventToEventTarget(event, GetApplicationEventTarget());
+    ReleaseEvent(event);
+    EXPECT_FALSE(probe.relay);
+    EXPECT_EQ(probe.error, "Nil CF reference");
     RemoveEventHandler(handler);
 }
 

@@ -45,10 +45,10 @@ int Actions::loadActionsFile(SupportedAppId host)
 {
     if (host != kPhotoshopCS2)
         return -1;
-    orbimenu::FileRef file = orbimenu::Env().ActionsPaletteFile();
+    const PPx::FSObject file = orbimenu::Env().ActionsPaletteFile();
     if (!file.Exists())
         return -1;
-    return qvx::Platform::instance().readFile(mBytes, PPx::FSObject(file.PathText()), 0, 0);
+    return qvx::Platform::instance().readFile(mBytes, file, 0, 0);
 }
 
 void Actions::logUnkownElement(const std::wstring& message) const

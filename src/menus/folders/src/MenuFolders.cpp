@@ -6,14 +6,14 @@ namespace orbimenu {
 
 namespace {
 
-FileRef Ensure(FileRef folder, bool finderFlag)
+PPx::FSObject Ensure(PPx::FSObject folder, bool finderFlag)
 {
     if (!folder.Exists())
         Env().CreateFolder(folder, finderFlag);
     return folder;
 }
 
-std::unique_ptr<ImageToken> LookInFolder(const FileRef& folder, const std::wstring& imageName)
+std::unique_ptr<ImageToken> LookInFolder(const PPx::FSObject& folder, const PPx::CFString& imageName)
 {
     if (!folder.IsFolder())
         return nullptr;
@@ -24,60 +24,60 @@ std::unique_ptr<ImageToken> LookInFolder(const FileRef& folder, const std::wstri
 
 }
 
-FileRef UserPrefsFolder(const std::wstring& setName, WhichDirectory which)
+PPx::FSObject UserPrefsFolder(const PPx::CFString& setName, WhichDirectory which)
 {
-    const FileRef root = Env().UserPreferences();
+    const PPx::FSObject root = Env().UserPreferences();
+    const bool hasSet = setName.GetLength() > 0;
     // The usual case: everything exists already.
-    FileRef wanted = setName.empty() ? root : root.Child(setName);
+    PPx::FSObject wanted = hasSet ? Child(root, setName) : root;
     if (which == kWorkingCopy)
-        wanted = wanted.Child(kTempFolderName);
+        wanted = Child(wanted, kTempFolderName);
     if (wanted.IsFolder())
         return wanted;
 
-    FileRef folder = Ensure(root, true);
-    if (setName.empty())
-        return which == kWorkingCopy ? Ensure(folder.Child(kTempFolderName), false) : folder;
-    folder = Ensure(folder.Child(setName), false);
+    PPx::FSObject folder = Ensure(root, true);
+    if (hasSet)
+        folder = Ensure(Child(folder, setName), false);
     if (which == kWorkingCopy)
-        folder = Ensure(folder.Child(kTempFolderName), false);
+        folder = Ensure(Child(folder, kTempFolderName), false);
     return folder;
 }
 
-FileRef UserPrefsFolder()
+PPx::FSObject UserPrefsFolder()
 {
-    return UserPrefsFolder(std::wstring(), kSetFolder);
+    return UserPrefsFolder(PPx::CFString(), kSetFolder);
 }
 
-std::unique_ptr<ImageToken> LoadImageFile(const std::wstring& setName, const std::wstring& imageName)
+std::unique_ptr<ImageToken> LoadImageFile(const PPx::CFString& setName, const PPx::CFString& imageName)
 {
-    if (imageName.empty())
+    if (imageName.GetLength() == 0)
         return nullptr;
     // Only a full path names a file by itself.
-    if (imageName.front() == L'/') {
+    if (imageName.GetUTF8().front() == '/') {
         if (auto icon = Images().GetFileIcon(imageName))
             return icon;
     }
 
-    FileRef defaults;
+    PPx::FSObject defaults;
     try {
         defaults = DefaultsFolderRef();
     } catch (const RuntimeError&) {
         // without the defaults only the name itself is left
     }
     if (defaults.IsValid()) {
-        if (!setName.empty()) {
-            FileRef setDefaults = defaults.Child(setName);
+        if (setName.GetLength() > 0) {
+            PPx::FSObject setDefaults = Child(defaults, setName);
             if (setDefaults.IsFolder()) {
-                if (auto image = LookInFolder(setDefaults.Child(kIconsFolderName), imageName))
+                if (auto image = LookInFolder(Child(setDefaults, kIconsFolderName), imageName))
                     return image;
-                if (auto image = LookInFolder(setDefaults.Child(kImagesFolderName), imageName))
+                if (auto image = LookInFolder(Child(setDefaults, kImagesFolderName), imageName))
                     return image;
             }
         }
-        if (auto image = LookInFolder(defaults.Child(kImagesFolderName), imageName))
+        if (auto image = LookInFolder(Child(defaults, kImagesFolderName), imageName))
             return image;
     }
-    return std::make_unique<ImageFile>(CFText(imageName));
+    return std::make_unique<ImageFile>(imageName);
 }
 
 }

@@ -6,30 +6,29 @@
 
 #include <cwctype>
 
-using orbimenu::ItemName;
 
 namespace {
 
 // A command that stands for a URL: it has no command record, and a slot keeps its text.
 class URLCommand : public orbimenuCmd::CommandProxy {
 public:
-    explicit URLCommand(ItemName url) : mURL(std::move(url)) {}
-    ItemName Name() const override { return mURL; }
-    void AssignTo(MenuXML::c_MenuItemType* item) const override { item->set_MenuItemType(mURL); }
+    explicit URLCommand(PPx::CFString url) : mURL(std::move(url)) {}
+    PPx::CFString Name() const override { return mURL; }
+    void AssignTo(MenuXML::c_MenuItemType* item) const override { item->set_MenuItemType(orbimenu::WideText(mURL.Get())); }
     // URLs are opened by the configuration layer's command class.
     void DoCmdAction(const MenuXML::c_TargetAppType&, Trelvo::Hudlet*) const override {}
-    std::unique_ptr<orbimenu::ImageToken> GetIconImage(const ItemName&, orbimenuCmd::IconState) const override
+    std::unique_ptr<orbimenu::ImageToken> GetIconImage(const PPx::CFString&, orbimenuCmd::IconState) const override
     {
         return nullptr;
     }
 
 private:
-    ItemName mURL;
+    PPx::CFString mURL;
 };
 
 class URLCmd : public orbimenuCmd {
 public:
-    explicit URLCmd(const ItemName& url) : orbimenuCmd(nullptr, nullptr)
+    explicit URLCmd(const PPx::CFString& url) : orbimenuCmd(nullptr, nullptr)
     {
         SetProxy(std::make_unique<URLCommand>(url));
     }
@@ -45,37 +44,39 @@ std::unique_ptr<orbimenu::ModelFactory>& Installed()
 
 namespace orbimenu {
 
-orbimenuMenuCmds* ModelFactory::CreateCmdSet(const ItemName& setName) const
+orbimenuMenuCmds* ModelFactory::CreateCmdSet(const PPx::CFString& setName) const
 {
     return new orbimenuPlainMenuCmds(setName);
 }
 
-orbimenuCmd* ModelFactory::CreateCmd(const ItemName& reference) const
+orbimenuCmd* ModelFactory::CreateCmd(const PPx::CFString& reference) const
 {
     return HasURLScheme(reference) ? new URLCmd(reference) : nullptr;
 }
 
-orbimenuMenu* ModelFactory::CreateMenu(const FileRef& file, HotKeys::c_HotKeyType* hotKey) const
+orbimenuMenu* ModelFactory::CreateMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey) const
 {
     return new orbimenuMenu(file, hotKey);
 }
 
-orbimenuUserMenu* ModelFactory::CreateUserMenu(const FileRef& file, HotKeys::c_HotKeyType* hotKey) const
+orbimenuUserMenu* ModelFactory::CreateUserMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey) const
 {
     return new orbimenuUserMenu(file, hotKey);
 }
 
-orbimenuMenuSet* ModelFactory::MakeMenuSet(const ItemName& setName, const ItemName& alias) const
+orbimenuMenuSet* ModelFactory::MakeMenuSet(const PPx::CFString& setName, const PPx::CFString& alias) const
 {
+    setName.UseRef();
     if (orbimenuMenuSet::sMenuSetNames().count(setName) != 0)
         return nullptr;
     return new orbimenuMenuSet(setName, alias);
 }
 
-bool HasURLScheme(const ItemName& reference)
+bool HasURLScheme(const PPx::CFString& text)
 {
-    std::size_t colon = reference.find(L':');
-    if (colon == 0 || colon == ItemName::npos)
+    const std::wstring reference = WideText(text.Get());
+    const std::size_t colon = reference.find(L':');
+    if (colon == 0 || colon == std::wstring::npos)
         return false;
     if (!std::iswalpha(wint_t(reference[0])))
         return false;

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <optional>
 
-using orbimenu::ItemName;
 
 namespace {
 
@@ -65,7 +64,7 @@ CFTypeRef Value(CFDictionaryRef dictionary, const char* key, CFTypeID type)
 }
 
 // The list is not cut to a menu's eight items here: the addressing accessor grows the list.
-void AppendItem(MenuXML::c_Menu& record, const ItemName& url)
+void AppendItem(MenuXML::c_Menu& record, const std::wstring& url)
 {
     record.get_MenuItem(record.size_MenuItem()).set_MenuItemType(url);
 }
@@ -80,19 +79,21 @@ void ForgetSystemVersion()
 }
 }
 
-MenuXML::c_Menu* orbimenuMenu::CreateMetaMenu(const ItemName&, const ItemName& id)
+MenuXML::c_Menu* orbimenuMenu::CreateMetaMenu(const PPx::CFString&, const PPx::CFString& id)
 {
     const bool pre = Pre_10_4();
     const char* key = nullptr;
-    if (id == kMRUDocsSubmenu)
+    if (orbimenu::Equals(id, kMRUDocsSubmenu))
         key = pre ? "docs" : "Documents";
-    else if (id == kMRUAppsSubmenu)
+    else if (orbimenu::Equals(id, kMRUAppsSubmenu))
         key = pre ? "apps" : "Applications";
     else
         return nullptr;
 
-    const orbimenu::FileRef listFile = orbimenu::Env().PreferencesFolder().Child(L"com.apple.recentitems.plist");
-    std::ifstream in(listFile.Path(), std::ios::binary);
+    const PPx::FSObject listFile = orbimenu::Child(orbimenu::Env().PreferencesFolder(), L"com.apple.recentitems.plist");
+    if (!listFile.Exists())
+        return nullptr;
+    std::ifstream in(listFile.GetPOSIXPath(), std::ios::binary);
     if (!in)
         return nullptr;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -129,10 +130,10 @@ MenuXML::c_Menu* orbimenuMenu::CreateMetaMenu(const ItemName&, const ItemName& i
             orbimenu::ThrowNilReference();
         const std::string aliasData(reinterpret_cast<const char*>(CFDataGetBytePtr(alias)),
             std::size_t(CFDataGetLength(alias)));
-        orbimenu::FileRef resolved = orbimenu::Env().ResolveAlias(aliasData);
+        const PPx::FSObject resolved = orbimenu::Env().ResolveAlias(aliasData);
         if (!resolved.Exists())
             continue;
-        AppendItem(*record, L"file://" + orbimenu::FromUtf8(resolved.PathText()));
+        AppendItem(*record, L"file://" + orbimenu::FromUtf8(resolved.GetPOSIXPath()));
     }
     return record.release();
 }
@@ -142,7 +143,8 @@ trl::auto_retained<orbimenuMenu> orbimenuMenu::GetMetaMenu(MenuXML::c_Menu* reco
     if (!record)
         return {};
     std::unique_ptr<MenuXML::c_Menu> owned(record);
-    trl::auto_retained<orbimenuMenu> menu(new orbimenuMenu(orbimenu::DefaultsFolderRef().Child(L"MetaMenu"), nullptr));
+    trl::auto_retained<orbimenuMenu> menu(
+        new orbimenuMenu(orbimenu::Child(orbimenu::DefaultsFolderRef(), L"MetaMenu"), nullptr));
     for (std::size_t n = owned->size_MenuItem(); n > 0 && !owned->is_occurs_ok(); --n)
         owned->delete_MenuItem(owned->size_MenuItem() - 1);
     menu->mRecord = std::move(owned);

@@ -12,7 +12,7 @@
 #include "orbimenu/Hudlet.h"
 
 using orbimenu::ImageToken;
-using orbimenu::ItemName;
+using orbimenu::CFText;
 
 namespace {
 
@@ -25,7 +25,7 @@ const CommandSet::c_CommandType::c_DynamicAttribute* AttributeAt(const CommandSe
 
 }
 
-std::unique_ptr<ImageToken> GetIconImage(const ItemName& setName, const CommandSet::c_CommandType& record,
+std::unique_ptr<ImageToken> GetIconImage(const PPx::CFString& setName, const CommandSet::c_CommandType& record,
     IconImageType type, unsigned long attributeIndex)
 {
     std::wstring file;
@@ -67,21 +67,19 @@ std::unique_ptr<ImageToken> GetIconImage(const ItemName& setName, const CommandS
     default:
         break;
     }
-    return orbimenu::LoadImageFile(setName, file);
+    return orbimenu::LoadImageFile(setName, CFText(file));
 }
 
 // --- proxies
 
-std::optional<ItemName> StdCommand::ShortName() const
+PPx::CFString StdCommand::ShortName() const
 {
-    if (mRecord->isset_ShortName())
-        return mRecord->get_ShortName();
-    return std::nullopt;
+    return mRecord->isset_ShortName() ? CFText(mRecord->get_ShortName()) : orbimenu::NullText();
 }
 
-ItemName StdCommand::Tooltip(UInt16) const
+PPx::CFString StdCommand::Tooltip(UInt16) const
 {
-    return mRecord->isset_Tooltip() ? mRecord->get_Tooltip() : Name();
+    return mRecord->isset_Tooltip() ? CFText(mRecord->get_Tooltip()) : Name();
 }
 
 void StdCommand::AssignTo(MenuXML::c_MenuItemType* item) const
@@ -89,12 +87,12 @@ void StdCommand::AssignTo(MenuXML::c_MenuItemType* item) const
     item->set_MenuItemType(mRecord->get_AppCmdID());
 }
 
-std::unique_ptr<ImageToken> StdCommand::GetIconImage(const ItemName& setName, orbimenuCmd::IconState state) const
+std::unique_ptr<ImageToken> StdCommand::GetIconImage(const PPx::CFString& setName, orbimenuCmd::IconState state) const
 {
     return ::GetIconImage(setName, *mRecord, state == orbimenuCmd::kRolloverIcon ? kRolloverIconImage : kIconImage, 0);
 }
 
-std::unique_ptr<ImageToken> StdCommand::GetAdornment(const ItemName& setName, orbimenuCmd::AdornmentState state) const
+std::unique_ptr<ImageToken> StdCommand::GetAdornment(const PPx::CFString& setName, orbimenuCmd::AdornmentState state) const
 {
     return ::GetIconImage(setName, *mRecord,
         state == orbimenuCmd::kSelectedAdornment ? kSelectedAdornmentImage : kUnselectedAdornmentImage, 0);
@@ -102,11 +100,11 @@ std::unique_ptr<ImageToken> StdCommand::GetAdornment(const ItemName& setName, or
 
 void StdCommand::DoCmdAction(const MenuXML::c_TargetAppType& target, Trelvo::Hudlet* window) const
 {
-    const ItemName applicationName = target.get_Name();
+    const PPx::CFString applicationName = CFText(target.get_Name());
     if (window && mRecord->size_DynamicAttribute() > 0) {
-        const PPx::CFString label = orbimenu::CFText(mRecord->get_Name());
+        const PPx::CFString label = CFText(mRecord->get_Name());
         window->SetLabel(label.UseRef());
-        const ItemName beginText = L"DynamicBegin=" + mRecord->get_Action();
+        const PPx::CFString beginText = CFText(L"DynamicBegin=" + mRecord->get_Action());
         for (std::size_t i = 0; i < mRecord->size_DynamicAttribute(); ++i)
             window->AddAttribute(mRecord->get_DynamicAttribute(i));
         window->SetMonitor(DynamicRelay::Create(applicationName, beginText));
@@ -114,7 +112,7 @@ void StdCommand::DoCmdAction(const MenuXML::c_TargetAppType& target, Trelvo::Hud
             window->Show(true, Trelvo::Hudlet::kNoFade);
         return;
     }
-    const std::string request = orbimenu::NarrowLowBytes(mRecord->isset_Kind() ? mRecord->get_Kind() : ItemName()) + "="
+    const std::string request = orbimenu::NarrowLowBytes(mRecord->isset_Kind() ? mRecord->get_Kind() : std::wstring()) + "="
         + orbimenu::NarrowLowBytes(mRecord->get_Action());
     if (orbimenu::Application* app = orbimenu::App())
         app->execCommand(orbimenu::SystemText(applicationName), request);
@@ -126,10 +124,10 @@ void MetaSubmenu::AssignTo(MenuXML::c_MenuItemType* item) const
     item->set_SubmenuID(mRecord->get_AppCmdID());
 }
 
-std::unique_ptr<ImageToken> MetaSubmenu::GetAdornment(const ItemName&, orbimenuCmd::AdornmentState state) const
+std::unique_ptr<ImageToken> MetaSubmenu::GetAdornment(const PPx::CFString&, orbimenuCmd::AdornmentState state) const
 {
-    return orbimenu::LoadImageFile(ItemName(),
-        state == orbimenuCmd::kUnselectedAdornment ? L"mru_gray.png" : L"mru_white.png");
+    return orbimenu::LoadImageFile(PPx::CFString(),
+        PPx::CFString(state == orbimenuCmd::kUnselectedAdornment ? "mru_gray.png" : "mru_white.png"));
 }
 
 // --- the command
@@ -140,7 +138,7 @@ orbimenuCmd::orbimenuCmd(CommandSet::c_CommandType* record, orbimenuCmdSet* pare
         mParent->take_hold();
     if (!record)
         return;
-    const ItemName& id = record->get_AppCmdID();
+    const std::wstring& id = record->get_AppCmdID();
     if (id == kMRUAppsSubmenu || id == kMRUDocsSubmenu)
         mProxy = std::make_unique<MetaSubmenu>(record);
     else
@@ -150,7 +148,7 @@ orbimenuCmd::orbimenuCmd(CommandSet::c_CommandType* record, orbimenuCmdSet* pare
 orbimenuCmd::~orbimenuCmd()
 {
     if (mProxy && mProxy->GetCommand())
-        orbimenuMenuCmds::Commands().erase(mProxy->GetCommand()->get_AppCmdID());
+        orbimenuMenuCmds::Commands().erase(CFText(mProxy->GetCommand()->get_AppCmdID()));
     mAdornments[kSelectedAdornment].reset();
     mAdornments[kUnselectedAdornment].reset();
     mIcons[kRolloverIcon].reset();
@@ -165,36 +163,37 @@ orbimenuCmdSet* orbimenuCmd::ParentSet() const
     return mParent;
 }
 
-ItemName orbimenuCmd::Name() const
+PPx::CFString orbimenuCmd::Name() const
 {
     return mProxy->Name();
 }
 
-ItemName orbimenuCmd::ShortName() const
+PPx::CFString orbimenuCmd::ShortName() const
 {
     if (mParent) {
-        if (std::optional<ItemName> overridden = mParent->ShortName(mProxy->CmdID()))
-            return *overridden;
+        if (PPx::CFString overridden = mParent->ShortName(mProxy->CmdID()); overridden.IsValid())
+            return overridden;
     }
-    if (std::optional<ItemName> own = mProxy->ShortName())
-        return *own;
+    if (PPx::CFString own = mProxy->ShortName(); own.IsValid())
+        return own;
     return Name();
 }
 
-bool orbimenuCmd::ShortName(const ItemName& shortName)
+bool orbimenuCmd::ShortName(const PPx::CFString& shortName)
 {
     CommandSet::c_CommandType* record = mProxy ? mProxy->GetCommand() : nullptr;
     if (!mParent || !record)
         return false;
-    const ItemName recordShortName = record->isset_ShortName() ? record->get_ShortName() : ItemName();
-    if (shortName == recordShortName || shortName.empty())
+    const std::wstring wanted = orbimenu::Wide(shortName);
+    const std::wstring recordShortName = record->isset_ShortName() ? record->get_ShortName() : std::wstring();
+    if (wanted == recordShortName || wanted.empty())
         mParent->RemoveShortName(mProxy->CmdID());
     else
         mParent->ChangeShortName(mProxy->CmdID(), shortName);
     return true;
 }
 
-ItemName orbimenuCmd::Tooltip(UInt16 index) const
+PPx::CFString orbimenuCmd::Tooltip(UInt16 index) const
 {
     return mProxy->Tooltip(index);
 }
@@ -204,9 +203,9 @@ UInt16 orbimenuCmd::Depth() const
     return mParent ? mParent->Depth() : 0;
 }
 
-ItemName orbimenuCmd::MenuSetName() const
+PPx::CFString orbimenuCmd::MenuSetName() const
 {
-    return mParent ? mParent->MenuSetName() : ItemName();
+    return mParent ? mParent->MenuSetName() : PPx::CFString();
 }
 
 ImageToken* orbimenuCmd::GetIconImage(IconState state) const
@@ -245,8 +244,9 @@ void orbimenuCmd::DoAction(const MenuXML::c_TargetAppType& target, Trelvo::Hudle
     mProxy->DoCmdAction(target, window);
 }
 
-void orbimenuUserCmd::Name(const ItemName& name)
+void orbimenuUserCmd::Name(const PPx::CFString& name)
 {
+    const std::wstring text = orbimenu::Wide(name);
     if (CommandSet::c_CommandType* record = Proxy() ? Proxy()->GetCommand() : nullptr)
-        record->set_Name(name);
+        record->set_Name(text);
 }

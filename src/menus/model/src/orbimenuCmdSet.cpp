@@ -6,7 +6,7 @@
 
 #include <utility>
 
-using orbimenu::ItemName;
+using orbimenu::CFText;
 
 orbimenuCmdSet::orbimenuCmdSet(CommandSet::c_CommandSet* record, orbimenuCmdSet* parent)
     : mRecord(record), mParent(parent)
@@ -22,14 +22,14 @@ orbimenuCmdSet::~orbimenuCmdSet()
     mItems.clear();
 }
 
-ItemName orbimenuCmdSet::Name() const
+PPx::CFString orbimenuCmdSet::Name() const
 {
-    return mRecord && mRecord->isset_SetName() ? mRecord->get_SetName() : ItemName();
+    return mRecord && mRecord->isset_SetName() ? CFText(mRecord->get_SetName()) : PPx::CFString();
 }
 
-bool orbimenuCmdSet::LoadMetaCmds(const ItemName& kind, const ItemName&, const ItemName&)
+bool orbimenuCmdSet::LoadMetaCmds(const PPx::CFString& kind, const PPx::CFString&, const PPx::CFString&)
 {
-    return kind == L"Scripts";
+    return orbimenu::Equals(kind, L"Scripts");
 }
 
 UInt16 orbimenuCmdSet::Depth() const
@@ -37,23 +37,23 @@ UInt16 orbimenuCmdSet::Depth() const
     return mParent ? UInt16(mParent->Depth() + 1) : 0;
 }
 
-ItemName orbimenuCmdSet::MenuSetName() const
+PPx::CFString orbimenuCmdSet::MenuSetName() const
 {
-    return mParent ? mParent->MenuSetName() : ItemName();
+    return mParent ? mParent->MenuSetName() : PPx::CFString();
 }
 
-void orbimenuCmdSet::RemoveShortName(const ItemName& commandID)
+void orbimenuCmdSet::RemoveShortName(const PPx::CFString& commandID)
 {
     if (mParent)
         mParent->RemoveShortName(commandID);
 }
 
-std::optional<ItemName> orbimenuCmdSet::ShortName(const ItemName& commandID) const
+PPx::CFString orbimenuCmdSet::ShortName(const PPx::CFString& commandID) const
 {
-    return mParent ? mParent->ShortName(commandID) : std::nullopt;
+    return mParent ? mParent->ShortName(commandID) : orbimenu::NullText();
 }
 
-void orbimenuCmdSet::ChangeShortName(const ItemName& commandID, const ItemName& shortName)
+void orbimenuCmdSet::ChangeShortName(const PPx::CFString& commandID, const PPx::CFString& shortName)
 {
     if (mParent)
         mParent->ChangeShortName(commandID, shortName);
@@ -68,7 +68,7 @@ void orbimenuCmdSet::Flush()
     mItems.clear();
 }
 
-void orbimenuCmdSet::LoadCmdSet(const ItemName& setName, CommandSet::c_CommandSet* record, const CmdCreator& makeCmd,
+void orbimenuCmdSet::LoadCmdSet(const PPx::CFString& setName, CommandSet::c_CommandSet* record, const CmdCreator& makeCmd,
     const CmdSetCreator& makeSet)
 {
     if (!record || (record->size_Command() == 0 && record->size_CommandSet() == 0))
@@ -77,14 +77,15 @@ void orbimenuCmdSet::LoadCmdSet(const ItemName& setName, CommandSet::c_CommandSe
         CommandSet::c_CommandType& command = record->get_Command(i);
         if (!command.is_occurs_ok())
             continue;
-        if (LoadMetaCmds(command.isset_Kind() ? command.get_Kind() : ItemName(), command.get_AppCmdID(),
-                command.get_Action()))
+        const PPx::CFString id = CFText(command.get_AppCmdID());
+        if (LoadMetaCmds(CFText(command.isset_Kind() ? command.get_Kind() : std::wstring()), id,
+                CFText(command.get_Action())))
             continue;
         orbimenuCmd* made = makeCmd(&command, this);
         if (!made)
             continue;
         mItems.emplace_back(made);
-        orbimenuMenuCmds::Commands().emplace(command.get_AppCmdID(), made);
+        orbimenuMenuCmds::Commands().emplace(id, made);
     }
     for (std::size_t i = 0; i < record->size_CommandSet(); ++i) {
         CommandSet::c_CommandSet& nested = record->get_CommandSet(i);
@@ -109,22 +110,23 @@ void orbimenuCmdSet::LoadCmdSet(const ItemName& setName, CommandSet::c_CommandSe
     }
 }
 
-bool orbimenuUserCmdSet::SaveChanges(const orbimenu::FileRef& file)
+bool orbimenuUserCmdSet::SaveChanges(const PPx::FSObject& file)
 {
     if (!IsDirty())
         return false;
     ClearDirty();
-    if (!qvx::SaveXML(mRecord, file.PathText())) {
+    if (!file.IsValid() || !qvx::SaveXML(mRecord, file.GetPOSIXPath())) {
         MarkDirty();
         return false;
     }
     return true;
 }
 
-void orbimenuUserCmdSet::Name(const ItemName& name)
+void orbimenuUserCmdSet::Name(const PPx::CFString& name)
 {
+    const std::wstring text = orbimenu::Wide(name);
     if (mRecord)
-        mRecord->set_SetName(name);
+        mRecord->set_SetName(text);
 }
 
 void orbimenuUserCmdSet::Remove(orbimenuUserCmd*, CommandSet::c_CommandType* record)

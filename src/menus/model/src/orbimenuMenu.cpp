@@ -10,43 +10,29 @@
 #include "standin/cf.h"
 
 #include <cstdio>
-#include <system_error>
+#include <filesystem>
 
-using orbimenu::FileRef;
-using orbimenu::ItemName;
+using orbimenu::CFText;
+using orbimenu::Child;
 
 namespace {
 
-bool IsRecentItemsID(const ItemName& id)
+bool IsRecentItemsID(const std::wstring& id)
 {
     return id == kMRUDocsSubmenu || id == kMRUAppsSubmenu;
 }
 
 // A skin text that is a file URL names that file.
-FileRef SkinFromURL(const ItemName& skin)
+PPx::FSObject SkinFromURL(const std::wstring& skin)
 {
-    const PPx::CFString text = orbimenu::CFText(skin);
-    if (!text.IsValid())
+    const PPx::CFString text = CFText(skin);
+    const PPx::CFURL url(CFURLCreateWithString(nullptr, text.Get(), nullptr), PPx::retain_No);
+    if (!url.IsValid())
         return {};
-    CFURLRef url = CFURLCreateWithString(nullptr, text.Get(), nullptr);
-    if (!url)
+    const PPx::CFString scheme(CFURLCopyScheme(url.Get()), PPx::retain_No);
+    if (!scheme.IsValid() || scheme.GetUTF8() != "file")
         return {};
-    FileRef found;
-    if (CFStringRef scheme = CFURLCopyScheme(url)) {
-        char schemeText[16] = {};
-        CFStringGetCString(scheme, schemeText, sizeof schemeText, kCFStringEncodingUTF8);
-        CFRelease(scheme);
-        if (std::string(schemeText) == "file") {
-            if (CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle)) {
-                char buffer[4096] = {};
-                if (CFStringGetCString(path, buffer, sizeof buffer, kCFStringEncodingUTF8))
-                    found = FileRef(std::filesystem::path(buffer));
-                CFRelease(path);
-            }
-        }
-    }
-    CFRelease(url);
-    return found;
+    return PPx::FSObject(url.Get());
 }
 
 }
@@ -57,33 +43,35 @@ orbimenuMenu::MenuMappings& orbimenuMenu::sMenuMappings()
     return mappings;
 }
 
-orbimenuMenu* orbimenuMenu::CreateMenu(const FileRef& file, HotKeys::c_HotKeyType* hotKey)
+orbimenuMenu* orbimenuMenu::CreateMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey)
 {
     return orbimenu::Factory().CreateMenu(file, hotKey);
 }
 
-void ResetHotKeySequence(orbimenuMenu* menu, ItemName* menuText, const ItemName& newText)
+void ResetHotKeySequence(orbimenuMenu* menu, PPx::CFString* menuText, const PPx::CFString& newText)
 {
     orbimenuMenu::MenuMappings& mappings = orbimenuMenu::sMenuMappings();
-    if (auto found = mappings.find(*menuText); found != mappings.end() && found->second == menu)
-        mappings.erase(found);
-    *menuText = newText;
-    if (!newText.empty())
-        mappings[newText] = menu;
+    if (menuText->IsValid()) {
+        if (auto found = mappings.find(*menuText); found != mappings.end() && found->second == menu)
+            mappings.erase(found);
+    }
+    *menuText = newText.IsValid() ? newText : PPx::CFString();
+    if (menuText->GetLength() > 0)
+        mappings.insert_or_assign(*menuText, menu);
 }
 
-orbimenuMenu::orbimenuMenu(const FileRef& file, HotKeys::c_HotKeyType* hotKey) : mHotKey(hotKey), mFile(file)
+orbimenuMenu::orbimenuMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey) : mHotKey(hotKey), mFile(file)
 {
     MenuMappings& mappings = sMenuMappings();
     if (mappings.empty()) {
-        const FileRef shipped = orbimenu::DefaultsFolderRef().Child(orbimenu::kHotKeyFile);
-        std::unique_ptr<HotKeys::c_HotKeys> table(qvx::LoadXML<HotKeys::c_HotKeys>(shipped.PathText()));
+        const PPx::FSObject shipped = Child(orbimenu::DefaultsFolderRef(), orbimenu::kHotKeyFile);
+        std::unique_ptr<HotKeys::c_HotKeys> table(qvx::LoadXML<HotKeys::c_HotKeys>(shipped.GetPOSIXPath()));
         for (std::size_t i = 0; table && i < table->size_HotKey(); ++i)
             mappings.emplace(orbimenu::HotKeyString(table->get_HotKey(i), nullptr), nullptr);
     }
     SetShortcut(hotKey, true);
     if (hotKey)
-        hotKey->set_Menu(mFile.Name());
+        hotKey->set_Menu(orbimenu::NameOf(mFile));
 }
 
 orbimenuMenu::~orbimenuMenu()
@@ -95,9 +83,9 @@ orbimenuMenu::~orbimenuMenu()
         mappings.erase(found);
 }
 
-ItemName orbimenuMenu::Name() const
+PPx::CFString orbimenuMenu::Name() const
 {
-    return mFile.Name();
+    return mFile.IsValid() ? mFile.GetName() : PPx::CFString();
 }
 
 bool orbimenuMenu::Assign(orbimenuCmd*, UInt16)
@@ -105,7 +93,7 @@ bool orbimenuMenu::Assign(orbimenuCmd*, UInt16)
     return false;
 }
 
-bool orbimenuMenu::Assign(const ItemName&, UInt16)
+bool orbimenuMenu::Assign(const PPx::CFURL&, UInt16)
 {
     return false;
 }
@@ -114,30 +102,30 @@ void orbimenuMenu::Load()
 {
     if (mRecord)
         return;
-    std::unique_ptr<MenuXML::c_Menu> record(qvx::LoadXML<MenuXML::c_Menu>(mFile.PathText()));
+    std::unique_ptr<MenuXML::c_Menu> record(qvx::LoadXML<MenuXML::c_Menu>(mFile.GetPOSIXPath()));
     if (!record)
         return;
     if (record->get_TargetApp().get_Name().empty())
-        record->get_TargetApp().set_Name(MenuSetName());
+        record->get_TargetApp().set_Name(orbimenu::WideText(MenuSetName().Get()));
     if (record->isset_ID()) {
-        if (MenuXML::c_Menu* recent = CreateMetaMenu(MenuSetName(), record->get_ID()))
+        if (MenuXML::c_Menu* recent = CreateMetaMenu(MenuSetName(), CFText(record->get_ID())))
             record.reset(recent);
     }
     mRecord = std::move(record);
 }
 
-ItemName orbimenuMenu::MenuSetName() const
+PPx::CFString orbimenuMenu::MenuSetName() const
 {
     if (!mFile.IsValid())
         return {};
-    FileRef folder = mFile.Parent();
-    if (folder.Name() == orbimenu::kTempFolderName)
-        folder = folder.Parent();
-    // Only a folder named like the defaults folder can be it; the others need no lookup.
-    const ItemName name = folder.Name();
-    if (name == L"menus" && folder == orbimenu::DefaultsFolderRef())
+    // Names come from the path alone: only a folder named like the defaults folder needs a lookup.
+    std::filesystem::path folder = std::filesystem::path(mFile.GetPOSIXPath()).parent_path();
+    if (folder.filename() == orbimenu::ToUtf8(orbimenu::kTempFolderName))
+        folder = folder.parent_path();
+    const std::string name = folder.filename().string();
+    if (name == "menus" && PPx::FSObject(folder.string()) == orbimenu::DefaultsFolderRef())
         return {};
-    return name;
+    return PPx::CFString(name);
 }
 
 const MenuXML::c_TargetAppType& orbimenuMenu::TargetApp()
@@ -147,10 +135,10 @@ const MenuXML::c_TargetAppType& orbimenuMenu::TargetApp()
     return mRecord ? mRecord->get_TargetApp() : kNoTarget;
 }
 
-ItemName orbimenuMenu::Description()
+PPx::CFString orbimenuMenu::Description()
 {
     Load();
-    return mRecord && mRecord->isset_Description() ? mRecord->get_Description() : ItemName();
+    return mRecord && mRecord->isset_Description() ? CFText(mRecord->get_Description()) : PPx::CFString();
 }
 
 bool orbimenuMenu::HasSkin()
@@ -159,23 +147,23 @@ bool orbimenuMenu::HasSkin()
     return mRecord && mRecord->isset_Skin();
 }
 
-FileRef orbimenuMenu::SkinFile()
+PPx::FSObject orbimenuMenu::SkinFile()
 {
     if (!HasSkin())
         return {};
-    const ItemName& skin = mRecord->get_Skin();
-    if (FileRef fromURL = SkinFromURL(skin); fromURL.Exists())
+    const std::wstring& skin = mRecord->get_Skin();
+    if (PPx::FSObject fromURL = SkinFromURL(skin); fromURL.Exists())
         return fromURL;
     // Skin names come from the file: only a plain name is looked up in the skin folders.
     if (!orbimenu::IsSingleComponentName(skin))
         return {};
-    if (FileRef user = orbimenu::UserPrefsFolder(orbimenu::kUserSkinsFolderName, orbimenu::kSetFolder).Child(skin);
-        user.Exists())
+    const PPx::FSObject userSkins = orbimenu::UserPrefsFolder(CFText(orbimenu::kUserSkinsFolderName), orbimenu::kSetFolder);
+    if (PPx::FSObject user = Child(userSkins, skin); user.Exists())
         return user;
     try {
-        FileRef shipped = orbimenu::Env().SkinsFolder();
-        if (shipped.IsFolder() && shipped.Child(skin).Exists())
-            return shipped.Child(skin);
+        const PPx::FSObject shipped = orbimenu::Env().SkinsFolder();
+        if (PPx::FSObject candidate = Child(shipped, skin); shipped.IsFolder() && candidate.Exists())
+            return candidate;
     } catch (const orbimenu::RuntimeError&) {
         // no shipped skins: the candidate is skipped
     }
@@ -212,7 +200,7 @@ trl::auto_retained<orbimenuCmd> orbimenuMenu::GetCommand(UInt16 slot)
     const MenuXML::c_MenuItemType* item = MenuItemInfo(slot);
     if (!item || !item->is_occurs_ok())
         return {};
-    return orbimenuMenuCmds::GetCmd(MenuSetName(), item->get_MenuItemType());
+    return orbimenuMenuCmds::GetCmd(MenuSetName(), CFText(item->get_MenuItemType()));
 }
 
 trl::auto_retained<orbimenuMenu> orbimenuMenu::GetSubmenu(UInt16 slot, orbimenu::WhichDirectory which)
@@ -220,15 +208,15 @@ trl::auto_retained<orbimenuMenu> orbimenuMenu::GetSubmenu(UInt16 slot, orbimenu:
     const MenuXML::c_MenuItemType* item = MenuItemInfo(slot);
     if (!item || !item->isset_SubmenuID() || item->get_SubmenuID().empty())
         return {};
-    const ItemName& id = item->get_SubmenuID();
-    if (auto recent = GetMetaMenu(CreateMetaMenu(MenuSetName(), id)))
+    const std::wstring& id = item->get_SubmenuID();
+    const PPx::CFString set = MenuSetName();
+    if (auto recent = GetMetaMenu(CreateMetaMenu(set, CFText(id))))
         return recent;
     if (!orbimenu::IsSingleComponentName(id))
         return {};
-    const ItemName set = MenuSetName();
-    FileRef file = orbimenu::UserPrefsFolder(set, which).Child(id);
+    PPx::FSObject file = Child(orbimenu::UserPrefsFolder(set, which), id);
     if (!file.Exists())
-        file = orbimenu::DefaultsFolderRef(set).Child(id);
+        file = Child(orbimenu::DefaultsFolderRef(set), id);
     if (!file.Exists())
         return {};
     return CreateMenu(file, nullptr);
@@ -240,15 +228,15 @@ void orbimenuMenu::SetShortcut(HotKeys::c_HotKeyType* hotKey, bool takeRecordTex
     if (!hotKey)
         return;
     if (takeRecordText) {
-        const ItemName text = orbimenu::HotKeyString(*hotKey, &mPopUpItem);
+        const PPx::CFString text = orbimenu::HotKeyString(*hotKey, &mPopUpItem);
         ResetHotKeySequence(this, &mHotKeyText, text);
         return;
     }
-    if (mPopUpItem != 0 && !mHotKeyText.empty())
-        orbimenu::SetHotKeyFromString(mHotKeyText, hotKey);
+    if (mHotKeyText.IsValid() && mPopUpItem != 0 && mHotKeyText.GetLength() > 0)
+        orbimenu::SetHotKeyFromString(mHotKeyText.Get(), hotKey);
     else
         ClearShortcut();
-    hotKey->set_Menu(Name());
+    hotKey->set_Menu(orbimenu::WideText(Name().Get()));
 }
 
 void orbimenuMenu::ClearShortcut()
@@ -260,19 +248,20 @@ void orbimenuMenu::ClearShortcut()
         mHotKey->set_Modifier(L"");
         mHotKey->set_VirtualKey(L"");
     }
-    ResetHotKeySequence(this, &mHotKeyText, ItemName());
+    ResetHotKeySequence(this, &mHotKeyText, PPx::CFString());
 }
 
-ItemName orbimenuMenu::Duplicate()
+PPx::CFString orbimenuMenu::Duplicate()
 {
-    const FileRef folder = orbimenu::UserPrefsFolder(MenuSetName(), orbimenu::kWorkingCopy);
-    ItemName candidate = Name() + L" copy";
-    for (int n = 1; folder.Child(candidate).Exists(); ++n) {
+    const PPx::FSObject folder = orbimenu::UserPrefsFolder(MenuSetName(), orbimenu::kWorkingCopy);
+    const std::wstring name = orbimenu::WideText(Name().Get());
+    std::wstring candidate = name + L" copy";
+    for (int n = 1; Child(folder, candidate).Exists(); ++n) {
         if (n >= 32767)
             return {};
-        candidate = Name() + L" copy" + L" " + std::to_wstring(n);
+        candidate = name + L" copy" + L" " + std::to_wstring(n);
     }
-    const FileRef copyFile = folder.Child(candidate);
+    PPx::FSObject copyFile = Child(folder, candidate);
     orbimenu::CopyFile(mFile, copyFile);
 
     trl::auto_retained<orbimenuMenu> copy(new orbimenuMenu(copyFile, nullptr));
@@ -283,25 +272,27 @@ ItemName orbimenuMenu::Duplicate()
         if (!item.isset_SubmenuID() || item.get_SubmenuID().empty() || IsRecentItemsID(item.get_SubmenuID()))
             continue;
         if (trl::auto_retained<orbimenuMenu> submenu = copy->GetSubmenu(UInt16(slot), orbimenu::kWorkingCopy)) {
-            item.set_SubmenuID(submenu->Duplicate());
+            item.set_SubmenuID(orbimenu::WideText(submenu->Duplicate().Get()));
             changed = true;
         }
     }
     if (changed)
-        qvx::SaveXML(copy->Record(), copyFile.PathText());
-    return candidate;
+        qvx::SaveXML(copy->Record(), copyFile.GetPOSIXPath());
+    return CFText(candidate);
 }
 
 namespace orbimenu {
 
-void CopyFile(const FileRef& source, const FileRef& destination)
+void CopyFile(const PPx::FSObject& source, PPx::FSObject& destination)
 {
-    if (!source.IsPlainFile())
+    if (!IsPlainFile(source))
         return;
-    std::error_code ec;
-    std::filesystem::copy_file(source.Path(), destination.Path(), std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec)
-        throw std::system_error(ec, "CopyFile failed");
+    const FSRef from = source.UseRef();
+    const FSRef folder = destination.GetParent().UseRef();
+    const PPx::CFString name = destination.GetName();
+    PPx::ThrowIfOSError(FSCopyObjectSync(&from, &folder, name.Get(), nullptr, kFSFileOperationOverwrite),
+        "FSCopyObjectSync failed");
+    destination.Update();
 }
 
 }

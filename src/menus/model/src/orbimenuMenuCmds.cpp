@@ -3,7 +3,6 @@
 #include "menus/ModelFactory.h"
 #include "menus/XMLLoadSave.h"
 
-using orbimenu::ItemName;
 
 namespace {
 
@@ -26,7 +25,7 @@ trl::auto_retained<orbimenuMenuCmds>& GlobalHolder()
 
 }
 
-orbimenuMenuCmds::orbimenuMenuCmds(const ItemName& setName)
+orbimenuMenuCmds::orbimenuMenuCmds(const PPx::CFString& setName)
     : orbimenuCmdSet(nullptr, nullptr), orbimenuUserCmdSet(nullptr, nullptr), mSetName(setName)
 {
 }
@@ -47,7 +46,7 @@ orbimenuMenuCmds& orbimenuMenuCmds::GlobalCommands()
 {
     trl::auto_retained<orbimenuMenuCmds>& global = GlobalHolder();
     if (!global)
-        global.reset(CreateCmdSet(ItemName()));
+        global.reset(CreateCmdSet(PPx::CFString()));
     return *global;
 }
 
@@ -59,24 +58,24 @@ void orbimenuMenuCmds::ReleaseGlobalCommands()
     global.reset();
 }
 
-orbimenuMenuCmds* orbimenuMenuCmds::GetCmdSet(const ItemName& setName)
+orbimenuMenuCmds* orbimenuMenuCmds::GetCmdSet(const PPx::CFString& setName)
 {
     return CreateCmdSet(setName);
 }
 
-orbimenuMenuCmds* orbimenuMenuCmds::CreateCmdSet(const ItemName& setName)
+orbimenuMenuCmds* orbimenuMenuCmds::CreateCmdSet(const PPx::CFString& setName)
 {
     return orbimenu::Factory().CreateCmdSet(setName);
 }
 
-orbimenuCmd* orbimenuMenuCmds::CreateCmd(const ItemName& reference)
+orbimenuCmd* orbimenuMenuCmds::CreateCmd(const PPx::CFString& reference)
 {
     return orbimenu::Factory().CreateCmd(reference);
 }
 
-orbimenuCmd* orbimenuMenuCmds::GetCmd(const ItemName&, const ItemName& reference)
+orbimenuCmd* orbimenuMenuCmds::GetCmd(const PPx::CFString&, const PPx::CFString& reference)
 {
-    if (reference.empty())
+    if (reference.UseRef() && reference.GetLength() == 0)
         return nullptr;
     CommandCache& commands = Commands();
     if (auto found = commands.find(reference); found != commands.end())
@@ -100,46 +99,50 @@ void orbimenuMenuCmds::LoadCommands(orbimenu::WhichDirectory which)
         return;
     if (this != &GlobalCommands())
         GlobalCommands().LoadCommands(which);
-    orbimenu::FileRef defaults = orbimenu::DefaultsFolderRef(Name());
-    orbimenu::FileRef commandsFile = defaults.Child(orbimenu::kCommandsFile);
+    const PPx::FSObject defaults = orbimenu::DefaultsFolderRef(Name());
+    const PPx::FSObject commandsFile = orbimenu::Child(defaults, orbimenu::kCommandsFile);
     if (defaults.IsFolder() && commandsFile.Exists()) {
         std::unique_ptr<CommandSet::c_CommandSet> document(
-            qvx::LoadXML<CommandSet::c_CommandSet>(commandsFile.PathText()));
+            qvx::LoadXML<CommandSet::c_CommandSet>(commandsFile.GetPOSIXPath()));
         if (document) {
             mDefaultDocument = std::move(document);
             mRecord = mDefaultDocument.get();
-            if (mSetName.empty() && mRecord->isset_SetName())
-                mSetName = mRecord->get_SetName();
+            if (mSetName.GetLength() == 0 && mRecord->isset_SetName())
+                mSetName = orbimenu::CFText(mRecord->get_SetName());
         }
     }
     Populate(Name());
 }
 
-orbimenu::FileRef orbimenuMenuCmds::FileRef(orbimenu::WhichDirectory which) const
+PPx::FSObject orbimenuMenuCmds::FileRef(orbimenu::WhichDirectory which) const
 {
-    return orbimenu::UserPrefsFolder(Name(), which).Child(orbimenu::kCommandsFile);
+    return orbimenu::Child(orbimenu::UserPrefsFolder(Name(), which), orbimenu::kCommandsFile);
 }
 
-std::optional<ItemName> orbimenuMenuCmds::ShortName(const ItemName& commandID) const
+PPx::CFString orbimenuMenuCmds::ShortName(const PPx::CFString& commandID) const
 {
+    commandID.UseRef();
     if (auto found = mShortNames.find(commandID); found != mShortNames.end())
         return found->second;
-    return std::nullopt;
+    return orbimenu::NullText();
 }
 
-void orbimenuMenuCmds::ChangeShortName(const ItemName& commandID, const ItemName& shortName)
+void orbimenuMenuCmds::ChangeShortName(const PPx::CFString& commandID, const PPx::CFString& shortName)
 {
     MarkDirty();
-    mShortNames[commandID] = shortName;
+    commandID.UseRef();
+    shortName.UseRef();
+    mShortNames.insert_or_assign(commandID, shortName);
 }
 
-void orbimenuMenuCmds::RemoveShortName(const ItemName& commandID)
+void orbimenuMenuCmds::RemoveShortName(const PPx::CFString& commandID)
 {
     MarkDirty();
+    commandID.UseRef();
     mShortNames.erase(commandID);
 }
 
-bool orbimenuMenuCmds::Rename(orbimenuUserCmd*, const ItemName&)
+bool orbimenuMenuCmds::Rename(orbimenuUserCmd*, const PPx::CFString&)
 {
     return false;
 }

@@ -4,61 +4,58 @@
 #include "menus/ModelFactory.h"
 #include "menus/XMLLoadSave.h"
 #include "menus/seams/Environment.h"
+#include "menus/seams/Errors.h"
 
-#include <cwctype>
-#include <system_error>
+using orbimenu::CFText;
+using orbimenu::Child;
 
-
-using orbimenu::ItemName;
-
-bool MenuNameOrder::operator()(const std::wstring& a, const std::wstring& b) const
+bool MenuNameOrder::operator()(const PPx::CFString& a, const PPx::CFString& b) const
 {
     if (!ignoreCase)
-        return a < b;
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-        [](wchar_t x, wchar_t y) { return std::towlower(wint_t(x)) < std::towlower(wint_t(y)); });
+        return orbimenu::CFStringLess()(a, b);
+    return CFStringCompare(a.UseRef(), b.UseRef(), kCFCompareCaseInsensitive) == kCFCompareLessThan;
 }
 
 namespace {
 
 // "Untitled", else "Untitled" followed by 1, 2, ..., the first not taken.
-ItemName CreateUniqueName(const MenuNameSet& names)
+PPx::CFString CreateUniqueName(const MenuNameSet& names)
 {
-    ItemName name = L"Untitled";
+    PPx::CFString name("Untitled");
     for (unsigned n = 1; names.count(name) != 0; ++n)
-        name = L"Untitled" + std::to_wstring(n);
+        name = PPx::CFString("Untitled" + std::to_string(n));
     return name;
 }
 
 }
 
-orbimenuMenu* orbimenuMenuSet::MenuCreator::operator()(const orbimenu::FileRef& folder, HotKeys::c_HotKeyType* hotKey,
-    const ItemName& name) const
+orbimenuMenu* orbimenuMenuSet::MenuCreator::operator()(const PPx::FSObject& folder, HotKeys::c_HotKeyType* hotKey,
+    const PPx::CFString& name) const
 {
-    const ItemName menuName = name.empty() ? CreateUniqueName(*mNames) : name;
+    const PPx::CFString menuName = name.GetLength() == 0 ? CreateUniqueName(*mNames) : name;
     // A menu name becomes a file name in the set's folder.
     if (!orbimenu::IsSingleComponentName(menuName) || mNames->count(menuName) != 0)
         return nullptr;
     mNames->insert(menuName);
-    orbimenuMenu* menu = CreateMenu(hotKey, folder.Child(menuName));
+    orbimenuMenu* menu = CreateMenu(hotKey, Child(folder, menuName));
     if (menu)
         menu->Initialize();
     return menu;
 }
 
-std::set<std::wstring>& orbimenuMenuSet::sMenuSetNames()
+orbimenuMenuSet::NameSet& orbimenuMenuSet::sMenuSetNames()
 {
-    static std::set<std::wstring> names;
+    static NameSet names;
     return names;
 }
 
-orbimenuMenuSet* orbimenuMenuSet::MakeOne(const ItemName& setName, const ItemName& alias)
+orbimenuMenuSet* orbimenuMenuSet::MakeOne(const PPx::CFString& setName, const PPx::CFString& alias)
 {
     return orbimenu::Factory().MakeMenuSet(setName, alias);
 }
 
-orbimenuMenuSet::orbimenuMenuSet(const ItemName& setName, const ItemName& alias)
-    : mAlias(alias.empty() ? setName : alias), mSetName(setName)
+orbimenuMenuSet::orbimenuMenuSet(const PPx::CFString& setName, const PPx::CFString& alias)
+    : mAlias(alias.GetLength() == 0 ? setName : alias), mSetName(setName)
 {
     sMenuSetNames().insert(mSetName);
     sMenuSetNames().insert(mAlias);
@@ -86,7 +83,7 @@ void orbimenuMenuSet::UseMenuNameOrder(MenuNameOrder order)
     mMenuNames.swap(names);
 }
 
-orbimenu::FileRef orbimenuMenuSet::FileRef(orbimenu::WhichDirectory which) const
+PPx::FSObject orbimenuMenuSet::FileRef(orbimenu::WhichDirectory which) const
 {
     return orbimenu::UserPrefsFolder(mSetName, which);
 }
@@ -95,10 +92,10 @@ void orbimenuMenuSet::Load()
 {
     if (!mPalette)
         mPalette.reset(orbimenuMenuCmds::GetCmdSet(mSetName));
-    const orbimenu::FileRef table = FileRef(orbimenu::kWorkingCopy).Child(orbimenu::kHotKeyFile);
-    mHotKeys.reset(qvx::LoadXML<HotKeys::c_HotKeys>(table.PathText()));
+    const PPx::FSObject table = Child(FileRef(orbimenu::kWorkingCopy), orbimenu::kHotKeyFile);
+    mHotKeys.reset(qvx::LoadXML<HotKeys::c_HotKeys>(table.GetPOSIXPath()));
     if (mHotKeys && !mHotKeys->isset_TargetApp())
-        mHotKeys->set_TargetApp(mSetName);
+        mHotKeys->set_TargetApp(orbimenu::Wide(mSetName));
 }
 
 void orbimenuMenuSet::Flush()
@@ -115,24 +112,26 @@ bool orbimenuMenuSet::SaveChanges()
     if (!IsDirty())
         return false;
     ClearDirty();
-    const orbimenu::FileRef workingCopy = orbimenu::Env().UserPreferences().Child(mSetName).Child(orbimenu::kTempFolderName);
+    const PPx::FSObject workingCopy =
+        Child(Child(orbimenu::Env().UserPreferences(), mSetName), orbimenu::kTempFolderName);
     if (!workingCopy.IsFolder() || !mHotKeys)
         return true;
-    const orbimenu::FileRef table = workingCopy.Child(orbimenu::kHotKeyFile);
+    const PPx::FSObject table = Child(workingCopy, orbimenu::kHotKeyFile);
     if (mHotKeys->size_HotKey() == 0) {
         // An empty table cannot be written; the stale one must not survive.
-        std::error_code ec;
-        std::filesystem::remove(table.Path(), ec);
-        if (!ec)
+        try {
+            orbimenu::DeleteFile(table);
             return true;
-    } else if (qvx::SaveXML(mHotKeys.get(), table.PathText())) {
+        } catch (const orbimenu::RuntimeError&) {
+        }
+    } else if (qvx::SaveXML(mHotKeys.get(), table.GetPOSIXPath())) {
         return true;
     }
     MarkDirty();
     return false;
 }
 
-orbimenuMenu* orbimenuMenuSet::CreateMenu(const ItemName& name, MenuType type, HotKeys::c_HotKeyType* hotKey)
+orbimenuMenu* orbimenuMenuSet::CreateMenu(const PPx::CFString& name, MenuType type, HotKeys::c_HotKeyType* hotKey)
 {
     if (!hotKey) {
         mHotKeys->append_HotKey();
@@ -143,8 +142,9 @@ orbimenuMenu* orbimenuMenuSet::CreateMenu(const ItemName& name, MenuType type, H
     return MenuFactory<orbimenuUserMenu>(&mMenuNames)(FileRef(orbimenu::kWorkingCopy), hotKey, name);
 }
 
-bool orbimenuMenuSet::Rename(orbimenuUserMenu* menu, const ItemName& newName)
+bool orbimenuMenuSet::Rename(orbimenuUserMenu* menu, const PPx::CFString& newName)
 {
+    newName.UseRef();
     if (mMenuNames.count(newName) != 0 || !orbimenu::IsSingleComponentName(newName))
         return false;
     MarkDirty();
@@ -167,27 +167,27 @@ void orbimenuMenuSet::SayGoodbyeTo(orbimenuUserMenu* menu)
     mMenuNames.erase(menu->Name());
 }
 
-std::map<std::wstring, HotKeys::c_HotKeyType*> orbimenuMenuSet::HotKeysTable(HotKeys::c_HotKeys& table)
+orbimenuMenuSet::HotKeysByMenu orbimenuMenuSet::HotKeysTable(HotKeys::c_HotKeys& table)
 {
-    std::map<std::wstring, HotKeys::c_HotKeyType*> byMenu;
+    HotKeysByMenu byMenu;
     for (std::size_t i = table.size_HotKey(); i > 0; --i) {
         HotKeys::c_HotKeyType& record = table.get_HotKey(i - 1);
-        byMenu.emplace(record.get_Menu(), &record);
+        byMenu.emplace(CFText(record.get_Menu()), &record);
     }
     return byMenu;
 }
 
-std::map<std::wstring, std::wstring> orbimenuMenuSet::AliasTable()
+orbimenuMenuSet::AliasesByApp orbimenuMenuSet::AliasTable()
 {
-    std::map<std::wstring, std::wstring> aliases;
+    AliasesByApp aliases;
     std::unique_ptr<Settings::c_Settings> settings(
-        qvx::LoadXML<Settings::c_Settings>(orbimenu::SettingsFileRef().PathText()));
+        qvx::LoadXML<Settings::c_Settings>(orbimenu::SettingsFileRef().GetPOSIXPath()));
     if (!settings)
         return aliases;
     for (std::size_t i = 0; i < settings->size_ProcessNames(); ++i) {
         const Settings::c_ProcessNamesType& names = settings->get_ProcessNames(i);
         if (names.size_Alias() > 0)
-            aliases.emplace(names.get_AppName(), names.get_Alias(names.size_Alias() - 1));
+            aliases.emplace(CFText(names.get_AppName()), CFText(names.get_Alias(names.size_Alias() - 1)));
     }
     return aliases;
 }

@@ -4,12 +4,10 @@
 #include "menus/XMLLoadSave.h"
 #include "menus/seams/Environment.h"
 
-#include <system_error>
+using orbimenu::CFText;
+using orbimenu::WideText;
 
-using orbimenu::FileRef;
-using orbimenu::ItemName;
-
-orbimenuUserMenu* orbimenuUserMenu::CreateMenu(const FileRef& file, HotKeys::c_HotKeyType* hotKey)
+orbimenuUserMenu* orbimenuUserMenu::CreateMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey)
 {
     return orbimenu::Factory().CreateUserMenu(file, hotKey);
 }
@@ -25,26 +23,28 @@ orbimenuUserMenu::~orbimenuUserMenu()
     }
 }
 
-bool orbimenuUserMenu::SetName(const ItemName& name)
+bool orbimenuUserMenu::SetName(const PPx::CFString& name)
 {
-    if (name == Name() || name.empty())
+    const std::wstring text = WideText(name.Get());
+    if (text.empty() || text == WideText(Name().Get()))
         return false;
     MarkDirty();
     Load();
     if (mRecord)
-        mRecord->set_Name(name);
+        mRecord->set_Name(text);
     if (mHotKey)
-        mHotKey->set_Menu(name);
+        mHotKey->set_Menu(text);
     return true;
 }
 
-bool orbimenuUserMenu::SetDescription(const ItemName& description)
+bool orbimenuUserMenu::SetDescription(const PPx::CFString& description)
 {
-    if (description == Description())
+    const std::wstring text = orbimenu::Wide(description);
+    if (text == WideText(Description().Get()))
         return false;
     MarkDirty();
     if (mRecord)
-        mRecord->set_Description(description);
+        mRecord->set_Description(text);
     return true;
 }
 
@@ -71,14 +71,14 @@ bool orbimenuUserMenu::Assign(orbimenuCmd* command, UInt16 slot)
     return true;
 }
 
-bool orbimenuUserMenu::Assign(const ItemName& url, UInt16 slot)
+bool orbimenuUserMenu::Assign(const PPx::CFURL& url, UInt16 slot)
 {
     MenuXML::c_MenuItemType* item = MenuItemInfo(slot);
     if (!item)
         return false;
     MarkDirty();
     ForgetRecentItemsSubmenu(slot, *item);
-    item->set_MenuItemType(url);
+    item->set_MenuItemType(url.IsValid() ? WideText(CFURLGetString(url.Get())) : std::wstring());
     return true;
 }
 
@@ -87,20 +87,13 @@ void orbimenuUserMenu::ClearSubmenu(UInt16 slot)
     MenuXML::c_MenuItemType* item = MenuItemInfo(slot);
     if (!item || !item->isset_SubmenuID())
         return;
-    const ItemName id = item->get_SubmenuID();
+    const std::wstring id = item->get_SubmenuID();
     if (id == kMRUAppsSubmenu || id == kMRUDocsSubmenu)
         return;
     MarkDirty();
     // Only a plain name inside the working copy is ever deleted.
-    if (orbimenu::IsSingleComponentName(id)) {
-        FileRef file = orbimenu::UserPrefsFolder(MenuSetName(), orbimenu::kWorkingCopy).Child(id);
-        if (file.Exists()) {
-            std::error_code ec;
-            std::filesystem::remove(file.Path(), ec);
-            if (ec)
-                throw std::system_error(ec, "FSDeleteObject failed");
-        }
-    }
+    if (orbimenu::IsSingleComponentName(id))
+        orbimenu::DeleteFile(orbimenu::Child(orbimenu::UserPrefsFolder(MenuSetName(), orbimenu::kWorkingCopy), id));
     item->set_SubmenuID(L"");
     item->unset_SubmenuID();
 }
@@ -110,32 +103,28 @@ trl::auto_retained<orbimenuMenu> orbimenuUserMenu::GetSubmenu(UInt16 slot, orbim
     MenuXML::c_MenuItemType* item = MenuItemInfo(slot);
     if (!item)
         return {};
-    ItemName id;
+    std::wstring id;
     if (item->isset_SubmenuID() && !item->get_SubmenuID().empty()) {
         id = item->get_SubmenuID();
     } else if (which == orbimenu::kWorkingCopy) {
         MarkDirty();
-        id = L"~" + Name() + L"-" + std::to_wstring(slot) + L"-" + orbimenu::Env().UUIDString();
+        id = L"~" + WideText(Name().Get()) + L"-" + std::to_wstring(slot) + L"-"
+            + WideText(orbimenu::Env().UUIDString().Get());
         item->set_SubmenuID(id);
     } else {
         return {};
     }
-    if (auto recent = GetMetaMenu(CreateMetaMenu(MenuSetName(), id)))
+    const PPx::CFString set = MenuSetName();
+    if (auto recent = GetMetaMenu(CreateMetaMenu(set, CFText(id))))
         return recent;
     if (!orbimenu::IsSingleComponentName(id))
         return {};
-    return trl::auto_retained<orbimenuMenu>(
-        CreateMenu(orbimenu::UserPrefsFolder(MenuSetName(), which).Child(id), nullptr));
+    return trl::auto_retained<orbimenuMenu>(CreateMenu(orbimenu::Child(orbimenu::UserPrefsFolder(set, which), id), nullptr));
 }
 
 void orbimenuUserMenu::ClearMenu()
 {
-    if (mFile.Exists()) {
-        std::error_code ec;
-        std::filesystem::remove(mFile.Path(), ec);
-        if (ec)
-            throw std::system_error(ec, "FSDeleteObject failed");
-    }
+    orbimenu::DeleteFile(mFile);
     if (mRecord) {
         for (std::size_t slot = mRecord->size_MenuItem(); slot > 0; --slot)
             ClearSubmenu(UInt16(slot - 1));
@@ -150,7 +139,7 @@ bool orbimenuUserMenu::SaveChanges()
         return false;
     ClearDirty();
     try {
-        if (qvx::SaveXML(mRecord.get(), mFile.PathText()))
+        if (qvx::SaveXML(mRecord.get(), mFile.GetPOSIXPath()))
             return true;
     } catch (...) {
     }

@@ -3,9 +3,6 @@
 #include "Platform.h"
 #include "menus/seams/Errors.h"
 #include "orbimenuEnv.h"
-#include "standin/ppx.h"
-
-#include <cstdlib>
 
 namespace orbimenu {
 
@@ -17,66 +14,57 @@ std::unique_ptr<Environment>& Installed()
     return environment;
 }
 
-FileRef Ref(const PPx::FSObject& object)
-{
-    return object.IsValid() ? FileRef(std::filesystem::path(object.GetPOSIXPath())) : FileRef();
 }
 
-PPx::FSObject Object(const FileRef& ref)
+PPx::FSObject Environment::PreferencesFolder() const
 {
-    return PPx::FSObject(ref.PathText());
+    return UserPreferences().GetParent();
 }
 
+PPx::FSObject Environment::UserPreferences() const
+{
+    return orbimenu::UserPreferences();
 }
 
-FileRef Environment::PreferencesFolder() const
+PPx::FSObject Environment::DefaultsFolder(const PPx::CFString& name) const
 {
-    return UserPreferences().Parent();
+    PPx::FSObject folder = orbimenu::DefaultsFolder(nullptr);
+    if (name.GetLength() == 0)
+        return folder;
+    return Child(folder, name);
 }
 
-FileRef Environment::UserPreferences() const
+PPx::FSObject Environment::SkinsFolder() const
 {
-    return Ref(orbimenu::UserPreferences());
+    return orbimenu::SkinsFolder(nullptr);
 }
 
-FileRef Environment::DefaultsFolder(const std::wstring& name) const
+PPx::FSObject Environment::SettingsFile() const
 {
-    if (name.empty())
-        return Ref(orbimenu::DefaultsFolder(nullptr));
-    FileRef folder = Ref(orbimenu::DefaultsFolder(nullptr));
-    return folder.Child(name);
+    return orbimenu::SettingsFile();
 }
 
-FileRef Environment::SkinsFolder() const
+void Environment::CreateFolder(PPx::FSObject& folder, bool finderFlag) const
 {
-    return Ref(orbimenu::SkinsFolder(nullptr));
+    qvx::Platform::instance().CreateFolder(folder, finderFlag);
 }
 
-FileRef Environment::SettingsFile() const
+PPx::CFString Environment::UUIDString() const
 {
-    return Ref(orbimenu::SettingsFile());
+    return qvx::Platform::instance().GetUUIDString();
 }
 
-void Environment::CreateFolder(const FileRef& folder, bool finderFlag) const
+PPx::FSObject Environment::ActionsPaletteFile() const
 {
-    PPx::FSObject object = Object(folder);
-    qvx::Platform::instance().CreateFolder(object, finderFlag);
+    return qvx::Platform::instance().getActionsPaletteFile(0);
 }
 
-std::wstring Environment::UUIDString() const
+PPx::FSObject Environment::ResolveAlias(const std::string& aliasData) const
 {
-    return FromUtf8(qvx::Platform::instance().GetUUIDString().GetUTF8());
-}
-
-FileRef Environment::ActionsPaletteFile() const
-{
-    return Ref(qvx::Platform::instance().getActionsPaletteFile(0));
-}
-
-FileRef Environment::ResolveAlias(const std::string& aliasData) const
-{
-    FileRef target{std::filesystem::path(aliasData)};
-    return !aliasData.empty() && target.Path().is_absolute() && target.Exists() ? target : FileRef();
+    if (aliasData.empty() || aliasData.front() != '/')
+        return {};
+    PPx::FSObject target(aliasData);
+    return target.Exists() ? target : PPx::FSObject();
 }
 
 const Environment& Env()

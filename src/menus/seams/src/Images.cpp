@@ -12,38 +12,28 @@ std::unique_ptr<ImageLoader>& Installed()
 
 }
 
-PPx::CFString CFText(const std::wstring& text)
-{
-    return PPx::CFString(ToUtf8(text));
-}
-
-std::wstring WideText(CFStringRef text)
-{
-    return text ? FromUtf8(PPx::CFString(text, PPx::retain_Yes).GetUTF8()) : std::wstring();
-}
-
 ImageFile::ImageFile(const PPx::CFString& name) : mName(name)
 {
 }
 
-std::unique_ptr<ImageToken> ImageLoader::GetFileIcon(const std::wstring& path) const
+std::unique_ptr<ImageToken> ImageLoader::GetFileIcon(const PPx::CFString& path) const
 {
-    return std::unique_ptr<ImageToken>(::GetFileIcon(CFText(path)));
+    return std::unique_ptr<ImageToken>(::GetFileIcon(path));
 }
 
-std::unique_ptr<ImageToken> ImageLoader::LoadImageFile(const FileRef& folder, const std::wstring& name) const
+std::unique_ptr<ImageToken> ImageLoader::LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name) const
 {
     // Only a plain name is looked up inside the image folders.
     if (!IsSingleComponentName(name))
         return nullptr;
-    return std::unique_ptr<ImageToken>(::LoadImageFile(PPx::FSObject(folder.PathText()), CFText(name)));
+    return std::unique_ptr<ImageToken>(::LoadImageFile(folder, name));
 }
 
-std::unique_ptr<ImageToken> ImageLoader::GetURLIcon(const FileRef& folder, const std::wstring& name) const
+std::unique_ptr<ImageToken> ImageLoader::GetURLIcon(const PPx::FSObject& folder, const PPx::CFString& name) const
 {
-    if (!IsSingleComponentName(name))
+    if (!IsSingleComponentName(name) || !folder.IsValid())
         return nullptr;
-    PPx::CFURL url(CFText(FromUtf8(folder.Child(name).PathText())).UseRef(), false);
+    PPx::CFURL url(PPx::CFString(folder.GetPOSIXPath() + "/" + name.GetUTF8()).UseRef(), false);
     if (!url.IsValid())
         return nullptr;
     return std::unique_ptr<ImageToken>(::GetURLIcon(url));

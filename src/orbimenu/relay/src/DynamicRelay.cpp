@@ -3,8 +3,7 @@
 #include "menus/seams/Application.h"
 #include "menus/seams/Errors.h"
 #include "QvxUtils.h"
-#include "menus/seams/FileRef.h"
-#include "menus/seams/Images.h"
+#include "menus/seams/Text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,10 +12,10 @@
 
 namespace {
 
-// Names and begin requests go out in the system encoding, through a platform string.
-std::string SystemText(const std::wstring& text)
+// Names and begin requests go out in the system encoding; a null name throws 'cfnr'.
+std::string SystemText(const PPx::CFString& text)
 {
-    return qvx::Convert(orbimenu::CFText(text).UseRef(), qvx::kToStdString);
+    return qvx::Convert(text.UseRef(), qvx::kToStdString);
 }
 
 SInt32 DecimalValue(const std::wstring& text)
@@ -26,7 +25,7 @@ SInt32 DecimalValue(const std::wstring& text)
 
 }
 
-DynamicRelay* DynamicRelay::Create(const std::wstring& applicationName, const std::wstring& beginText)
+DynamicRelay* DynamicRelay::Create(const PPx::CFString& applicationName, const PPx::CFString& beginText)
 {
     HIPoint mouse{};
     EventRef current = GetCurrentEvent();
@@ -34,12 +33,16 @@ DynamicRelay* DynamicRelay::Create(const std::wstring& applicationName, const st
         || GetEventParameter(current, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof mouse, nullptr, &mouse)
             != noErr)
         PPx::ThrowIfOSError(eventParameterNotFoundErr, "GetEventParameter failed");
-    return new DynamicRelayMac(applicationName, beginText, mouse, GetCurrentEventKeyModifiers());
+    CFStringRef application = applicationName.UseRef();
+    CFStringRef begin = beginText.UseRef();
+    return new DynamicRelayMac(application, begin, mouse, GetCurrentEventKeyModifiers());
 }
 
-DynamicRelay::DynamicRelay(const std::wstring& applicationName, const std::wstring& beginText, CGPoint mouse,
-    UInt32 modifiers)
-    : mMouse(mouse), mModifiers(modifiers), mApplicationName(applicationName), mBeginText(beginText)
+DynamicRelay::DynamicRelay(CFStringRef applicationName, CFStringRef beginText, CGPoint mouse, UInt32 modifiers)
+    : mMouse(mouse),
+      mModifiers(modifiers),
+      mApplicationName(CFStringCreateCopy(nullptr, applicationName), PPx::retain_No),
+      mBeginText(CFStringCreateCopy(nullptr, beginText), PPx::retain_No)
 {
 }
 
@@ -58,7 +61,8 @@ bool DynamicRelay::ChangeAttribute(const CommandSet::c_CommandType::c_DynamicAtt
 {
     FinishAttribute();
     mAttributeBegun = 1;
-    const std::wstring request = mBeginText + L"," + attribute.get_Attribute() + L"," + attribute.get_Units();
+    const PPx::CFString request = orbimenu::CFText(
+        orbimenu::WideText(mBeginText.Get()) + L"," + attribute.get_Attribute() + L"," + attribute.get_Units());
     if (orbimenu::Application* app = orbimenu::App()) {
         mHudlet->SetDisplayState(Trelvo::Hudlet::kWait);
         if (app->execCommand(SystemText(mApplicationName), SystemText(request)) != 0) {
@@ -99,8 +103,7 @@ void DynamicRelay::SetInitialValue(SInt32 value)
     CloseWindow();
 }
 
-DynamicRelayMac::DynamicRelayMac(const std::wstring& applicationName, const std::wstring& beginText, CGPoint mouse,
-    UInt32 modifiers)
+DynamicRelayMac::DynamicRelayMac(CFStringRef applicationName, CFStringRef beginText, CGPoint mouse, UInt32 modifiers)
     : DynamicRelay(applicationName, beginText, mouse, modifiers)
 {
     const EventTypeSpec type{kEventClassInitialValue, kEventInitialValue};

@@ -3,8 +3,9 @@
 // menu set (and each set's "~temp" working copy), and the read-only defaults in the bundle.
 
 #include "menus/seams/Environment.h"
-#include "menus/seams/FileRef.h"
+#include "menus/seams/FileObjects.h"
 #include "menus/seams/Images.h"
+#include "menus/seams/Text.h"
 
 #include <memory>
 #include <string>
@@ -28,12 +29,12 @@ inline const wchar_t* const kSystemSetName = L"_System_";
 
 // The per-user root, then the set folder (for a non-empty name), then its "~temp" for
 // kWorkingCopy; every folder on the way exists on return. Only the root carries the Finder flag.
-FileRef UserPrefsFolder(const std::wstring& setName, WhichDirectory which);
-FileRef UserPrefsFolder();
+PPx::FSObject UserPrefsFolder(const PPx::CFString& setName, WhichDirectory which);
+PPx::FSObject UserPrefsFolder();
 
 // The first image found for `imageName`: the name as a file's path, then the set's "icons" and
 // "~images" in the defaults, then the defaults' own "~images"; an ImageFile when none is found;
 // nothing for an empty name.
-std::unique_ptr<ImageToken> LoadImageFile(const std::wstring& setName, const std::wstring& imageName);
+std::unique_ptr<ImageToken> LoadImageFile(const PPx::CFString& setName, const PPx::CFString& imageName);
 
 }

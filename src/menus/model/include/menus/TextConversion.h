@@ -2,7 +2,7 @@
 // Text at the model's edges: request texts for the command protocol.
 
 #include "QvxUtils.h"
-#include "menus/seams/Images.h"
+#include "menus/seams/Text.h"
 
 #include <string>
 
@@ -14,10 +14,10 @@ inline std::string NarrowLowBytes(const std::wstring& text)
     return qvx::Convert(text, qvx::kToStdString);
 }
 
-// A wide text through a platform string into the system encoding, as names go to the command client.
-inline std::string SystemText(const std::wstring& text)
+// A name in the system encoding, as names go to the command client; a null name throws 'cfnr'.
+inline std::string SystemText(const PPx::CFString& text)
 {
-    return qvx::Convert(CFText(text).UseRef(), qvx::kToStdString);
+    return qvx::Convert(text.UseRef(), qvx::kToStdString);
 }
 
 }

@@ -8,7 +8,6 @@
 #include "menus/seams/Images.h"
 
 #include <memory>
-#include <optional>
 
 namespace Trelvo {
 class Hudlet;
@@ -29,7 +28,7 @@ enum IconImageType : std::int32_t {
 
 // The picture of a record's icon or adornment, looked up among the set's images; null when the
 // record names no file for it.
-std::unique_ptr<orbimenu::ImageToken> GetIconImage(const orbimenu::ItemName& setName,
+std::unique_ptr<orbimenu::ImageToken> GetIconImage(const PPx::CFString& setName,
     const CommandSet::c_CommandType& record, IconImageType type, unsigned long attributeIndex);
 
 class orbimenuCmd : public virtual orbimenuItem {
@@ -40,19 +39,19 @@ public:
     class CommandProxy {
     public:
         virtual ~CommandProxy() = default;
-        virtual orbimenu::ItemName Name() const = 0;
-        virtual orbimenu::ItemName CmdID() const { return Name(); }
-        // No value at all (as opposed to an empty text) when the command has no short name.
-        virtual std::optional<orbimenu::ItemName> ShortName() const { return Name(); }
-        virtual orbimenu::ItemName Tooltip(UInt16) const { return {}; }
+        virtual PPx::CFString Name() const = 0;
+        virtual PPx::CFString CmdID() const { return Name(); }
+        // A null text (as opposed to an empty one) when the command has no short name.
+        virtual PPx::CFString ShortName() const { return Name(); }
+        virtual PPx::CFString Tooltip(UInt16) const { return PPx::CFString(); }
         virtual CommandSet::c_CommandType* GetCommand() const { return nullptr; }
         virtual void AssignTo(MenuXML::c_MenuItemType* item) const = 0;
         virtual bool IsDynamicItem() const { return false; }
         virtual bool IsMetaSubmenu() const { return false; }
         virtual void DoCmdAction(const MenuXML::c_TargetAppType& target, Trelvo::Hudlet* window) const = 0;
-        virtual std::unique_ptr<orbimenu::ImageToken> GetIconImage(const orbimenu::ItemName& setName,
+        virtual std::unique_ptr<orbimenu::ImageToken> GetIconImage(const PPx::CFString& setName,
             IconState state) const = 0;
-        virtual std::unique_ptr<orbimenu::ImageToken> GetAdornment(const orbimenu::ItemName&, AdornmentState) const
+        virtual std::unique_ptr<orbimenu::ImageToken> GetAdornment(const PPx::CFString&, AdornmentState) const
         {
             return nullptr;
         }
@@ -63,15 +62,16 @@ public:
     orbimenuCmd(const orbimenuCmd&) = delete;
     orbimenuCmd& operator=(const orbimenuCmd&) = delete;
 
-    orbimenu::ItemName Name() const override;
-    // Sets or removes the palette's short-name override; false without a set or a record.
-    virtual bool ShortName(const orbimenu::ItemName& shortName);
+    PPx::CFString Name() const override;
+    // Sets or removes the palette's short-name override; false without a set or a record; a null
+    // text throws 'cfnr'.
+    virtual bool ShortName(const PPx::CFString& shortName);
 
     // The palette's override, else the record's ShortName, else the Name.
-    orbimenu::ItemName ShortName() const;
-    orbimenu::ItemName Tooltip(UInt16 index) const;
+    PPx::CFString ShortName() const;
+    PPx::CFString Tooltip(UInt16 index) const;
     UInt16 Depth() const;
-    orbimenu::ItemName MenuSetName() const;
+    PPx::CFString MenuSetName() const;
     // The pictures stay owned by the command.
     orbimenu::ImageToken* GetIconImage(IconState state) const;
     orbimenu::ImageToken* GetAdornment(AdornmentState state) const;
@@ -99,26 +99,27 @@ class orbimenuUserCmd : public virtual orbimenuCmd, public virtual orbimenuUserI
 public:
     orbimenuUserCmd(CommandSet::c_CommandType* record, orbimenuCmdSet* parent) : orbimenuCmd(record, parent) {}
     void MarkDirty() override { orbimenuUserItem::MarkDirty(); }
-    orbimenu::ItemName Name() const override { return orbimenuCmd::Name(); }
+    PPx::CFString Name() const override { return orbimenuCmd::Name(); }
     using orbimenuCmd::ShortName;
-    virtual void Name(const orbimenu::ItemName& name);
+    // A null name throws 'cfnr'.
+    virtual void Name(const PPx::CFString& name);
 };
 
 // The proxy of a command made from a command record.
 class StdCommand : public orbimenuCmd::CommandProxy {
 public:
     explicit StdCommand(CommandSet::c_CommandType* record) : mRecord(record) {}
-    orbimenu::ItemName Name() const override { return mRecord->get_Name(); }
-    orbimenu::ItemName CmdID() const override { return mRecord->get_AppCmdID(); }
-    std::optional<orbimenu::ItemName> ShortName() const override;
-    orbimenu::ItemName Tooltip(UInt16 index) const override;
+    PPx::CFString Name() const override { return orbimenu::CFText(mRecord->get_Name()); }
+    PPx::CFString CmdID() const override { return orbimenu::CFText(mRecord->get_AppCmdID()); }
+    PPx::CFString ShortName() const override;
+    PPx::CFString Tooltip(UInt16 index) const override;
     CommandSet::c_CommandType* GetCommand() const override { return mRecord; }
     void AssignTo(MenuXML::c_MenuItemType* item) const override;
     bool IsDynamicItem() const override { return mRecord->size_DynamicAttribute() > 0; }
     void DoCmdAction(const MenuXML::c_TargetAppType& target, Trelvo::Hudlet* window) const override;
-    std::unique_ptr<orbimenu::ImageToken> GetIconImage(const orbimenu::ItemName& setName,
+    std::unique_ptr<orbimenu::ImageToken> GetIconImage(const PPx::CFString& setName,
         orbimenuCmd::IconState state) const override;
-    std::unique_ptr<orbimenu::ImageToken> GetAdornment(const orbimenu::ItemName& setName,
+    std::unique_ptr<orbimenu::ImageToken> GetAdornment(const PPx::CFString& setName,
         orbimenuCmd::AdornmentState state) const override;
 
 protected:
@@ -132,6 +133,6 @@ public:
     void AssignTo(MenuXML::c_MenuItemType* item) const override;
     bool IsDynamicItem() const override { return false; }
     bool IsMetaSubmenu() const override { return true; }
-    std::unique_ptr<orbimenu::ImageToken> GetAdornment(const orbimenu::ItemName& setName,
+    std::unique_ptr<orbimenu::ImageToken> GetAdornment(const PPx::CFString& setName,
         orbimenuCmd::AdornmentState state) const override;
 };

@@ -5,9 +5,8 @@
 #include "generated/CommandSet.h"
 #include "menus/orbimenuCmd.h"
 #include "menus/orbimenuItem.h"
-#include "menus/seams/FileRef.h"
+#include "menus/seams/FileObjects.h"
 
-#include <optional>
 #include <vector>
 
 class orbimenuCmdSet : public virtual orbimenuItem {
@@ -41,22 +40,23 @@ public:
     orbimenuCmdSet& operator=(const orbimenuCmdSet&) = delete;
 
     void Flush() override;
-    orbimenu::ItemName Name() const override;
+    PPx::CFString Name() const override;
 
     // True for a record that makes no command object ("Scripts").
-    virtual bool LoadMetaCmds(const orbimenu::ItemName& kind, const orbimenu::ItemName& commandID,
-        const orbimenu::ItemName& action);
+    virtual bool LoadMetaCmds(const PPx::CFString& kind, const PPx::CFString& commandID,
+        const PPx::CFString& action);
     virtual UInt16 Depth() const;
-    virtual void Populate(const orbimenu::ItemName& setName) = 0;
-    virtual orbimenu::ItemName MenuSetName() const;
-    virtual void RemoveShortName(const orbimenu::ItemName& commandID);
-    virtual std::optional<orbimenu::ItemName> ShortName(const orbimenu::ItemName& commandID) const;
-    virtual void ChangeShortName(const orbimenu::ItemName& commandID, const orbimenu::ItemName& shortName);
+    virtual void Populate(const PPx::CFString& setName) = 0;
+    virtual PPx::CFString MenuSetName() const;
+    virtual void RemoveShortName(const PPx::CFString& commandID);
+    // A null text when nothing overrides the command's own short name.
+    virtual PPx::CFString ShortName(const PPx::CFString& commandID) const;
+    virtual void ChangeShortName(const PPx::CFString& commandID, const PPx::CFString& shortName);
 
-    void LoadCmdSet(const orbimenu::ItemName& setName, CommandSet::c_CommandSet* record, const CmdCreator& makeCmd,
+    void LoadCmdSet(const PPx::CFString& setName, CommandSet::c_CommandSet* record, const CmdCreator& makeCmd,
         const CmdSetCreator& makeSet);
     template <typename T, typename S>
-    void LoadCmdSet(const orbimenu::ItemName& setName, CommandSet::c_CommandSet* record)
+    void LoadCmdSet(const PPx::CFString& setName, CommandSet::c_CommandSet* record)
     {
         LoadCmdSet(setName, record, CreateCmdProxy<T>(), CreateCmdSetProxy<S>());
     }
@@ -83,9 +83,10 @@ public:
     using orbimenuCmdSet::Name;
     // Writes a dirty set's record; false when clean or when the file could not be written
     // (the set then stays dirty).
-    virtual bool SaveChanges(const orbimenu::FileRef& file);
+    virtual bool SaveChanges(const PPx::FSObject& file);
     using orbimenuUserItem::SaveChanges;
-    virtual void Name(const orbimenu::ItemName& name);
+    // A null name throws 'cfnr'.
+    virtual void Name(const PPx::CFString& name);
     void Remove(orbimenuUserCmd* command, CommandSet::c_CommandType* record);
     void Remove(orbimenuUserCmdSet* set, CommandSet::c_CommandSet* record);
 };
@@ -94,7 +95,7 @@ public:
 class orbimenuPlainCmdSet : public orbimenuCmdSet {
 public:
     using orbimenuCmdSet::orbimenuCmdSet;
-    void Populate(const orbimenu::ItemName& setName) override
+    void Populate(const PPx::CFString& setName) override
     {
         LoadCmdSet<orbimenuCmd, orbimenuPlainCmdSet>(setName, mRecord);
     }
@@ -106,7 +107,7 @@ public:
         : orbimenuCmdSet(record, parent), orbimenuUserCmdSet(record, parent)
     {
     }
-    void Populate(const orbimenu::ItemName& setName) override
+    void Populate(const PPx::CFString& setName) override
     {
         LoadCmdSet<orbimenuUserCmd, orbimenuPlainUserCmdSet>(setName, mRecord);
     }

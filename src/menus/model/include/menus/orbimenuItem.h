@@ -1,7 +1,7 @@
 #pragma once
 // The virtual bases of every radial-menu model object.
 
-#include "menus/ItemName.h"
+#include "standin/ppx.h"
 #include "menus/retained.h"
 #include "standin/core.h"
 
@@ -16,7 +16,7 @@ public:
     virtual void Flush() {}
     // Objects without a clearing of their own cannot be cleared.
     virtual void Clear();
-    virtual orbimenu::ItemName Name() const = 0;
+    virtual PPx::CFString Name() const = 0;
     virtual bool SaveChanges() { return false; }
 };
 

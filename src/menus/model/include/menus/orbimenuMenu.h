@@ -15,70 +15,71 @@
 class orbimenuMenu : public virtual orbimenuItem {
 public:
     // Hot-key display text to the menu that owns it; a null menu marks a reserved text.
-    using MenuMappings = std::map<std::wstring, orbimenuMenu*>;
+    using MenuMappings = std::map<PPx::CFString, orbimenuMenu*, orbimenu::CFStringLess>;
     static MenuMappings& sMenuMappings();
 
     // The platform's menu object (a list row in the configuration window), held by the caller.
-    static orbimenuMenu* CreateMenu(const orbimenu::FileRef& file, HotKeys::c_HotKeyType* hotKey);
+    static orbimenuMenu* CreateMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey);
     // A recent-items record for the id "MRU Docs" or "MRU Apps", owned by the caller; null otherwise.
-    static MenuXML::c_Menu* CreateMetaMenu(const orbimenu::ItemName& setName, const orbimenu::ItemName& id);
+    static MenuXML::c_Menu* CreateMetaMenu(const PPx::CFString& setName, const PPx::CFString& id);
     // Wraps a recent-items record (taking it over) into a menu of at most eight items.
     static trl::auto_retained<orbimenuMenu> GetMetaMenu(MenuXML::c_Menu* record);
 
-    orbimenuMenu(const orbimenu::FileRef& file, HotKeys::c_HotKeyType* hotKey);
+    orbimenuMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey);
     ~orbimenuMenu() override;
     orbimenuMenu(const orbimenuMenu&) = delete;
     orbimenuMenu& operator=(const orbimenuMenu&) = delete;
 
     void Load() override;
-    orbimenu::ItemName Name() const override;
+    PPx::CFString Name() const override;
     virtual void Initialize() {}
     virtual bool Assign(orbimenuCmd* command, UInt16 slot);
-    virtual bool Assign(const orbimenu::ItemName& url, UInt16 slot);
+    virtual bool Assign(const PPx::CFURL& url, UInt16 slot);
     virtual void ClearSubmenu(UInt16) {}
     virtual trl::auto_retained<orbimenuMenu> GetSubmenu(UInt16 slot, orbimenu::WhichDirectory which);
 
     // The target of the menu's commands; an empty one when the menu could not be read.
     const MenuXML::c_TargetAppType& TargetApp();
-    orbimenu::ItemName Description();
+    PPx::CFString Description();
     bool HasSkin();
-    orbimenu::FileRef SkinFile();
+    // Invalid when the menu has no skin or the skin is found nowhere.
+    PPx::FSObject SkinFile();
     // Extends the item list up to the slot; null when the menu has no record.
     MenuXML::c_MenuItemType* MenuItemInfo(UInt16 slot);
     // Non-empty items; does not load the menu.
     UInt16 NumItems() const;
     bool HasSubmenu(UInt16 slot);
     trl::auto_retained<orbimenuCmd> GetCommand(UInt16 slot);
-    orbimenu::ItemName MenuSetName() const;
+    PPx::CFString MenuSetName() const;
 
     void SetShortcut(HotKeys::c_HotKeyType* hotKey, bool takeRecordText);
     void ClearShortcut();
     // Copies the menu and its submenus into the set's working copy; the new name, or empty.
-    orbimenu::ItemName Duplicate();
+    PPx::CFString Duplicate();
 
     HotKeys::c_HotKeyType* HotKeyRecord() const { return mHotKey; }
-    const orbimenu::ItemName& HotKeyText() const { return mHotKeyText; }
+    const PPx::CFString& HotKeyText() const { return mHotKeyText; }
     UInt16 PopUpItem() const { return mPopUpItem; }
-    const orbimenu::FileRef& File() const { return mFile; }
+    const PPx::FSObject& File() const { return mFile; }
     MenuXML::c_Menu* Record() const { return mRecord.get(); }
 
-    friend void ResetHotKeySequence(orbimenuMenu* menu, orbimenu::ItemName* menuText, const orbimenu::ItemName& newText);
+    friend void ResetHotKeySequence(orbimenuMenu* menu, PPx::CFString* menuText, const PPx::CFString& newText);
 
 protected:
     HotKeys::c_HotKeyType* mHotKey;
-    orbimenu::FileRef mFile;
+    PPx::FSObject mFile;
     UInt16 mPopUpItem = 0;
     std::unique_ptr<MenuXML::c_Menu> mRecord;
-    orbimenu::ItemName mHotKeyText;
+    PPx::CFString mHotKeyText;
 };
 
 // Replaces a menu's hot-key text and keeps the registry of texts current.
-void ResetHotKeySequence(orbimenuMenu* menu, orbimenu::ItemName* menuText, const orbimenu::ItemName& newText);
+void ResetHotKeySequence(orbimenuMenu* menu, PPx::CFString* menuText, const PPx::CFString& newText);
 
 namespace orbimenu {
 // Copies a file over the destination's name in the destination's folder; nothing when the
 // source is missing.
-void CopyFile(const FileRef& source, const FileRef& destination);
+void CopyFile(const PPx::FSObject& source, PPx::FSObject& destination);
 namespace detail {
 // Lets a test decide the recent-items format again.
 void ForgetSystemVersion();

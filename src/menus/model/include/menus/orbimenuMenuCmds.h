@@ -12,18 +12,20 @@
 
 class orbimenuMenuCmds : public virtual orbimenuUserCmdSet {
 public:
-    using CommandCache = std::map<std::wstring, orbimenuCmd*>;
+    using CommandCache = std::map<PPx::CFString, orbimenuCmd*, orbimenu::CFStringLess>;
+    using ShortNameTable = std::map<PPx::CFString, PPx::CFString, orbimenu::CFStringLess>;
 
-    explicit orbimenuMenuCmds(const orbimenu::ItemName& setName);
+    explicit orbimenuMenuCmds(const PPx::CFString& setName);
     ~orbimenuMenuCmds() override;
 
     // A new, unloaded palette at every call; the caller holds it.
-    static orbimenuMenuCmds* GetCmdSet(const orbimenu::ItemName& setName);
+    static orbimenuMenuCmds* GetCmdSet(const PPx::CFString& setName);
     // The maker of palettes (list rows in the configuration window, plain palettes otherwise).
-    static orbimenuMenuCmds* CreateCmdSet(const orbimenu::ItemName& setName);
-    // The command for a slot's reference: a cached command, else a URL command, else null.
-    static orbimenuCmd* GetCmd(const orbimenu::ItemName& setName, const orbimenu::ItemName& reference);
-    static orbimenuCmd* CreateCmd(const orbimenu::ItemName& reference);
+    static orbimenuMenuCmds* CreateCmdSet(const PPx::CFString& setName);
+    // The command for a slot's reference: a cached command, else a URL command, else null; a null
+    // reference throws 'cfnr'.
+    static orbimenuCmd* GetCmd(const PPx::CFString& setName, const PPx::CFString& reference);
+    static orbimenuCmd* CreateCmd(const PPx::CFString& reference);
     orbimenuUserCmd* CreateUserCommand() { return nullptr; }
 
     // Pointers carry no hold: a command removes its id when it is destroyed.
@@ -35,38 +37,39 @@ public:
 
     void Load() override;
     void Flush() override;
-    orbimenu::ItemName Name() const override { return mSetName; }
+    PPx::CFString Name() const override { return mSetName; }
     using orbimenuUserCmdSet::Name;
     virtual void LoadCommands(orbimenu::WhichDirectory which);
     UInt16 Depth() const override { return 0; }
-    virtual orbimenu::FileRef FileRef(orbimenu::WhichDirectory which) const;
-    orbimenu::ItemName MenuSetName() const override { return mSetName; }
-    void RemoveShortName(const orbimenu::ItemName& commandID) override;
-    void ChangeShortName(const orbimenu::ItemName& commandID, const orbimenu::ItemName& shortName) override;
-    std::optional<orbimenu::ItemName> ShortName(const orbimenu::ItemName& commandID) const override;
+    virtual PPx::FSObject FileRef(orbimenu::WhichDirectory which) const;
+    PPx::CFString MenuSetName() const override { return mSetName; }
+    // Null texts throw 'cfnr'.
+    void RemoveShortName(const PPx::CFString& commandID) override;
+    void ChangeShortName(const PPx::CFString& commandID, const PPx::CFString& shortName) override;
+    PPx::CFString ShortName(const PPx::CFString& commandID) const override;
 
     // Renaming user commands is not offered: does nothing and answers false, so the caller must
     // not report the rename as done.
-    [[nodiscard]] bool Rename(orbimenuUserCmd* command, const orbimenu::ItemName& name);
+    [[nodiscard]] bool Rename(orbimenuUserCmd* command, const PPx::CFString& name);
 
-    const std::map<std::wstring, std::wstring>& ShortNames() const { return mShortNames; }
-    void SetShortNames(std::map<std::wstring, std::wstring> shortNames) { mShortNames = std::move(shortNames); }
+    const ShortNameTable& ShortNames() const { return mShortNames; }
+    void SetShortNames(ShortNameTable shortNames) { mShortNames = std::move(shortNames); }
     CommandSet::c_CommandSet* DefaultDocument() const { return mDefaultDocument.get(); }
 
 private:
-    orbimenu::ItemName mSetName;
+    PPx::CFString mSetName;
     std::unique_ptr<CommandSet::c_CommandSet> mDefaultDocument;
-    std::map<std::wstring, std::wstring> mShortNames;
+    ShortNameTable mShortNames;
 };
 
 // The palette of a model without list rows.
 class orbimenuPlainMenuCmds : public orbimenuMenuCmds {
 public:
-    explicit orbimenuPlainMenuCmds(const orbimenu::ItemName& setName)
+    explicit orbimenuPlainMenuCmds(const PPx::CFString& setName)
         : orbimenuCmdSet(nullptr, nullptr), orbimenuUserCmdSet(nullptr, nullptr), orbimenuMenuCmds(setName)
     {
     }
-    void Populate(const orbimenu::ItemName& setName) override
+    void Populate(const PPx::CFString& setName) override
     {
         LoadCmdSet<orbimenuCmd, orbimenuPlainCmdSet>(setName, mRecord);
     }

@@ -15,9 +15,9 @@
 // Orders menu names, exactly or without regard to case.
 struct MenuNameOrder {
     bool ignoreCase = false;
-    bool operator()(const std::wstring& a, const std::wstring& b) const;
+    bool operator()(const PPx::CFString& a, const PPx::CFString& b) const;
 };
-using MenuNameSet = std::set<std::wstring, MenuNameOrder>;
+using MenuNameSet = std::set<PPx::CFString, MenuNameOrder>;
 
 class orbimenuMenuSet : public virtual orbimenuUserItem {
 public:
@@ -28,9 +28,9 @@ public:
     public:
         explicit MenuCreator(MenuNameSet* names) : mNames(names) {}
         virtual ~MenuCreator() = default;
-        virtual orbimenuMenu* CreateMenu(HotKeys::c_HotKeyType* hotKey, const orbimenu::FileRef& file) const = 0;
-        orbimenuMenu* operator()(const orbimenu::FileRef& folder, HotKeys::c_HotKeyType* hotKey,
-            const orbimenu::ItemName& name) const;
+        virtual orbimenuMenu* CreateMenu(HotKeys::c_HotKeyType* hotKey, const PPx::FSObject& file) const = 0;
+        orbimenuMenu* operator()(const PPx::FSObject& folder, HotKeys::c_HotKeyType* hotKey,
+            const PPx::CFString& name) const;
 
     private:
         MenuNameSet* mNames;
@@ -39,22 +39,26 @@ public:
     class MenuFactory : public MenuCreator {
     public:
         using MenuCreator::MenuCreator;
-        orbimenuMenu* CreateMenu(HotKeys::c_HotKeyType* hotKey, const orbimenu::FileRef& file) const override
+        orbimenuMenu* CreateMenu(HotKeys::c_HotKeyType* hotKey, const PPx::FSObject& file) const override
         {
             return T::CreateMenu(file, hotKey);
         }
     };
 
-    // Set names and aliases of every menu-set object alive.
-    static std::set<std::wstring>& sMenuSetNames();
-    // The platform's set object; null when the name is taken by a living set.
-    static orbimenuMenuSet* MakeOne(const orbimenu::ItemName& setName, const orbimenu::ItemName& alias);
-    // Menu name to hot-key record; of two records for one menu the later one wins.
-    static std::map<std::wstring, HotKeys::c_HotKeyType*> HotKeysTable(HotKeys::c_HotKeys& table);
-    // Application name to its alias, from the bundle's "~settings".
-    static std::map<std::wstring, std::wstring> AliasTable();
+    using NameSet = std::set<PPx::CFString, orbimenu::CFStringLess>;
+    using HotKeysByMenu = std::map<PPx::CFString, HotKeys::c_HotKeyType*, orbimenu::CFStringLess>;
+    using AliasesByApp = std::map<PPx::CFString, PPx::CFString, orbimenu::CFStringLess>;
 
-    orbimenuMenuSet(const orbimenu::ItemName& setName, const orbimenu::ItemName& alias);
+    // Set names and aliases of every menu-set object alive.
+    static NameSet& sMenuSetNames();
+    // The platform's set object; null when the name is taken by a living set.
+    static orbimenuMenuSet* MakeOne(const PPx::CFString& setName, const PPx::CFString& alias);
+    // Menu name to hot-key record; of two records for one menu the later one wins.
+    static HotKeysByMenu HotKeysTable(HotKeys::c_HotKeys& table);
+    // Application name to its alias, from the bundle's "~settings".
+    static AliasesByApp AliasTable();
+
+    orbimenuMenuSet(const PPx::CFString& setName, const PPx::CFString& alias);
     ~orbimenuMenuSet() override;
     orbimenuMenuSet(const orbimenuMenuSet&) = delete;
     orbimenuMenuSet& operator=(const orbimenuMenuSet&) = delete;
@@ -62,17 +66,18 @@ public:
     void MarkDirty() override { orbimenuUserItem::MarkDirty(); }
     void Load() override;
     void Flush() override;
-    orbimenu::ItemName Name() const override { return mAlias; }
+    PPx::CFString Name() const override { return mAlias; }
     // True when the table was written (or there was nothing to write); false when clean or when
     // the write failed, which keeps the set dirty.
     bool SaveChanges() override;
 
-    orbimenu::FileRef FileRef(orbimenu::WhichDirectory which) const;
-    orbimenuMenu* CreateMenu(const orbimenu::ItemName& name, MenuType type, HotKeys::c_HotKeyType* hotKey);
-    bool Rename(orbimenuUserMenu* menu, const orbimenu::ItemName& newName);
+    PPx::FSObject FileRef(orbimenu::WhichDirectory which) const;
+    orbimenuMenu* CreateMenu(const PPx::CFString& name, MenuType type, HotKeys::c_HotKeyType* hotKey);
+    // A null name throws 'cfnr'.
+    bool Rename(orbimenuUserMenu* menu, const PPx::CFString& newName);
     void SayGoodbyeTo(orbimenuUserMenu* menu);
 
-    const orbimenu::ItemName& SetName() const { return mSetName; }
+    const PPx::CFString& SetName() const { return mSetName; }
     HotKeys::c_HotKeys* HotKeyTable() const { return mHotKeys.get(); }
     orbimenuMenuCmds* Palette() const { return mPalette.get(); }
     const MenuNameSet& MenuNames() const { return mMenuNames; }
@@ -82,8 +87,8 @@ protected:
     void UseMenuNameOrder(MenuNameOrder order);
 
 private:
-    orbimenu::ItemName mAlias;
-    orbimenu::ItemName mSetName;
+    PPx::CFString mAlias;
+    PPx::CFString mSetName;
     MenuNameSet mMenuNames;
     std::unique_ptr<HotKeys::c_HotKeys> mHotKeys;
     trl::auto_retained<orbimenuMenuCmds> mPalette;

@@ -6,25 +6,26 @@
 
 class orbimenuUserMenu : public virtual orbimenuMenu, public virtual orbimenuUserItem {
 public:
-    static orbimenuUserMenu* CreateMenu(const orbimenu::FileRef& file, HotKeys::c_HotKeyType* hotKey);
+    static orbimenuUserMenu* CreateMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey);
 
-    orbimenuUserMenu(const orbimenu::FileRef& file, HotKeys::c_HotKeyType* hotKey) : orbimenuMenu(file, hotKey) {}
+    orbimenuUserMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey) : orbimenuMenu(file, hotKey) {}
     ~orbimenuUserMenu() override;
 
     void MarkDirty() override { orbimenuUserItem::MarkDirty(); }
     void Load() override { orbimenuMenu::Load(); }
     void Flush() override {}
     void Clear() override { ClearMenu(); }
-    orbimenu::ItemName Name() const override { return orbimenuMenu::Name(); }
+    PPx::CFString Name() const override { return orbimenuMenu::Name(); }
     // True only when the record was written; a failed write keeps the menu dirty.
     bool SaveChanges() override;
     bool Assign(orbimenuCmd* command, UInt16 slot) override;
-    bool Assign(const orbimenu::ItemName& url, UInt16 slot) override;
+    bool Assign(const PPx::CFURL& url, UInt16 slot) override;
     void ClearSubmenu(UInt16 slot) override;
     trl::auto_retained<orbimenuMenu> GetSubmenu(UInt16 slot, orbimenu::WhichDirectory which) override;
 
-    bool SetName(const orbimenu::ItemName& name);
-    bool SetDescription(const orbimenu::ItemName& description);
+    bool SetName(const PPx::CFString& name);
+    // A null text throws 'cfnr'.
+    bool SetDescription(const PPx::CFString& description);
     // Deletes the menu's file and its submenu files; the menu is never written again.
     void ClearMenu();
 

@@ -5,14 +5,15 @@
 
 #include "orbimenu/Hudlet.h"
 #include "standin/events.h"
+#include "standin/ppx.h"
 
 #include <string>
 
 class DynamicRelay : public Trelvo::HudletMonitor {
 public:
     // Reads the mouse location of the current event (an OS error when it has none) and the
-    // keyboard modifiers; the caller gives the relay to a window at once.
-    static DynamicRelay* Create(const std::wstring& applicationName, const std::wstring& beginText);
+    // keyboard modifiers; a null text throws 'cfnr'. The caller gives the relay to a window at once.
+    static DynamicRelay* Create(const PPx::CFString& applicationName, const PPx::CFString& beginText);
 
     ~DynamicRelay() override;
 
@@ -29,8 +30,7 @@ public:
     bool AttributeBegun() const { return mAttributeBegun != 0; }
 
 protected:
-    DynamicRelay(const std::wstring& applicationName, const std::wstring& beginText, CGPoint mouse,
-        UInt32 modifiers);
+    DynamicRelay(CFStringRef applicationName, CFStringRef beginText, CGPoint mouse, UInt32 modifiers);
 
 private:
     void Send(const std::string& text) const;
@@ -38,15 +38,14 @@ private:
     mutable SInt32 mAttributeBegun = 0;
     CGPoint mMouse;
     UInt32 mModifiers;
-    std::wstring mApplicationName;
-    std::wstring mBeginText;
+    PPx::CFString mApplicationName;
+    PPx::CFString mBeginText;
 };
 
 // The platform part: takes the initial-value event 'TrLe' and closes the wheel with 'clos'.
 class DynamicRelayMac : public DynamicRelay {
 public:
-    DynamicRelayMac(const std::wstring& applicationName, const std::wstring& beginText, CGPoint mouse,
-        UInt32 modifiers);
+    DynamicRelayMac(CFStringRef applicationName, CFStringRef beginText, CGPoint mouse, UInt32 modifiers);
     ~DynamicRelayMac() override;
     DynamicRelayMac(const DynamicRelayMac&) = delete;
     DynamicRelayMac& operator=(const DynamicRelayMac&) = delete;

@@ -4,7 +4,8 @@
 // actions palette, the system version and alias resolution. The default environment asks the
 // shared framework; a test may install another.
 
-#include "menus/seams/FileRef.h"
+#include "menus/seams/FileObjects.h"
+#include "menus/seams/Text.h"
 
 #include <memory>
 #include <string>
@@ -15,25 +16,25 @@ class Environment {
 public:
     virtual ~Environment() = default;
     // The user's Preferences folder.
-    virtual FileRef PreferencesFolder() const;
+    virtual PPx::FSObject PreferencesFolder() const;
     // "Trelvo orbimenu Preferences" in the user's Preferences folder.
-    virtual FileRef UserPreferences() const;
+    virtual PPx::FSObject UserPreferences() const;
     // The bundle's "menus" folder or its item `name`; throws 'cfnr' without "menus".
-    virtual FileRef DefaultsFolder(const std::wstring& name) const;
+    virtual PPx::FSObject DefaultsFolder(const PPx::CFString& name) const;
     // The bundle's "skins" folder; throws 'cfnr' without it.
-    virtual FileRef SkinsFolder() const;
+    virtual PPx::FSObject SkinsFolder() const;
     // The bundle's "~settings"; throws 'cfnr' without it.
-    virtual FileRef SettingsFile() const;
+    virtual PPx::FSObject SettingsFile() const;
     // Creates one folder; `finderFlag` marks the per-user root. Throws on failure.
-    virtual void CreateFolder(const FileRef& folder, bool finderFlag) const;
-    virtual std::wstring UUIDString() const;
+    virtual void CreateFolder(PPx::FSObject& folder, bool finderFlag) const;
+    virtual PPx::CFString UUIDString() const;
     // The image editor's "Actions Palette.psp"; invalid without its settings folder.
-    virtual FileRef ActionsPaletteFile() const;
+    virtual PPx::FSObject ActionsPaletteFile() const;
     // The system version as 0xMMmb (0x1049 for 10.4.9).
     virtual unsigned SystemVersion() const { return 0x1049; }
     // Resolves alias data (a POSIX path in UTF-8) without any user interaction; invalid when it
     // cannot be resolved.
-    virtual FileRef ResolveAlias(const std::string& aliasData) const;
+    virtual PPx::FSObject ResolveAlias(const std::string& aliasData) const;
 };
 
 // The process's environment; the default one until another is installed.
@@ -41,11 +42,11 @@ const Environment& Env();
 void SetEnvironment(std::unique_ptr<Environment> environment);
 
 // The model's short forms of the environment's folders.
-inline FileRef DefaultsFolderRef(const std::wstring& setName = std::wstring())
+inline PPx::FSObject DefaultsFolderRef(const PPx::CFString& setName = PPx::CFString())
 {
     return Env().DefaultsFolder(setName);
 }
-inline FileRef SettingsFileRef()
+inline PPx::FSObject SettingsFileRef()
 {
     return Env().SettingsFile();
 }

@@ -3,7 +3,7 @@
 // nowhere is an ImageFile: a picture that carries only its file name.
 
 #include "IconUtils.h"
-#include "menus/seams/FileRef.h"
+#include "menus/seams/Text.h"
 #include "standin/ppx.h"
 
 #include <memory>
@@ -31,18 +31,14 @@ class ImageLoader {
 public:
     virtual ~ImageLoader() = default;
     // The icon of the file at a path.
-    virtual std::unique_ptr<ImageToken> GetFileIcon(const std::wstring& path) const;
+    virtual std::unique_ptr<ImageToken> GetFileIcon(const PPx::CFString& path) const;
     // The image file `name` in `folder`.
-    virtual std::unique_ptr<ImageToken> LoadImageFile(const FileRef& folder, const std::wstring& name) const;
+    virtual std::unique_ptr<ImageToken> LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name) const;
     // The icon of the item at the folder's URL with `name` appended.
-    virtual std::unique_ptr<ImageToken> GetURLIcon(const FileRef& folder, const std::wstring& name) const;
+    virtual std::unique_ptr<ImageToken> GetURLIcon(const PPx::FSObject& folder, const PPx::CFString& name) const;
 };
 
 const ImageLoader& Images();
 void SetImageLoader(std::unique_ptr<ImageLoader> loader);
-
-// A wide text as a platform string.
-PPx::CFString CFText(const std::wstring& text);
-std::wstring WideText(CFStringRef text);
 
 }

@@ -1,54 +1,8 @@
-#include "menus/seams/FileRef.h"
+#include "menus/seams/Text.h"
 
-#include <system_error>
+#include "standin/cf.h"
 
 namespace orbimenu {
-
-namespace fs = std::filesystem;
-
-FileRef::FileRef(const FileRef& folder, const std::wstring& name)
-{
-    if (folder.IsValid())
-        mPath = folder.mPath / ToUtf8(name);
-}
-
-bool FileRef::Exists() const
-{
-    std::error_code ec;
-    return IsValid() && fs::exists(fs::symlink_status(mPath, ec));
-}
-
-bool FileRef::IsFolder() const
-{
-    std::error_code ec;
-    return IsValid() && fs::is_directory(mPath, ec);
-}
-
-bool FileRef::IsPlainFile() const
-{
-    std::error_code ec;
-    return IsValid() && fs::is_regular_file(mPath, ec);
-}
-
-std::wstring FileRef::Name() const
-{
-    return FromUtf8(mPath.filename().string());
-}
-
-FileRef FileRef::Parent() const
-{
-    return IsValid() ? FileRef(mPath.parent_path()) : FileRef();
-}
-
-bool FileRef::operator==(const FileRef& other) const
-{
-    if (!IsValid() || !other.IsValid())
-        return IsValid() == other.IsValid();
-    std::error_code ec;
-    if (fs::exists(mPath, ec) && fs::exists(other.mPath, ec))
-        return fs::equivalent(mPath, other.mPath, ec);
-    return mPath.lexically_normal() == other.mPath.lexically_normal();
-}
 
 std::string ToUtf8(const std::wstring& text)
 {
@@ -110,6 +64,26 @@ std::wstring FromUtf8(const std::string& text)
     return out;
 }
 
+PPx::CFString CFText(const std::wstring& text)
+{
+    return PPx::CFString(ToUtf8(text));
+}
+
+PPx::CFString NullText()
+{
+    return PPx::CFString(CFStringRef(nullptr), PPx::retain_No);
+}
+
+std::wstring WideText(CFStringRef text)
+{
+    return text ? FromUtf8(standin::cf::ToUtf8(text)) : std::wstring();
+}
+
+std::wstring Wide(const PPx::CFString& text)
+{
+    return WideText(text.UseRef());
+}
+
 bool IsSingleComponentName(const std::wstring& name)
 {
     if (name.empty() || name == L"." || name == L"..")
@@ -118,6 +92,23 @@ bool IsSingleComponentName(const std::wstring& name)
         if (c == L'/' || c == L'\0')
             return false;
     return true;
+}
+
+bool IsSingleComponentName(const PPx::CFString& name)
+{
+    return name.IsValid() && IsSingleComponentName(WideText(name.Get()));
+}
+
+bool CFStringLess::operator()(const PPx::CFString& a, const PPx::CFString& b) const
+{
+    static const PPx::CFString empty;
+    return CFStringCompare(a.IsValid() ? a.Get() : empty.Get(), b.IsValid() ? b.Get() : empty.Get(), 0)
+        == kCFCompareLessThan;
+}
+
+bool Equals(const PPx::CFString& text, const wchar_t* constant)
+{
+    return text.IsValid() && WideText(text.Get()) == constant;
 }
 
 }

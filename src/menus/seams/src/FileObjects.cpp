@@ -1,0 +1,41 @@
+#include "menus/seams/FileObjects.h"
+
+#include "menus/seams/Text.h"
+
+#include <system_error>
+#include <sys/stat.h>
+
+namespace orbimenu {
+
+PPx::FSObject Child(const PPx::FSObject& folder, const std::wstring& name)
+{
+    return Child(folder, CFText(name));
+}
+
+PPx::FSObject Child(const PPx::FSObject& folder, const PPx::CFString& name)
+{
+    if (!folder.IsValid() || !name.IsValid())
+        return {};
+    return PPx::FSObject(folder, name.Get());
+}
+
+std::wstring NameOf(const PPx::FSObject& object)
+{
+    return object.IsValid() ? WideText(object.GetName().Get()) : std::wstring();
+}
+
+bool IsPlainFile(const PPx::FSObject& object)
+{
+    struct stat info {};
+    return object.IsValid() && ::stat(object.GetPOSIXPath().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void DeleteFile(const PPx::FSObject& object)
+{
+    if (!object.Exists())
+        return;
+    FSRef ref = object.UseRef();
+    PPx::ThrowIfOSError(FSDeleteObject(&ref), "FSDeleteObject failed");
+}
+
+}
