@@ -1,4 +1,5 @@
 #include "FakeHudlet.h"
+#include "MouseEvents.h"
 #include "ModelFixture.h"
 #include "RecordingApp.h"
 
@@ -120,12 +121,7 @@ TEST_F(CommandsTest, ValueCommandsFillTheWindowAndBeginTheFirstAttribute)
     const EventTypeSpec type{kEventClassMouse, kEventMouseUp};
     EventHandlerRef handler = nullptr;
     InstallApplicationEventHandler(NewEventHandlerUPP(&RunValueCommand), 1, &type, &args, &handler);
-    EventRef click = nullptr;
-    CreateEvent(nullptr, kEventClassMouse, kEventMouseUp, 0, kEventAttributeNone, &click);
-    HIPoint where{50, 60};
-    SetEventParameter(click, kEventParamMouseLocation, typeHIPoint, sizeof where, &where);
-    SendEventToEventTarget(click, GetApplicationEventTarget());
-    ReleaseEvent(click);
+    relay_test::SendMouseEvent(kEventMouseUp, HIPoint{50, 60});
     RemoveEventHandler(handler);
 
     EXPECT_EQ(window.label, 5);  // "Brush"

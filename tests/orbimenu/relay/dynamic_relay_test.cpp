@@ -1,4 +1,5 @@
 #include "FakeHudlet.h"
+#include "MouseEvents.h"
 #include "RecordingApp.h"
 
 #include "menus/seams/Errors.h"
@@ -17,6 +18,7 @@ using standin::events::SetButtonState;
 using standin::events::SetKeyModifiers;
 
 using relay_test::FakeHudlet;
+using relay_test::SendMouseEvent;
 using relay_test::RecordingApp;
 using Strings = std::vector<std::string>;
 
@@ -230,14 +232,7 @@ TEST(DynamicRelayCreate, NeedsTheMouseLocationOfTheCurrentEventAndBothTexts)
     EventHandlerRef handler = nullptr;
     InstallApplicationEventHandler(NewEventHandlerUPP(&CreateInHandler), 1, &type, &probe, &handler);
     for (bool withLocation : {false, true}) {
-        EventRef event = nullptr;
-        CreateEvent(nullptr, kEventClassMouse, kEventMouseDown, 0, kEventAttributeNone, &event);
-        if (withLocation) {
-            HIPoint where{12, 34};
-            SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof where, &where);
-        }
-        SendEventToEventTarget(event, GetApplicationEventTarget());
-        ReleaseEvent(event);
+        SendMouseEvent(kEventMouseDown, withLocation ? std::optional<HIPoint>(HIPoint{12, 34}) : std::nullopt);
         EXPECT_EQ(probe.relay != nullptr, withLocation);
         EXPECT_EQ(probe.error, withLocation ? "" : "GetEventParameter failed");
         probe.error.clear();
@@ -245,12 +240,7 @@ TEST(DynamicRelayCreate, NeedsTheMouseLocationOfTheCurrentEventAndBothTexts)
 
     probe.relay.reset();
     probe.application = orbimenu::NullText();
-    EventRef event = nullptr;
-    CreateEvent(nullptr, kEventClassMouse, kEventMouseDown, 0, kEventAttributeNone, &event);
-    HIPoint where{12, 34};
-    SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof where, &where);
-    SendEventToEventTarget(event, GetApplicationEventTarget());
-    ReleaseEvent(event);
+    SendMouseEvent(kEventMouseDown, HIPoint{12, 34});
     EXPECT_FALSE(probe.relay);
     EXPECT_EQ(probe.error, "Nil CF reference");
     RemoveEventHandler(handler);
