@@ -203,4 +203,24 @@ TEST_F(MenuSetsTest, AliasTableTakesTheLastAliasOfTheFirstRecord)
     EXPECT_THROW(orbimenuMenuSet::AliasTable(), orbimenu::RuntimeError);
 }
 
+// The configuration window's set row treats names that differ only in case as one name.
+class CaseBlindSet : public orbimenuMenuSet {
+public:
+    CaseBlindSet() : orbimenuMenuSet(PPx::CFString("Safari"), PPx::CFString()) { UseMenuNameOrder({true}); }
+};
+
+TEST_F(MenuSetsTest, ARowMayTreatNamesDifferingInCaseAsOne)
+{
+    trl::auto_retained<CaseBlindSet> safari(new CaseBlindSet);
+    safari->Load();
+    trl::auto_retained<orbimenuMenu> tools(safari->CreateMenu(CF(L"Tools"), orbimenuMenuSet::kUserMenu, nullptr));
+    ASSERT_TRUE(tools);
+    EXPECT_FALSE(safari->CreateMenu(CF(L"tOOLS"), orbimenuMenuSet::kUserMenu, nullptr));
+    EXPECT_FALSE(safari->Rename(dynamic_cast<orbimenuUserMenu*>(tools.get()), CF(L"TOOLS")));
+    EXPECT_EQ(safari->MenuNames().count(CF(L"tools")), 1u);
+    trl::auto_retained<orbimenuMenu> tool(safari->CreateMenu(CF(L"Tool"), orbimenuMenuSet::kUserMenu, nullptr));
+    EXPECT_TRUE(tool);
 }
+
+}
+
