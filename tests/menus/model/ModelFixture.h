@@ -18,6 +18,7 @@ namespace model_test {
 
 namespace fs = std::filesystem;
 using menus_test::CF;
+using menus_test::FileAt;
 using menus_test::PathOf;
 using menus_test::W;
 
@@ -76,6 +77,13 @@ protected:
                 + "</CommandSet>\n");
     }
     fs::path UserRoot() const { return env.home() / "Library" / "Preferences" / "Trelvo orbimenu Preferences"; }
+    // The set's "~temp" working copy, made on disk.
+    fs::path MakeWorkingCopy(const std::string& set) const
+    {
+        const fs::path folder = UserRoot() / set / "~temp";
+        fs::create_directories(folder);
+        return folder;
+    }
 
     trelvo::test::TempEnvironment env;
     fs::path resources;

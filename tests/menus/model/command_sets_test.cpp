@@ -168,7 +168,7 @@ TEST_F(CommandSetsTest, UserCommandSetSavesOnlyWhenDirtyAndReportsAFailedWrite)
     EXPECT_NE(ReadFile(file.GetPOSIXPath()).find("<AppCmdID>a</AppCmdID>"), std::string::npos);
 
     set->MarkDirty();
-    EXPECT_FALSE(set->SaveChanges(PPx::FSObject((env.home() / "missing-folder" / "mine.xml").string())));
+    EXPECT_FALSE(set->SaveChanges(FileAt(env.home() / "missing-folder" / "mine.xml")));
     EXPECT_TRUE(set->IsDirty());
 
     set->Remove(nullptr, &record.get_Command(0));

@@ -18,8 +18,7 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        working = UserRoot() / "Safari" / "~temp";
-        fs::create_directories(working);
+        working = MakeWorkingCopy("Safari");
         fs::create_directories(menus / "Safari");
     }
     trl::auto_retained<orbimenuMenuSet> Set(const wchar_t* name = L"Safari", const wchar_t* alias = L"")

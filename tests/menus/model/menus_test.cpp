@@ -24,12 +24,11 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        working = UserRoot() / "Safari" / "~temp";
-        fs::create_directories(working);
+        working = MakeWorkingCopy("Safari");
     }
     trl::auto_retained<orbimenuMenu> Menu(const fs::path& file, HotKeys::c_HotKeyType* hotKey = nullptr)
     {
-        return trl::auto_retained<orbimenuMenu>(orbimenuMenu::CreateMenu(PPx::FSObject(file.string()), hotKey));
+        return trl::auto_retained<orbimenuMenu>(orbimenuMenu::CreateMenu(FileAt(file), hotKey));
     }
     fs::path working;
 };

@@ -95,7 +95,7 @@ TEST_F(RecentItemsTest, OtherIdsAndMissingListsGiveNothing)
     EXPECT_FALSE(orbimenuMenu::CreateMetaMenu(CF(L"Safari"), CF(L"Tools")));
 
     WriteFile(UserRoot() / "Safari" / "Top", "<Menu><MenuItem SubmenuID=\"MRU Docs\">MRU Docs</MenuItem></Menu>");
-    trl::auto_retained<orbimenuMenu> top(orbimenuMenu::CreateMenu(PPx::FSObject((UserRoot() / "Safari" / "Top").string()), nullptr));
+    trl::auto_retained<orbimenuMenu> top(orbimenuMenu::CreateMenu(FileAt(UserRoot() / "Safari" / "Top"), nullptr));
     EXPECT_FALSE(top->GetSubmenu(0, orbimenu::kSetFolder));
 }
 
@@ -119,13 +119,13 @@ TEST_F(RecentItemsTest, WrappedMenusKeepEightItemsWhileAMenuFileWithAnIdKeepsAll
     EXPECT_EQ(orbimenuMenu::GetMetaMenu(few.release())->Record()->size_MenuItem(), 3u);
 
     WriteFile(UserRoot() / "Safari" / "Apps", "<Menu ID=\"MRU Apps\"></Menu>");
-    trl::auto_retained<orbimenuMenu> apps(orbimenuMenu::CreateMenu(PPx::FSObject((UserRoot() / "Safari" / "Apps").string()), nullptr));
+    trl::auto_retained<orbimenuMenu> apps(orbimenuMenu::CreateMenu(FileAt(UserRoot() / "Safari" / "Apps"), nullptr));
     apps->Load();
     EXPECT_EQ(apps->Record()->size_MenuItem(), 10u);
     EXPECT_EQ(apps->NumItems(), 10);
 
     WriteFile(UserRoot() / "Safari" / "Top", "<Menu><MenuItem SubmenuID=\"MRU Apps\">MRU Apps</MenuItem></Menu>");
-    trl::auto_retained<orbimenuMenu> top(orbimenuMenu::CreateMenu(PPx::FSObject((UserRoot() / "Safari" / "Top").string()), nullptr));
+    trl::auto_retained<orbimenuMenu> top(orbimenuMenu::CreateMenu(FileAt(UserRoot() / "Safari" / "Top"), nullptr));
     auto sub = top->GetSubmenu(0, orbimenu::kSetFolder);
     ASSERT_TRUE(sub);
     EXPECT_EQ(sub->Record()->size_MenuItem(), 8u);

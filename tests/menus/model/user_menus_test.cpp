@@ -23,8 +23,7 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        working = UserRoot() / "Safari" / "~temp";
-        fs::create_directories(working);
+        working = MakeWorkingCopy("Safari");
         WriteCommands("Safari", Command("reload", "Reload") + Command("MRU Docs", "Recent Documents"));
         palette = std::make_unique<LoadedPalette>(CF(L"Safari"));
     }
@@ -36,7 +35,7 @@ protected:
     trl::auto_retained<orbimenuUserMenu> Menu(const std::string& name, const std::string& body)
     {
         WriteFile(working / name, "<Menu>" + body + "</Menu>\n");
-        return trl::auto_retained<orbimenuUserMenu>(orbimenuUserMenu::CreateMenu(PPx::FSObject((working / name).string()), nullptr));
+        return trl::auto_retained<orbimenuUserMenu>(orbimenuUserMenu::CreateMenu(FileAt(working / name), nullptr));
     }
     orbimenuCmd* Cmd(const wchar_t* id) { return orbimenuMenuCmds::GetCmd(CF(L"Safari"), CF(id)); }
 
@@ -60,7 +59,7 @@ TEST_F(UserMenusTest, EditsAreSavedAndReadBack)
     EXPECT_FALSE(tools->IsDirty());
     EXPECT_FALSE(tools->SaveChanges());
 
-    auto reread = trl::auto_retained<orbimenuMenu>(orbimenuMenu::CreateMenu(PPx::FSObject((working / "Tools").string()), nullptr));
+    auto reread = trl::auto_retained<orbimenuMenu>(orbimenuMenu::CreateMenu(FileAt(working / "Tools"), nullptr));
     EXPECT_EQ(reread->NumItems(), 0);
     EXPECT_EQ(W(reread->Description()), L"My tools");
     EXPECT_EQ(reread->NumItems(), 5);
@@ -171,7 +170,7 @@ TEST_F(UserMenusTest, RenamingAndDestroyingADirtyMenu)
     HotKeys::c_HotKeyType record;
     WriteFile(working / "Tools", "<Menu><Name>Other</Name></Menu>");
     {
-        trl::auto_retained<orbimenuUserMenu> tools(orbimenuUserMenu::CreateMenu(PPx::FSObject((working / "Tools").string()), &record));
+        trl::auto_retained<orbimenuUserMenu> tools(orbimenuUserMenu::CreateMenu(FileAt(working / "Tools"), &record));
         EXPECT_FALSE(tools->SetName(CF(L"Tools")));
         EXPECT_FALSE(tools->SetName(CF(L"")));
         EXPECT_THROW(tools->SetDescription(orbimenu::NullText()), orbimenu::RuntimeError);

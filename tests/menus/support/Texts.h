@@ -30,6 +30,11 @@ inline std::wstring W(const PPx::CFString& text)
     return orbimenu::WideText(text.Get());
 }
 
+inline PPx::FSObject FileAt(const std::filesystem::path& path)
+{
+    return PPx::FSObject(path.string());
+}
+
 inline std::filesystem::path PathOf(const PPx::FSObject& object)
 {
     return object.GetPOSIXPath();

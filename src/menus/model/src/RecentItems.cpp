@@ -3,27 +3,14 @@
 #include "menus/seams/Environment.h"
 #include "menus/seams/Errors.h"
 #include "standin/cf.h"
+#include "standin/ppx.h"
 
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <optional>
 
-
 namespace {
-
-// Owns one Core Foundation reference.
-struct CFHold {
-    explicit CFHold(CFTypeRef ref) : ref(ref) {}
-    ~CFHold()
-    {
-        if (ref)
-            CFRelease(ref);
-    }
-    CFHold(const CFHold&) = delete;
-    CFHold& operator=(const CFHold&) = delete;
-    CFTypeRef ref;
-};
 
 std::mutex& VersionGuard()
 {
@@ -45,16 +32,6 @@ bool Pre_10_4()
     if (!pre_10_4)
         pre_10_4 = orbimenu::Env().SystemVersion() <= 0x103F;
     return *pre_10_4;
-}
-
-std::string Text(CFStringRef string)
-{
-    const CFIndex length = CFStringGetLength(string);
-    std::string buffer(std::size_t(CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8)) + 1, '\0');
-    if (!CFStringGetCString(string, buffer.data(), CFIndex(buffer.size()), kCFStringEncodingUTF8))
-        return {};
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
 }
 
 CFTypeRef Value(CFDictionaryRef dictionary, const char* key, CFTypeID type)
@@ -97,12 +74,13 @@ MenuXML::c_Menu* orbimenuMenu::CreateMetaMenu(const PPx::CFString&, const PPx::C
     if (!in)
         return nullptr;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CFHold data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())));
-    CFHold list(CFPropertyListCreateFromXMLData(nullptr, static_cast<CFDataRef>(data.ref), kCFPropertyListImmutable,
-        nullptr));
-    if (!list.ref || CFGetTypeID(list.ref) != CFDictionaryGetTypeID())
+    const PPx::CFWrapper<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())), PPx::retain_No);
+    const PPx::CFWrapper<CFPropertyListRef> list(
+        CFPropertyListCreateFromXMLData(nullptr, data.Get(), kCFPropertyListImmutable, nullptr), PPx::retain_No);
+    if (!list.IsValid() || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID())
         return nullptr;
-    CFDictionaryRef root = static_cast<CFDictionaryRef>(list.ref);
+    CFDictionaryRef root = static_cast<CFDictionaryRef>(list.Get());
 
     auto record = std::make_unique<MenuXML::c_Menu>();
     if (pre) {
@@ -113,7 +91,7 @@ MenuXML::c_Menu* orbimenuMenu::CreateMetaMenu(const PPx::CFString&, const PPx::C
             auto path = static_cast<CFStringRef>(CFArrayGetValueAtIndex(paths, i));
             if (!path || CFGetTypeID(path) != CFStringGetTypeID())
                 continue;
-            AppendItem(*record, L"file://" + orbimenu::FromUtf8(Text(path)));
+            AppendItem(*record, L"file://" + orbimenu::WideText(path));
         }
         return record.release();
     }

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "menus/MenuFolders.h"
-#include "menus/TextConversion.h"
+#include "menus/seams/RequestText.h"
 #include "menus/orbimenuCmdSet.h"
 #include "menus/orbimenuMenuCmds.h"
 #include "menus/seams/Application.h"

@@ -3,7 +3,7 @@
 #include "menus/HotKeyText.h"
 #include "menus/ModelFactory.h"
 #include "menus/XMLLoadSave.h"
-#include "menus/TextConversion.h"
+#include "menus/seams/RequestText.h"
 #include "menus/orbimenuMenuCmds.h"
 #include "menus/seams/Environment.h"
 #include "menus/seams/Errors.h"

@@ -3,7 +3,7 @@
 #include "menus/seams/Application.h"
 #include "menus/seams/Errors.h"
 #include "QvxUtils.h"
-#include "menus/seams/Text.h"
+#include "menus/seams/RequestText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,12 +11,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Names and begin requests go out in the system encoding; a null name throws 'cfnr'.
-std::string SystemText(const PPx::CFString& text)
-{
-    return qvx::Convert(text.UseRef(), qvx::kToStdString);
-}
 
 SInt32 DecimalValue(const std::wstring& text)
 {
@@ -54,7 +48,7 @@ DynamicRelay::~DynamicRelay()
 void DynamicRelay::Send(const std::string& text) const
 {
     if (orbimenu::Application* app = orbimenu::App())
-        app->execCommand(SystemText(mApplicationName), text);
+        app->execCommand(orbimenu::SystemText(mApplicationName), text);
 }
 
 bool DynamicRelay::ChangeAttribute(const CommandSet::c_CommandType::c_DynamicAttribute& attribute) const
@@ -65,7 +59,7 @@ bool DynamicRelay::ChangeAttribute(const CommandSet::c_CommandType::c_DynamicAtt
         orbimenu::WideText(mBeginText.Get()) + L"," + attribute.get_Attribute() + L"," + attribute.get_Units());
     if (orbimenu::Application* app = orbimenu::App()) {
         mHudlet->SetDisplayState(Trelvo::Hudlet::kWait);
-        if (app->execCommand(SystemText(mApplicationName), SystemText(request)) != 0) {
+        if (app->execCommand(orbimenu::SystemText(mApplicationName), orbimenu::SystemText(request)) != 0) {
             CloseWindow();
             return false;
         }

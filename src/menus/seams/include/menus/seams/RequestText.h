@@ -1,5 +1,5 @@
 #pragma once
-// Text at the model's edges: request texts for the command protocol.
+// Request texts for the command protocol, as the model and the value relay send them.
 
 #include "QvxUtils.h"
 #include "menus/seams/Text.h"
