@@ -221,5 +221,23 @@ TEST_F(MenuSetsTest, ARowMayTreatNamesDifferingInCaseAsOne)
     EXPECT_TRUE(tool);
 }
 
+// A new menu without a name takes the bundle's localized "Untitled", compared as the set compares.
+TEST_F(MenuSetsTest, NewMenusAreNamedAfterTheLocalizedUntitled)
+{
+    WriteFile(resources / "English.lproj" / "Localizable.strings", "\"Untitled\" = \"Sans titre\";\n");
+    auto plain = Set();
+    plain->Load();
+    trl::auto_retained<orbimenuMenu> first(plain->CreateMenu(CF(L""), orbimenuMenuSet::kUserMenu, nullptr));
+    EXPECT_EQ(W(first->Name()), L"Sans titre");
+    plain.reset();
+
+    trl::auto_retained<CaseBlindSet> blind(new CaseBlindSet);
+    blind->Load();
+    trl::auto_retained<orbimenuMenu> taken(blind->CreateMenu(CF(L"sans TITRE"), orbimenuMenuSet::kUserMenu, nullptr));
+    trl::auto_retained<orbimenuMenu> made(blind->CreateMenu(CF(L""), orbimenuMenuSet::kUserMenu, nullptr));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(W(made->Name()), L"Sans titre1");
+}
+
 }
 

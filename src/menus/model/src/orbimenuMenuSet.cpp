@@ -18,13 +18,29 @@ bool MenuNameOrder::operator()(const PPx::CFString& a, const PPx::CFString& b) c
 
 namespace {
 
-// "Untitled", else "Untitled" followed by 1, 2, ..., the first not taken.
+Boolean SameIgnoringCase(const void* a, const void* b)
+{
+    return CFStringCompare(static_cast<CFStringRef>(a), static_cast<CFStringRef>(b), kCFCompareCaseInsensitive)
+        == kCFCompareEqualTo;
+}
+
+CFHashCode OneBucket(const void*)
+{
+    return 0;
+}
+
+// The taken names, compared as the set compares them, for the environment's unique name.
 PPx::CFString CreateUniqueName(const MenuNameSet& names)
 {
-    PPx::CFString name("Untitled");
-    for (unsigned n = 1; names.count(name) != 0; ++n)
-        name = PPx::CFString("Untitled" + std::to_string(n));
-    return name;
+    CFSetCallBacks callbacks = kCFCopyStringSetCallBacks;
+    if (names.key_comp().ignoreCase) {
+        callbacks.equal = SameIgnoringCase;
+        callbacks.hash = OneBucket;
+    }
+    SetObject<CFStringRef> taken(&callbacks);
+    for (const PPx::CFString& name : names)
+        taken.Add(name.UseRef());
+    return orbimenu::Env().UniqueName(taken);
 }
 
 }
