@@ -88,8 +88,11 @@ orbimenuMenuSet::~orbimenuMenuSet()
     }
     sMenuSetNames().erase(mAlias);
     sMenuSetNames().erase(mSetName);
-    if (mPalette)
+    // A loaded palette and its items hold each other. Another holder keeps it whole; when this set
+    // was the last, the palette is flushed, or it would never go.
+    if (mPalette && mPalette->use_count() == 1 + mPalette->Items().size())
         mPalette->Flush();
+    mPalette.reset();
 }
 
 void orbimenuMenuSet::UseMenuNameOrder(MenuNameOrder order)
