@@ -178,6 +178,15 @@ TEST_F(MenusTest, HotKeyTextsAreReservedMovedAndFreed)
         EXPECT_EQ(mappings.count(reserved), 0u);
         tools->SetShortcut(&record, true);
         EXPECT_EQ(mappings[reserved], tools.get());
+
+        // an empty text frees the menu's own entry, never another menu's
+        HotKeys::c_HotKeyType taken = record;
+        auto third = Menu(working / "Tools", &taken);
+        tools->ClearShortcut();
+        EXPECT_EQ(W(tools->HotKeyText()), L"");
+        EXPECT_EQ(mappings[reserved], third.get());
+        third->ClearShortcut();
+        EXPECT_EQ(mappings.count(reserved), 0u);
     }
     EXPECT_EQ(orbimenuMenu::sMenuMappings().count(reserved), 0u);
 }
