@@ -113,7 +113,8 @@ TEST_F(MenuSetsTest, AFlushedSetLoadsAgain)
     safari->Palette()->LoadCommands(orbimenu::kSetFolder);
     EXPECT_EQ(safari->Palette()->Items().size(), 1u);
     EXPECT_NE(orbimenuMenuCmds::GetCmd(CF(L"Safari"), CF(L"stop")), nullptr);
-    EXPECT_TRUE(safari->CreateMenu(CF(L"Browse"), orbimenuMenuSet::kUserMenu, nullptr));
+    trl::auto_retained<orbimenuMenu> again(safari->CreateMenu(CF(L"Browse"), orbimenuMenuSet::kUserMenu, nullptr));
+    EXPECT_TRUE(again);
 }
 
 // A set that goes leaves its palette whole to another holder, and takes it along when it was the last.
