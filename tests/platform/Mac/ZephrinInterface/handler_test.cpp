@@ -10,11 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
 
 namespace {
+
+template<typename T>
+T Read(const UInt8* bytes)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
 
 using zephrin_test::Record;
 using zephrin_test::RecordBytes;
@@ -48,19 +57,19 @@ std::optional<SInt64> Param(EventRef event, EventParamName name, EventParamType 
     switch (type) {
     case typeSInt16:
         EXPECT_EQ(size, 2u);
-        return *reinterpret_cast<SInt16*>(bytes);
+        return Read<SInt16>(bytes);
     case typeSInt32:
         EXPECT_EQ(size, 4u);
-        return *reinterpret_cast<SInt32*>(bytes);
+        return Read<SInt32>(bytes);
     case typeUInt32:
         EXPECT_EQ(size, 4u);
-        return *reinterpret_cast<UInt32*>(bytes);
+        return Read<UInt32>(bytes);
     case typeUTF8Text:
         EXPECT_EQ(size, 1u);
         return bytes[0];
     default:
         EXPECT_EQ(size, 8u);
-        return *reinterpret_cast<SInt64*>(bytes);
+        return Read<SInt64>(bytes);
     }
 }
 
