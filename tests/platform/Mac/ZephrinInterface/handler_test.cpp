@@ -10,21 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
 
 namespace {
 
-template<typename T>
-T Read(const UInt8* bytes)
-{
-    T value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
+using zephrin_test::Read;
 using zephrin_test::Record;
 using zephrin_test::RecordBytes;
 

@@ -9,26 +9,20 @@
 //       runs the task's body on this thread and prints "ended N" when it returns.
 
 #include "ZephrinInterface.h"
+#include "zephrin_records.h"
 
 #include <standin/process/registry.h>
 #include <standin/toolkit.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-template<typename T>
-T Read(const UInt8* bytes)
-{
-    T value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
+using zephrin_test::Read;
 
 UInt32 Number(const char* text) { return UInt32(std::strtoul(text, nullptr, 0)); }
 

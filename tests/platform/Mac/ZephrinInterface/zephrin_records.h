@@ -1,11 +1,21 @@
 #pragma once
-// Device event records for the bridge's tests: big-endian, as the device client delivers them.
+// Device event records for the bridge's tests: big-endian, as the device client delivers them;
+// and event parameter values read from their bytes.
 
 #include <standin/core.h>
 
+#include <cstring>
 #include <vector>
 
 namespace zephrin_test {
+
+template<typename T>
+T Read(const UInt8* bytes)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
 
 struct Record {
     UInt16 code = 0;
