@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "cut_off.h"
 
 namespace lmx {
 namespace {
@@ -137,6 +140,11 @@ void c_xml_reader::open_buffer()
 
 bool c_xml_reader::open_prefix(std::size_t length)
 {
+    return open_memory(m_bytes, length);
+}
+
+bool c_xml_reader::open_memory(const std::vector<char>& bytes, std::size_t length)
+{
     if (m_reader) {
         xmlFreeTextReader(m_reader);
         m_reader = nullptr;
@@ -145,7 +153,7 @@ bool c_xml_reader::open_prefix(std::size_t length)
         return false;
     const QuietGenericErrors quiet(m_needs_conversion);
     static const char kNothing = 0;
-    const char* data = m_bytes.empty() ? &kNothing : m_bytes.data();
+    const char* data = bytes.empty() ? &kNothing : bytes.data();
     m_reader = xmlReaderForMemory(data, static_cast<int>(length), nullptr, nullptr, kParseOptions);
     if (!m_reader)
         return false;
@@ -203,8 +211,15 @@ bool c_xml_reader::is_premature_end(const parse_error& error, std::size_t length
 // so reads completely, as a reader that stops at the root's end tag would read it.
 bool c_xml_reader::retry_before_error()
 {
-    if (m_first_error.code == 0)
+    if (m_cut_off)
+        return false;
+    if (m_first_error.code == 0) {
         m_first_error = m_error;
+        if (complete_cut_off_document())
+            return true;
+        if (m_cut_off)
+            return false;
+    }
     if (m_limit < m_bytes.size() && is_premature_end(m_error, m_limit))
         return false;  // the cut made here was reached
     std::size_t limit = m_error.offset;
@@ -227,10 +242,30 @@ bool c_xml_reader::retry_before_error()
     return true;
 }
 
+// A document cut off inside its root element is read again made whole, with its cut marked:
+// libxml2 drops the nodes it holds back when the input ends early, the last complete element
+// among them, and a cut-back document would lose them again.
+bool c_xml_reader::complete_cut_off_document()
+{
+    std::optional<detail::completed_document> completed = detail::complete_cut_off_document(m_bytes, kParseOptions);
+    if (!completed || completed->own_nodes < m_delivered)
+        return false;
+    m_cut_off = true;
+    m_completed = std::move(completed->bytes);
+    m_node_limit = completed->own_nodes;
+    if (!open_memory(m_completed, m_completed.size()))
+        return false;
+    for (std::size_t node = 0; node < m_delivered; ++node) {
+        if (xmlTextReaderRead(m_reader) != 1)
+            return false;
+    }
+    return true;
+}
+
 elmx_error c_xml_reader::parse_failure()
 {
     m_kind = e_kind::eof;
-    if (is_premature_end(m_first_error, m_bytes.size()))
+    if (m_cut_off || is_premature_end(m_first_error, m_bytes.size()))
         return error(ELMX_UNEXPECTED_END_OF_MESSAGE, m_name);
     return error(ELMX_NOT_WELL_FORMED, m_name);
 }
@@ -241,6 +276,8 @@ elmx_error c_xml_reader::read_node(int& type)
     for (;;) {
         if (!m_reader)
             return error(ELMX_UNEXPECTED_END_OF_MESSAGE, std::string());
+        if (m_delivered >= m_node_limit)
+            return parse_failure();
         const int result = xmlTextReaderRead(m_reader);
         if (result == 1) {
             ++m_delivered;
