@@ -93,7 +93,7 @@ std::optional<std::string> encode(xmlCharEncodingHandlerPtr encoder, const std::
                        static_cast<std::size_t>(xmlBufferLength(out.get())));
 }
 
-std::optional<cut_point> find_cut(const std::vector<char>& bytes, int parse_options)
+std::optional<cut_point> find_cut(const char* bytes, std::size_t size, int parse_options)
 {
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
@@ -110,14 +110,14 @@ std::optional<cut_point> find_cut(const std::vector<char>& bytes, int parse_opti
     sax.warning = nullptr;
     sax.serror = &ignore_error;
 
-    const std::size_t probe = bytes.size() < kEncodingProbe ? bytes.size() : kEncodingProbe;
-    context_ptr context(xmlCreatePushParserCtxt(&sax, nullptr, bytes.data(), static_cast<int>(probe), nullptr));
+    const std::size_t probe = size < kEncodingProbe ? size : kEncodingProbe;
+    context_ptr context(xmlCreatePushParserCtxt(&sax, nullptr, bytes, static_cast<int>(probe), nullptr));
     if (!context)
         return std::nullopt;
     element_stack stack;
     context->_private = &stack;
     xmlCtxtUseOptions(context.get(), parse_options);
-    if (xmlParseChunk(context.get(), bytes.data() + probe, static_cast<int>(bytes.size() - probe), 0) != 0)
+    if (xmlParseChunk(context.get(), bytes + probe, static_cast<int>(size - probe), 0) != 0)
         return std::nullopt;
     if (!context->wellFormed || context->errNo != 0 || stack.names.empty())
         return std::nullopt;
@@ -134,7 +134,7 @@ std::optional<cut_point> find_cut(const std::vector<char>& bytes, int parse_opti
         return std::nullopt;
     }
     const long consumed = xmlByteConsumed(context.get());
-    if (consumed < 0 || static_cast<std::size_t>(consumed) > bytes.size())
+    if (consumed < 0 || static_cast<std::size_t>(consumed) > size)
         return std::nullopt;
     xmlCharEncodingHandlerPtr encoder = (context->input && context->input->buf) ? context->input->buf->encoder : nullptr;
     std::optional<std::string> tail = encode(encoder, closing_text(stack.names, in_cdata));
@@ -168,15 +168,15 @@ std::optional<std::size_t> count_nodes(const std::vector<char>& bytes, int parse
 
 }
 
-std::optional<completed_document> complete_cut_off_document(const std::vector<char>& bytes, int parse_options)
+std::optional<completed_document> complete_cut_off_document(const char* bytes, std::size_t size, int parse_options)
 {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX) / 2)
+    if (size == 0 || size > static_cast<std::size_t>(INT_MAX) / 2)
         return std::nullopt;
-    const std::optional<cut_point> cut = find_cut(bytes, parse_options);
+    const std::optional<cut_point> cut = find_cut(bytes, size, parse_options);
     if (!cut)
         return std::nullopt;
     completed_document completed;
-    completed.bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut->offset));
+    completed.bytes.assign(bytes, bytes + cut->offset);
     completed.bytes.insert(completed.bytes.end(), cut->tail.begin(), cut->tail.end());
     const std::optional<std::size_t> nodes = count_nodes(completed.bytes, parse_options);
     // Each added end tag is one node at the end; fewer nodes mean the completion went wrong.

@@ -1,7 +1,7 @@
 #pragma once
-// A document that breaks off inside its root element, made whole so that libxml2 hands out every
-// node read before the cut: the markup complete before the cut, then end tags for the elements
-// still open. The reader hands out the document's own nodes and stops before the added end tags.
+// Bytes that break off inside the root element, made whole so that libxml2 hands out every node
+// read before the cut: the markup complete before the cut, then end tags for the elements still
+// open. The reader hands out the document's own nodes and stops before the added end tags.
 
 #include <cstddef>
 #include <optional>
@@ -16,6 +16,6 @@ struct completed_document {
 
 // Nothing when the bytes are not the well-formed beginning of a document with its root element
 // still open, or when the completion does not read to its end.
-std::optional<completed_document> complete_cut_off_document(const std::vector<char>& bytes, int parse_options);
+std::optional<completed_document> complete_cut_off_document(const char* bytes, std::size_t size, int parse_options);
 
 }

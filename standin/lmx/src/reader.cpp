@@ -211,17 +211,17 @@ bool c_xml_reader::is_premature_end(const parse_error& error, std::size_t length
 // so reads completely, as a reader that stops at the root's end tag would read it.
 bool c_xml_reader::retry_before_error()
 {
-    if (m_cut_off)
-        return false;
+    if (m_node_limit != SIZE_MAX)
+        return false;  // a completed document reads without error
     if (m_first_error.code == 0) {
         m_first_error = m_error;
-        if (complete_cut_off_document())
+        if (complete_before(m_bytes.size())) {
+            m_ends_early = true;
             return true;
-        if (m_cut_off)
-            return false;
+        }
     }
     if (m_limit < m_bytes.size() && is_premature_end(m_error, m_limit))
-        return false;  // the cut made here was reached
+        return complete_before(m_limit);  // the cut made here was reached
     std::size_t limit = m_error.offset;
     if (m_error.code == 0 || limit >= m_limit) {
         // The error lies at the cut; cut again before the markup that holds it.
@@ -233,28 +233,25 @@ bool c_xml_reader::retry_before_error()
         --limit;
     }
     m_limit = limit;
-    if (!open_prefix(m_limit))
-        return false;
-    for (std::size_t node = 0; node < m_delivered; ++node) {
-        if (xmlTextReaderRead(m_reader) != 1)
-            return false;
-    }
-    return true;
+    return open_prefix(m_limit) && pass_delivered_nodes();
 }
 
-// A document cut off inside its root element is read again made whole, with its cut marked:
-// libxml2 drops the nodes it holds back when the input ends early, the last complete element
-// among them, and a cut-back document would lose them again.
-bool c_xml_reader::complete_cut_off_document()
+// libxml2 also drops the nodes it holds back when its input ends early, the last complete
+// element among them. So the bytes before a cut, or before the damage, are read again made
+// whole, and reading stops before the end tags that were added.
+bool c_xml_reader::complete_before(std::size_t length)
 {
-    std::optional<detail::completed_document> completed = detail::complete_cut_off_document(m_bytes, kParseOptions);
+    std::optional<detail::completed_document> completed =
+        detail::complete_cut_off_document(m_bytes.data(), length, kParseOptions);
     if (!completed || completed->own_nodes < m_delivered)
         return false;
-    m_cut_off = true;
     m_completed = std::move(completed->bytes);
     m_node_limit = completed->own_nodes;
-    if (!open_memory(m_completed, m_completed.size()))
-        return false;
+    return open_memory(m_completed, m_completed.size()) && pass_delivered_nodes();
+}
+
+bool c_xml_reader::pass_delivered_nodes()
+{
     for (std::size_t node = 0; node < m_delivered; ++node) {
         if (xmlTextReaderRead(m_reader) != 1)
             return false;
@@ -265,7 +262,7 @@ bool c_xml_reader::complete_cut_off_document()
 elmx_error c_xml_reader::parse_failure()
 {
     m_kind = e_kind::eof;
-    if (m_cut_off || is_premature_end(m_first_error, m_bytes.size()))
+    if (m_ends_early || is_premature_end(m_first_error, m_bytes.size()))
         return error(ELMX_UNEXPECTED_END_OF_MESSAGE, m_name);
     return error(ELMX_NOT_WELL_FORMED, m_name);
 }

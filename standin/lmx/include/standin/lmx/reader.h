@@ -78,7 +78,8 @@ private:
     };
     bool open_prefix(std::size_t length);
     bool open_memory(const std::vector<char>& bytes, std::size_t length);
-    bool complete_cut_off_document();
+    bool complete_before(std::size_t length);
+    bool pass_delivered_nodes();
     elmx_error read_node(int& type);
     bool retry_before_error();
     elmx_error parse_failure();
@@ -95,9 +96,9 @@ private:
     parse_error m_first_error;  // first error of the whole document
     std::size_t m_limit = 0;    // bytes given to the current parse
     std::size_t m_delivered = 0;
-    bool m_cut_off = false;          // the document ends inside its root element
-    std::vector<char> m_completed;   // a cut-off document, made whole
-    std::size_t m_node_limit = SIZE_MAX;  // nodes of the document itself
+    bool m_ends_early = false;            // the document ends inside its root element
+    std::vector<char> m_completed;        // the bytes before a cut or the damage, made whole
+    std::size_t m_node_limit = SIZE_MAX;  // nodes of the completed bytes that are the document's own
 
     bool m_needs_conversion = false;
     elmx_error m_last_error = ELMX_OK;
