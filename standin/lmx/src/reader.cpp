@@ -246,8 +246,10 @@ bool c_xml_reader::complete_before(std::size_t length)
     if (!completed || completed->own_nodes < m_delivered)
         return false;
     m_completed = std::move(completed->bytes);
+    if (!open_memory(m_completed, m_completed.size()) || !pass_delivered_nodes())
+        return false;
     m_node_limit = completed->own_nodes;
-    return open_memory(m_completed, m_completed.size()) && pass_delivered_nodes();
+    return true;
 }
 
 bool c_xml_reader::pass_delivered_nodes()

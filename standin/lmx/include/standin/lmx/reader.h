@@ -99,7 +99,6 @@ private:
     bool m_ends_early = false;            // the document ends inside its root element
     std::vector<char> m_completed;        // the bytes before a cut or the damage, made whole
     std::size_t m_node_limit = SIZE_MAX;  // nodes of the completed bytes that are the document's own
-
     bool m_needs_conversion = false;
     elmx_error m_last_error = ELMX_OK;
     std::string m_last_error_element;
