@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -111,18 +112,14 @@ void SocketConnection::Close()
         return;
     auto keep = shared_from_this();
     m_loop.RemoveFd(m_source);
-    std::size_t dropped = 0;
+    std::size_t released = 0;
     {
         std::lock_guard lock(m_write_mutex);
+        released = m_queued;
         if (!m_broken)
             FlushLocked(); // a last chance for what is queued, without waiting
         m_broken = true;
-        if (m_write_source)
-            m_loop.RemoveFd(m_write_source);
-        m_write_source = 0;
-        m_queue.clear();
-        dropped = m_queued;
-        m_queued = 0;
+        DropOutputLocked();
     }
     ::shutdown(m_fd, SHUT_RDWR);
     for (auto& callback : m_on_close) {
@@ -136,7 +133,7 @@ void SocketConnection::Close()
         std::lock_guard lock(owner->mutex);
         owner->open.erase(this);
         owner->held_input -= m_held_input;
-        owner->held_output -= dropped;
+        owner->held_output -= released;
         m_held_input = 0;
     }
 }
@@ -253,6 +250,16 @@ bool SocketConnection::FlushLocked()
     return true;
 }
 
+std::size_t SocketConnection::DropOutputLocked()
+{
+    if (m_write_source)
+        m_loop.RemoveFd(m_write_source);
+    m_write_source = 0;
+    m_queue.clear();
+    m_front_sent = 0;
+    return std::exchange(m_queued, 0);
+}
+
 void SocketConnection::AccountOutput(std::ptrdiff_t change)
 {
     std::vector<std::shared_ptr<SocketConnection>> slow;
@@ -273,12 +280,7 @@ void SocketConnection::Break()
     std::size_t dropped = 0;
     {
         std::lock_guard lock(m_write_mutex);
-        if (m_write_source)
-            m_loop.RemoveFd(m_write_source);
-        m_write_source = 0;
-        m_queue.clear();
-        dropped = m_queued;
-        m_queued = 0;
+        dropped = DropOutputLocked();
     }
     if (dropped)
         AccountOutput(-std::ptrdiff_t(dropped));

@@ -38,6 +38,8 @@ private:
     void Writable();
     // Writes what the socket takes now; false when the write failed. Holds m_write_mutex.
     bool FlushLocked();
+    // Forgets the queue; returns the bytes it held. Holds m_write_mutex.
+    std::size_t DropOutputLocked();
     // Updates the listener's output total by what the queue gained or lost; closes connections
     // holding most while the total is over its limit.
     void AccountOutput(std::ptrdiff_t change);
