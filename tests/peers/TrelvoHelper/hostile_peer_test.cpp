@@ -111,6 +111,11 @@ TEST_F(HostilePeers, APeerThatNeverReadsHoldsUpNoOneAndIsClosedWhenItsRepliesPil
 
 TEST_F(HostilePeers, AtTheDescriptorLimitTheHelperRestsServesWhatItHasAndAcceptsAgainLater)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The undefined-behaviour checker opens a pipe to look at an object's type; at the limit it
+    // cannot, and reports the object as broken.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     const pid_t pid = helper.pid();
     RawPeer kept(pid);
     ASSERT_TRUE(Answers(kept, 5.0));
