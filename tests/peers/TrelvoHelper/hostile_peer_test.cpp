@@ -109,6 +109,30 @@ TEST_F(HostilePeers, APeerThatNeverReadsHoldsUpNoOneAndIsClosedWhenItsRepliesPil
     EXPECT_TRUE(trelvo_helper::SendControl({ "state" }, 5.0).reply);
 }
 
+// Each of these peers stays under its own queue's bound; together they are over the helper's.
+TEST_F(HostilePeers, RepliesPilingUpForManyPeersAreBoundedTogether)
+{
+    constexpr int kPeers = 30;
+    standin::Bytes burst;
+    const auto request = ControlFrame({ "state" });
+    for (int i = 0; i < 7000; ++i) // about 1 MB of replies each
+        burst.insert(burst.end(), request.begin(), request.end());
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(std::make_unique<RawPeer>(helper.pid()));
+        peers.back()->Write(burst);
+    }
+    EXPECT_TRUE(trelvo_helper::SendControl({ "state" }, 5.0).reply);
+    int closed = 0;
+    for (int round = 0; round < 100 && closed == 0; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the helper may still be reading
+        for (auto& peer : peers)
+            closed += peer->ClosedByHelper() ? 1 : 0;
+    }
+    EXPECT_GE(closed, 1);
+    EXPECT_LE(closed, kPeers - 10) << "only as many as bring the total under the bound";
+}
+
 TEST_F(HostilePeers, AtTheDescriptorLimitTheHelperRestsServesWhatItHasAndAcceptsAgainLater)
 {
 #if defined(__SANITIZE_ADDRESS__)
