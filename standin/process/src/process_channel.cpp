@@ -69,7 +69,7 @@ std::optional<Frame> ProcessChannel::Buffered()
     }
 }
 
-bool ProcessChannel::ReadSome()
+void ProcessChannel::ReadSome()
 {
     UInt8 chunk[16 * 1024];
     ssize_t n = ::read(m_fd, chunk, sizeof chunk);
@@ -77,7 +77,6 @@ bool ProcessChannel::ReadSome()
         m_reader.Append(chunk, std::size_t(n));
     else if (n == 0 || (errno != EINTR && errno != EAGAIN))
         m_closed = true;
-    return !m_closed;
 }
 
 std::optional<Frame> ProcessChannel::Receive(std::optional<double> deadline)

@@ -87,8 +87,8 @@ public:
 private:
     explicit ProcessChannel(int fd) : m_fd(fd) { }
     std::optional<Frame> Buffered();
-    // Reads what is there; false once nothing more can come.
-    bool ReadSome();
+    // Reads what is there; at the end of the stream the channel is closed.
+    void ReadSome();
 
     int m_fd;
     FrameReader m_reader;
