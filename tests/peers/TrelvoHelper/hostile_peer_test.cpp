@@ -30,6 +30,13 @@ using trelvo_helper::testing::HelperProcess;
 using trelvo_helper::testing::RawPeer;
 using trelvo_helper::testing::WriteProcessRecord;
 
+// How long a reply may take. Under the sanitizers the helper runs unoptimised and many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kPatience = 60.0;
+#else
+constexpr double kPatience = 5.0;
+#endif
+
 // The next frame the helper sends on `peer`, waiting at most `seconds`.
 std::optional<standin::Frame> ReadFrame(RawPeer& peer, double seconds)
 {
@@ -70,8 +77,38 @@ standin::Bytes UnfinishedFrame()
 
 class HostilePeers : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        ProcessSerialNumber psn { 0, UInt32(helper.pid()) };
+        ASSERT_EQ(AECreateDesc(typeProcessSerialNumber, &psn, sizeof psn, &address), noErr);
+    }
+    void TearDown() override { AEDisposeDesc(&address); }
+
+    // A request that wants no reply, with `parameter` as its direct object.
+    void SendOneWay(const standin::Bytes& parameter)
+    {
+        AppleEvent event;
+        ASSERT_EQ(AECreateAppleEvent('3DET', '3dUC', &address, kAutoGenerateReturnID, kAnyTransactionID, &event), noErr);
+        AEPutParamPtr(&event, keyDirectObject, typeUInt32, parameter.data(), Size(parameter.size()));
+        EXPECT_EQ(AESendMessage(&event, nullptr, kAENoReply, kAEDefaultTimeout), noErr);
+        AEDisposeDesc(&event);
+    }
+
+    // Requests for the helper's log, which is then about 100 kB: `megabytes` of replies in all.
+    standin::Bytes LogRequests(std::size_t megabytes)
+    {
+        for (int i = 0; i < 50; ++i)
+            SendOneWay(standin::Bytes(1024, 0xab));
+        standin::Bytes burst;
+        const auto request = ControlFrame({ "log" });
+        for (std::size_t i = 0; i < 10 * megabytes; ++i)
+            burst.insert(burst.end(), request.begin(), request.end());
+        return burst;
+    }
+
     trelvo::test::TempEnvironment env;
     HelperProcess helper;
+    AEAddressDesc address {};
 };
 
 TEST_F(HostilePeers, StalledFramesAreBoundedAndTheEarliestSendersClosed)
@@ -86,43 +123,37 @@ TEST_F(HostilePeers, StalledFramesAreBoundedAndTheEarliestSendersClosed)
     }
     EXPECT_EQ(helper.Control({ "state" }).rfind("lights=", 0), 0u);
     for (int i = 0; i < kPeers - kHeldAtMost; ++i)
-        EXPECT_TRUE(peers[i]->ClosedByHelper(5.0)) << "peer " << i;
+        EXPECT_TRUE(peers[i]->ClosedByHelper(kPatience)) << "peer " << i;
     EXPECT_FALSE(peers.back()->ClosedByHelper()) << "the newest sender keeps its connection";
     // An honest peer's whole frame still gets through, past those the helper holds.
     RawPeer honest(helper.pid());
-    EXPECT_TRUE(Answers(honest, 5.0));
+    EXPECT_TRUE(Answers(honest, kPatience));
 }
 
 TEST_F(HostilePeers, APeerThatNeverReadsHoldsUpNoOneAndIsClosedWhenItsRepliesPileUp)
 {
     RawPeer hog(helper.pid());
-    standin::Bytes burst;
-    const auto request = ControlFrame({ "state" });
-    for (int i = 0; i < 40000; ++i) // about 5 MB of replies
-        burst.insert(burst.end(), request.begin(), request.end());
+    const auto burst = LogRequests(6);
     std::thread flood([&] { hog.Write(burst); });
-    auto outcome = trelvo_helper::SendControl({ "state" }, 5.0);
-    EXPECT_TRUE(outcome.reply) << trelvo_helper::DescribeFailure(outcome.failure, 5.0);
-    EXPECT_TRUE(hog.ClosedByHelper(5.0));
+    auto outcome = trelvo_helper::SendControl({ "state" }, kPatience);
+    EXPECT_TRUE(outcome.reply) << trelvo_helper::DescribeFailure(outcome.failure, kPatience);
+    EXPECT_TRUE(hog.ClosedByHelper(kPatience));
     shutdown(hog.fd(), SHUT_RDWR);
     flood.join();
-    EXPECT_TRUE(trelvo_helper::SendControl({ "state" }, 5.0).reply);
+    EXPECT_TRUE(trelvo_helper::SendControl({ "state" }, kPatience).reply);
 }
 
 // Each of these peers stays under its own queue's bound; together they are over the helper's.
 TEST_F(HostilePeers, RepliesPilingUpForManyPeersAreBoundedTogether)
 {
     constexpr int kPeers = 30;
-    standin::Bytes burst;
-    const auto request = ControlFrame({ "state" });
-    for (int i = 0; i < 7000; ++i) // about 1 MB of replies each
-        burst.insert(burst.end(), request.begin(), request.end());
+    const auto burst = LogRequests(1);
     std::vector<std::unique_ptr<RawPeer>> peers;
     for (int i = 0; i < kPeers; ++i) {
         peers.push_back(std::make_unique<RawPeer>(helper.pid()));
         peers.back()->Write(burst);
     }
-    EXPECT_TRUE(trelvo_helper::SendControl({ "state" }, 5.0).reply);
+    EXPECT_TRUE(trelvo_helper::SendControl({ "state" }, kPatience).reply);
     int closed = 0;
     for (int round = 0; round < 100 && closed == 0; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the helper may still be reading
@@ -142,7 +173,7 @@ TEST_F(HostilePeers, AtTheDescriptorLimitTheHelperRestsServesWhatItHasAndAccepts
 #endif
     const pid_t pid = helper.pid();
     RawPeer kept(pid);
-    ASSERT_TRUE(Answers(kept, 5.0));
+    ASSERT_TRUE(Answers(kept, kPatience));
     rlimit original {};
     ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, nullptr, &original), 0);
     rlimit exhausted { trelvo_helper::testing::OpenDescriptors(pid), original.rlim_max };
@@ -157,7 +188,7 @@ TEST_F(HostilePeers, AtTheDescriptorLimitTheHelperRestsServesWhatItHasAndAccepts
     EXPECT_TRUE(Answers(kept, 2.0));
 
     ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &original, nullptr), 0);
-    EXPECT_TRUE(Answers(*waiting.back(), 5.0));
+    EXPECT_TRUE(Answers(*waiting.back(), kPatience));
 }
 
 TEST_F(HostilePeers, ABurstOfSmallFramesIsDecodedInLinearTime)
@@ -170,7 +201,8 @@ TEST_F(HostilePeers, ABurstOfSmallFramesIsDecodedInLinearTime)
     const auto request = ControlFrame({ "state" });
     burst.insert(burst.end(), request.begin(), request.end());
     std::thread writer([&] { peer.Write(burst); });
-    auto reply = ReadFrame(peer, 5.0); // a decoder that moves the buffer per frame takes minutes
+    // A decoder that moves the rest of the buffer for each frame takes tens of seconds.
+    auto reply = ReadFrame(peer, kPatience);
     shutdown(peer.fd(), SHUT_RDWR);
     writer.join();
     ASSERT_TRUE(reply);
@@ -180,26 +212,15 @@ TEST_F(HostilePeers, ABurstOfSmallFramesIsDecodedInLinearTime)
 // One-way requests: the log keeps the newest lines within its cap and shows a long parameter's start.
 TEST_F(HostilePeers, RequestLogKeepsTheNewestLinesWithinItsCap)
 {
-    ProcessSerialNumber psn { 0, UInt32(helper.pid()) };
-    AEAddressDesc address;
-    ASSERT_EQ(AECreateDesc(typeProcessSerialNumber, &psn, sizeof psn, &address), noErr);
-    auto send = [&](const standin::Bytes& parameter) {
-        AppleEvent event;
-        ASSERT_EQ(AECreateAppleEvent('3DET', '3dUC', &address, kAutoGenerateReturnID, kAnyTransactionID, &event), noErr);
-        AEPutParamPtr(&event, keyDirectObject, typeUInt32, parameter.data(), Size(parameter.size()));
-        EXPECT_EQ(AESendMessage(&event, nullptr, kAENoReply, kAEDefaultTimeout), noErr);
-        AEDisposeDesc(&event);
-    };
     standin::Bytes large(standin::kMaxFramePayload - 4096, 0xab);
-    send(large);
+    SendOneWay(large);
     constexpr UInt32 kCount = 300;
     for (UInt32 i = 0; i < kCount; ++i) {
         standin::Bytes parameter;
         standin::PutU32(parameter, i);
         parameter.resize(2048, 0);
-        send(parameter);
+        SendOneWay(parameter);
     }
-    AEDisposeDesc(&address);
 
     auto log = helper.Log(); // over the reply limit before the cap
     ASSERT_FALSE(log.empty());
