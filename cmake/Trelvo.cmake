@@ -9,10 +9,12 @@ function(trelvo_add_tree root)
   endforeach()
 endfunction()
 
-# trelvo_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [ENV <K=V...>] [TIMEOUT s])
-# One GoogleTest executable, discovered by CTest when the tests run.
+# trelvo_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [ENV <K=V...>] [TIMEOUT s]
+#             [RESOURCE_LOCK <names...>])
+# One GoogleTest executable, discovered by CTest when the tests run. RESOURCE_LOCK names what its
+# tests hold alone, e.g. "port5539" for a fixed port.
 function(trelvo_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;RESOURCE_LOCK" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -20,7 +22,7 @@ function(trelvo_test)
   target_link_libraries(${T_NAME} PRIVATE trelvo_testsupport ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}" RESOURCE_LOCK "${T_RESOURCE_LOCK}")
 endfunction()
 
 # trelvo_bench(NAME <name> SOURCES <files...> [LIBS <targets...>])
