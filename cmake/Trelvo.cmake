@@ -22,7 +22,13 @@ function(trelvo_test)
   target_link_libraries(${T_NAME} PRIVATE trelvo_testsupport ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}" RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}")
+  if(T_RESOURCE_LOCK)
+    # Set once the tests are discovered: a list value does not survive the discovery's arguments.
+    set(lock_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_resource_lock.cmake)
+    file(WRITE ${lock_file} "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES RESOURCE_LOCK \"${T_RESOURCE_LOCK}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${lock_file})
+  endif()
 endfunction()
 
 # trelvo_bench(NAME <name> SOURCES <files...> [LIBS <targets...>])

@@ -144,6 +144,13 @@ Exchange Converse(int port, const std::string& message, bool endSending, double 
     return exchange;
 }
 
+int FreePort()
+{
+    auto socket = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
+    socket->bind(0);
+    return socket->getLocalPort();
+}
+
 std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string& why)
 {
     if (geteuid() != 0) {

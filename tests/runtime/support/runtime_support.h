@@ -77,6 +77,9 @@ struct Exchange {
 // reads until the server's end of stream or `seconds` pass.
 Exchange Converse(int port, const std::string& message, bool endSending = true, double seconds = 5.0);
 
+// A loopback port that was free a moment ago.
+int FreePort();
+
 // Runs `body` in a child process under uid 65534; its exit status, or nullopt when this process
 // cannot change users (not root), with the reason in `why`.
 std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string& why);
