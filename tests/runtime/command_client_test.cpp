@@ -10,12 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <climits>
-#include <future>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -138,42 +133,13 @@ TEST_F(CommandClientTest, AListenerOfAnotherUserCountsAsNobodyListening)
 {
     const int port = FreePort();
     WritePortPreference(env, "com.karvesta.trelvo.psplugin", 5540, port);
-    int ready[2], result[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(result), 0);
     std::string why;
-    int answer = -2;
-    auto sender = std::async(std::launch::async, [&] {
-        char go;
-        if (read(ready[0], &go, 1) == 1)
-            answer = client.SendMenuCommand("Photoshop", "Menu=secret");
-        close(ready[0]);
-    });
-    const auto status = RunAsOtherUser([&] {
-        const int own = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in local {};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(std::uint16_t(port));
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(own, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 || listen(own, 4) != 0)
-            return 3;
-        write(ready[1], "g", 1);
-        const int connection = accept(own, nullptr, nullptr);
-        char buffer[64];
-        const int got = int(recv(connection, buffer, sizeof buffer, 0));
-        write(result[1], &got, sizeof got);
-        return 0;
-    }, why);
-    close(ready[1]);
-    sender.get();
-    if (!status)
+    int answer = 0;
+    const auto got = BytesReachingAnotherUsersListener(
+        port, [&] { answer = client.SendMenuCommand("Photoshop", "Menu=secret"); }, why);
+    if (!got)
         GTEST_SKIP() << why;
-    ASSERT_EQ(*status, 0);
-    int got = -2;
-    ASSERT_EQ(read(result[0], &got, sizeof got), ssize_t(sizeof got));
-    EXPECT_EQ(got, 0); // the request never reached the other user
+    EXPECT_EQ(*got, 0); // the request never reached the other user
     EXPECT_EQ(answer, qvx::kCommandFailed);
     EXPECT_EQ(standin::notification::ShownAlerts().size(), 1u);
-    close(result[0]);
-    close(result[1]);
 }

@@ -9,12 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <future>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,33 +33,6 @@ protected:
     RecordingDispatcher app;
     std::optional<EventServer> server;
 };
-
-// Raw-syscall clients for a forked child (no allocation after fork).
-int ConnectLoopback(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in target {};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(std::uint16_t(port));
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 ? fd : -1;
-}
-
-// Bytes read until the end of the stream, or -1 when it did not end within 5 s.
-int ReadToEnd(int fd)
-{
-    int total = 0;
-    char buffer[256];
-    for (;;) {
-        pollfd waiting { fd, POLLIN, 0 };
-        if (poll(&waiting, 1, 5000) <= 0)
-            return -1;
-        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0)
-            return total;
-        total += int(got);
-    }
-}
 
 }
 
@@ -195,12 +164,12 @@ TEST_F(EventServerTest, AnotherUsersConnectionIsClosedWithoutGreetingOrDispatch)
     const int port = server->port();
     std::string why;
     const auto status = RunAsOtherUser([port] {
-        const int fd = ConnectLoopback(port);
+        const int fd = RawConnect(port);
         if (fd < 0)
             return 2;
         send(fd, kBrushes.data(), kBrushes.size(), MSG_NOSIGNAL);
         shutdown(fd, SHUT_WR);
-        return ReadToEnd(fd) == 0 ? 0 : 1; // the end of the stream without a greeting
+        return RawReadToEnd(fd) == 0 ? 0 : 1; // the end of the stream without a greeting
     }, why);
     if (!status)
         GTEST_SKIP() << why;
@@ -213,48 +182,12 @@ TEST_F(EventServerTest, AnotherUsersConnectionIsClosedWithoutGreetingOrDispatch)
 
 TEST_F(EventServerTest, AListenerOfAnotherUserCountsAsNobodyListening)
 {
-    int ready[2], result[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(result), 0);
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof local;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length);
-    close(listener); // the port only had to be found
-    WritePortPreference(env, qvx::kDeviceEventServerAppId, 5539, ntohs(local.sin_port));
-
+    const int port = FreePort();
+    WritePortPreference(env, qvx::kDeviceEventServerAppId, 5539, port);
     std::string why;
-    auto sender = std::async(std::launch::async, [&] {
-        char go;
-        if (read(ready[0], &go, 1) == 1)
-            qvx::sendEvent(kBrushes);
-        close(ready[0]);
-    });
-    // The child listens as another user (the socket is then its own) and reports the bytes it got.
-    const auto status = RunAsOtherUser([&] {
-        const int own = socket(AF_INET, SOCK_STREAM, 0);
-        const int on = 1;
-        setsockopt(own, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (bind(own, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 || listen(own, 4) != 0)
-            return 3;
-        write(ready[1], "g", 1);
-        const int connection = accept(own, nullptr, nullptr);
-        const int got = ReadToEnd(connection);
-        write(result[1], &got, sizeof got);
-        return 0;
-    }, why);
-    close(ready[1]);
-    sender.get();
-    if (!status)
+    const auto got = BytesReachingAnotherUsersListener(port, [] { qvx::sendEvent(kBrushes); }, why);
+    if (!got)
         GTEST_SKIP() << why;
-    ASSERT_EQ(*status, 0);
-    int got = -2;
-    ASSERT_EQ(read(result[0], &got, sizeof got), ssize_t(sizeof got));
-    EXPECT_EQ(got, 0); // the message never reached the other user
-    EXPECT_TRUE(trace.Has(20, "sendEvent: SocketException: port"));
-    close(result[0]);
-    close(result[1]);
+    EXPECT_EQ(*got, 0); // the message never reached the other user
+    EXPECT_TRUE(trace.Has(20, "sendEvent: SocketException: port " + std::to_string(port) + " is served by another user"));
 }

@@ -1,4 +1,5 @@
 #include "standin/opentop/exception.h"
+#include "wait.h"
 #include "standin/opentop/socket.h"
 
 #include <arpa/inet.h>
@@ -59,13 +60,7 @@ RefPtr<Socket> ServerSocket::accept()
 {
     const int fd = descriptor();
     for (;;) {
-        pollfd waiting { fd, POLLIN, 0 };
-        const int ready = poll(&waiting, 1, m_timeout ? int(m_timeout) : -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            throw SocketException(ErrnoMessage("poll", errno));
-        if (ready == 0)
+        if (!WaitFor(fd, POLLIN, m_timeout))
             throw InterruptedIOException("Accept timed out");
         descriptor();
         const int connection = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);

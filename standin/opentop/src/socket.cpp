@@ -1,5 +1,6 @@
 #include "standin/opentop/exception.h"
 #include "standin/opentop/socket.h"
+#include "wait.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -25,20 +26,12 @@ sockaddr_in ToSockaddr(const InetAddress& address, int port)
 // Waits for a non-blocking connect; 0 or the errno value it ended with.
 int FinishConnect(int fd, std::size_t timeoutMS)
 {
-    for (;;) {
-        pollfd waiting { fd, POLLOUT, 0 };
-        const int ready = poll(&waiting, 1, timeoutMS ? int(timeoutMS) : -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            return errno;
-        if (ready == 0)
-            return ETIMEDOUT;
-        int error = 0;
-        socklen_t length = sizeof error;
-        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-        return error;
-    }
+    if (!WaitFor(fd, POLLOUT, timeoutMS))
+        return ETIMEDOUT;
+    int error = 0;
+    socklen_t length = sizeof error;
+    getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+    return error;
 }
 
 }
@@ -64,10 +57,15 @@ void Socket::connect(const InetAddress& address, int port, std::size_t timeoutMS
         throw SocketException(ErrnoMessage("socket", errno));
     const sockaddr_in target = ToSockaddr(address, port);
     int error = 0;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
-        error = errno;
-        if (error == EINPROGRESS)
-            error = FinishConnect(fd, timeoutMS);
+    try {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+            error = errno;
+            if (error == EINPROGRESS)
+                error = FinishConnect(fd, timeoutMS);
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
     if (error != 0) {
         ::close(fd);

@@ -1,5 +1,7 @@
 #include "socket_streams.h"
 
+#include "wait.h"
+
 #include "standin/opentop/exception.h"
 
 #include <cerrno>
@@ -26,13 +28,7 @@ long Socket::receive(io::Byte* buffer, std::size_t length)
     if (length == 0)
         return 0;
     for (;;) {
-        pollfd waiting { fd, POLLIN, 0 };
-        const int ready = poll(&waiting, 1, m_timeout ? int(m_timeout) : -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            throw SocketException(ErrnoMessage("poll", errno));
-        if (ready == 0)
+        if (!WaitFor(fd, POLLIN, m_timeout))
             throw InterruptedIOException("Read timed out");
         const ssize_t got = recv(fd, buffer, length, 0);
         if (got > 0)

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <fstream>
+#include <future>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -171,6 +172,76 @@ std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string&
         return std::nullopt;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}
+
+namespace runtime_test {
+
+int RawConnect(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in target {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(std::uint16_t(port));
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 ? fd : -1;
+}
+
+int RawReadToEnd(int fd)
+{
+    int total = 0;
+    char buffer[256];
+    for (;;) {
+        pollfd waiting { fd, POLLIN, 0 };
+        if (poll(&waiting, 1, 5000) <= 0)
+            return -1;
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return total;
+        total += int(got);
+    }
+}
+
+std::optional<int> BytesReachingAnotherUsersListener(int port, const std::function<void()>& send, std::string& why)
+{
+    int ready[2], result[2];
+    if (pipe(ready) != 0 || pipe(result) != 0) {
+        why = "no pipe";
+        return std::nullopt;
+    }
+    auto sender = std::async(std::launch::async, [&] {
+        char go;
+        if (read(ready[0], &go, 1) == 1)
+            send();
+    });
+    const auto status = RunAsOtherUser([&] {
+        const int own = socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        setsockopt(own, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(std::uint16_t(port));
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(own, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 || listen(own, 4) != 0)
+            return 3;
+        if (write(ready[1], "g", 1) != 1)
+            return 4;
+        const int got = RawReadToEnd(accept(own, nullptr, nullptr));
+        return write(result[1], &got, sizeof got) == ssize_t(sizeof got) ? 0 : 5;
+    }, why);
+    close(ready[1]);
+    sender.get();
+    close(ready[0]);
+    int got = -2;
+    const bool reported = status && *status == 0 && read(result[0], &got, sizeof got) == ssize_t(sizeof got);
+    close(result[0]);
+    close(result[1]);
+    if (!status)
+        return std::nullopt;
+    if (!reported)
+        return -3;
+    return got;
 }
 
 }

@@ -81,7 +81,16 @@ Exchange Converse(int port, const std::string& message, bool endSending = true, 
 int FreePort();
 
 // Runs `body` in a child process under uid 65534; its exit status, or nullopt when this process
-// cannot change users (not root), with the reason in `why`.
+// cannot change users (not root), with the reason in `why`. The body uses system calls only.
 std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string& why);
+
+// Plain system-call clients, usable in such a child: a connected descriptor (-1 on failure), and
+// the number of bytes read until the end of the stream (-1 when it did not end within 5 s).
+int RawConnect(int port);
+int RawReadToEnd(int fd);
+
+// Runs `send` while a listener of uid 65534 waits on 127.0.0.1:port; the bytes its first connection
+// carried. nullopt (with the reason in `why`) when there is no other user to be had.
+std::optional<int> BytesReachingAnotherUsersListener(int port, const std::function<void()>& send, std::string& why);
 
 }
