@@ -190,6 +190,11 @@ public:
         trackings.push_back({ false, layer, levelIndex });
     }
 
+    // The open level as submenus would set it, for tests of drawing and hit testing alone.
+    void SetOpenLevel(unsigned short level) { mOpenLevel = level; }
+    void SetSelection(std::size_t levelIndex, short layer) { mSelection.at(levelIndex) = layer; }
+    void SetRollover(short layer) { mRollover = layer; }
+
     bool runtime = true;
     mutable bool visible = false;
     mutable int redraws = 0;

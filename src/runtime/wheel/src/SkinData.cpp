@@ -22,9 +22,7 @@ short SkinData::MenuItemIndex(short layer, short* levelOut) const
         short slot = 0;
         for (std::size_t position = 0; position < ring.layers.size(); ++position, ++global) {
             const bool hotSpot = ring.layers[position]->IsHotSpot();
-            if (global == layer) {
-                if (!hotSpot)
-                    break;
+            if (global == layer && hotSpot) {
                 if (levelOut)
                     *levelOut = short(levelIndex);
                 return slot;
