@@ -171,8 +171,9 @@ TEST_F(WheelModelTest, HotSpotNumbersAndLevels)
         { 9, 8 }, { 24, 23 }, { 25, kNone } };
     for (const auto& [layer, index] : cases) {
         EXPECT_EQ(wheel->HotspotIndex(layer), index) << layer;
-        if (index == kNone)
+        if (index == kNone) {
             EXPECT_FALSE(wheel->HasSubmenu(layer)) << layer;
+        }
     }
     EXPECT_EQ(wheel->MenuLevelIndex(1), 1);
     EXPECT_FALSE(wheel->HasSubmenu(Spot(1, 2))); // ring 1 shows no menu yet
