@@ -56,23 +56,13 @@ void orbimenuWheel::LoadMenu(orbimenuMenu* menu, unsigned short level)
         return;
     }
     menu->Load();
-    std::size_t itemIndex = 0;
     UInt16 slot = 0;
-    for (std::size_t levelIndex = 0; levelIndex < mSkin->levels.size(); ++levelIndex) {
-        const MenuLevel& ring = *mSkin->levels[levelIndex];
-        for (std::size_t position = 0; position < ring.layers.size(); ++position) {
-            if (!ring.layers[position]->IsHotSpot() || itemIndex >= mItems.size())
-                continue;
-            MenuItem& item = mItems[itemIndex++];
-            if (ring.level == level)
-                item.command = menu->GetCommand(slot++);
-            else if (level == 0)
-                item.command.reset();
-        }
-    }
-    if (level == 0)
-        for (; itemIndex < mItems.size(); ++itemIndex)
-            mItems[itemIndex].command.reset();
+    ForEachItem([&](MenuItem& item, int ringLevel) {
+        if (ringLevel == level)
+            item.command = menu->GetCommand(slot++);
+        else if (level == 0)
+            item.command.reset();
+    });
 }
 
 void orbimenuWheel::LoadMenu(orbimenuMenu* menu, orbimenuMenuCmds* palette)
@@ -143,16 +133,22 @@ void orbimenuWheel::CloseSubmenu()
         mMenus[level].reset();
     if (parentRing >= 0)
         mSelection[std::size_t(parentRing)] = kNone;
+    ForEachItem([&](MenuItem& item, int ringLevel) {
+        if (ringLevel > int(mOpenLevel))
+            item.command.reset();
+    });
+}
+
+template <class Visit>
+void orbimenuWheel::ForEachItem(Visit visit)
+{
+    // The items are in hot-spot order: one per hot-spot layer, rings in file order.
     std::size_t itemIndex = 0;
     for (std::size_t levelIndex = 0; levelIndex < mSkin->levels.size(); ++levelIndex) {
         const MenuLevel& ring = *mSkin->levels[levelIndex];
-        for (std::size_t position = 0; position < ring.layers.size(); ++position) {
-            if (!ring.layers[position]->IsHotSpot() || itemIndex >= mItems.size())
-                continue;
-            MenuItem& item = mItems[itemIndex++];
-            if (ring.level > int(mOpenLevel))
-                item.command.reset();
-        }
+        for (std::size_t position = 0; position < ring.layers.size() && itemIndex < mItems.size(); ++position)
+            if (ring.layers[position]->IsHotSpot())
+                visit(mItems[itemIndex++], ring.level);
     }
 }
 

@@ -79,6 +79,9 @@ protected:
     // Sizes the per-skin lists for the wheel's skin and numbers the items by hot spot.
     void SizeLists();
     bool LoadSkinFrom(const PPx::FSObject& skinFile);
+    // Calls visit(item, level number of its ring) for every item.
+    template <class Visit>
+    void ForEachItem(Visit visit);
     void DrawHotspotContents(CGContextRef context, const Layer& layer, const MenuItem& item, short levelIndex,
         bool underMouse, bool selected) const;
 
