@@ -2,6 +2,7 @@
 
 #include "wheel/SkinLoading.h"
 
+#include <standin/opentop/tracer.h>
 #include <standin/ppx/exceptions.h>
 
 namespace {
@@ -215,14 +216,26 @@ TEST_F(SkinTest, SameNamedSkinsInDifferentPlacesAreTwoSkins)
     EXPECT_DOUBLE_EQ(other.Skin()->size.width, 20);
 }
 
-TEST_F(SkinTest, RefusedSkinsKeepThePreviousOneAndAreTraced)
-{
-    std::vector<std::string> traces;
-    orbimenu::SetTracer([&](short section, short level, const std::string& text) {
+class RecordingTracer : public ot::Tracer {
+public:
+    std::vector<std::string> lines;
+
+protected:
+    void traceMessage(short section, short level, const std::string& text) override
+    {
         EXPECT_EQ(section, 16);
         EXPECT_EQ(level, 20);
-        traces.push_back(text);
-    });
+        lines.push_back(text);
+    }
+};
+
+TEST_F(SkinTest, RefusedSkinsKeepThePreviousOneAndAreTraced)
+{
+    auto tracer = ot::MakeRef<RecordingTracer>();
+    ot::Tracer::SetTracer(tracer);
+    ot::Tracer::SetLevel(20);
+    ot::Tracer::Enable(true);
+    std::vector<std::string>& traces = tracer->lines;
     std::string manyLayers;
     for (int i = 0; i < 32768; ++i)
         manyLayers += "<Layer/>";
@@ -262,7 +275,7 @@ TEST_F(SkinTest, RefusedSkinsKeepThePreviousOneAndAreTraced)
             EXPECT_NE(mended.Skin(), kept);
         }
     }
-    orbimenu::SetTracer(nullptr);
+    ot::Tracer::SetTracer(nullptr);
 }
 
 TEST_F(SkinTest, WithoutAUsableSkinTheDefaultSkinIsTaken)

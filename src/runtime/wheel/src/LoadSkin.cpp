@@ -1,7 +1,7 @@
 #include "wheel/orbimenuWheel.h"
 
 #include "SkinBuilding.h"
-#include "menus/seams/Application.h"
+#include "CoreTrace.h"
 #include "menus/seams/FileObjects.h"
 #include "orbimenuEnv.h"
 
@@ -9,9 +9,6 @@
 #include <string>
 
 namespace {
-
-constexpr short kTraceSection = 16;
-constexpr short kTraceLifeCycle = 20;
 
 // Loaded skins by folder, for the life of the process.
 std::map<std::string, trl::auto_retained<SkinData>>& sSkins()
@@ -56,7 +53,7 @@ bool orbimenuWheel::LoadSkinFrom(const PPx::FSObject& skinFile)
     const std::unique_ptr<MenuSkin::c_MenuSkin> description = wheel_detail::ReadSkinFile(skinFile.GetPOSIXPath());
     const char* refusal = description ? wheel_detail::SkinRefusal(*description) : "it cannot be read";
     if (refusal) {
-        orbimenu::Trace(kTraceSection, kTraceLifeCycle, "orbimenuWheel::LoadSkin: skin " + skinFile.GetPOSIXPath()
+        qvx::CoreTrace(qvx::kTraceLifeCycle, "orbimenuWheel::LoadSkin: skin " + skinFile.GetPOSIXPath()
             + " refused: " + refusal);
         return false;
     }
