@@ -1,0 +1,87 @@
+#pragma once
+// Cocoa, as far as the Carbon code calls it: the autorelease pool, the application environment,
+// path strings, the file manager, the workspace, AppleScript and NSLog. Classes are C++ classes
+// named after the Cocoa ones, selectors become member functions; there is no Objective-C runtime.
+// Objects cross as Core Foundation objects, as toll-free bridging allowed.
+
+#include <standin/cf.h>
+
+#include <optional>
+
+using BOOL = signed char;
+inline constexpr BOOL YES = 1;
+inline constexpr BOOL NO = 0;
+
+// Hands `object` to the innermost pool, which releases it when the pool goes. Without a pool the
+// object is kept for the life of the process and a line says so, as Cocoa did.
+CFTypeRef NSAutorelease(CFTypeRef object);
+
+class NSAutoreleasePool {
+public:
+    NSAutoreleasePool();
+    ~NSAutoreleasePool(); // releases what was handed to it
+    NSAutoreleasePool(const NSAutoreleasePool&) = delete;
+    NSAutoreleasePool& operator=(const NSAutoreleasePool&) = delete;
+};
+
+// Makes Cocoa usable in a Carbon application; here only counted.
+BOOL NSApplicationLoad();
+
+// Writes "program[pid] text" on standard error; the format takes %@ as CFStringCreateWithFormat does.
+void NSLog(CFStringRef format, ...);
+
+class NSString {
+public:
+    // Both results are autoreleased.
+    static CFStringRef stringByTrimmingWhitespaceAndNewlines(CFStringRef string);
+    // "~" from $HOME, "~user" from the password database; a trailing "/" goes (except for "/").
+    static CFStringRef stringByExpandingTildeInPath(CFStringRef path);
+};
+
+class NSFileManager {
+public:
+    static NSFileManager& defaultManager();
+    // The entry names (autoreleased array of strings), or null when the folder cannot be read.
+    CFArrayRef directoryContentsAtPath(CFStringRef path) const;
+    BOOL fileExistsAtPath(CFStringRef path, BOOL* isDirectory) const;
+};
+
+// Through Launch Services: applications are launched with an argument vector, documents recorded.
+class NSWorkspace {
+public:
+    static NSWorkspace& sharedWorkspace();
+    // An application name is looked for as "<name>.app" in the Applications folders of the user,
+    // local and system domains; a path is taken as it is.
+    BOOL launchApplication(CFStringRef appName);
+    // `appName` null: the default application. Deactivation is not modelled.
+    BOOL openFile(CFStringRef path, CFStringRef appName, BOOL deactivate);
+};
+
+extern const CFStringRef NSAppleScriptErrorMessage;
+extern const CFStringRef NSAppleScriptErrorAppName;
+extern const CFStringRef NSAppleScriptErrorNumber;
+
+// Runs its source through the script-runner peer ("ScriptRunner" in the stand-in programs'
+// folder beside the stand-in libraries).
+class NSAppleScript {
+public:
+    explicit NSAppleScript(CFStringRef source);
+    ~NSAppleScript();
+    NSAppleScript(const NSAppleScript&) = delete;
+    NSAppleScript& operator=(const NSAppleScript&) = delete;
+
+    // The script's integer result; on failure nullopt, and `*errorInfo` (when given) receives an
+    // autoreleased dictionary with the message, the application name and the number.
+    std::optional<SInt32> executeAndReturnError(CFDictionaryRef* errorInfo);
+
+private:
+    CFStringRef mSource;
+};
+
+namespace standin::cocoa {
+
+// Counts since the process started (ours).
+unsigned PoolsCreated();
+unsigned ApplicationLoads();
+
+}

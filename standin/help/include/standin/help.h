@@ -1,0 +1,25 @@
+#pragma once
+// The Help Manager's tag delay and Apple Help's book registration. No help viewer: registrations
+// are recorded for tests.
+
+#include <standin/files.h>
+
+#include <string>
+#include <vector>
+
+using Duration = SInt32;
+
+// The delay before a help tag shows (default 1, as the system's).
+OSStatus HMGetTagDelay(Duration* outDelay);
+OSStatus HMSetTagDelay(Duration inDelay);
+
+// Registers the help book of the bundle folder at `appBundleRef`; paramErr for a null reference,
+// fnfErr when the folder is not a bundle (has no Contents/Info.plist).
+OSStatus AHRegisterHelpBook(const FSRef* appBundleRef);
+
+namespace standin::help {
+
+// POSIX paths of the bundles registered so far (ours).
+std::vector<std::string> RegisteredHelpBooks();
+
+}
