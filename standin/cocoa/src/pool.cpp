@@ -7,7 +7,11 @@
 
 namespace {
 
+// A pool kept in a static of the caller may outlive this state at exit; it then has nothing to do.
+std::atomic<bool> gStateGone { false };
+
 struct Pools {
+    ~Pools() { gStateGone = true; }
     std::mutex mutex;
     std::vector<std::vector<CFTypeRef>> stack;
     std::vector<CFTypeRef> leaked; // kept reachable: nothing owns them any more
@@ -49,6 +53,8 @@ NSAutoreleasePool::NSAutoreleasePool()
 
 NSAutoreleasePool::~NSAutoreleasePool()
 {
+    if (gStateGone)
+        return;
     std::vector<CFTypeRef> objects;
     {
         auto& pools = Shared();
