@@ -52,9 +52,9 @@ public:
     bool closed = false;
 };
 
-class Dispatcher : public qvx::SocketCommandDispatcher {
+class Dispatcher {
 public:
-    void processSocketCommand(char* message) override
+    void processSocketCommand(char* message)
     {
         ++calls;
         received = message;
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Dispatcher app;
     bool timedOut = false;
     try {
-        qvx::ServeEventConnection(reader, writer, app);
+        qvx::ServeEventConnection(reader, writer, [&app](char* message) { app.processSocketCommand(message); });
     } catch (const ot::InterruptedIOException&) {
         timedOut = true;
     }

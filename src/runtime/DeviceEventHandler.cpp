@@ -6,8 +6,8 @@
 namespace qvx {
 
 DeviceEventHandler::DeviceEventHandler(ot::RefPtr<ot::net::Socket> socket, ot::RefPtr<DeviceEventManager> manager,
-                                       SocketCommandDispatcher* app)
-    : mApp(app), mManager(std::move(manager)), mSocket(std::move(socket))
+                                       SocketMessageSink dispatch)
+    : mDispatch(std::move(dispatch)), mManager(std::move(manager)), mSocket(std::move(socket))
 {
 }
 
@@ -16,10 +16,11 @@ void DeviceEventHandler::run()
     try {
         auto writer = ot::MakeRef<ot::io::OutputStreamWriter>(mSocket->getOutputStream());
         auto reader = ot::MakeRef<ot::io::BufferedReader>(mSocket->getInputStream());
-        ServeEventConnection(*reader, *writer, *mApp);
+        ServeEventConnection(*reader, *writer, mDispatch);
     } catch (...) {
         // A silent or broken client only loses its own message.
     }
+    mManager->connectionEnded();
 }
 
 }

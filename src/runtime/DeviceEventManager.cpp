@@ -1,5 +1,6 @@
 #include "DeviceEventManager.h"
 
+#include "App.h"
 #include "CoreTrace.h"
 #include "DeviceEventHandler.h"
 #include "PeerUser.h"
@@ -8,8 +9,13 @@
 
 namespace qvx {
 
-DeviceEventManager::DeviceEventManager(ot::RefPtr<ot::net::ServerSocket> serverSocket, SocketCommandDispatcher* app)
-    : ot::Thread("DeviceEventManager"), mApp(app), mServerSocket(std::move(serverSocket))
+DeviceEventManager::DeviceEventManager(ot::RefPtr<ot::net::ServerSocket> serverSocket, App* app)
+    : DeviceEventManager(std::move(serverSocket), [app](char* message) { app->processSocketCommand(message); })
+{
+}
+
+DeviceEventManager::DeviceEventManager(ot::RefPtr<ot::net::ServerSocket> serverSocket, SocketMessageSink dispatch)
+    : ot::Thread("DeviceEventManager"), mDispatch(std::move(dispatch)), mServerSocket(std::move(serverSocket))
 {
 }
 
@@ -42,8 +48,17 @@ void DeviceEventManager::serve(ot::RefPtr<ot::net::Socket> connection)
     }
     try {
         connection->setSoTimeout(mServerSocket->getSoTimeout());
-        auto handler = ot::MakeRef<DeviceEventHandler>(connection, ot::RefPtr<DeviceEventManager>(this), mApp);
-        ot::MakeRef<ot::Thread>(handler, "DeviceEventHandler")->start();
+        auto handler = ot::MakeRef<DeviceEventHandler>(connection, ot::RefPtr<DeviceEventManager>(this), mDispatch);
+        {
+            std::lock_guard lock(mConnectionsMutex);
+            ++mConnections;
+        }
+        try {
+            ot::MakeRef<ot::Thread>(handler, "DeviceEventHandler")->start();
+        } catch (...) {
+            connectionEnded();
+            throw;
+        }
     } catch (const ot::Exception& error) {
         // One connection that cannot be served does not end the server.
         CoreTrace(kTraceLifeCycle, "DeviceEventManager: connection dropped: " + error.toString());
@@ -55,6 +70,19 @@ void DeviceEventManager::stop()
 {
     mRunning = false;
     mServerSocket->shutdown();
+}
+
+void DeviceEventManager::waitForConnections()
+{
+    std::unique_lock lock(mConnectionsMutex);
+    mConnectionsEnded.wait(lock, [this] { return mConnections == 0; });
+}
+
+void DeviceEventManager::connectionEnded()
+{
+    std::lock_guard lock(mConnectionsMutex);
+    if (--mConnections == 0)
+        mConnectionsEnded.notify_all();
 }
 
 }

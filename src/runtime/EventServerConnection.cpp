@@ -5,7 +5,7 @@
 namespace qvx {
 
 void ServeEventConnection(ot::io::BufferedReader& reader, ot::io::OutputStreamWriter& writer,
-                          SocketCommandDispatcher& app)
+                          const SocketMessageSink& dispatch)
 {
     writer.write(std::string(kDeviceEventGreeting) + ot::LibraryVersion() + "\r\n");
     writer.flush();
@@ -23,7 +23,7 @@ void ServeEventConnection(ot::io::BufferedReader& reader, ot::io::OutputStreamWr
     }
     message[collected] = '\0';
     if (collected > 0)
-        app.processSocketCommand(message);
+        dispatch(message);
 }
 
 }

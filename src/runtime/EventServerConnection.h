@@ -3,18 +3,20 @@
 // up to the end of the client's stream, at most 1023 bytes), then its dispatch. Read time-outs
 // and other errors of the library propagate, and what was read is then dropped.
 
-#include "SocketCommandDispatcher.h"
-
 #include <standin/opentop/streams.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace qvx {
 
 inline constexpr const char* kDeviceEventGreeting = "Welcome to the Trelvo input device event server ";
 inline constexpr std::size_t kDeviceEventMessageMax = 1023;
 
+// Takes each message: NUL-terminated, 1 to 1023 bytes before the NUL, on the connection's thread.
+using SocketMessageSink = std::function<void(char* message)>;
+
 void ServeEventConnection(ot::io::BufferedReader& reader, ot::io::OutputStreamWriter& writer,
-                          SocketCommandDispatcher& app);
+                          const SocketMessageSink& dispatch);
 
 }

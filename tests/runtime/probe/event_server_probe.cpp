@@ -20,9 +20,9 @@
 
 namespace {
 
-class CountingDispatcher : public qvx::SocketCommandDispatcher {
+class CountingDispatcher {
 public:
-    void processSocketCommand(char* message) override
+    void processSocketCommand(char* message)
     {
         std::lock_guard lock(m_mutex);
         ++m_counts[message];
@@ -68,7 +68,8 @@ int main()
     socket->setReuseAddress(true);
     socket->bind(0);
     socket->setSoTimeout(2000);
-    auto manager = ot::MakeRef<qvx::DeviceEventManager>(socket, &app);
+    auto manager = ot::MakeRef<qvx::DeviceEventManager>(
+        socket, qvx::SocketMessageSink([&app](char* message) { app.processSocketCommand(message); }));
     manager->start();
 
     std::atomic<bool> sampling { true };

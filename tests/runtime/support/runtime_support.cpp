@@ -88,14 +88,15 @@ bool TraceLog::Has(short level, const std::string& text) const
     return false;
 }
 
-EventServer::EventServer(qvx::SocketCommandDispatcher& app, int port)
+EventServer::EventServer(RecordingDispatcher& app, int port)
 {
     auto socket = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
     socket->setReuseAddress(true);
     socket->bind(port);
     socket->setSoTimeout(2000);
     m_port = socket->getLocalPort();
-    m_manager = ot::MakeRef<qvx::DeviceEventManager>(socket, &app);
+    m_manager = ot::MakeRef<qvx::DeviceEventManager>(
+        socket, qvx::SocketMessageSink([&app](char* message) { app.processSocketCommand(message); }));
     m_manager->start();
 }
 

@@ -22,9 +22,9 @@ namespace runtime_test {
 void WritePortPreference(const trelvo::test::TempEnvironment& env, const std::string& appId, int defaultPort,
                          int port);
 
-class RecordingDispatcher : public qvx::SocketCommandDispatcher {
+class RecordingDispatcher {
 public:
-    void processSocketCommand(char* message) override;
+    void processSocketCommand(char* message);
     // Waits up to `seconds` until `count` messages have arrived; the messages then.
     std::vector<std::string> WaitFor(std::size_t count, double seconds = 5.0);
     std::vector<std::string> Messages();
@@ -55,7 +55,7 @@ private:
 // An event server on a bound loopback port (0: a free one), started on its own thread.
 class EventServer {
 public:
-    EventServer(qvx::SocketCommandDispatcher& app, int port = 0);
+    EventServer(RecordingDispatcher& app, int port = 0);
     ~EventServer();
     int port() const { return m_port; }
     // stop, then join; how long that took.

@@ -1,0 +1,174 @@
+#include "App.h"
+
+#include "CoreTrace.h"
+#include "DeviceEventManager.h"
+#include "EventServerPort.h"
+#include "Platform.h"
+
+#include <standin/opentop/exception.h>
+
+#include <cstdio>
+
+namespace qvx {
+
+HotKeysSeam* App::m_phkall = nullptr;
+
+namespace {
+
+constexpr const char* kTraceHelperName = "Trelvo orbimenu Helper";
+constexpr const char* kCoreAppId = "com.karvesta.trelvo.orbimenu";
+constexpr std::size_t kAcceptTimeoutMS = 2000;
+
+}
+
+App::App() = default;
+
+App::~App()
+{
+    // The hot keys and the managers go even when stopping throws.
+    struct Release {
+        App& app;
+        ~Release()
+        {
+            if (App::m_phkall == app.m_hotKeys.get())
+                App::m_phkall = nullptr;
+            app.m_hotKeys.reset();
+            app.m_displayManager.reset();
+            app.m_eventServer = nullptr;
+        }
+    } release { *this };
+    if (m_running)
+        stop();
+}
+
+void App::startTrace(const char* logPath)
+{
+    std::fprintf(stderr, "Opening log file: %s\n", logPath);
+    ot::Tracer::SetTracer(ot::MakeRef<ot::TraceHelper>(kTraceHelperName, std::string("flush file=") + logPath));
+    int level = Platform::instance().GetPrefsFileInteger("TraceLevel", kTraceLifeCycle, kCoreAppId);
+    ot::Tracer::SetLevel(short(level));
+    ot::Tracer::Enable(true);
+}
+
+int App::start(const char* logPath)
+{
+    if (m_running)
+        return 1;
+    int result = 0;
+    try {
+        startTrace(logPath);
+        CoreTrace(kTraceLifeCycle, "App::start begin");
+        startCommandManager();
+        startDisplayManager();
+        startDeviceEventManager();
+        m_running = 1;
+        result = 1;
+    } catch (const std::exception& error) {
+        CoreTrace(kTraceLifeCycle, std::string("App::start failed: ") + error.what());
+        stop();
+    } catch (const ot::Exception& error) {
+        CoreTrace(kTraceLifeCycle, "App::start failed: " + error.toString());
+        stop();
+    } catch (...) {
+        stop();
+    }
+    CoreTrace(kTraceLifeCycle, "App::start end");
+
+    // The hot keys work without the event server, so they are made in every case; an unreadable
+    // hot-key file does not end the program.
+    try {
+        m_hotKeys = MakeHotKeysCollection();
+        m_phkall = m_hotKeys.get();
+        m_hotKeys->init();
+    } catch (const std::exception& error) {
+        CoreTrace(kTraceLifeCycle, std::string("App::start: hot keys not loaded: ") + error.what());
+    } catch (const ot::Exception& error) {
+        CoreTrace(kTraceLifeCycle, "App::start: hot keys not loaded: " + error.toString());
+    } catch (...) {
+        CoreTrace(kTraceLifeCycle, "App::start: hot keys not loaded");
+    }
+    registerCallbacks(reloadHotKeys, disableHotKeys, enableHotKeys);
+    return result;
+}
+
+int App::stop()
+{
+    CoreTrace(kTraceLifeCycle, "App::stop begin");
+    if (!m_running)
+        return 1;
+    int result = 0;
+    try {
+        stopDeviceEventManager();
+        stopDisplayManager();
+        stopCommandManager();
+        m_running = 0;
+        result = 1;
+    } catch (...) {
+        result = 0;
+    }
+    CoreTrace(kTraceLifeCycle, "App::stop end");
+    return result;
+}
+
+int App::startCommandManager()
+{
+    // The command manager carries no behaviour: only its trace line is kept.
+    CoreTrace(kTraceLifeCycle, "App::startCommandManager...");
+    return 1;
+}
+
+int App::startDisplayManager()
+{
+    CoreTrace(kTraceLifeCycle, "App::startDisplayManager...");
+    if (!m_displayManager)
+        m_displayManager = std::make_unique<DisplayManager>(this);
+    return 1;
+}
+
+int App::stopCommandManager()
+{
+    CoreTrace(kTraceLifeCycle, "App::stopCommandManager...");
+    return 1;
+}
+
+int App::stopDisplayManager()
+{
+    CoreTrace(kTraceLifeCycle, "App::stopDisplayManager...");
+    return 1;
+}
+
+int App::startDeviceEventManager()
+{
+    CoreTrace(kTraceLifeCycle, "App::startDeviceEventManager...");
+    const int port = DeviceEventServerPort();
+    auto socket = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
+    socket->setReuseAddress(true);
+    CoreTrace(kTraceSocketSetUp, "About to bind the socket");
+    try {
+        socket->bind(port);
+    } catch (const ot::Exception& error) {
+        // The hot keys still work, but no wheel can open until the server runs.
+        std::string line = "Trelvo orbimenu: the event server cannot listen on port " + std::to_string(port) + ": "
+            + error.toString();
+        std::fprintf(stderr, "%s\n", line.c_str());
+        CoreTrace(kTraceLifeCycle, line);
+        throw;
+    }
+    socket->setSoTimeout(kAcceptTimeoutMS);
+    m_eventServer = ot::MakeRef<DeviceEventManager>(socket, this);
+    m_eventServer->start();
+    return 1;
+}
+
+int App::stopDeviceEventManager()
+{
+    CoreTrace(kTraceLifeCycle, "App::stopDeviceEventManager...");
+    if (m_eventServer) {
+        m_eventServer->stop();
+        m_eventServer->join();
+        m_eventServer->waitForConnections();
+    }
+    return 1;
+}
+
+}
