@@ -1,5 +1,7 @@
 #include <standin/launch.h>
 
+#include <standin/files.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -133,7 +135,7 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL)
         RecordOpened(url);
         return noErr;
     }
-    std::string path = standin::cf::PosixPath(url);
+    std::string path = standin::files::HostPath(standin::cf::PosixPath(url));
     std::error_code error;
     if (!fs::exists(path, error))
         return fnfErr;
@@ -156,7 +158,7 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launched
         *launchedURL = nullptr;
     if (!launchSpec || !launchSpec->appURL)
         return paramErr;
-    std::string path = standin::cf::PosixPath(launchSpec->appURL);
+    std::string path = standin::files::HostPath(standin::cf::PosixPath(launchSpec->appURL));
     std::error_code error;
     if (path.empty() || !fs::exists(path, error))
         return kLSApplicationNotFoundErr;

@@ -1,5 +1,6 @@
 #pragma once
-// Launch Services: a bundle folder or an executable named as the application is started with
+// Launch Services: literal system paths ("/Library/...") lie under TRELVO_STANDIN_ROOT as for the
+// files stand-in. A bundle folder or an executable named as the application is started with
 // posix_spawn and an argument vector (never a shell); other URLs (documents, packages, http,
 // mailto) are handed to the opener, which here records them.
 

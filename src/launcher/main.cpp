@@ -1,0 +1,23 @@
+// "Trelvo orbimenu Helper": gives the core a process and a bundle and hands control to it. Its
+// exit status is run's: 0 when the program started and ended normally.
+
+#include <standin/ae/application.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+extern "C" int run();
+
+int main(int, char**)
+{
+    // The system's part of starting an application: the process registration and the quit event.
+    std::unique_ptr<standin::ProcessRegistration> registration;
+    try {
+        registration = standin::ae::StartApplication();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Trelvo orbimenu Helper: %s\n", error.what());
+        return 1;
+    }
+    return run();
+}
