@@ -12,7 +12,8 @@ PPx::CFBundle& GetBundle();
 // RuntimeError 'cfnr' when no URL can be made of the path.
 void SetBundle(CFStringRef posixPath);
 
-// Whether a running process was launched from the application file at `appURL`.
+// Whether a running process was launched from the application file at `appURL`: its executable,
+// or the bundle that holds it.
 Boolean IsRunning(CFURLRef appURL, ProcessSerialNumber* psn);
 // Opens a POSIX path with Launch Services, writing "LSOpenCFURLRef error: %ld\n" on failure.
 OSStatus LSLaunchItem(CFStringRef posixPath);
