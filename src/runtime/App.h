@@ -9,6 +9,7 @@
 #include <menus/seams/Application.h>
 #include <standin/opentop/ref.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,9 +73,10 @@ private:
     std::int32_t m_running = 0;
     ot::RefPtr<DeviceEventManager> m_eventServer;
     std::unique_ptr<DisplayManager> m_displayManager;
-    ReloadCallback m_reloadCallback = nullptr;
-    SwitchCallback m_disableCallback = nullptr;
-    SwitchCallback m_enableCallback = nullptr;
+    // Read on the connection threads, which may already run while start registers them.
+    std::atomic<ReloadCallback> m_reloadCallback { nullptr };
+    std::atomic<SwitchCallback> m_disableCallback { nullptr };
+    std::atomic<SwitchCallback> m_enableCallback { nullptr };
     std::unique_ptr<HotKeysSeam> m_hotKeys;
     CommandClient m_commandClient;
 };

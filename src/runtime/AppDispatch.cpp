@@ -88,7 +88,8 @@ void App::reloadHKConfig(const char* message)
 {
     CoreTrace(kTraceMessages, "App::reloadHKConfig rec'd: ");
     CoreTrace(kTraceMessages, message);
-    if (!m_reloadCallback)
+    ReloadCallback reload = m_reloadCallback;
+    if (!reload)
         return;
     const std::string text = message;
     std::string value;
@@ -98,21 +99,21 @@ void App::reloadHKConfig(const char* message)
         value = text.substr(kUpdateOpenTag);
     CoreTrace(kTraceMessages, "App::reloadHKConfig calling with: ");
     CoreTrace(kTraceMessages, value);
-    m_reloadCallback(value);
+    reload(value);
 }
 
 void App::disableHKs()
 {
     CoreTrace(kTraceMessages, "App::disableHK rec'd: ");
-    if (m_disableCallback)
-        m_disableCallback();
+    if (SwitchCallback disable = m_disableCallback)
+        disable();
 }
 
 void App::enableHKs()
 {
     CoreTrace(kTraceMessages, "App::enableHK rec'd: ");
-    if (m_enableCallback)
-        m_enableCallback();
+    if (SwitchCallback enable = m_enableCallback)
+        enable();
 }
 
 int App::execCommand(char* target, char* command)
