@@ -1,6 +1,6 @@
 #include "HotKeysSeam.h"
 
-#include <mutex>
+#include "InstalledHook.h"
 
 namespace qvx {
 
@@ -14,14 +14,9 @@ public:
     void install() override { }
 };
 
-struct Factory {
-    std::mutex mutex;
-    HotKeysFactory make;
-};
-
-Factory& Installed()
+InstalledHook<HotKeysFactory>& Installed()
 {
-    static Factory factory;
+    static InstalledHook<HotKeysFactory> factory;
     return factory;
 }
 
@@ -29,19 +24,12 @@ Factory& Installed()
 
 void SetHotKeysFactory(HotKeysFactory factory)
 {
-    auto& installed = Installed();
-    std::lock_guard lock(installed.mutex);
-    installed.make = std::move(factory);
+    Installed().set(std::move(factory));
 }
 
 std::unique_ptr<HotKeysSeam> MakeHotKeysCollection()
 {
-    HotKeysFactory make;
-    {
-        auto& installed = Installed();
-        std::lock_guard lock(installed.mutex);
-        make = installed.make;
-    }
+    HotKeysFactory make = Installed().get();
     return make ? make() : std::make_unique<NoHotKeys>();
 }
 

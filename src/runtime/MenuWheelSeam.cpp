@@ -1,21 +1,15 @@
 #include "MenuWheelSeam.h"
 
 #include "CoreTrace.h"
-
-#include <mutex>
+#include "InstalledHook.h"
 
 namespace qvx {
 
 namespace {
 
-struct Opener {
-    std::mutex mutex;
-    MenuWheelOpener open;
-};
-
-Opener& Installed()
+InstalledHook<MenuWheelOpener>& Installed()
 {
-    static Opener opener;
+    static InstalledHook<MenuWheelOpener> opener;
     return opener;
 }
 
@@ -23,20 +17,12 @@ Opener& Installed()
 
 void SetMenuWheelOpener(MenuWheelOpener opener)
 {
-    auto& installed = Installed();
-    std::lock_guard lock(installed.mutex);
-    installed.open = std::move(opener);
+    Installed().set(std::move(opener));
 }
 
 void OpenMenuWheel(const char* menuPath)
 {
-    MenuWheelOpener open;
-    {
-        auto& installed = Installed();
-        std::lock_guard lock(installed.mutex);
-        open = installed.open;
-    }
-    if (open)
+    if (MenuWheelOpener open = Installed().get())
         open(menuPath);
     else
         CoreTrace(kTraceMessages, std::string("orbimenuWheel::OpenMenuWheel (not built yet): ") + menuPath);

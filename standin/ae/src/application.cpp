@@ -17,15 +17,6 @@ namespace {
 
 constexpr OSType kNoSignature = 0x3F3F3F3F; // '????'
 
-std::string ApplicationName()
-{
-    fs::path executable = fs::read_symlink("/proc/self/exe");
-    fs::path folder = executable.parent_path();
-    if (folder.filename() == "MacOS" && folder.parent_path().filename() == "Contents")
-        return folder.parent_path().parent_path().stem().string();
-    return executable.filename().string();
-}
-
 OSType BundleSignature(CFBundleRef bundle)
 {
     auto text = static_cast<CFStringRef>(CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleSignature")));
@@ -36,6 +27,15 @@ OSType BundleSignature(CFBundleRef bundle)
         | OSType(std::uint8_t(signature[2])) << 8 | OSType(std::uint8_t(signature[3]));
 }
 
+}
+
+std::string ApplicationName()
+{
+    fs::path executable = fs::read_symlink("/proc/self/exe");
+    fs::path folder = executable.parent_path();
+    if (folder.filename() == "MacOS" && folder.parent_path().filename() == "Contents")
+        return folder.parent_path().parent_path().stem().string();
+    return executable.filename().string();
 }
 
 std::unique_ptr<ProcessRegistration> StartApplication()

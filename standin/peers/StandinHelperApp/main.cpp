@@ -5,6 +5,7 @@
 // Prints "ready" on standard output once it answers events.
 
 #include <standin/ae.h>
+#include <standin/ae/application.h>
 #include <standin/ae/receive.h>
 #include <standin/cf.h>
 #include <standin/loop.h>
@@ -12,12 +13,10 @@
 
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,15 +30,6 @@ int BlockTerminationSignals()
     return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
-// "<Name>.app/Contents/MacOS/<exe>" registers as <Name>; a bare executable as its file name.
-std::string ProcessName()
-{
-    fs::path executable = fs::read_symlink("/proc/self/exe");
-    fs::path folder = executable.parent_path();
-    if (folder.filename() == "MacOS" && folder.parent_path().filename() == "Contents")
-        return folder.parent_path().parent_path().stem().string();
-    return executable.filename().string();
-}
 
 }
 
@@ -49,7 +39,7 @@ int main()
     auto& loop = standin::RunLoop::Main();
     try {
         std::string bundle_id = standin::cf::ToUtf8(CFBundleGetIdentifier(CFBundleGetMainBundle()));
-        auto registration = standin::RegisterProcess(ProcessName(), 0x3F3F3F3F /* '????' */, bundle_id);
+        auto registration = standin::RegisterProcess(standin::ae::ApplicationName(), 0x3F3F3F3F /* '????' */, bundle_id);
         standin::ae::InstallHandler(kCoreEventClass, kAEQuitApplication, [&loop](const AppleEvent&, AppleEvent&) {
             loop.Post([&loop] { loop.Stop(); });
             return OSErr(noErr);

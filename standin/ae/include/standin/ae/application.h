@@ -7,8 +7,12 @@
 #include <standin/process/registry.h>
 
 #include <memory>
+#include <string>
 
 namespace standin::ae {
+
+// The name this process registers under, by the rule above.
+std::string ApplicationName();
 
 // The registration lasts as long as the handle. Throws as RegisterProcess does.
 std::unique_ptr<ProcessRegistration> StartApplication();
