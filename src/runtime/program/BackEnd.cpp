@@ -33,7 +33,8 @@ void cleanupBackEnd()
 {
     if (app) {
         orbimenu::SetApp(nullptr);
-        delete app; // made by BeginProgram; the pointer is not read after shut-down
+        delete app; // made by BeginProgram
+        app = nullptr;
     }
     CocoaSetup(kQvxCocoaShutdown);
 }

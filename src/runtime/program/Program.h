@@ -6,7 +6,7 @@
 
 #include <standin/cf.h>
 
-// The background program's one application object: set by BeginProgram, deleted by
+// The background program's one application object: set by BeginProgram, deleted (and cleared) by
 // cleanupBackEnd.
 extern qvx::App* app;
 

@@ -101,6 +101,7 @@ TEST_F(Program, LaunchesTheInstalledHelperAndWaitsBeforeTheBackEnd)
     HMGetTagDelay(&delay);
     EXPECT_EQ(delay, 2);
     EndProgram();
+    EXPECT_EQ(app, nullptr);
 }
 
 TEST_F(Program, ARunningHelperIsNotLaunchedAgain)
