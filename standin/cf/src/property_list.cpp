@@ -4,6 +4,7 @@
 #include <standin/cf/collections.h>
 #include <standin/cf/property_list.h>
 #include <standin/cf/url.h>
+#include <standin/core/replace_file.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -590,7 +591,9 @@ bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist, std
 {
     std::string reason;
     CFDataRef data = CreatePropertyListXML(plist, reason);
-    bool ok = data && WriteFileAtomically(path, CFDataGetBytePtr(data), size_t(CFDataGetLength(data)));
+    bool ok = data
+        && standin::ReplaceFileContent(path,
+            std::string_view(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data))));
     if (data) {
         CFRelease(data);
         if (!ok)
