@@ -67,7 +67,7 @@ CFMutableDictionaryRef ReadFile(const std::string& path, std::string* error = nu
     if (plist) {
         CFRelease(plist);
         if (error)
-            *error = "does not hold a dictionary";
+            *error = "it does not hold a dictionary";
     }
     return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
@@ -177,7 +177,7 @@ Boolean CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef, CFStrin
     std::string unreadable;
     CFMutableDictionaryRef contents = ReadFile(path, &unreadable);
     if (!unreadable.empty()) {
-        std::fprintf(stderr, "CFPreferences: %s %s; it is left as it is and the changes are not saved\n",
+        std::fprintf(stderr, "CFPreferences: %s cannot be read (%s); it is left as it is and the changes are not saved\n",
             path.c_str(), unreadable.c_str());
         CFRelease(contents);
         return false;

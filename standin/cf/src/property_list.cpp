@@ -559,11 +559,11 @@ CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mu
     {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            return errno == ENOENT ? nullptr : fail(std::string("cannot be opened: ") + std::strerror(errno));
+            return errno == ENOENT ? nullptr : fail(std::string("it cannot be opened: ") + std::strerror(errno));
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return fail("is not a regular file");
+            return fail("it is not a regular file");
         }
         // The bytes are read once into a buffer of their size, and let go as soon as they are parsed.
         std::string bytes(size_t(st.st_size), '\0');
@@ -578,7 +578,7 @@ CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mu
         }
         ::close(fd);
         if (done != bytes.size())
-            return fail("cannot be read whole");
+            return fail("it could not be read whole");
         if (bytes.empty())
             return nullptr;
         doc = ParseXml(bytes.data(), bytes.size(), reason);
