@@ -142,7 +142,9 @@ void CFPreferencesSetValue(CFStringRef key, CFPropertyListRef value, CFStringRef
         return;
     CFPropertyListRef copy = nullptr;
     if (value) {
-        std::string problem = PropertyListProblem(value);
+        std::string problem = PropertyListProblem(key);
+        if (problem.empty())
+            problem = PropertyListProblem(value);
         copy = problem.empty() ? CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable) : nullptr;
         if (!copy) {
             std::fprintf(stderr, "CFPreferences: the value for the key %s in %s is refused: %s\n",

@@ -180,6 +180,13 @@ TEST(PreferencesIntegrity, ARefusedValueLeavesTheFileByteForByteAndSynchronizeAn
             CFPreferencesSetAppValue(CFSTR("Other"), nullptr, domain);
             CFRelease(plist);
         }
+        // A key XML cannot carry is refused as well, until it is removed again.
+        testing::internal::CaptureStderr();
+        CFPreferencesSetAppValue(text, kCFBooleanTrue, domain);
+        EXPECT_FALSE(CFPreferencesAppSynchronize(domain)) << int(c);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadText(file), kStored) << int(c);
+        CFPreferencesSetAppValue(text, nullptr, domain);
         CFRelease(text);
     }
     // Set again with a value that can be written, the key is saved.
