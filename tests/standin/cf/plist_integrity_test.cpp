@@ -73,6 +73,15 @@ fs::path DomainFile(const trelvo::test::TempEnvironment& env)
     return env.home() / "Library/Preferences" / (std::string(kDomain) + ".plist");
 }
 
+bool PreferenceIs(CFStringRef key, CFStringRef domain, CFStringRef expected)
+{
+    CFPropertyListRef value = CFPreferencesCopyAppValue(key, domain);
+    const bool same = value && CFEqual(value, expected);
+    if (value)
+        CFRelease(value);
+    return same;
+}
+
 const char kStored[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
                        "\t<key>Names</key>\n\t<string>kept</string>\n</dict>\n</plist>\n";
 
@@ -173,10 +182,7 @@ TEST(PreferencesIntegrity, ARefusedValueLeavesTheFileByteForByteAndSynchronizeAn
             EXPECT_NE(said.find("Names"), std::string::npos) << said;
             EXPECT_EQ(ReadText(file), kStored) << int(c);
             // The key keeps its stored value meanwhile.
-            CFPropertyListRef names = CFPreferencesCopyAppValue(CFSTR("Names"), domain);
-            EXPECT_TRUE(names && CFEqual(names, CFSTR("kept")));
-            if (names)
-                CFRelease(names);
+            EXPECT_TRUE(PreferenceIs(CFSTR("Names"), domain, CFSTR("kept")));
             CFPreferencesSetAppValue(CFSTR("Other"), nullptr, domain);
             CFRelease(plist);
         }
@@ -217,10 +223,7 @@ TEST(PreferencesIntegrity, AFileThatCannotBeReadIsNeverReplaced)
         EXPECT_NE(said.find(file.string()), std::string::npos) << said;
         EXPECT_EQ(ReadText(file), content);
         // The change is still pending, not lost: the process sees it.
-        CFPropertyListRef value = CFPreferencesCopyAppValue(CFSTR("Another"), domain);
-        EXPECT_TRUE(value && CFEqual(value, CFSTR("value")));
-        if (value)
-            CFRelease(value);
+        EXPECT_TRUE(PreferenceIs(CFSTR("Another"), domain, CFSTR("value")));
         CFPreferencesSetAppValue(CFSTR("Another"), nullptr, domain);
         CFRelease(domain);
     }
