@@ -112,6 +112,29 @@ TEST_F(Delivery, PresentDeviceIsAddedDuringInstallAndInputArrives)
     EXPECT_EQ(g_messages.back().bytes[40], 1);
 }
 
+// A raw record carries every field as given, addressed to the client named, whoever registered.
+TEST_F(Delivery, RawRecordCarriesEveryFieldAsGiven)
+{
+    ASSERT_EQ(InstallTrelvoHandlers(OnMessage, nullptr, nullptr), noErr);
+    EXPECT_EQ(helper->Control({ "record", "16", "-7", "-32768", "300", "-5", "17", "513" }), "sent 1\n");
+    ASSERT_TRUE(NextMessage(1));
+    const auto& r = g_messages[0].bytes;
+    EXPECT_EQ(Big16(r, 2), 513);
+    EXPECT_EQ(Big16(r, 4), 16);
+    EXPECT_EQ(Big32(r, 8), -7);
+    EXPECT_EQ(Big16(r, 28), 17);
+    EXPECT_EQ(Big16(r, 30), -32768);
+    EXPECT_EQ(Big16(r, 32), 300);
+    EXPECT_EQ(Big16(r, 34), -5);
+    for (const std::vector<std::string>& refused :
+         { std::vector<std::string> { "record", "2", "1", "0", "0", "0", "0" },
+           { "record", "2", "1", "0", "0", "0", "65536", "1" },
+           { "record", "2", "1", "40000", "0", "0", "0", "1" },
+           { "record", "2", "x", "0", "0", "0", "0", "1" } }) {
+        EXPECT_THROW(helper->Control(refused), std::runtime_error);
+    }
+}
+
 TEST_F(Delivery, OtherMessagesReachANativeProcessUnchanged)
 {
     ASSERT_EQ(InstallTrelvoHandlers(OnMessage, nullptr, nullptr), noErr);

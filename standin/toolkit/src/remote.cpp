@@ -79,6 +79,14 @@ void HotKey(Connection& connection, const Frame& frame)
     connection.Send({ kHotKeyFrame, Answer(matched ? 1 : 0) });
 }
 
+void KeyModifiers(Connection& connection, const Frame& frame)
+{
+    const bool taken = frame.payload.size() == 4;
+    if (taken)
+        standin::events::SetKeyModifiers(GetU32(frame.payload.data()));
+    connection.Send({ kKeyModifiersFrame, Answer(taken ? 1 : 0) });
+}
+
 }
 
 void ServeOverProcessSocket()
@@ -89,6 +97,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kClickFrame, Click);
         RegisterMessageKind(kMouseStepsFrame, MouseSteps);
         RegisterMessageKind(kHotKeyFrame, HotKey);
+        RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
     });
 }
 

@@ -91,6 +91,14 @@ TEST_F(Remote, InjectedClicksAndHotKeysReachTheirTargets)
     EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kHotKeyFrame, key }).payload.data()), 1u);
     UnregisterEventHotKey(hotKey);
 
+    standin::Bytes held;
+    standin::PutU32(held, shiftKey | optionKey);
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kKeyModifiersFrame, held }).payload.data()), 1u);
+    EXPECT_EQ(GetCurrentKeyModifiers(), UInt32(shiftKey | optionKey));
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kKeyModifiersFrame, { 1, 2 } }).payload.data()), 0u);
+    EXPECT_EQ(GetCurrentKeyModifiers(), UInt32(shiftKey | optionKey));
+    standin::events::SetKeyModifiers(0);
+
     standin::Bytes steps;
     standin::PutU32(steps, 1);
     standin::PutU16(steps, kMouseTrackingMouseUp);

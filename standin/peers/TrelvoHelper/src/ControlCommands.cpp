@@ -3,6 +3,7 @@
 #include "ControlWire.h"
 
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,16 @@ CommandResult RunCommand(const std::vector<std::string>& words, HelperState& sta
             input.z = SInt16(*z);
         }
         return Sent(device.SendInput(input));
+    }
+    if (verb == "record" && words.size() == 8) {
+        auto code = arg(1), value = arg(2), x = arg(3), y = arg(4), z = arg(5), triggers = arg(6), client = arg(7);
+        if (!code || !value || !x || !y || !z || !triggers || !client)
+            return Fail("record needs CODE VALUE X Y Z TRIGGERS CLIENT as numbers");
+        if (*code < 0 || *code > 0xFFFF || *triggers < 0 || *triggers > 0xFFFF || *client < 0 || *client > 0xFFFF
+            || *value < INT32_MIN || *value > INT32_MAX || !InRange16(*x) || !InRange16(*y) || !InRange16(*z))
+            return Fail("record: code, trigger points and client are 16-bit unsigned, the value 32-bit, axes 16-bit");
+        DeviceInput input { UInt16(*code), SInt32(*value), SInt16(*x), SInt16(*y), SInt16(*z), UInt16(*triggers) };
+        return Sent(device.SendRecord(input, UInt16(*client)));
     }
     if (verb == "send" && words.size() == 3) {
         standin::Bytes bytes;

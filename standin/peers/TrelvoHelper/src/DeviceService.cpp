@@ -41,6 +41,19 @@ std::size_t DeviceService::SendInput(const DeviceInput& input)
     return sent;
 }
 
+std::size_t DeviceService::SendRecord(const DeviceInput& input, UInt16 client_id)
+{
+    if (!m_service)
+        return 0;
+    const UInt64 timestamp = MonotonicNanoseconds();
+    return m_service->SendMessage(kEventRecordMessage, [&](pid_t pid) -> std::optional<standin::Bytes> {
+        auto record = BuildEventRecord(input, client_id, m_state.lights_on, timestamp);
+        if (m_state.OrderOf(pid) == ByteOrder::kLittle)
+            ToTranslatedEventRecord(record);
+        return record;
+    });
+}
+
 std::size_t DeviceService::SendTilt()
 {
     if (!m_service)

@@ -21,6 +21,8 @@ public:
     // One '3dSR' record per client of each interested process (client ID 0 for a process
     // without clients), in the byte order that process speaks. Returns the records sent.
     std::size_t SendInput(const DeviceInput& input);
+    // One '3dSR' record addressed to `client_id` to each interested process, whatever clients it has.
+    std::size_t SendRecord(const DeviceInput& input, UInt16 client_id);
     std::size_t SendTilt();
     // Sends `bytes` as they are to every interested client.
     std::size_t SendRaw(UInt32 type, const standin::Bytes& bytes);

@@ -7,6 +7,7 @@
 //   'Wmse' count (U32), then per step: result (U16), v, h (S16), modifiers (U32)
 //                                 -> 'Wmse' steps queued (U32); the mouse tracking steps that follow
 //   'Whky' key code (U32), modifiers (U32) -> 'Whky' 1 when a registered hot key matched
+//   'Wkmd' modifiers (U32)        -> 'Wkmd' 1; the modifier keys now held down (GetCurrentKeyModifiers)
 
 #include "standin/core.h"
 
@@ -16,6 +17,7 @@ inline constexpr FourCharCode kSnapshotFrame = 'Wsnp';
 inline constexpr FourCharCode kClickFrame = 'Wclk';
 inline constexpr FourCharCode kMouseStepsFrame = 'Wmse';
 inline constexpr FourCharCode kHotKeyFrame = 'Whky';
+inline constexpr FourCharCode kKeyModifiersFrame = 'Wkmd';
 
 // Registers the frame kinds above (once per process); they are served on the main loop.
 void ServeOverProcessSocket();
