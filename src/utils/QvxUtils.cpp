@@ -63,6 +63,8 @@ std::string conv_string_W2S(const std::wstring& text)
     std::mbstate_t state{};
     char piece[MB_LEN_MAX];
     for (wchar_t c : text) {
+        if (c == L'\0')
+            break;
         size_t n = std::wcrtomb(piece, c, &state);
         if (n == size_t(-1) || out.size() + n > text.size())
             break;

@@ -1,4 +1,5 @@
 #include "client_fixture.h"
+#include "trelvo_helper/raw_peer.h"
 
 #include "standin/core.h"
 
@@ -126,6 +127,20 @@ TEST_F(Requests, WithoutAHelperEveryRequestGivesProcNotFound)
     EXPECT_EQ(reply, 7);
     EXPECT_EQ(GetTrelvoPressureTilt(&record), procNotFound);
     EXPECT_EQ(SetTrelvoPressureTilt(&record), procNotFound);
+}
+
+// Leftover records whose pids now belong to other programs, one before the helper in the
+// process list and one after it.
+TEST_F(Requests, LeftoverRecordsOfTheHelpersNameDoNotHideIt)
+{
+    ChildProcess later({ "/bin/sleep", "30" });
+    for (pid_t reused : { pid_t(1), later.pid() })
+        trelvo_helper::testing::WriteProcessRecord(reused, "TrelvoHelper",
+                                                   (env.runtime_dir() / (std::to_string(reused) + ".sock")).string());
+    EXPECT_EQ(RegisterTrelvoClient('****', kCoreName, 1, 0x1C), 1);
+    EXPECT_EQ(Logged("3dRC").size(), 1u);
+    SInt32 reply = 7;
+    EXPECT_EQ(TrelvoControl('3dsl', 0x10001, &reply), noErr);
 }
 
 TEST_F(Requests, HelperThatDoesNotAnswerTimesOutAfter15Ticks)

@@ -202,8 +202,19 @@ TEST(ReadingErrors, DamageLateInALargeDocumentKeepsTheRecordsBeforeIt)
     xml += "<HotKey><Menu>m</Menu></Key></HotKey></HotKeys>";
     HotKeys::c_HotKeys table;
     EXPECT_EQ(Read(xml, table), lmx::ELMX_NOT_WELL_FORMED);
-    EXPECT_GE(table.size_HotKey(), 100u);
+    ASSERT_EQ(table.size_HotKey(), 101u);
     EXPECT_TRUE(table.get_HotKey(99).is_occurs_ok());
+    EXPECT_EQ(table.get_HotKey(100).get_Menu(), L"m");
+}
+
+TEST(ReadingErrors, DamageRightAfterAnElementKeepsThatElement)
+{
+    Settings::c_Settings settings;
+    EXPECT_EQ(Read("<Settings><ProcessNames><Alias>a</Alias><Alias>b</Alias></Other></Settings>", settings),
+              lmx::ELMX_NOT_WELL_FORMED);
+    ASSERT_EQ(settings.size_ProcessNames(), 1u);
+    ASSERT_EQ(settings.get_ProcessNames(0).size_Alias(), 2u);
+    EXPECT_EQ(settings.get_ProcessNames(0).get_Alias(1), L"b");
 }
 
 TEST(ReadingErrors, ExternalEntitiesAreNeverLoaded)

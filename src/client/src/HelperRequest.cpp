@@ -22,9 +22,8 @@ struct OwnedDesc {
 
 OSErr FindHelperProcess(ProcessSerialNumber* psn)
 {
-    ProcessSerialNumber current { 0, kNoProcess };
     for (;;) {
-        OSErr err = GetNextProcess(&current);
+        OSErr err = GetNextProcess(psn);
         if (err != noErr)
             return err;
         Str255 name;
@@ -33,25 +32,21 @@ OSErr FindHelperProcess(ProcessSerialNumber* psn)
         info.processInfoLength = sizeof info;
         info.processName = name;
         info.processAppSpec = nullptr;
-        err = GetProcessInformation(&current, &info);
+        err = GetProcessInformation(psn, &info);
         if (err != noErr)
             return err;
-        if (EqualString(name, kHelperName, false, true)) {
-            *psn = current;
+        if (EqualString(name, kHelperName, false, true))
             return noErr;
-        }
     }
 }
 
-OSErr SendHelperRequest(AEEventID eventID, std::initializer_list<RequestParam> params, AESendMode mode,
-                        long timeoutTicks, const ReplyRead* reply)
-{
-    ProcessSerialNumber helper;
-    OSErr err = FindHelperProcess(&helper);
-    if (err != noErr)
-        return err;
+namespace {
 
+OSErr SendTo(const ProcessSerialNumber& helper, AEEventID eventID, std::initializer_list<RequestParam> params,
+             AESendMode mode, long timeoutTicks, const ReplyRead* reply)
+{
     OwnedDesc event;
+    OSErr err;
     {
         OwnedDesc address;
         err = AECreateDesc(typeProcessSerialNumber, &helper, sizeof helper, &address.desc);
@@ -72,6 +67,23 @@ OSErr SendHelperRequest(AEEventID eventID, std::initializer_list<RequestParam> p
     err = OSErr(AESendMessage(&event.desc, &answer.desc, mode, timeoutTicks));
     if (err == noErr && reply)
         err = AEGetParamPtr(&answer.desc, keyDirectObject, reply->type, nullptr, reply->data, reply->size, nullptr);
+    return err;
+}
+
+}
+
+OSErr SendHelperRequest(AEEventID eventID, std::initializer_list<RequestParam> params, AESendMode mode,
+                        long timeoutTicks, const ReplyRead* reply)
+{
+    // A process of that name that cannot be reached is a leftover entry: the helper may be further on.
+    ProcessSerialNumber helper { 0, kNoProcess };
+    OSErr err = FindHelperProcess(&helper);
+    while (err == noErr) {
+        err = SendTo(helper, eventID, params, mode, timeoutTicks, reply);
+        if (err != procNotFound)
+            return err;
+        err = FindHelperProcess(&helper);
+    }
     return err;
 }
 

@@ -21,11 +21,12 @@ struct ReplyRead {
     Size size;
 };
 
-// Walks the process list for "TrelvoHelper"; procNotFound at the end of the list.
+// Walks the process list on from `psn` ({0, kNoProcess}: from its start) to the next process named
+// "TrelvoHelper"; procNotFound at the end of the list.
 OSErr FindHelperProcess(ProcessSerialNumber* psn);
 
 // `reply` null: no reply is read. The result is the first error of finding, addressing, creating,
-// putting, sending and reading.
+// putting, sending and reading; a helper that cannot be reached is passed over for the next one.
 OSErr SendHelperRequest(AEEventID eventID, std::initializer_list<RequestParam> params, AESendMode mode,
                         long timeoutTicks, const ReplyRead* reply);
 

@@ -739,8 +739,12 @@ def define_unmarshal_body(out, k, q):
             else:
                 out("if (getorder(e_%s) >= 0)" % m.name, 3)
                 out("return reader.error(lmx::ELMX_ALL_CARDINALITY_VIOLATION, %s);" % name_constant(m.name), 4)
-                out("add_order(e_%s);" % m.name, 3)
+                if not m.simple:
+                    out("add_order(e_%s);" % m.name, 3)
             read_child_code(out, k, m, 3)
+            if m.simple:
+                # A value counts as present once its end tag has been read.
+                out("add_order(e_%s);" % m.name, 3)
             out("break;", 3)
         out("default:", 2)
         out("return reader.error(lmx::ELMX_UNKNOWN_ELEMENT_IN_ALL, reader.name());", 3)

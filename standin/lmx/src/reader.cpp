@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "cut_off.h"
 
 namespace lmx {
 namespace {
@@ -137,6 +140,11 @@ void c_xml_reader::open_buffer()
 
 bool c_xml_reader::open_prefix(std::size_t length)
 {
+    return open_memory(m_bytes, length);
+}
+
+bool c_xml_reader::open_memory(const std::vector<char>& bytes, std::size_t length)
+{
     if (m_reader) {
         xmlFreeTextReader(m_reader);
         m_reader = nullptr;
@@ -145,7 +153,7 @@ bool c_xml_reader::open_prefix(std::size_t length)
         return false;
     const QuietGenericErrors quiet(m_needs_conversion);
     static const char kNothing = 0;
-    const char* data = m_bytes.empty() ? &kNothing : m_bytes.data();
+    const char* data = bytes.empty() ? &kNothing : bytes.data();
     m_reader = xmlReaderForMemory(data, static_cast<int>(length), nullptr, nullptr, kParseOptions);
     if (!m_reader)
         return false;
@@ -203,10 +211,17 @@ bool c_xml_reader::is_premature_end(const parse_error& error, std::size_t length
 // so reads completely, as a reader that stops at the root's end tag would read it.
 bool c_xml_reader::retry_before_error()
 {
-    if (m_first_error.code == 0)
+    if (m_node_limit != SIZE_MAX)
+        return false;  // a completed document reads without error
+    if (m_first_error.code == 0) {
         m_first_error = m_error;
+        if (complete_before(m_bytes.size())) {
+            m_ends_early = true;
+            return true;
+        }
+    }
     if (m_limit < m_bytes.size() && is_premature_end(m_error, m_limit))
-        return false;  // the cut made here was reached
+        return complete_before(m_limit);  // the cut made here was reached
     std::size_t limit = m_error.offset;
     if (m_error.code == 0 || limit >= m_limit) {
         // The error lies at the cut; cut again before the markup that holds it.
@@ -218,8 +233,27 @@ bool c_xml_reader::retry_before_error()
         --limit;
     }
     m_limit = limit;
-    if (!open_prefix(m_limit))
+    return open_prefix(m_limit) && pass_delivered_nodes();
+}
+
+// libxml2 also drops the nodes it holds back when its input ends early, the last complete
+// element among them. So the bytes before a cut, or before the damage, are read again made
+// whole, and reading stops before the end tags that were added.
+bool c_xml_reader::complete_before(std::size_t length)
+{
+    std::optional<detail::completed_document> completed =
+        detail::complete_cut_off_document(m_bytes.data(), length, kParseOptions);
+    if (!completed || completed->own_nodes < m_delivered)
         return false;
+    m_completed = std::move(completed->bytes);
+    if (!open_memory(m_completed, m_completed.size()) || !pass_delivered_nodes())
+        return false;
+    m_node_limit = completed->own_nodes;
+    return true;
+}
+
+bool c_xml_reader::pass_delivered_nodes()
+{
     for (std::size_t node = 0; node < m_delivered; ++node) {
         if (xmlTextReaderRead(m_reader) != 1)
             return false;
@@ -230,7 +264,7 @@ bool c_xml_reader::retry_before_error()
 elmx_error c_xml_reader::parse_failure()
 {
     m_kind = e_kind::eof;
-    if (is_premature_end(m_first_error, m_bytes.size()))
+    if (m_ends_early || is_premature_end(m_first_error, m_bytes.size()))
         return error(ELMX_UNEXPECTED_END_OF_MESSAGE, m_name);
     return error(ELMX_NOT_WELL_FORMED, m_name);
 }
@@ -241,6 +275,8 @@ elmx_error c_xml_reader::read_node(int& type)
     for (;;) {
         if (!m_reader)
             return error(ELMX_UNEXPECTED_END_OF_MESSAGE, std::string());
+        if (m_delivered >= m_node_limit)
+            return parse_failure();
         const int result = xmlTextReaderRead(m_reader);
         if (result == 1) {
             ++m_delivered;

@@ -1,5 +1,6 @@
 #include "standin/process/socket.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace standin {
@@ -35,20 +36,54 @@ Bytes EncodeFrame(const Frame& frame)
     return out;
 }
 
-std::optional<Frame> DecodeFrame(Bytes& buffer)
+namespace {
+
+// A large buffer left mostly empty is given back, so an idle connection costs little.
+constexpr std::size_t kKeptCapacity = 64 * 1024;
+
+}
+
+void FrameReader::Append(const UInt8* bytes, std::size_t size)
 {
-    if (buffer.size() < 8)
+    const std::size_t needed = m_buffer.size() + size;
+    if (needed > m_buffer.capacity()) {
+        // Grow as a vector would, but not past the end of the frame being read: a maximal frame
+        // then costs its own size, not twice that.
+        std::size_t grown = std::max(needed, 2 * m_buffer.capacity());
+        if (pending() >= kFrameHeaderSize) {
+            std::size_t length = std::min<std::size_t>(GetU32(m_buffer.data() + m_offset + 4), kMaxFramePayload);
+            grown = std::min(grown, std::max(needed, m_offset + kFrameHeaderSize + length));
+        }
+        m_buffer.reserve(grown);
+    }
+    m_buffer.insert(m_buffer.end(), bytes, bytes + size);
+}
+
+std::optional<Frame> FrameReader::Next()
+{
+    if (pending() < kFrameHeaderSize)
         return std::nullopt;
-    UInt32 length = GetU32(buffer.data() + 4);
+    const UInt8* header = m_buffer.data() + m_offset;
+    UInt32 length = GetU32(header + 4);
     if (length > kMaxFramePayload)
         throw std::length_error("frame too long");
-    if (buffer.size() < 8 + std::size_t(length))
+    if (pending() < kFrameHeaderSize + length)
         return std::nullopt;
     Frame frame;
-    frame.kind = GetU32(buffer.data());
-    frame.payload.assign(buffer.begin() + 8, buffer.begin() + 8 + length);
-    buffer.erase(buffer.begin(), buffer.begin() + 8 + length);
+    frame.kind = GetU32(header);
+    frame.payload.assign(header + kFrameHeaderSize, header + kFrameHeaderSize + length);
+    m_offset += kFrameHeaderSize + length;
     return frame;
+}
+
+void FrameReader::Compact()
+{
+    if (m_offset == 0)
+        return;
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_offset));
+    m_offset = 0;
+    if (m_buffer.capacity() > kKeptCapacity && m_buffer.size() < m_buffer.capacity() / 4)
+        m_buffer.shrink_to_fit();
 }
 
 }

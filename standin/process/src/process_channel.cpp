@@ -31,8 +31,9 @@ std::unique_ptr<ProcessChannel> ProcessChannel::Open(pid_t pid)
         ::close(fd);
         return nullptr;
     }
+    // A record can outlive its process and its pid be reused: only the process itself may listen.
     auto cred = PeerCredentials(fd);
-    if (!cred || cred->uid != getuid()) {
+    if (!cred || cred->uid != getuid() || cred->pid != pid) {
         ::close(fd);
         return nullptr;
     }
@@ -41,18 +42,49 @@ std::unique_ptr<ProcessChannel> ProcessChannel::Open(pid_t pid)
 
 ProcessChannel::~ProcessChannel() { ::close(m_fd); }
 
-bool ProcessChannel::Send(const Frame& frame) { return WriteAll(m_fd, EncodeFrame(frame)); }
+bool ProcessChannel::Send(const Frame& frame)
+{
+    if (m_closed)
+        return false;
+    if (WriteAll(m_fd, EncodeFrame(frame)))
+        return true;
+    // Part of a frame may have gone out: nothing after it could be read correctly.
+    ::shutdown(m_fd, SHUT_RDWR);
+    m_closed = true;
+    return false;
+}
+
+std::optional<Frame> ProcessChannel::Buffered()
+{
+    if (m_oversized)
+        return std::nullopt;
+    try {
+        auto frame = m_reader.Next();
+        if (!frame)
+            m_reader.Compact();
+        return frame;
+    } catch (const std::length_error&) {
+        m_oversized = true;
+        return std::nullopt;
+    }
+}
+
+void ProcessChannel::ReadSome()
+{
+    UInt8 chunk[16 * 1024];
+    ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+    if (n > 0)
+        m_reader.Append(chunk, std::size_t(n));
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        m_closed = true;
+}
 
 std::optional<Frame> ProcessChannel::Receive(std::optional<double> deadline)
 {
     for (;;) {
-        try {
-            if (auto frame = DecodeFrame(m_buffer))
-                return frame;
-        } catch (const std::length_error&) {
-            return std::nullopt;
-        }
-        if (m_closed)
+        if (auto frame = Buffered())
+            return frame;
+        if (m_closed || m_oversized)
             return std::nullopt;
         int wait_ms = -1;
         if (deadline) {
@@ -66,37 +98,22 @@ std::optional<Frame> ProcessChannel::Receive(std::optional<double> deadline)
         int ready = ::poll(&p, 1, wait_ms);
         if (ready < 0 && errno != EINTR)
             return std::nullopt;
-        if (ready <= 0)
-            continue;
-        UInt8 chunk[4096];
-        ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-        if (n > 0)
-            m_buffer.insert(m_buffer.end(), chunk, chunk + n);
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-            m_closed = true;
+        if (ready > 0)
+            ReadSome();
     }
 }
 
 std::optional<Frame> ProcessChannel::TryReceive()
 {
     for (;;) {
-        try {
-            if (auto frame = DecodeFrame(m_buffer))
-                return frame;
-        } catch (const std::length_error&) {
-            return std::nullopt;
-        }
-        if (m_closed)
+        if (auto frame = Buffered())
+            return frame;
+        if (m_closed || m_oversized)
             return std::nullopt;
         pollfd p { m_fd, POLLIN, 0 };
         if (::poll(&p, 1, 0) <= 0)
             return std::nullopt;
-        UInt8 chunk[4096];
-        ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-        if (n > 0)
-            m_buffer.insert(m_buffer.end(), chunk, chunk + n);
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-            m_closed = true;
+        ReadSome();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -13,13 +14,33 @@ namespace standin {
 
 std::optional<std::map<std::string, std::string>> ReadKeyValueFile(const std::filesystem::path& file)
 {
-    struct stat st {};
-    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
+    // Non-blocking, so a FIFO put in place of a record cannot stall the reader.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::ifstream in(file);
-    if (!in)
+    struct stat st {};
+    std::string text;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid()
+        && std::uintmax_t(st.st_size) <= kMaxRecordFileSize;
+    if (ok) {
+        // The file may grow after the check: never read more than the cap allows.
+        text.resize(kMaxRecordFileSize + 1);
+        std::size_t done = 0;
+        for (;;) {
+            ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || (done += std::size_t(n)) == text.size())
+                break;
+        }
+        text.resize(done);
+        ok = done <= kMaxRecordFileSize;
+    }
+    ::close(fd);
+    if (!ok)
         return std::nullopt;
     std::map<std::string, std::string> fields;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         auto eq = line.find('=');
@@ -60,7 +81,11 @@ std::optional<ProcessRecord> ReadRecord(const std::filesystem::path& file)
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    if (record.pid <= 0 || record.socket.empty() || file.stem() != std::to_string(record.pid))
+    // Only the socket the folder itself names for the pid is the process's: a record pointing
+    // elsewhere would hand its callers to any listener there.
+    const std::string pid_text = std::to_string(record.pid);
+    if (record.pid <= 0 || file.stem() != pid_text
+        || record.socket.lexically_normal() != (file.parent_path() / (pid_text + ".sock")).lexically_normal())
         return std::nullopt;
     return record;
 }

@@ -80,6 +80,7 @@ struct OpaqueWindowPtr : standin::cf::Object {
     CGFloat alpha = 1;
     CFStringRef title = nullptr;
     WindowGroupRef group = nullptr;
+    SInt16 definitionProc = 0; // of a custom window made from a proc ID
     std::map<std::pair<OSType, OSType>, std::vector<unsigned char>> properties;
     standin::events::TargetHandle target;
     ControlRef root = nullptr;

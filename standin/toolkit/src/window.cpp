@@ -153,7 +153,10 @@ OSStatus CreateCustomWindow(const WindowDefSpec* def, WindowClass windowClass, W
 {
     if (!def)
         return paramErr;
-    return CreateNewWindow(windowClass, attributes, contentBounds, outWindow);
+    const OSStatus status = CreateNewWindow(windowClass, attributes, contentBounds, outWindow);
+    if (status == noErr && def->defType == kWindowDefProcID)
+        (*outWindow)->definitionProc = def->u.procID;
+    return status;
 }
 
 void DisposeWindow(WindowRef window)
@@ -498,5 +501,7 @@ void SetScreens(const std::vector<CGRect>& screens)
 std::vector<CGRect> Screens() { return ScreenList(); }
 const std::vector<Transition>& Transitions() { return TransitionLog(); }
 void ClearTransitions() { TransitionLog().clear(); }
+
+SInt16 WindowDefinitionProc(WindowRef window) { return IsLiveWindow(window) ? window->definitionProc : 0; }
 
 }

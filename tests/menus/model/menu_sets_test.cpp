@@ -92,6 +92,56 @@ TEST_F(MenuSetsTest, MenusAreMadeLoadedEditedSavedAndReloadedWithTheirHotKeys)
     EXPECT_EQ(reread->MenuItemInfo(2)->get_MenuItemType(), L"http://example.com");
 }
 
+TEST_F(MenuSetsTest, AFlushedSetLoadsAgain)
+{
+    WriteCommands("Safari", Command("stop", "Stop"));
+    WriteFile(working / "~hotkeys", "<HotKeys>" + HotKey("Browse", "B", "keyboard") + "</HotKeys>");
+    auto safari = Set();
+    safari->Load();
+    safari->Palette()->LoadCommands(orbimenu::kSetFolder);
+    trl::auto_retained<orbimenuMenu> browse(safari->CreateMenu(CF(L"Browse"), orbimenuMenuSet::kUserMenu, nullptr));
+    safari->Flush();
+    EXPECT_FALSE(safari->Palette());
+    EXPECT_FALSE(safari->HotKeyTable());
+    EXPECT_TRUE(safari->MenuNames().empty());
+    EXPECT_EQ(orbimenuMenuCmds::GetCmd(CF(L"Safari"), CF(L"stop")), nullptr);
+
+    WriteFile(working / "~hotkeys", "<HotKeys>" + HotKey("Browse") + HotKey("Other") + "</HotKeys>");
+    safari->Load();
+    ASSERT_TRUE(safari->Palette() && safari->HotKeyTable());
+    EXPECT_EQ(safari->HotKeyTable()->size_HotKey(), 2u);
+    safari->Palette()->LoadCommands(orbimenu::kSetFolder);
+    EXPECT_EQ(safari->Palette()->Items().size(), 1u);
+    EXPECT_NE(orbimenuMenuCmds::GetCmd(CF(L"Safari"), CF(L"stop")), nullptr);
+    trl::auto_retained<orbimenuMenu> again(safari->CreateMenu(CF(L"Browse"), orbimenuMenuSet::kUserMenu, nullptr));
+    EXPECT_TRUE(again);
+}
+
+// A set that goes leaves its palette whole to another holder, and takes it along when it was the last.
+TEST_F(MenuSetsTest, AGoingSetReleasesItsPalette)
+{
+    WriteCommands("Safari", Command("stop", "Stop"));
+    trl::auto_retained<orbimenuMenuCmds> kept;
+    {
+        auto safari = Set();
+        safari->Load();
+        safari->Palette()->LoadCommands(orbimenu::kSetFolder);
+        kept.reset(safari->Palette());
+    }
+    ASSERT_EQ(kept->Items().size(), 1u);
+    EXPECT_NE(orbimenuMenuCmds::GetCmd(CF(L"Safari"), CF(L"stop")), nullptr);
+    kept->Flush();
+    kept.reset();
+
+    {
+        auto safari = Set();
+        safari->Load();
+        safari->Palette()->LoadCommands(orbimenu::kSetFolder);
+        ASSERT_NE(orbimenuMenuCmds::GetCmd(CF(L"Safari"), CF(L"stop")), nullptr);
+    }
+    EXPECT_EQ(orbimenuMenuCmds::GetCmd(CF(L"Safari"), CF(L"stop")), nullptr);
+}
+
 TEST_F(MenuSetsTest, UniqueNamesRenamesAndGoodbyes)
 {
     WriteFile(working / "~hotkeys", "<HotKeys>" + HotKey("A") + "</HotKeys>");
@@ -219,6 +269,24 @@ TEST_F(MenuSetsTest, ARowMayTreatNamesDifferingInCaseAsOne)
     EXPECT_EQ(safari->MenuNames().count(CF(L"tools")), 1u);
     trl::auto_retained<orbimenuMenu> tool(safari->CreateMenu(CF(L"Tool"), orbimenuMenuSet::kUserMenu, nullptr));
     EXPECT_TRUE(tool);
+}
+
+// A new menu without a name takes the bundle's localized "Untitled", compared as the set compares.
+TEST_F(MenuSetsTest, NewMenusAreNamedAfterTheLocalizedUntitled)
+{
+    WriteFile(resources / "English.lproj" / "Localizable.strings", "\"Untitled\" = \"Sans titre\";\n");
+    auto plain = Set();
+    plain->Load();
+    trl::auto_retained<orbimenuMenu> first(plain->CreateMenu(CF(L""), orbimenuMenuSet::kUserMenu, nullptr));
+    EXPECT_EQ(W(first->Name()), L"Sans titre");
+    plain.reset();
+
+    trl::auto_retained<CaseBlindSet> blind(new CaseBlindSet);
+    blind->Load();
+    trl::auto_retained<orbimenuMenu> taken(blind->CreateMenu(CF(L"sans TITRE"), orbimenuMenuSet::kUserMenu, nullptr));
+    trl::auto_retained<orbimenuMenu> made(blind->CreateMenu(CF(L""), orbimenuMenuSet::kUserMenu, nullptr));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(W(made->Name()), L"Sans titre1");
 }
 
 }

@@ -3,6 +3,7 @@
 #include "menus/HotKeyText.h"
 #include "menus/orbimenuMenu.h"
 #include "menus/orbimenuUserMenu.h"
+#include "menus/seams/Errors.h"
 
 namespace {
 
@@ -90,6 +91,14 @@ TEST_F(MenusTest, SubmenusAreFoundInTheSetThenInTheDefaults)
     EXPECT_FALSE(top->GetSubmenu(1, kWorkingCopy));  // not in the working copy nor the defaults
     EXPECT_FALSE(top->GetSubmenu(2, kSetFolder));
     EXPECT_FALSE(top->GetSubmenu(3, kSetFolder));  // a name from the file never leaves the set's folders
+
+    // Without the defaults folder the set name cannot be told, even for a submenu of the set's own.
+    trl::auto_retained<orbimenuMenu> mine(orbimenuUserMenu::CreateMenu(FileAt(UserRoot() / "Safari" / "Top"), nullptr));
+    menus_test::MakeCurrentBundle(env.root() / "Other.bundle", false);
+    EXPECT_THROW(top->MenuSetName(), orbimenu::RuntimeError);
+    EXPECT_THROW(top->GetSubmenu(1, kSetFolder), orbimenu::RuntimeError);
+    EXPECT_THROW(mine->GetSubmenu(1, kSetFolder), orbimenu::RuntimeError);
+    EXPECT_TRUE(top->GetSubmenu(4, kSetFolder) == nullptr);  // no submenu asks nothing
 }
 
 TEST_F(MenusTest, SkinsAreLookedUpAsURLThenUserSkinsThenShippedSkins)
@@ -169,6 +178,15 @@ TEST_F(MenusTest, HotKeyTextsAreReservedMovedAndFreed)
         EXPECT_EQ(mappings.count(reserved), 0u);
         tools->SetShortcut(&record, true);
         EXPECT_EQ(mappings[reserved], tools.get());
+
+        // an empty text frees the menu's own entry, never another menu's
+        HotKeys::c_HotKeyType taken = record;
+        auto third = Menu(working / "Tools", &taken);
+        tools->ClearShortcut();
+        EXPECT_EQ(W(tools->HotKeyText()), L"");
+        EXPECT_EQ(mappings[reserved], third.get());
+        third->ClearShortcut();
+        EXPECT_EQ(mappings.count(reserved), 0u);
     }
     EXPECT_EQ(orbimenuMenu::sMenuMappings().count(reserved), 0u);
 }

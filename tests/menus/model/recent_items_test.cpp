@@ -57,9 +57,10 @@ protected:
     }
 };
 
+// Each item is the resolved file's URL string: percent-escaped, a folder's with a trailing "/".
 TEST_F(RecentItemsTest, DocumentsFromAliasesInListOrderSkippingDeletedOnes)
 {
-    const fs::path a = env.root() / "docs" / "a.txt", b = env.root() / "docs" / "b.txt";
+    const fs::path a = env.root() / "docs" / "a report.txt", b = env.root() / "docs" / "b.txt";
     WriteFile(a, "a");
     WriteFile(b, "b");
     WriteList("<key>Documents</key><dict><key>CustomListItems</key><array>" + Entry(b)
@@ -67,9 +68,18 @@ TEST_F(RecentItemsTest, DocumentsFromAliasesInListOrderSkippingDeletedOnes)
     std::unique_ptr<MenuXML::c_Menu> record(orbimenuMenu::CreateMetaMenu(CF(L"Safari"), CF(L"MRU Docs")));
     ASSERT_TRUE(record);
     ASSERT_EQ(record->size_MenuItem(), 2u);
-    EXPECT_EQ(record->get_MenuItem(0).get_MenuItemType(), orbimenu::FromUtf8("file://" + b.string()));
-    EXPECT_EQ(record->get_MenuItem(1).get_MenuItemType(), orbimenu::FromUtf8("file://" + a.string()));
+    const std::string docs = "file://" + (env.root() / "docs").string();
+    EXPECT_EQ(record->get_MenuItem(0).get_MenuItemType(), orbimenu::FromUtf8(docs + "/b.txt"));
+    EXPECT_EQ(record->get_MenuItem(1).get_MenuItemType(), orbimenu::FromUtf8(docs + "/a%20report.txt"));
     EXPECT_FALSE(orbimenuMenu::CreateMetaMenu(CF(L"Safari"), CF(L"MRU Apps")));  // no such key
+
+    const fs::path app = env.root() / "Applications" / "Text Edit.app";
+    fs::create_directories(app / "Contents");
+    WriteList("<key>Applications</key><dict><key>CustomListItems</key><array>" + Entry(app) + "</array></dict>");
+    record.reset(orbimenuMenu::CreateMetaMenu(CF(L"Safari"), CF(L"MRU Apps")));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->get_MenuItem(0).get_MenuItemType(),
+        orbimenu::FromUtf8("file://" + (env.root() / "Applications").string() + "/Text%20Edit.app/"));
 
     WriteList("<key>Documents</key><dict><key>CustomListItems</key><array><dict></dict></array></dict>");
     EXPECT_THROW(orbimenuMenu::CreateMetaMenu(CF(L"Safari"), CF(L"MRU Docs")), orbimenu::RuntimeError);

@@ -73,13 +73,25 @@ TEST(AutoRetained, CopiesShareOneCountAndTheLastHoldDeletesTheMostDerivedObject)
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST(AutoRetained, AnObjectNeverHeldStaysAlive)
+// An object starts without holds: nothing deletes it until its first holder lets it go.
+TEST(AutoRetained, AnObjectNeverHeldStaysAliveUntilItsFirstHoldEnds)
 {
-    int destroyed = 0;
+    int destroyed = 0, destroyedOther = 0;
     Probe* probe = new Probe(&destroyed);
     EXPECT_EQ(probe->use_count(), 0u);
+    {
+        trl::auto_retained<Probe> empty;
+        empty.reset(nullptr);
+        trl::auto_retained<Probe> other(new Probe(&destroyedOther));
+    }
+    EXPECT_EQ(destroyedOther, 1);
     EXPECT_EQ(destroyed, 0);
-    delete probe;  // only because nobody holds it
+    EXPECT_EQ(probe->use_count(), 0u);
+    {
+        trl::auto_retained<Probe> first(probe);
+        EXPECT_EQ(probe->use_count(), 1u);
+    }
+    EXPECT_EQ(destroyed, 1);
 }
 
 TEST(ModelBase, ClearBeepsAndSaveChangesWritesNothing)

@@ -6,6 +6,7 @@
 #include <standin/events.h>
 #include <standin/loop.h>
 #include <standin/notification.h>
+#include <standin/process/registry.h>
 #include <testsupport/temp_environment.h>
 
 #include <gtest/gtest.h>
@@ -185,4 +186,14 @@ TEST_F(PlatformTest, FrontProcessNameIsEmptyAndTracedWithoutAFrontProcess)
     EXPECT_EQ(name, "");
     EXPECT_NE(trace.find("Error while determining front-most app (GetFrontProcess)"), std::string::npos);
     EXPECT_NE(trace.find("Error while reading front-most app info (GetProcessInformation)"), std::string::npos);
+}
+
+TEST_F(PlatformTest, FrontProcessNameIsThatOfTheFrontProcess)
+{
+    auto registration = standin::RegisterProcess("Front Runner", 'FRNT', "com.example.front");
+    standin::SetFrontProcessRecord(getpid());
+    testing::internal::CaptureStderr();
+    const std::string name = platform.getFrontProcessName();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(name, "Front Runner");
 }

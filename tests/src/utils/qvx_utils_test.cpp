@@ -75,6 +75,9 @@ TEST(QvxConvert, CFToStdStringFailsWhenBytesExceedUnits)
     EXPECT_EQ(qvx::conv_string_S2W("abc"), L"abc");
     // The C locale cannot convert the third character: the first two are kept.
     EXPECT_EQ(qvx::conv_string_W2S(L"ab\x3042z"), "ab");
+    // Both C library conversions end at an embedded NUL.
+    EXPECT_EQ(qvx::conv_string_W2S(std::wstring(L"ab\0cd", 5)), "ab");
+    EXPECT_EQ(qvx::conv_string_S2W(std::string("ab\0cd", 5)), L"ab");
 }
 
 TEST(QvxBytes, SwapsAndChecksums)

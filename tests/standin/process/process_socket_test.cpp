@@ -80,6 +80,39 @@ TEST_F(ProcessSocket, OversizedFrameEndsTheConnection)
     EXPECT_EQ(handled, 0);
 }
 
+TEST(FrameReader, FramesComeOutWholeHoweverTheBytesArrive)
+{
+    standin::Bytes stream;
+    const std::vector<standin::Frame> sent { { 'one ', { 1, 2, 3 } }, { 'two ', {} }, { 'big ', standin::Bytes(70000, 7) } };
+    for (const auto& frame : sent) {
+        auto bytes = standin::EncodeFrame(frame);
+        stream.insert(stream.end(), bytes.begin(), bytes.end());
+    }
+    for (std::size_t piece : { std::size_t(1), std::size_t(5), std::size_t(4096), stream.size() }) {
+        SCOPED_TRACE(piece);
+        standin::FrameReader reader;
+        std::vector<standin::Frame> received;
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            reader.Append(stream.data() + at, std::min(piece, stream.size() - at));
+            while (auto frame = reader.Next())
+                received.push_back(std::move(*frame));
+            reader.Compact();
+        }
+        ASSERT_EQ(received.size(), sent.size());
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(received[i].kind, sent[i].kind);
+            EXPECT_EQ(received[i].payload, sent[i].payload);
+        }
+        EXPECT_EQ(reader.pending(), 0u);
+    }
+    standin::FrameReader reader;
+    standin::Bytes header;
+    standin::PutU32(header, 'huge');
+    standin::PutU32(header, standin::kMaxFramePayload + 1);
+    reader.Append(header.data(), header.size());
+    EXPECT_THROW(reader.Next(), std::length_error);
+}
+
 TEST_F(ProcessSocket, PeerOfAnotherUserIsRefused)
 {
     if (getuid() != 0)

@@ -72,11 +72,6 @@ PPx::CFArray ArrayOf(const std::vector<std::wstring>& parts)
     return PPx::CFArray(array, PPx::retain_No);
 }
 
-std::wstring ElementAt(const PPx::CFArray& parts, CFIndex index)
-{
-    return WideText(static_cast<CFStringRef>(parts.GetValueAt(index)));
-}
-
 std::wstring ItemText(MenuRef menu, unsigned short item)
 {
     CFStringRef text = nullptr;

@@ -111,7 +111,8 @@ MenuXML::c_Menu* orbimenuMenu::CreateMetaMenu(const PPx::CFString&, const PPx::C
         const PPx::FSObject resolved = orbimenu::Env().ResolveAlias(aliasData);
         if (!resolved.Exists())
             continue;
-        AppendItem(*record, L"file://" + orbimenu::FromUtf8(resolved.GetPOSIXPath()));
+        // The URL functions' text: percent-escaped, with a trailing "/" for a folder or bundle.
+        AppendItem(*record, orbimenu::WideText(CFURLGetString(resolved.GetURL().Get())));
     }
     return record.release();
 }

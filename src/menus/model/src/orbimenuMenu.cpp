@@ -118,14 +118,13 @@ PPx::CFString orbimenuMenu::MenuSetName() const
 {
     if (!mFile.IsValid())
         return {};
-    // Names come from the path alone: only a folder named like the defaults folder needs a lookup.
     std::filesystem::path folder = std::filesystem::path(mFile.GetPOSIXPath()).parent_path();
     if (folder.filename() == orbimenu::ToUtf8(orbimenu::kTempFolderName))
         folder = folder.parent_path();
-    const std::string name = folder.filename().string();
-    if (name == "menus" && PPx::FSObject(folder.string()) == orbimenu::DefaultsFolderRef())
+    // Asked every time, so that a bundle without "menus" is an error here too.
+    if (PPx::FSObject(folder.string()) == orbimenu::DefaultsFolderRef())
         return {};
-    return PPx::CFString(name);
+    return PPx::CFString(folder.filename().string());
 }
 
 const MenuXML::c_TargetAppType& orbimenuMenu::TargetApp()

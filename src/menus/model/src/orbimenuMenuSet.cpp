@@ -18,13 +18,29 @@ bool MenuNameOrder::operator()(const PPx::CFString& a, const PPx::CFString& b) c
 
 namespace {
 
-// "Untitled", else "Untitled" followed by 1, 2, ..., the first not taken.
+Boolean SameIgnoringCase(const void* a, const void* b)
+{
+    return CFStringCompare(static_cast<CFStringRef>(a), static_cast<CFStringRef>(b), kCFCompareCaseInsensitive)
+        == kCFCompareEqualTo;
+}
+
+CFHashCode OneBucket(const void*)
+{
+    return 0;
+}
+
+// The taken names, compared as the set compares them, for the environment's unique name.
 PPx::CFString CreateUniqueName(const MenuNameSet& names)
 {
-    PPx::CFString name("Untitled");
-    for (unsigned n = 1; names.count(name) != 0; ++n)
-        name = PPx::CFString("Untitled" + std::to_string(n));
-    return name;
+    CFSetCallBacks callbacks = kCFCopyStringSetCallBacks;
+    if (names.key_comp().ignoreCase) {
+        callbacks.equal = SameIgnoringCase;
+        callbacks.hash = OneBucket;
+    }
+    SetObject<CFStringRef> taken(&callbacks);
+    for (const PPx::CFString& name : names)
+        taken.Add(name.UseRef());
+    return orbimenu::Env().UniqueName(taken);
 }
 
 }
@@ -72,8 +88,11 @@ orbimenuMenuSet::~orbimenuMenuSet()
     }
     sMenuSetNames().erase(mAlias);
     sMenuSetNames().erase(mSetName);
-    if (mPalette)
+    // A loaded palette and its items hold each other. Another holder keeps it whole; when this set
+    // was the last, the palette is flushed, or it would never go.
+    if (mPalette && mPalette->use_count() == 1 + mPalette->Items().size())
         mPalette->Flush();
+    mPalette.reset();
 }
 
 void orbimenuMenuSet::UseMenuNameOrder(MenuNameOrder order)

@@ -54,6 +54,11 @@ PPx::CFString Environment::UUIDString() const
     return qvx::Platform::instance().GetUUIDString();
 }
 
+PPx::CFString Environment::UniqueName(const SetObject<CFStringRef>& taken) const
+{
+    return CreateUniqueName(&taken);
+}
+
 PPx::FSObject Environment::ActionsPaletteFile() const
 {
     return qvx::Platform::instance().getActionsPaletteFile(0);

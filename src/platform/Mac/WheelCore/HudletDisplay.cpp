@@ -104,16 +104,18 @@ void HudletMac::ElementIsVisible(Element element, bool visible) const
     HIViewRef view = (*this)[UInt16(element)];
     if (!view)
         return;
-    const bool was = IsLatentlyVisible(view);
+    // The frames follow the element's own flag, not its panel's: showing it after a wait (panel
+    // hidden) must not move the others a second time.
+    const bool was = HIViewIsLatentlyVisible(view);
     SetVisibility(view, visible);
     if (was == visible)
         return;
     const CGFloat dir = visible ? -1 : 1;
     HIRect F {};
     HIViewGetFrame(view, &F);
-    // The others move into the freed space (or back out of it); F moves once, by the last
-    // distance, so that hiding and showing again gives every frame back.
     if (element == kSlider) {
+        // F moves once, by the last distance: moving it after every step would make the label's
+        // distance drift, and hiding and showing again would not give the frames back.
         CGFloat d = dir * F.size.height;
         for (Element k : slideDown) {
             HIViewRef other = mViews[k];
@@ -134,18 +136,17 @@ void HudletMac::ElementIsVisible(Element element, bool visible) const
     } else if (element == kArrows) {
         const CGFloat d = dir * F.size.width;
         for (Element k : slideOver) {
-            HIViewRef other = mViews[k];
-            if (!other)
-                continue;
-            HIRect frame {};
-            HIViewGetFrame(other, &frame);
-            if (k == kEditField)
-                frame.origin.x += d;
-            else
-                frame.size.width += d;
-            HIViewSetFrame(other, &frame);
+            if (HIViewRef other = mViews[k]) {
+                HIRect frame {};
+                HIViewGetFrame(other, &frame);
+                if (k == kEditField)
+                    frame.origin.x += d;
+                else
+                    frame.size.width += d;
+                HIViewSetFrame(other, &frame);
+            }
+            F.origin.x += d;
         }
-        F.origin.x += d;
         HIViewSetFrame(view, &F);
     }
 }

@@ -72,6 +72,7 @@ HudletMac::~HudletMac()
     UnregisterHotKeys();
     mNotices.clear();
     DisposeWindow(mWindow);
+    mAttachment.reset();
 }
 
 void HudletMac::Initialize(CGImageRef picture, float alpha, Point where)
@@ -332,10 +333,12 @@ void HudletMac::DragAndSavePosition(CGPoint where)
 void HudletMac::AttachTo(WindowRef other)
 {
     WindowGroupRef group = nullptr;
-    CreateWindowGroup(kTogether, &group);
+    if (CreateWindowGroup(kTogether, &group) != noErr)
+        return;
     SetWindowGroupParent(group, GetWindowGroup(other));
     SetWindowGroup(mWindow, group);
     SetWindowGroup(other, group);
+    mAttachment.reset(group);
 }
 
 void HudletMac::AddBehavior(Behavior behavior)

@@ -120,6 +120,13 @@ private:
     mutable PPx::SysEventHandler appDeactivated;
 
     std::vector<std::unique_ptr<NotifyMonitor>> mNotices;
+
+    struct GroupRelease {
+        using pointer = WindowGroupRef;
+        void operator()(WindowGroupRef group) const { ReleaseWindowGroup(group); }
+    };
+    // The group AttachTo made, released when the window goes.
+    std::unique_ptr<OpaqueWindowGroupRef, GroupRelease> mAttachment;
 };
 
 }

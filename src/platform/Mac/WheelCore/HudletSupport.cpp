@@ -96,7 +96,16 @@ void SynchronizePrefs(WindowRef window)
 
 void SetVisibility(HIViewRef view, bool visible) { HIViewSetVisible(view, visible); }
 
-bool IsLatentlyVisible(HIViewRef view) { return view && HIViewIsLatentlyVisible(view); }
+bool IsLatentlyVisible(HIViewRef view)
+{
+    if (!view)
+        return false;
+    // The toolkit's own answer is the view's flag alone.
+    for (HIViewRef v = view; v; v = HIViewGetSuperview(v))
+        if (!HIViewIsLatentlyVisible(v))
+            return false;
+    return true;
+}
 
 HIViewRef FindViewBySignature(WindowRef window, OSType signature)
 {

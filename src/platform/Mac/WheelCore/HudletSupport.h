@@ -24,6 +24,7 @@ void WritePrefsShort(WindowRef window, const char* key, SInt16 value);
 void SynchronizePrefs(WindowRef window);
 
 void SetVisibility(HIViewRef view, bool visible);
+// Whether the view would show were its window shown: it and all its ancestors are visible.
 bool IsLatentlyVisible(HIViewRef view);
 // The view with that ControlID signature (ID 0) below the window's root view, or null.
 HIViewRef FindViewBySignature(WindowRef window, OSType signature);

@@ -394,9 +394,10 @@ void HudletMac::TrackSlider(ControlRef slider, CGPoint where, UInt32 modifiers)
         bounds.origin.x += structure.left;
         bounds.origin.y += structure.top;
         const CGRect thumb = CGRectOffset(ThumbBounds(), bounds.origin.x, bounds.origin.y);
-        if (!(h > CGRectGetMinX(thumb) && h < CGRectGetMaxX(thumb))) {
-            const float fraction = float(h - bounds.origin.x) / float(bounds.size.width);
-            SetValue(SInt32(float(minimum) + float(maximum - minimum) * fraction));
+        if (!(h > CGRectGetMinX(thumb) && h < CGRectGetMaxX(thumb)) && bounds.size.width > 0) {
+            const float left = float(bounds.origin.x), right = float(bounds.origin.x + bounds.size.width);
+            const float jump = float(minimum) + (float(maximum) - float(minimum)) * (float(h) - left) / (right - left);
+            SetValue(Clamped(static_cast<long long>(jump)));
         }
     }
 

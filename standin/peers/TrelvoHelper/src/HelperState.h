@@ -1,7 +1,8 @@
 #pragma once
 // What the device helper knows: registered clients, the lights, the stored pressure/tilt
-// record, the byte order each client process speaks, and a log of every request received.
+// record, the byte order each client process speaks, and a log of the requests received.
 
+#include "RequestLog.h"
 #include "standin/core.h"
 #include "standin/process/socket.h"
 
@@ -34,7 +35,7 @@ struct HelperState {
     bool lights_on = false;
     TiltRecord tilt = DefaultTilt();
     std::map<pid_t, ByteOrder> orders;
-    std::vector<std::string> log;
+    RequestLog log;
     bool silent = false;
 
     static TiltRecord DefaultTilt();

@@ -2,6 +2,7 @@
 
 #include "standin/ae/receive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -65,16 +66,23 @@ pid_t SenderOf(const AppleEvent& event)
     return pid_t(sender.lowLongOfPSN);
 }
 
+// Parameter bytes shown in a log line; "..." marks a longer parameter.
+constexpr std::size_t kLoggedParamBytes = 1024;
+
 // "3dRC ----:ZPDT:5a504454..." for each parameter the event carries.
 void LogRequest(HelperState& state, AEEventID id, const AppleEvent& event)
 {
     std::string line = FourCCText(id);
     for (AEKeyword keyword : { AEKeyword(keyDirectObject), AEKeyword('3dCT') }) {
         DescType type = 0;
-        if (auto bytes = Param(event, keyword, &type))
-            line += " " + FourCCText(keyword) + ":" + FourCCText(type) + ":" + ToHex(*bytes);
+        if (auto bytes = Param(event, keyword, &type)) {
+            line += " " + FourCCText(keyword) + ":" + FourCCText(type) + ":"
+                + ToHex(bytes->data(), std::min(bytes->size(), kLoggedParamBytes));
+            if (bytes->size() > kLoggedParamBytes)
+                line += "...";
+        }
     }
-    state.log.push_back(line);
+    state.log.Add(std::move(line));
 }
 
 std::optional<UInt32> HostUInt32(const AppleEvent& event, AEKeyword keyword, DescType type)

@@ -1,5 +1,5 @@
 // TrelvoHelperControl COMMAND...: drives the running TrelvoHelper (commands in trelvo_helper/control.h).
-// Exit status: 0 done, 1 the helper refused the command, 2 no helper is running.
+// Exit status: 0 done, 1 the helper refused the command, 2 no helper answered (the message says why).
 
 #include "trelvo_helper/control.h"
 
@@ -14,9 +14,10 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> command(argv + 1, argv + argc);
     try {
-        auto reply = trelvo_helper::SendControl(command);
+        auto outcome = trelvo_helper::SendControl(command);
+        const auto& reply = outcome.reply;
         if (!reply) {
-            std::fprintf(stderr, "TrelvoHelperControl: no TrelvoHelper is running\n");
+            std::fprintf(stderr, "TrelvoHelperControl: %s\n", trelvo_helper::DescribeFailure(outcome.failure).c_str());
             return 2;
         }
         std::fputs(reply->text.c_str(), reply->ok ? stdout : stderr);

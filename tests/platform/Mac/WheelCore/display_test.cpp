@@ -34,13 +34,13 @@ TEST_F(HudletDisplay, EachStateShowsItsParts)
         Hudlet::DisplayState brief;
         Hudlet::DisplayState detailed;
     } cases[] = {
-        { Hudlet::kWait, "carr imag", true, false, Hudlet::kWait, Hudlet::kWait },
+        { Hudlet::kWait, "carr imag", false, false, Hudlet::kWait, Hudlet::kWait },
         { Hudlet::kNormal, "upan imag", true, false, Hudlet::kNormal, Hudlet::kSticky },
         { Hudlet::kSticky, "upan imag", true, true, Hudlet::kNormal, Hudlet::kSticky },
         { Hudlet::kEphemeral, "upan imag", false, true, Hudlet::kNormal, Hudlet::kEphemeral },
         { Hudlet::kZephrinNav, "upan mnav imag", true, true, Hudlet::kNormal, Hudlet::kZephrinNav },
-        { Hudlet::kTextView, "text imag", true, false, Hudlet::kTextView, Hudlet::kTextView },
-        { 7, "imag", true, false, Hudlet::kNumDisplayStates, Hudlet::kNumDisplayStates },
+        { Hudlet::kTextView, "text imag", false, false, Hudlet::kTextView, Hudlet::kTextView },
+        { 7, "imag", false, false, Hudlet::kNumDisplayStates, Hudlet::kNumDisplayStates },
     };
     for (const auto& c : cases) {
         auto window = ValueWindow();
@@ -101,10 +101,46 @@ TEST_F(HudletDisplay, EphemeralHidesTheSliderAndArrowsAndStickyPutsEverythingBac
     EXPECT_GT(label.size.height, before[Hudlet::kLabel].size.height);
     EXPECT_EQ(label.size.width, before[Hudlet::kLabel].size.width + before[Hudlet::kArrows].size.width);
 
+    const HIRect arrows = Frame((*window)[Hudlet::kArrows]);
+    EXPECT_EQ(arrows.origin.x, before[Hudlet::kArrows].origin.x + 2 * before[Hudlet::kArrows].size.width);
+
     window->SetDisplayState(Hudlet::kSticky);
     for (int e = 0; e < 4; ++e) {
         const HIRect after = Frame((*window)[e]);
         EXPECT_TRUE(CGRectEqualToRect(after, before[e])) << e;
+    }
+}
+
+// The wait and the message text hide the panel around the slider: the layout then follows the
+// slider's own state, so no sequence of states moves a frame away for good.
+TEST_F(HudletDisplay, StatesThroughAHiddenPanelKeepTheLayout)
+{
+    const struct {
+        std::vector<Hudlet::DisplayState> states;
+        bool collapsed;
+    } cases[] = {
+        { { Hudlet::kWait, Hudlet::kZephrinNav, Hudlet::kWait, Hudlet::kZephrinNav, Hudlet::kNormal }, false },
+        { { Hudlet::kWait, Hudlet::kSticky, Hudlet::kTextView, Hudlet::kSticky }, false },
+        { { Hudlet::kWait, Hudlet::kEphemeral }, true },
+        { { Hudlet::kWait, Hudlet::kEphemeral, Hudlet::kWait, Hudlet::kSticky }, false },
+        { { Hudlet::kEphemeral, Hudlet::kWait, Hudlet::kNormal }, true },
+    };
+    auto reference = ValueWindow();
+    HIRect home[4], collapsed[4];
+    for (int e = 0; e < 4; ++e)
+        home[e] = Frame((*reference)[e]);
+    reference->SetDisplayState(Hudlet::kEphemeral);
+    for (int e = 0; e < 4; ++e)
+        collapsed[e] = Frame((*reference)[e]);
+
+    for (const auto& c : cases) {
+        auto window = ValueWindow();
+        for (Hudlet::DisplayState state : c.states)
+            window->SetDisplayState(state);
+        EXPECT_EQ(window->ElementIsVisible(Hudlet::kSlider), !c.collapsed);
+        for (int e = 0; e < 4; ++e)
+            EXPECT_TRUE(CGRectEqualToRect(Frame((*window)[e]), c.collapsed ? collapsed[e] : home[e]))
+                << "element " << e << " after " << c.states.size() << " states";
     }
 }
 

@@ -52,6 +52,26 @@ TEST_F(HudletValue, ClickOnTheSliderJumpsButNotOnTheThumb)
     EXPECT_EQ(GetControl32BitValue((*window)[Hudlet::kSlider]), 3);
 }
 
+// The jump multiplies before it divides: 49 of 150 pixels in 0..150 is 49, not 48.
+TEST_F(HudletValue, ClickAwayFromTheEndsJumpsToItsShareOfTheRange)
+{
+    const struct {
+        SInt32 minimum, maximum, value;
+        double pixels;
+        SInt32 expected;
+    } cases[] = {
+        { 0, 150, 140, 49, 49 },
+        { 0, 100, 100, 75, 50 },
+        { -50, 250, 250, 30, 10 },
+    };
+    for (const auto& c : cases) {
+        auto window = ValueWindow(c.value, c.minimum, c.maximum);
+        window->Show(true, Hudlet::kNoFade);
+        standin::toolkit::ClickInWindow(window->GetWindow(), CGPointMake(kSliderLeft + c.pixels, kSliderMiddle));
+        EXPECT_EQ(window->GetValue(), c.expected) << c.pixels << " px into " << c.minimum << ".." << c.maximum;
+    }
+}
+
 TEST_F(HudletValue, DragRateFollowsTheValueAtThePress)
 {
     struct Case {

@@ -7,6 +7,7 @@
 using namespace hudlet_test;
 using Trelvo::Hudlet;
 using Trelvo::HudletMac;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -67,6 +68,29 @@ TEST_F(HudletWindow, PictureWindowsTakeThePictureSize)
     r = Bounds(missing.GetWindow());
     EXPECT_EQ(r.right - r.left, 240);
     EXPECT_EQ(r.bottom - r.top, 72);
+}
+
+TEST_F(HudletWindow, AttachedWindowMovesAndHidesWithItsPartner)
+{
+    Rect bounds { 50, 50, 150, 250 };
+    WindowRef wheel = nullptr;
+    CreateNewWindow(kFloatingWindowClass, kWindowCompositingAttribute, &bounds, &wheel);
+    {
+        auto window = ValueWindow();
+        window->AttachTo(wheel);
+        ASSERT_NE(GetWindowGroup(wheel), nullptr);
+        EXPECT_EQ(GetWindowGroup(window->GetWindow()), GetWindowGroup(wheel));
+        ShowWindow(wheel);
+        window->Show(true, Hudlet::kNoFade);
+        MoveWindow(wheel, 80, 90, false);
+        EXPECT_EQ(Bounds(window->GetWindow()).left, 330);
+        EXPECT_EQ(Bounds(window->GetWindow()).top, 240);
+        HideWindow(wheel);
+        EXPECT_FALSE(window->IsShown());
+    }
+    // The group goes with the window that made it.
+    EXPECT_EQ(GetWindowGroup(wheel), nullptr);
+    DisposeWindow(wheel);
 }
 
 TEST_F(HudletWindow, FirstShowAtLastPositionGoesTo500AndStoresIt)
@@ -195,10 +219,21 @@ TEST_F(HudletWindow, CloseNoticeArrivesOnALaterPass)
     standin::events::RunUntilIdle();
     EXPECT_EQ(*log, Log { "closed" });
 
-    // Without a monitor the close only tidies up.
+    // Without a monitor the close only drops the activation handlers and writes the preferences.
     auto bare = ValueWindow();
+    bare->Show(true, Hudlet::kNoFade);
+    const PPx::CFString app = Trelvo::GetPrefsFile(bare->GetWindow());
+    const fs::path prefs = env.home() / "Library" / "Preferences" / (app.GetUTF8() + ".plist");
+    CFPreferencesSetAppValue(CFSTR("pending"), kCFBooleanTrue, app.Get());
+    ASSERT_FALSE(fs::exists(prefs));
     SendCommand(bare->GetWindow(), 'Clos');
+    EXPECT_TRUE(fs::exists(prefs));
+    EXPECT_TRUE(bare->IsShown());
+    HideWindow(bare->GetWindow());
+    activated.SendTo(GetApplicationEventTarget());
+    EXPECT_FALSE(bare->IsShown());
     standin::events::RunUntilIdle();
+    EXPECT_EQ(*log, Log { "closed" });
 }
 
 TEST_F(HudletWindow, PendingCloseNoticeNeverReachesAFreedMonitor)

@@ -3,6 +3,7 @@
 // the cursor stands on a start tag, an end tag, stray text, or the end of the document.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ private:
         std::size_t offset = 0;
     };
     bool open_prefix(std::size_t length);
+    bool open_memory(const std::vector<char>& bytes, std::size_t length);
+    bool complete_before(std::size_t length);
+    bool pass_delivered_nodes();
     elmx_error read_node(int& type);
     bool retry_before_error();
     elmx_error parse_failure();
@@ -92,6 +96,9 @@ private:
     parse_error m_first_error;  // first error of the whole document
     std::size_t m_limit = 0;    // bytes given to the current parse
     std::size_t m_delivered = 0;
+    bool m_ends_early = false;            // the document ends inside its root element
+    std::vector<char> m_completed;        // the bytes before a cut or the damage, made whole
+    std::size_t m_node_limit = SIZE_MAX;  // nodes of the completed bytes that are the document's own
     bool m_needs_conversion = false;
     elmx_error m_last_error = ELMX_OK;
     std::string m_last_error_element;

@@ -27,9 +27,28 @@ struct ControlReply {
     std::string text;
 };
 
-inline constexpr const char* kHelperProcessName = "TrelvoHelper";
+// Why a command got no reply.
+enum class ControlFailure {
+    kNotRunning,   // no TrelvoHelper is registered
+    kUnreachable,  // registered, but no TrelvoHelper listens on its socket
+    kTimedOut,     // sent, and no reply came in time
+    kReplyTooLarge,
+    kNoReply,      // the helper ended the connection without answering
+};
 
-// Sends one command to this user's running helper; nullopt when none runs or it did not answer.
-std::optional<ControlReply> SendControl(const std::vector<std::string>& command);
+// The helper's reply, or why none came.
+struct ControlOutcome {
+    std::optional<ControlReply> reply;
+    ControlFailure failure = ControlFailure::kNotRunning;
+};
+
+inline constexpr const char* kHelperProcessName = "TrelvoHelper";
+inline constexpr double kControlTimeoutSeconds = 10.0;
+
+// Sends one command to this user's running helper (the first registered one that answers on its
+// socket) and waits at most `timeout_seconds` for the reply.
+ControlOutcome SendControl(const std::vector<std::string>& command, double timeout_seconds = kControlTimeoutSeconds);
+// What happened, in words for the user.
+std::string DescribeFailure(ControlFailure failure, double timeout_seconds = kControlTimeoutSeconds);
 
 }

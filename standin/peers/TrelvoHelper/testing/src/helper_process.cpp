@@ -18,9 +18,10 @@ HelperProcess::HelperProcess(const std::vector<std::string>& args)
 
 std::string HelperProcess::Control(const std::vector<std::string>& command)
 {
-    auto reply = SendControl(command);
+    auto outcome = SendControl(command);
+    const auto& reply = outcome.reply;
     if (!reply)
-        throw std::runtime_error("TrelvoHelper did not answer");
+        throw std::runtime_error(DescribeFailure(outcome.failure));
     if (!reply->ok)
         throw std::runtime_error("TrelvoHelper refused: " + reply->text);
     return reply->text;

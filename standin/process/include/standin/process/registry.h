@@ -35,13 +35,19 @@ struct ProcessRecord {
     std::filesystem::path socket;
 };
 
+// Records are small; a larger file is damaged and not read.
+inline constexpr std::size_t kMaxRecordFileSize = 64 * 1024;
+
 // A record file of "key=value" lines (later keys win; lines without "=" are skipped). Only a
-// regular file that this user wrote is read: nullopt otherwise, or when it cannot be read.
+// regular file that this user wrote, of at most kMaxRecordFileSize bytes, is read: nullopt
+// otherwise, or when it cannot be read.
 std::optional<std::map<std::string, std::string>> ReadKeyValueFile(const std::filesystem::path& file);
 // Whether a process with that pid exists (also one of another user).
 bool IsProcessAlive(pid_t pid);
 
-// The live registered processes of this user, in pid order. Stale and malformed records are skipped.
+// The live registered processes of this user, in pid order. Stale and malformed records are
+// skipped, and so is a record naming any socket but the folder's own for its pid. A record whose
+// pid was reused by another program may still be listed: ProcessChannel::Open refuses it.
 std::vector<ProcessRecord> ListProcesses();
 std::optional<ProcessRecord> FindProcess(pid_t pid);
 

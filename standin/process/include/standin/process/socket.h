@@ -20,18 +20,36 @@ struct Frame {
     Bytes payload;
 };
 
+inline constexpr std::size_t kFrameHeaderSize = 8;
 inline constexpr std::size_t kMaxFramePayload = 1 << 20;
 
 Bytes EncodeFrame(const Frame& frame);
-// Takes one complete frame off the front of `buffer`; nullopt while incomplete. Throws
-// std::length_error for a frame longer than kMaxFramePayload.
-std::optional<Frame> DecodeFrame(Bytes& buffer);
 
-// One accepted connection on the process socket, serviced by the loop that accepted it.
+// Frames arriving in pieces. Complete frames are taken from an offset and the rest is moved to the
+// front once per Compact, so a burst of small frames costs time linear in its size.
+class FrameReader {
+public:
+    void Append(const UInt8* bytes, std::size_t size);
+    // The next complete frame; nullopt while incomplete. Throws std::length_error for a frame
+    // longer than kMaxFramePayload.
+    std::optional<Frame> Next();
+    // Drops the frames taken, and the memory of a large buffer once nothing is left in it.
+    void Compact();
+    // Bytes of an unfinished frame held (at most one frame's worth after Next returned nullopt).
+    std::size_t pending() const { return m_buffer.size() - m_offset; }
+
+private:
+    Bytes m_buffer;
+    std::size_t m_offset = 0;
+};
+
+// One accepted connection on the process socket, serviced by the loop that accepted it. A peer
+// that stops reading never blocks the loop: its replies wait in a bounded queue, and a
+// connection whose queue overflows or whose write fails is closed (on the loop).
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     virtual ~Connection() = default;
-    // Writes a whole frame; false when the peer is gone.
+    // Queues a whole frame for the peer; false when the connection is closed or closing.
     virtual bool Send(const Frame& frame) = 0;
     virtual pid_t peer_pid() const = 0;
     // Called once, on the loop, when the peer closes or the connection is dropped.
@@ -47,8 +65,8 @@ void UnregisterMessageKind(FourCharCode kind);
 // A client connection to another registered process's socket.
 class ProcessChannel {
 public:
-    // Connects to the socket of the registered process `pid`; nullptr when it is not running,
-    // not registered, or its socket belongs to another user.
+    // Connects to the socket the runtime folder names for the registered process `pid`; nullptr
+    // when it is not running, not registered, or the listener is not that process of this user.
     static std::unique_ptr<ProcessChannel> Open(pid_t pid);
     ~ProcessChannel();
     ProcessChannel(const ProcessChannel&) = delete;
@@ -62,13 +80,20 @@ public:
     std::optional<Frame> TryReceive();
     // Whether the peer has closed the connection (seen by a receive).
     bool closed() const { return m_closed; }
+    // Whether the peer announced a frame over kMaxFramePayload (nothing more is read then).
+    bool oversized() const { return m_oversized; }
     int fd() const { return m_fd; }
 
 private:
     explicit ProcessChannel(int fd) : m_fd(fd) { }
+    std::optional<Frame> Buffered();
+    // Reads what is there; at the end of the stream the channel is closed.
+    void ReadSome();
+
     int m_fd;
-    Bytes m_buffer;
+    FrameReader m_reader;
     bool m_closed = false;
+    bool m_oversized = false;
 };
 
 // Byte helpers for building payloads field by field.

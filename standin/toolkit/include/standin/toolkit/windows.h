@@ -170,4 +170,8 @@ struct Transition {
 const std::vector<Transition>& Transitions();
 void ClearTransitions();
 
+// The definition proc ID a custom window was made from (kWindowSimpleProc: frameless); 0 for
+// standard windows.
+SInt16 WindowDefinitionProc(WindowRef window);
+
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 TEST(CurrentBundle, FollowsSetBundleAndThrowsWhenNull)
 {
     BundleFixture fixture("\"Untitled\" = \"Sans titre\";");
@@ -35,8 +37,18 @@ TEST(CurrentBundle, UniversalAccessPaneIsInTheSystemDomain)
 TEST(OverlayWindow, IsAFramelessCustomWindow)
 {
     Rect bounds = {10, 20, 110, 220};
-    WindowRef window = qvx::CreateOverlayWindow(0, bounds, kOverlayWindowClass);
+    const WindowAttributes attributes = kWindowStandardHandlerAttribute | kWindowCompositingAttribute;
+    WindowRef window = qvx::CreateOverlayWindow(attributes, bounds, kOverlayWindowClass);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(IsValidWindowPtr(window));
+    EXPECT_EQ(standin::toolkit::WindowDefinitionProc(window), kWindowSimpleProc);
+    WindowClass windowClass = 0;
+    GetWindowClass(window, &windowClass);
+    EXPECT_EQ(windowClass, kOverlayWindowClass);
+    WindowAttributes made = 0;
+    GetWindowAttributes(window, &made);
+    EXPECT_EQ(made, attributes);
+    Rect placed {};
+    GetWindowBounds(window, kWindowStructureRgn, &placed);
+    EXPECT_EQ(std::tie(placed.top, placed.left, placed.bottom, placed.right), std::tie(bounds.top, bounds.left, bounds.bottom, bounds.right));
     DisposeWindow(window);
 }

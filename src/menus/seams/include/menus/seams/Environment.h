@@ -4,6 +4,7 @@
 // actions palette, the system version and alias resolution. The default environment asks the
 // shared framework; a test may install another.
 
+#include "SetObject.h"
 #include "menus/seams/FileObjects.h"
 #include "menus/seams/Text.h"
 
@@ -28,6 +29,8 @@ public:
     // Creates one folder; `finderFlag` marks the per-user root. Throws on failure.
     virtual void CreateFolder(PPx::FSObject& folder, bool finderFlag) const;
     virtual PPx::CFString UUIDString() const;
+    // The bundle's localized "Untitled", else it followed by 1, 2, ..., the first not taken.
+    virtual PPx::CFString UniqueName(const SetObject<CFStringRef>& taken) const;
     // The image editor's "Actions Palette.psp"; invalid without its settings folder.
     virtual PPx::FSObject ActionsPaletteFile() const;
     // The system version as 0xMMmb (0x1049 for 10.4.9).

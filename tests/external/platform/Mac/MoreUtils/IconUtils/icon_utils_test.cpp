@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -96,6 +98,27 @@ TEST(URLIcons, FileURLsUseTheItemsIcon)
     std::unique_ptr<ImageToken> file(GetFileIcon(PPx::CFString((env.root()).string())));
     EXPECT_TRUE(file && file->HasImage());
     EXPECT_EQ(GetFileIcon(PPx::CFString((env.root() / "missing").string())), nullptr);
+
+    // An icon family file is its own icon, not the icon of a document.
+    const fs::path png = env.root() / "plus.png";
+    WritePng(png, 5, 5);
+    std::ifstream in(png, std::ios::binary);
+    const std::string pngBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string icns;
+    const auto bigEndian32 = [&icns](UInt32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            icns += char((value >> shift) & 0xFF);
+    };
+    bigEndian32('icns');
+    bigEndian32(UInt32(8 + 8 + pngBytes.size()));
+    bigEndian32('ic08');
+    bigEndian32(UInt32(8 + pngBytes.size()));
+    icns += pngBytes;
+    std::ofstream(env.root() / "Plus.icns", std::ios::binary) << icns;
+    std::unique_ptr<ImageToken> family(GetURLIcon(FileURL(env.root() / "Plus.icns")));
+    ASSERT_TRUE(family);
+    EXPECT_NE(static_cast<IconRef>(*family), SystemIcon('docu'));
+    EXPECT_EQ(CGImageGetWidth(standin::icons::ImageOf(static_cast<IconRef>(*family))), 5u);
 }
 
 TEST(ImageFiles, EachPathIsReadOnceAndMissingFoldersCacheNothing)

@@ -140,6 +140,25 @@ TEST_F(Window, TabsShowTheSelectedPaneOnly)
     EXPECT_FALSE(HIViewIsLatentlyVisible(pane2));
 }
 
+// Wrapping keeps each control's own visibility: the controls of a pane that is hidden while the
+// tree is wrapped show once their tab is chosen.
+TEST_F(Window, ControlsOfAnUnselectedPaneShowWithTheirTab)
+{
+    ControlRef tabs = Add('tabs', { 'tab ', 0 });
+    SetControl32BitMaximum(tabs, 2);
+    SetControl32BitValue(tabs, 1);
+    Add('upan', { 'tab ', 1 }, tabs);
+    ControlRef pane2 = Add('upan', { 'tab ', 2 }, tabs);
+    ControlRef button = Add('push', { 'push', 0 }, pane2);
+    ShowWindow(window);
+    auto top = PPxUtils::CreatePPxViewsFromWindow(window);
+    ASSERT_NE(PPx::View::GetViewObject(button), nullptr);
+    EXPECT_FALSE(HIViewIsVisible(button));
+    SetControl32BitValue(tabs, 2);
+    EXPECT_TRUE(HIViewIsVisible(button));
+    EXPECT_TRUE(PPx::View::GetViewObject(button)->IsVisible());
+}
+
 TEST_F(Window, FrameBindingsFollowTheWindow)
 {
     ControlRef pane = Add('upan', { 'upan', 0 });
