@@ -9,10 +9,12 @@ function(trelvo_add_tree root)
   endforeach()
 endfunction()
 
-# trelvo_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [ENV <K=V...>] [TIMEOUT s])
-# One GoogleTest executable, discovered by CTest when the tests run.
+# trelvo_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [ENV <K=V...>] [TIMEOUT s]
+#             [RESOURCE_LOCK <names...>])
+# One GoogleTest executable, discovered by CTest when the tests run. RESOURCE_LOCK names what its
+# tests hold alone, e.g. "port5539" for a fixed port.
 function(trelvo_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;RESOURCE_LOCK" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -21,6 +23,12 @@ function(trelvo_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}")
+  if(T_RESOURCE_LOCK)
+    # Set once the tests are discovered: a list value does not survive the discovery's arguments.
+    set(lock_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_resource_lock.cmake)
+    file(WRITE ${lock_file} "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES RESOURCE_LOCK \"${T_RESOURCE_LOCK}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${lock_file})
+  endif()
 endfunction()
 
 # trelvo_bench(NAME <name> SOURCES <files...> [LIBS <targets...>])

@@ -1,7 +1,8 @@
 #include "PaletteBuilder.h"
 
 #include "menus/ActionsPalette.h"
-#include "menus/seams/Application.h"
+
+#include <standin/opentop/tracer.h>
 
 #include <gtest/gtest.h>
 
@@ -55,21 +56,33 @@ TEST(ActionsCommands, PaletteFillsTheActionsSetReplacingLeadingNestedSets)
     EXPECT_EQ(actions.size_Command(), 1u);
 }
 
-TEST(ActionsCommands, AFailedReadingKeepsWhatWasReadAndReportsOnce)
-{
-    std::vector<std::string> traced;
-    orbimenu::SetTracer([&](short section, short level, const std::string& text) {
+class RecordingTracer : public ot::Tracer {
+public:
+    std::vector<std::string> lines;
+
+protected:
+    void traceMessage(short section, short level, const std::string& text) override
+    {
         EXPECT_EQ(section, 16);
         EXPECT_EQ(level, 20);
-        traced.push_back(text);
-    });
+        lines.push_back(text);
+    }
+};
+
+TEST(ActionsCommands, AFailedReadingKeepsWhatWasReadAndReportsOnce)
+{
+    auto tracer = ot::MakeRef<RecordingTracer>();
+    ot::Tracer::SetTracer(tracer);
+    ot::Tracer::SetLevel(20);
+    ot::Tracer::Enable(true);
+    const std::vector<std::string>& traced = tracer->lines;
     PaletteBuilder b;
     b.Header(2).ActionSet(u"S", 2).Action(0, u"Good", 0).Action(1, u"Bad", 1).Raw(4).Code("type");
     CommandSet::c_CommandSet actions;
     Trelvo::PSCS2Actions reader;
     reader.setBytes(b.bytes);
     EXPECT_EQ(reader.parseWithoutLoading(actions), -1);
-    orbimenu::SetTracer(nullptr);
+    ot::Tracer::SetTracer(nullptr);
     ASSERT_EQ(actions.size_CommandSet(), 1u);
     ASSERT_EQ(actions.get_CommandSet(0).size_Command(), 2u);
     EXPECT_EQ(actions.get_CommandSet(0).get_Command(1).get_Name(), L"Bad");

@@ -3,8 +3,9 @@
 #include "Platform.h"
 #include "QvxUtils.h"
 #include "menus/ActionsPaletteFormat.h"
-#include "menus/seams/Application.h"
 #include "menus/seams/Environment.h"
+
+#include <standin/opentop/tracer.h>
 
 #include <array>
 #include <cstdio>
@@ -56,7 +57,7 @@ void Actions::logUnkownElement(const std::wstring& message) const
     try {
         const std::wstring text = L"Actions Parser " + message + L" (Action: " + mCurrentAction + L".)";
         std::fprintf(stderr, "%s: [%d] %ls\n", "Trelvo", 141, text.c_str());
-        orbimenu::Trace(16, 20, qvx::conv_string_W2S(text));
+        ot::Tracer::Trace(16, 20, qvx::conv_string_W2S(text));
     } catch (...) {
         // a diagnostic never ends the reading
     }

@@ -10,12 +10,6 @@ Application*& Current()
     return application;
 }
 
-TraceSink& Sink()
-{
-    static TraceSink sink;
-    return sink;
-}
-
 }
 
 Application* App()
@@ -26,17 +20,6 @@ Application* App()
 void SetApp(Application* application)
 {
     Current() = application;
-}
-
-void SetTracer(TraceSink sink)
-{
-    Sink() = std::move(sink);
-}
-
-void Trace(short section, short level, const std::string& text)
-{
-    if (Sink())
-        Sink()(section, level, text);
 }
 
 }

@@ -1,8 +1,7 @@
 #pragma once
 // What the model needs of the core runtime: the application object's command client (absent in
-// the configuration process) and the trace log. The core installs both when it starts.
+// the configuration process). The core installs it when it starts.
 
-#include <functional>
 #include <string>
 
 namespace orbimenu {
@@ -17,10 +16,5 @@ public:
 // Null in a process without the application object.
 Application* App();
 void SetApp(Application* application);
-
-using TraceSink = std::function<void(short section, short level, const std::string& text)>;
-void SetTracer(TraceSink sink);
-// Does nothing while no tracer is installed.
-void Trace(short section, short level, const std::string& text);
 
 }

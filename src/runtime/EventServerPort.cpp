@@ -1,0 +1,12 @@
+#include "EventServerPort.h"
+
+#include "Platform.h"
+
+namespace qvx {
+
+int DeviceEventServerPort()
+{
+    return Platform::instance().GetSocketPort(kDeviceEventServerPort, kDeviceEventServerAppId);
+}
+
+}

@@ -1,0 +1,162 @@
+#include "PeerUser.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/tcp.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace qvx {
+
+namespace {
+
+constexpr int kSynReceived = 3; // a connection the kernel has not finished accepting: no owner yet
+
+struct Found {
+    bool asked = false; // false: the netlink table could not be asked
+    std::optional<uid_t> uid;
+    int state = 0;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) { }
+    ~Descriptor() { if (m_fd >= 0) ::close(m_fd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+Found AskSockDiag(TcpEndpoint near, TcpEndpoint far)
+{
+    Descriptor netlink(socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (netlink.get() < 0)
+        return {};
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message {};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = AF_INET;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0u;
+    message.request.id.idiag_sport = htons(far.port);
+    message.request.id.idiag_dport = htons(near.port);
+    message.request.id.idiag_src[0] = htonl(far.address);
+    message.request.id.idiag_dst[0] = htonl(near.address);
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel {};
+    kernel.nl_family = AF_NETLINK;
+    if (sendto(netlink.get(), &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0)
+        return {};
+    alignas(nlmsghdr) char reply[8192];
+    const ssize_t received = recv(netlink.get(), reply, sizeof reply, 0);
+    if (received < 0)
+        return {};
+    Found found;
+    unsigned int remaining = unsigned(received);
+    for (auto* header = reinterpret_cast<nlmsghdr*>(reply); NLMSG_OK(header, remaining);
+         header = NLMSG_NEXT(header, remaining)) {
+        if (header->nlmsg_type == NLMSG_ERROR) {
+            const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(header));
+            // No such socket is an answer; any other error leaves the question to the fallback.
+            found.asked = error->error == -ENOENT;
+            return found;
+        }
+        if (header->nlmsg_type == SOCK_DIAG_BY_FAMILY
+            && header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            const auto* entry = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+            found.asked = true;
+            found.uid = entry->idiag_uid;
+            found.state = entry->idiag_state;
+            return found;
+        }
+    }
+    return {};
+}
+
+std::string HexEndpoint(TcpEndpoint endpoint)
+{
+    // The table prints the address as the raw network-order word, the port in host order.
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X:%04X", unsigned(htonl(endpoint.address)), unsigned(endpoint.port));
+    return text;
+}
+
+std::optional<uid_t> AskProcNetTcp(TcpEndpoint near, TcpEndpoint far)
+{
+    std::ifstream file("/proc/net/tcp");
+    if (!file)
+        return std::nullopt;
+    const std::string table((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return FarSocketUidInTable(table, near, far);
+}
+
+}
+
+std::optional<uid_t> FarSocketUidInTable(std::string_view table, TcpEndpoint near, TcpEndpoint far)
+{
+    const std::string farText = HexEndpoint(far);
+    const std::string nearText = HexEndpoint(near);
+    const std::string anyText = HexEndpoint({ 0, far.port });
+    std::optional<uid_t> listener;
+    std::istringstream lines { std::string(table) };
+    std::string line;
+    std::getline(lines, line); // the column titles
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits;
+        unsigned long uid = 0;
+        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid))
+            continue;
+        if (local == farText && remote == nearText && state != "03")
+            return uid_t(uid);
+        if ((local == farText || local == anyText) && state == "0A" && !listener)
+            listener = uid_t(uid);
+    }
+    return listener;
+}
+
+std::optional<uid_t> FarSocketUid(TcpEndpoint near, TcpEndpoint far)
+{
+    using namespace std::chrono;
+    const auto giveUp = steady_clock::now() + milliseconds(200);
+    for (;;) {
+        const Found found = AskSockDiag(near, far);
+        if (!found.asked)
+            return AskProcNetTcp(near, far);
+        if (!found.uid || found.state != kSynReceived || steady_clock::now() >= giveUp)
+            return found.state == kSynReceived ? std::nullopt : found.uid;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+}
+
+bool PeerIsOurUser(TcpEndpoint near, TcpEndpoint far)
+{
+    const auto uid = FarSocketUid(near, far);
+    return uid && *uid == geteuid();
+}
+
+bool PeerIsOurUser(const ot::net::Socket& connection)
+{
+    return PeerIsOurUser({ connection.getLocalAddress().hostOrder(), std::uint16_t(connection.getLocalPort()) },
+                         { connection.getInetAddress().hostOrder(), std::uint16_t(connection.getPort()) });
+}
+
+}

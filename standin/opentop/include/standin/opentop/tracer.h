@@ -1,0 +1,47 @@
+#pragma once
+// The process's trace log. Trace hands a line to the installed tracer when tracing is enabled and
+// the line's level is at or below the active level; callable from any thread, never throws.
+
+#include "standin/opentop/ref.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace ot {
+
+class Tracer : public ManagedObject {
+public:
+    static void Trace(short section, short level, const std::string& text) noexcept;
+    // Replaces the installed tracer (null: none).
+    static void SetTracer(RefPtr<Tracer> tracer);
+    static void Enable(bool on);
+    static bool IsEnabled();
+    // The active level of every section.
+    static void SetLevel(short level);
+
+protected:
+    virtual void traceMessage(short section, short level, const std::string& text) = 0;
+};
+
+// Writes each line to a file. The specification is words separated by blanks: "flush" writes every
+// line through at once, and "file=" takes the rest of the text as the file's path.
+class TraceHelper : public Tracer {
+public:
+    // Throws IOException when the specification names no file or the file cannot be opened.
+    TraceHelper(std::string name, const std::string& specification);
+    ~TraceHelper() override;
+    const std::string& getName() const { return m_name; }
+
+protected:
+    void traceMessage(short section, short level, const std::string& text) override;
+
+private:
+    std::string m_name;
+    std::mutex m_mutex;
+    std::FILE* m_file = nullptr;
+    bool m_flush = false;
+};
+
+}

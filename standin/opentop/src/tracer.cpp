@@ -1,0 +1,114 @@
+#include "standin/opentop/tracer.h"
+
+#include "standin/opentop/exception.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <sstream>
+
+namespace ot {
+
+namespace {
+
+struct TracerState {
+    std::mutex mutex;
+    RefPtr<Tracer> tracer;
+    std::atomic<bool> enabled { false };
+    std::atomic<short> level { 0 };
+};
+
+TracerState& State()
+{
+    static TracerState state;
+    return state;
+}
+
+std::string Timestamp()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const long millis = long(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03ld", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
+    return text;
+}
+
+}
+
+void Tracer::Trace(short section, short level, const std::string& text) noexcept
+{
+    TracerState& state = State();
+    if (!state.enabled || level > state.level)
+        return;
+    try {
+        RefPtr<Tracer> tracer;
+        {
+            std::lock_guard lock(state.mutex);
+            tracer = state.tracer;
+        }
+        if (tracer)
+            tracer->traceMessage(section, level, text);
+    } catch (...) {
+        // tracing never disturbs the caller
+    }
+}
+
+void Tracer::SetTracer(RefPtr<Tracer> tracer)
+{
+    TracerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.tracer = std::move(tracer);
+}
+
+void Tracer::Enable(bool on)
+{
+    State().enabled = on;
+}
+
+bool Tracer::IsEnabled()
+{
+    return State().enabled;
+}
+
+void Tracer::SetLevel(short level)
+{
+    State().level = level;
+}
+
+TraceHelper::TraceHelper(std::string name, const std::string& specification) : m_name(std::move(name))
+{
+    const auto file = specification.find("file=");
+    std::istringstream options(specification.substr(0, file));
+    for (std::string word; options >> word;)
+        if (word == "flush")
+            m_flush = true;
+    if (file == std::string::npos || file + 5 == specification.size())
+        throw IOException("trace specification names no file: " + specification);
+    const std::string path = specification.substr(file + 5);
+    m_file = std::fopen(path.c_str(), "ae");
+    if (!m_file)
+        throw IOException(ErrnoMessage(path.c_str(), errno));
+}
+
+TraceHelper::~TraceHelper()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+void TraceHelper::traceMessage(short section, short level, const std::string& text)
+{
+    const std::string stamp = Timestamp();
+    std::lock_guard lock(m_mutex);
+    std::fprintf(m_file, "%s [%d:%d] %s\n", stamp.c_str(), section, level, text.c_str());
+    if (m_flush)
+        std::fflush(m_file);
+}
+
+}

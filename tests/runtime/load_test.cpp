@@ -1,0 +1,169 @@
+// The event server as a real process under load: a thousand clients at once.
+
+#include "trelvo_helper/child_process.h"
+#include "testsupport/temp_environment.h"
+
+#include <standin/process/socket.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using trelvo_helper::testing::ChildProcess;
+
+constexpr int kClients = 1000;
+
+class LoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rlimit files {};
+        getrlimit(RLIMIT_NOFILE, &files);
+        if (files.rlim_max < rlim_t(kClients * 2 + 64))
+            GTEST_SKIP() << "needs " << kClients * 2 + 64 << " descriptors; the hard limit is " << files.rlim_max;
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        probe = std::make_unique<ChildProcess>(std::vector<std::string> { EVENT_SERVER_PROBE_PATH });
+        const auto line = probe->ReadLine();
+        ASSERT_TRUE(line && line->rfind("ready ", 0) == 0);
+        port = std::stoi(line->substr(6));
+    }
+
+    std::map<std::string, long> Report()
+    {
+        std::map<std::string, long> values;
+        auto channel = standin::ProcessChannel::Open(probe->pid());
+        if (!channel || !channel->Send({ 'prbq', {} }))
+            return values;
+        const auto frame = channel->Receive(standin::Clock::Now() + 10.0);
+        if (!frame)
+            return values;
+        std::istringstream words(std::string(frame->payload.begin(), frame->payload.end()));
+        for (std::string word; words >> word;)
+            values[word.substr(0, word.find('='))] = std::stol(word.substr(word.find('=') + 1));
+        return values;
+    }
+
+    // Opens `count` non-blocking connections at once and waits until all are connected.
+    std::vector<int> ConnectAll(int count)
+    {
+        std::vector<int> fds;
+        sockaddr_in target {};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(std::uint16_t(port));
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < count; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target);
+            fds.push_back(fd);
+        }
+        std::vector<pollfd> waiting;
+        for (int fd : fds)
+            waiting.push_back({ fd, POLLOUT, 0 });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (std::size_t done = 0; done < waiting.size() && std::chrono::steady_clock::now() < deadline;) {
+            poll(waiting.data(), waiting.size(), 100);
+            done = 0;
+            for (auto& entry : waiting) {
+                if (entry.revents & (POLLOUT | POLLERR | POLLHUP))
+                    entry.events = 0;
+                done += entry.events == 0;
+            }
+        }
+        for (int fd : fds)
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fds;
+    }
+
+    // Reads each connection to its end (at most `seconds` in all); how many ended.
+    static int ReadAllToEnd(const std::vector<int>& fds, double seconds)
+    {
+        std::vector<pollfd> waiting;
+        for (int fd : fds)
+            waiting.push_back({ fd, POLLIN, 0 });
+        int ended = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (ended < int(fds.size()) && std::chrono::steady_clock::now() < deadline) {
+            poll(waiting.data(), waiting.size(), 100);
+            for (auto& entry : waiting) {
+                if (!(entry.revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                char buffer[256];
+                if (recv(entry.fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) {
+                    entry.fd = -entry.fd - 1; // poll skips it from now on
+                    ++ended;
+                }
+            }
+        }
+        return ended;
+    }
+
+    static void CloseAll(const std::vector<int>& fds)
+    {
+        for (int fd : fds)
+            close(fd);
+    }
+
+    trelvo::test::TempEnvironment env;
+    std::unique_ptr<ChildProcess> probe;
+    int port = 0;
+};
+
+}
+
+TEST_F(LoadTest, AThousandClientsAtOnceAreEachDispatchedOnce)
+{
+    const auto fds = ConnectAll(kClients);
+    for (int i = 0; i < kClients; ++i) {
+        const std::string message = "<display_menu>Load/" + std::to_string(i) + "</display_menu>";
+        send(fds[i], message.data(), message.size(), MSG_NOSIGNAL);
+        shutdown(fds[i], SHUT_WR);
+    }
+    EXPECT_EQ(ReadAllToEnd(fds, 30), kClients);
+    CloseAll(fds);
+    const auto report = Report();
+    EXPECT_EQ(report.at("dispatched"), kClients);
+    EXPECT_EQ(report.at("distinct"), kClients);
+    EXPECT_EQ(report.at("repeated"), 0);
+    std::printf("1000 clients at once: peak threads %ld, peak resident memory %ld kB\n", report.at("peak_threads"),
+                report.at("vmhwm_kb"));
+}
+
+TEST_F(LoadTest, AThousandSilentClientsDoNotHoldUpAMessage)
+{
+    const auto silent = ConnectAll(kClients);
+    const auto start = std::chrono::steady_clock::now();
+    const auto speaker = ConnectAll(1);
+    const std::string message = "<update_cfg>Photoshop</update_cfg>";
+    send(speaker[0], message.data(), message.size(), MSG_NOSIGNAL);
+    shutdown(speaker[0], SHUT_WR);
+    EXPECT_EQ(ReadAllToEnd(speaker, 10), 1);
+    // Served while the silent ones still wait for their 2 s read time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(Report().at("dispatched"), 1);
+    CloseAll(speaker);
+
+    EXPECT_EQ(ReadAllToEnd(silent, 30), kClients); // each dropped after its time-out
+    CloseAll(silent);
+    const auto after = ConnectAll(1);
+    send(after[0], message.data(), message.size(), MSG_NOSIGNAL);
+    shutdown(after[0], SHUT_WR);
+    EXPECT_EQ(ReadAllToEnd(after, 10), 1);
+    CloseAll(after);
+    const auto report = Report();
+    EXPECT_EQ(report.at("dispatched"), 2);
+    std::printf("1000 silent clients: peak threads %ld, peak resident memory %ld kB\n", report.at("peak_threads"),
+                report.at("vmhwm_kb"));
+}
