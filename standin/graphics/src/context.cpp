@@ -47,6 +47,7 @@ struct OpaqueCGContext : standin::graphics::Object {
     }
     DrawState& state() { return states.back(); }
 
+    // The caller may change its buffer between drawing calls: each call starts from the buffer.
     void CopyIn();
     void CopyOut();
 };
@@ -313,6 +314,7 @@ void CGContextClearRect(CGContextRef c, CGRect r)
 {
     if (!c)
         return;
+    c->CopyIn();
     cairo_save(c->cr);
     cairo_set_operator(c->cr, CAIRO_OPERATOR_CLEAR);
     cairo_rectangle(c->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
@@ -325,6 +327,7 @@ void CGContextFillRect(CGContextRef c, CGRect r)
 {
     if (!c)
         return;
+    c->CopyIn();
     const auto& s = c->state();
     cairo_set_source_rgba(c->cr, s.fill[0], s.fill[1], s.fill[2], s.fill[3] * s.alpha);
     cairo_rectangle(c->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
@@ -336,6 +339,7 @@ void CGContextStrokeRect(CGContextRef c, CGRect r)
 {
     if (!c)
         return;
+    c->CopyIn();
     const auto& s = c->state();
     cairo_set_source_rgba(c->cr, s.stroke[0], s.stroke[1], s.stroke[2], s.stroke[3] * s.alpha);
     cairo_rectangle(c->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
@@ -347,6 +351,7 @@ void CGContextFillEllipseInRect(CGContextRef c, CGRect r)
 {
     if (!c || r.size.width <= 0 || r.size.height <= 0)
         return;
+    c->CopyIn();
     const auto& s = c->state();
     cairo_save(c->cr);
     cairo_translate(c->cr, r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
@@ -365,6 +370,7 @@ void PaintImage(CGContextRef c, CGRect r, CGImageRef image, bool rowZeroAtMaxY)
 {
     if (!c || !image || r.size.width == 0 || r.size.height == 0)
         return;
+    c->CopyIn();
     const double width = double(CGImageGetWidth(image));
     const double height = double(CGImageGetHeight(image));
     cairo_save(c->cr);

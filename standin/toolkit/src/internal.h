@@ -86,6 +86,8 @@ struct OpaqueWindowPtr : standin::cf::Object {
     ControlRef root = nullptr;
     ControlRef content = nullptr;
     unsigned drawCount = 0;
+    // What was drawn through a context for the window's port; under the views. Made on demand.
+    cairo_surface_t* port = nullptr;
 };
 
 namespace standin::toolkit::detail {

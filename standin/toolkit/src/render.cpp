@@ -49,6 +49,13 @@ cairo_surface_t* Draw(WindowRef window)
     CGContextRef savedPort = standin::graphics::CurrentPort();
     window->Retain();
     ++window->drawCount;
+    if (window->port) {
+        cairo_surface_flush(window->port);
+        cairo_t* cairo = cairo_create(surface);
+        cairo_set_source_surface(cairo, window->port, 0, 0);
+        cairo_paint(cairo);
+        cairo_destroy(cairo);
+    }
     if (window->root)
         DrawTree(window->root, context);
     window->Release();

@@ -98,6 +98,8 @@ OpaqueWindowPtr::~OpaqueWindowPtr()
 {
     if (title)
         CFRelease(title);
+    if (port)
+        cairo_surface_destroy(port);
 }
 
 namespace standin::toolkit::detail {
@@ -175,6 +177,23 @@ void DisposeWindow(WindowRef window)
 }
 
 Boolean IsValidWindowPtr(WindowRef window) { return IsLiveWindow(window); }
+
+// A window's port is the window itself.
+CGrafPtr GetWindowPort(WindowRef window) { return IsLiveWindow(window) ? reinterpret_cast<CGrafPtr>(window) : nullptr; }
+
+OSStatus CreateCGContextForPort(CGrafPtr port, CGContextRef* outContext)
+{
+    WindowRef window = reinterpret_cast<WindowRef>(port);
+    if (!outContext || !IsLiveWindow(window))
+        return paramErr;
+    if (!window->port) {
+        const int width = std::max(1, int(std::lround(window->bounds.size.width)));
+        const int height = std::max(1, int(std::lround(window->bounds.size.height)));
+        window->port = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    *outContext = standin::graphics::CreateContextForSurface(window->port, false);
+    return noErr;
+}
 EventTargetRef GetWindowEventTarget(WindowRef window) { return IsLiveWindow(window) ? window->target.get() : nullptr; }
 
 OSStatus GetWindowClass(WindowRef window, WindowClass* outClass)

@@ -2,11 +2,14 @@
 
 #include <standin/opentop/tracer.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,11 +148,28 @@ Exchange Converse(int port, const std::string& message, bool endSending, double 
     return exchange;
 }
 
+// Ports the kernel hands out for outgoing connections can be taken by any test's client between
+// our check and the server's bind, so the search stays below that range.
 int FreePort()
 {
-    auto socket = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
-    socket->bind(0);
-    return socket->getLocalPort();
+    int ephemeralLow = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeralLow;
+    const int low = 10000;
+    const int span = std::max(1000, ephemeralLow - low);
+    static std::atomic<int> next { int((getpid() * 7919u) % unsigned(span)) };
+    for (int tries = 0; tries < span; ++tries) {
+        const int port = low + next.fetch_add(1) % span;
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (free)
+            return port;
+    }
+    throw std::runtime_error("no free loopback port below the ephemeral range");
 }
 
 std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string& why)

@@ -117,6 +117,25 @@ TEST(Graphics, CallerBufferKeepsAlphaFirstByteOrder)
     CGImageRelease(image);
 }
 
+TEST(Graphics, DrawingStartsFromWhatTheCallerLeftInTheBuffer)
+{
+    // A kept 1 x 1 context reused for several tests: the caller zeroes its buffer in between.
+    const UInt32 opaque = 0xFFFF0000;
+    CGImageRef image = standin::graphics::CreateImageFromPixels(1, 1, &opaque);
+    const UInt32 clear = 0;
+    CGImageRef transparent = standin::graphics::CreateImageFromPixels(1, 1, &clear);
+    UInt32 buffer = 0;
+    CGContextRef context = MakeContext(1, 1, &buffer);
+    CGContextDrawImage(context, CGRectMake(0, 0, 1, 1), image);
+    EXPECT_NE(buffer, 0u);
+    buffer = 0;
+    CGContextDrawImage(context, CGRectMake(0, 0, 1, 1), transparent);
+    EXPECT_EQ(buffer, 0u);
+    CGContextRelease(context);
+    CGImageRelease(transparent);
+    CGImageRelease(image);
+}
+
 TEST(Graphics, FillClearAndAlpha)
 {
     CGContextRef context = MakeContext(4, 4);

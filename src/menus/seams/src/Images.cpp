@@ -12,10 +12,6 @@ std::unique_ptr<ImageLoader>& Installed()
 
 }
 
-ImageFile::ImageFile(const PPx::CFString& name) : mName(name)
-{
-}
-
 std::unique_ptr<ImageToken> ImageLoader::GetFileIcon(const PPx::CFString& path) const
 {
     return std::unique_ptr<ImageToken>(::GetFileIcon(path));

@@ -97,6 +97,11 @@ OSStatus CreateCustomWindow(const WindowDefSpec* def, WindowClass windowClass, W
 // Sends 'wind' 73 (closed), disposes the views and ends the window's handlers.
 void DisposeWindow(WindowRef window);
 Boolean IsValidWindowPtr(WindowRef window);
+// The window's drawing port; null for a window that is not live.
+CGrafPtr GetWindowPort(WindowRef window);
+// A new y-up context (origin at the bottom left) over the window's port, released by the caller.
+// What it draws stays in the window's picture, under its views, until the window is disposed.
+OSStatus CreateCGContextForPort(CGrafPtr port, CGContextRef* outContext);
 EventTargetRef GetWindowEventTarget(WindowRef window);
 
 OSStatus GetWindowClass(WindowRef window, WindowClass* outClass);

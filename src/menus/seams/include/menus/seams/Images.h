@@ -4,6 +4,7 @@
 
 #include "IconUtils.h"
 #include "menus/seams/Text.h"
+#include "wheel/ImageFile.h"
 #include "standin/ppx.h"
 
 #include <memory>
@@ -14,18 +15,7 @@ namespace orbimenu {
 using ImageToken = ::ImageToken;
 
 // An image without pixels: it draws nothing and is never hit.
-class ImageFile : public ImageToken {
-public:
-    explicit ImageFile(const PPx::CFString& name);
-    bool HasImage() const override { return false; }
-    // Throws 'cfnr' for a null name.
-    CFStringRef Filename() const override { return mName.UseRef(); }
-    void Draw(CGContextRef, CGRect) const override {}
-    bool HitTest(CGPoint, CGRect) const override { return false; }
-
-private:
-    PPx::CFString mName;
-};
+using ImageFile = ::ImageFile;
 
 class ImageLoader {
 public:

@@ -1,0 +1,158 @@
+#include "SkinBuilding.h"
+
+#include "wheel/SkinLoading.h"
+
+#include "QvxUtils.h"
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace wheel_detail {
+
+namespace {
+
+constexpr std::size_t kMostNumbered = SHRT_MAX;
+
+template <class Element>
+void LoadIfGiven(bool given, const PPx::FSObject& folder, CGSize& extent, ImageInfo& placement, const Element& element)
+{
+    if (given)
+        LoadLayerImage(folder, extent, placement, element);
+}
+
+std::unique_ptr<Layer> BuildLayer(const MenuSkin::c_LayerType& record, const PPx::FSObject& folder, CGSize& extent)
+{
+    std::unique_ptr<Layer> layer;
+    Hotspot* hotSpot = nullptr;
+    if (record.get_IsHotSpot()) {
+        auto made = std::make_unique<Hotspot>();
+        hotSpot = made.get();
+        layer = std::move(made);
+    } else {
+        layer = std::make_unique<Layer>();
+    }
+    LoadIfGiven(record.isset_Image(), folder, extent, layer->images[Layer::kPicture], record.get_Image());
+    LoadIfGiven(record.isset_MaskImage(), folder, extent, layer->images[Layer::kMask], record.get_MaskImage());
+    LoadIfGiven(record.isset_RolloverImage(), folder, extent, layer->images[Layer::kRollover], record.get_RolloverImage());
+    LoadIfGiven(record.isset_SelectedImage(), folder, extent, layer->images[Layer::kSelected], record.get_SelectedImage());
+    if (hotSpot) {
+        const CGRect& base = layer->images[Layer::kPicture].rect;
+        if (record.isset_IconBounds())
+            GetLayerBounds(hotSpot->iconBounds, base, record.get_IconBounds());
+        if (record.isset_TextBounds())
+            GetLayerBounds(hotSpot->textBounds, base, record.get_TextBounds());
+        else
+            hotSpot->textBounds = hotSpot->iconBounds;
+        if (record.isset_AdornmentBounds())
+            GetLayerBounds(hotSpot->adornmentBounds, base, record.get_AdornmentBounds());
+        if (record.isset_FeedbackBounds())
+            GetLayerBounds(hotSpot->feedbackBounds, base, record.get_FeedbackBounds());
+    }
+    return layer;
+}
+
+std::unique_ptr<ImageToken> LoadRootImage(bool given, const PPx::FSObject& folder, const std::wstring& name)
+{
+    return given ? LoadImageFile(folder, name) : nullptr;
+}
+
+}
+
+std::unique_ptr<MenuSkin::c_MenuSkin> ReadSkinFile(const std::string& path)
+{
+    try {
+        auto description = std::make_unique<MenuSkin::c_MenuSkin>();
+        lmx::c_xml_reader_file reader(path);
+        if (!reader.is_open() || description->unmarshal(reader) != lmx::ELMX_OK)
+            return nullptr;
+        return description;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+const char* SkinRefusal(const MenuSkin::c_MenuSkin& description)
+{
+    std::vector<const MenuSkin::c_MenuSkin::c_MenuLevel*> rings;
+    for (std::size_t i = 0; i < description.size_MenuLevel(); ++i)
+        if (description.get_MenuLevel(i).is_occurs_ok())
+            rings.push_back(&description.get_MenuLevel(i));
+    if (rings.empty())
+        return "it has no rings";
+    if (rings.size() > kMostNumbered)
+        return "it has too many rings";
+    std::vector<bool> seen(rings.size(), false);
+    std::size_t layers = 0;
+    for (const auto* ring : rings) {
+        const long long level = ring->isset_Level() ? ring->get_Level() : 0;
+        if (level < 0 || std::size_t(level) >= rings.size() || seen[std::size_t(level)])
+            return "its level numbers are not 0 to the number of rings - 1";
+        seen[std::size_t(level)] = true;
+        for (std::size_t i = 0; i < ring->size_Layer(); ++i)
+            if (ring->get_Layer(i).is_occurs_ok())
+                ++layers;
+    }
+    if (layers > kMostNumbered)
+        return "it has too many layers";
+    return nullptr;
+}
+
+trl::auto_retained<SkinData> BuildSkin(const MenuSkin::c_MenuSkin& description, const PPx::FSObject& folder)
+{
+    trl::auto_retained<SkinData> skin(new SkinData);
+    skin->folder = folder;
+    skin->levels.reserve(description.size_MenuLevel());
+    if (description.isset_Width())
+        skin->size.width = description.get_Width();
+    if (description.isset_Height())
+        skin->size.height = description.get_Height();
+    skin->feedbackImage = LoadRootImage(description.isset_Feedback(), folder, description.get_Feedback());
+    skin->selectedSubmenuAdornment = LoadRootImage(description.isset_SelectedSubmenuAdornment(), folder,
+        description.get_SelectedSubmenuAdornment());
+    skin->unselectedSubmenuAdornment = LoadRootImage(description.isset_UnselectedSubmenuAdornment(), folder,
+        description.get_UnselectedSubmenuAdornment());
+    for (std::size_t i = 0; i < description.size_MenuLevel(); ++i) {
+        const MenuSkin::c_MenuSkin::c_MenuLevel& record = description.get_MenuLevel(i);
+        if (!record.is_occurs_ok())
+            continue;
+        MenuLevel* ring = skin->levels.push_back(std::make_unique<MenuLevel>());
+        if (record.isset_Level())
+            ring->level = record.get_Level();
+        ring->layers.reserve(record.size_Layer());
+        if (record.isset_Width())
+            ring->size.width = record.get_Width();
+        if (record.isset_Height())
+            ring->size.height = record.get_Height();
+        for (std::size_t j = 0; j < record.size_Layer(); ++j) {
+            const MenuSkin::c_LayerType& layerRecord = record.get_Layer(j);
+            if (!layerRecord.is_occurs_ok())
+                continue;
+            Layer* layer = ring->layers.push_back(BuildLayer(layerRecord, folder, ring->size));
+            if (layer->IsHotSpot())
+                ++skin->hotSpotCount;
+        }
+        skin->size.width = std::max(skin->size.width, ring->size.width);
+        skin->size.height = std::max(skin->size.height, ring->size.height);
+    }
+    return skin;
+}
+
+std::string SkinCacheKey(const PPx::FSObject& folder)
+{
+    const std::string path = folder.GetPOSIXPath();
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string key(resolved);
+    std::free(resolved);
+    return key;
+}
+
+}
+
+std::unique_ptr<ImageToken> LoadImageFile(const PPx::FSObject& folder, const std::wstring& name)
+{
+    const PPx::CFString text = qvx::Convert(name, qvx::kToCFString);
+    return std::unique_ptr<ImageToken>(LoadImageFile(folder, text));
+}
