@@ -9,10 +9,171 @@ function(trelvo_add_tree root)
   endforeach()
 endfunction()
 
+# Install-tree locations, relative to the install prefix. The prefix doubles as the stand-in root
+# (TRELVO_STANDIN_ROOT), so the local domain's folders lie under <prefix>/Library.
+set(TRELVO_INSTALL_STANDIN_LIBS "lib")
+set(TRELVO_INSTALL_CONFIG_APP "Applications/Trelvo orbimenu.app")
+set(TRELVO_INSTALL_LAUNCHER_APP "${TRELVO_INSTALL_CONFIG_APP}/Contents/MacOS/Trelvo orbimenu Helper.app")
+set(TRELVO_INSTALL_LAUNCHER "${TRELVO_INSTALL_LAUNCHER_APP}/Contents/MacOS")
+set(TRELVO_INSTALL_HUDLET "${TRELVO_INSTALL_LAUNCHER_APP}/Contents/Frameworks/Hudlet.framework")
+set(TRELVO_INSTALL_CLIENT "Library/Frameworks/TrelvoClient.framework")
+set(TRELVO_INSTALL_DEVICE_HELPER_APP "Library/PreferencePanes/Trelvo.prefPane/Contents/Resources/TrelvoHelper.app")
+set(TRELVO_INSTALL_PEERS "Applications/Stand-ins")
+
+# Shared objects must name every library they call, so a missing one fails the link rather than
+# a later dlopen. Sanitizer runtimes are only present in the executable, hence the exception.
+function(trelvo_no_undefined target)
+  if(NOT TRELVO_SANITIZE AND NOT TRELVO_FUZZ)
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
+endfunction()
+
+# trelvo_standin_library(<name> <sources...>)
+# A platform service: a shared library (one copy of its state per process, whatever loads it) in
+# the one stand-in library folder of the build and install trees. It exports its whole interface.
+function(trelvo_standin_library name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${TRELVO_INSTALL_STANDIN_LIBS})
+  trelvo_no_undefined(${name})
+  trelvo_install(${name} DESTINATION ${TRELVO_INSTALL_STANDIN_LIBS})
+endfunction()
+
+# Stand-in libraries added as static archives would give each loader its own copy of the platform.
+function(trelvo_check_standins root)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt)
+  foreach(list_file IN LISTS lists)
+    get_filename_component(dir ${list_file} DIRECTORY)
+    if(dir MATCHES "^${root}/peers(/|$)")
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        message(FATAL_ERROR "${dir}: stand-in library ${target} is static; declare it with "
+                            "trelvo_standin_library(${target} <sources...>)")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# trelvo_deliverable(<target> [DESTINATION <dir>] [C <names...>] [CXX <patterns...>])
+# A shared library the system delivers: it exports only the C names and C++ patterns given (its
+# public interface) and keeps everything else private, the framework units it carries included,
+# so that two deliverables in one process never bind to each other's copies. It joins the
+# loadability check and, given a DESTINATION, the install tree.
+function(trelvo_deliverable target)
+  cmake_parse_arguments(D "" "DESTINATION" "C;CXX" ${ARGN})
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports")
+  set(text "{\n  global:\n")
+  foreach(name IN LISTS D_C)
+    string(APPEND text "    ${name};\n")
+  endforeach()
+  if(D_CXX)
+    string(APPEND text "    extern \"C++\" {\n")
+    foreach(pattern IN LISTS D_CXX)
+      # Unquoted, so the pattern is a wildcard; "?" stands for the space in the special names.
+      foreach(prefix "" "typeinfo?for?" "typeinfo?name?for?" "vtable?for?" "VTT?for?" "non-virtual?thunk?to?"
+                     "virtual?thunk?to?")
+        string(APPEND text "      ${prefix}${pattern};\n")
+      endforeach()
+    endforeach()
+    string(APPEND text "    };\n")
+  endif()
+  string(APPEND text "  local: *;\n};\n")
+  file(GENERATE OUTPUT ${script} CONTENT "${text}")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  trelvo_no_undefined(${target})
+  set_property(GLOBAL APPEND PROPERTY TRELVO_DELIVERABLES ${target})
+  if(D_DESTINATION)
+    trelvo_install(${target} DESTINATION "${D_DESTINATION}")
+  endif()
+endfunction()
+
+# trelvo_install(<target> DESTINATION <dir>)
+# Puts a library or program into the install tree. Its RPATH there is worked out once every target
+# exists: the stand-in library folder and the folder of each installed library it links, all
+# relative to $ORIGIN, so the tree runs from wherever it is copied.
+function(trelvo_install target)
+  cmake_parse_arguments(I "" "DESTINATION" "" ${ARGN})
+  set_target_properties(${target} PROPERTIES TRELVO_INSTALL_DIR "${I_DESTINATION}")
+  set_property(GLOBAL APPEND PROPERTY TRELVO_INSTALLED ${target})
+endfunction()
+
+function(trelvo_relative_rpath out from to)
+  file(RELATIVE_PATH rel "/prefix/${from}" "/prefix/${to}")
+  if(rel STREQUAL "")
+    set(${out} "$ORIGIN" PARENT_SCOPE)
+  else()
+    set(${out} "$ORIGIN/${rel}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The install folders of the installed libraries a target links, also through static and interface
+# libraries in between.
+function(trelvo_linked_install_dirs out target)
+  set(dirs)
+  set(pending ${target})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(type ${current} TYPE)
+    set(linked)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(linked ${current} LINK_LIBRARIES)
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    foreach(lib IN LISTS linked interface)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+      if(NOT TARGET ${lib})
+        continue()
+      endif()
+      get_target_property(lib_dir ${lib} TRELVO_INSTALL_DIR)
+      get_target_property(lib_type ${lib} TYPE)
+      if(lib_dir)
+        list(APPEND dirs "${lib_dir}")
+      elseif(lib_type STREQUAL "STATIC_LIBRARY" OR lib_type STREQUAL "INTERFACE_LIBRARY")
+        list(APPEND pending ${lib})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES dirs)
+  set(${out} "${dirs}" PARENT_SCOPE)
+endfunction()
+
+function(trelvo_finish_install)
+  get_property(installed GLOBAL PROPERTY TRELVO_INSTALLED)
+  foreach(target IN LISTS installed)
+    get_target_property(dir ${target} TRELVO_INSTALL_DIR)
+    trelvo_relative_rpath(rpath "${dir}" "${TRELVO_INSTALL_STANDIN_LIBS}")
+    set(rpaths "${rpath}")
+    trelvo_linked_install_dirs(lib_dirs ${target})
+    foreach(lib_dir IN LISTS lib_dirs)
+      if(NOT lib_dir STREQUAL TRELVO_INSTALL_STANDIN_LIBS)
+        trelvo_relative_rpath(rpath "${dir}" "${lib_dir}")
+        list(APPEND rpaths "${rpath}")
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES rpaths)
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "${rpaths}")
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      install(TARGETS ${target} RUNTIME DESTINATION "${dir}")
+    else()
+      install(TARGETS ${target} LIBRARY DESTINATION "${dir}")
+    endif()
+  endforeach()
+endfunction()
+
 # trelvo_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [ENV <K=V...>] [TIMEOUT s]
 #             [RESOURCE_LOCK <names...>])
-# One GoogleTest executable, discovered by CTest when the tests run. RESOURCE_LOCK names what its
-# tests hold alone, e.g. "port5539" for a fixed port.
+# One GoogleTest executable, discovered by CTest when the tests run. Tests that bind one of the
+# fixed ports take its lock ("port5539", "port5543"), so no two of them run at once.
 function(trelvo_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;RESOURCE_LOCK" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -22,12 +183,20 @@ function(trelvo_test)
   target_link_libraries(${T_NAME} PRIVATE trelvo_testsupport ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}")
+    TEST_LIST ${T_NAME}_TESTS
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # Discovery flattens list values, so list-valued properties are set on the discovered tests after it.
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
+  set(text "")
+  if(T_ENV)
+    string(APPEND text "set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT [==[${T_ENV}]==])\n")
+  endif()
   if(T_RESOURCE_LOCK)
-    # Set once the tests are discovered: a list value does not survive the discovery's arguments.
-    set(lock_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_resource_lock.cmake)
-    file(WRITE ${lock_file} "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES RESOURCE_LOCK \"${T_RESOURCE_LOCK}\")\nendif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${lock_file})
+    string(APPEND text "set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES RESOURCE_LOCK [==[${T_RESOURCE_LOCK}]==])\n")
+  endif()
+  if(text)
+    file(WRITE ${script} "if(${T_NAME}_TESTS)\n${text}endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
 endfunction()
 

@@ -2,6 +2,7 @@
 // latency from the helper sending an injected record to the installed callback running.
 
 #include "TrelvoClient.h"
+#include "standin/core.h"
 #include "standin/loop.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"

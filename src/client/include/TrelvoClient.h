@@ -4,13 +4,20 @@
 //
 // Records are packed byte arrays in big-endian order; offsets are documented with each record.
 
-#include "standin/core.h"
+#include <stdint.h>
 
 #define TRELVO_CLIENT_EXPORT __attribute__((visibility("default")))
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// The platform's integer types, as the framework's callers already know them.
+typedef uint8_t UInt8;
+typedef uint16_t UInt16;
+typedef uint32_t UInt32;
+typedef int32_t SInt32;
+typedef const unsigned char* ConstStr255Param;
 
 enum {
     kTrelvoClientRecordSize = 84,
@@ -41,12 +48,10 @@ typedef struct TrelvoEventRecord {
     UInt8 bytes[kTrelvoEventRecordSize];
 } TrelvoEventRecord;
 
-enum : UInt32 {
-    kTrelvoEventRecordMessage = 0x33645352,   // '3dSR'
-    kTrelvoPressureTiltMessage = 0x33645453,  // '3dTS'
-    kTrelvoDataMessage = 0x33644441,          // '3dDA'
-    kTrelvoServiceTerminatedMessage = 0xE0000010,
-};
+#define kTrelvoEventRecordMessage ((UInt32)0x33645352)   /* '3dSR' */
+#define kTrelvoPressureTiltMessage ((UInt32)0x33645453)  /* '3dTS' */
+#define kTrelvoDataMessage ((UInt32)0x33644441)          /* '3dDA' */
+#define kTrelvoServiceTerminatedMessage ((UInt32)0xE0000010)
 
 typedef void (*TrelvoMessageProc)(UInt32 connection, UInt32 messageType, void* record);
 typedef void (*TrelvoDeviceAddedProc)(UInt32 connection);

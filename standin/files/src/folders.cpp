@@ -123,6 +123,18 @@ std::string FolderPath(SInt16 domain, OSType type)
     return {};
 }
 
+std::string HostPath(const std::string& path)
+{
+    std::string root = Env("TRELVO_STANDIN_ROOT");
+    auto under = [&path](const char* top) {
+        const std::string prefix(top);
+        return path == prefix || path.rfind(prefix + "/", 0) == 0;
+    };
+    if (root.empty() || !(under("/Library") || under("/System")))
+        return path;
+    return root + path;
+}
+
 }
 
 OSErr FSFindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, FSRef* foundRef)

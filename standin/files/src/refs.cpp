@@ -122,13 +122,14 @@ std::string FolderForID(SInt32 id)
 }
 
 using standin::files::MakeRef;
+using standin::files::HostPath;
 using standin::files::PathOf;
 
 OSErr FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory)
 {
     if (!path || !ref)
         return paramErr;
-    std::string p(reinterpret_cast<const char*>(path));
+    std::string p = HostPath(reinterpret_cast<const char*>(path));
     FSRef made;
     OSErr err = MakeRef(p, made);
     if (err)
@@ -265,7 +266,7 @@ OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FS
 
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef)
 {
-    std::string path = standin::cf::PosixPath(url);
+    std::string path = HostPath(standin::cf::PosixPath(url));
     FSRef made;
     if (path.empty() || !fsRef || MakeRef(path, made) != noErr)
         return false;

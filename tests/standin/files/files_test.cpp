@@ -150,3 +150,21 @@ TEST(FileManager, IteratesContainersToTheAskedDepthWithoutFollowingLinks)
     FSIterateContainer(&sets, 0, kFSCatInfoNodeFlags, false, true, CollectNames, &seen);
     EXPECT_EQ(seen.size(), 5u);
 }
+
+TEST(FileManager, LiteralLocalAndSystemPathsLieUnderTheStandinRoot)
+{
+    trelvo::test::TempEnvironment env;
+    const auto pane = env.system_root() / "Library/PreferencePanes/Trelvo.prefPane";
+    fs::create_directories(pane);
+    FSRef ref;
+    Boolean folder = false;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>("/Library/PreferencePanes/Trelvo.prefPane/"), &ref, &folder),
+        noErr);
+    EXPECT_EQ(standin::files::PathOf(ref), pane.string());
+    EXPECT_TRUE(folder);
+    const std::string home = env.home().string();
+    EXPECT_EQ(standin::files::HostPath(home), home);
+    EXPECT_EQ(standin::files::HostPath("/Libraryx"), "/Libraryx");
+    EXPECT_EQ(standin::files::HostPath("/System/Library/CoreServices"),
+        env.system_root().string() + "/System/Library/CoreServices");
+}

@@ -11,13 +11,16 @@ namespace Trelvo {
 
 namespace {
 
-// A loaded framework is a known bundle: ours lies beside the library as "Hudlet.framework".
-CFBundleRef OpenBundleBesideLibrary()
+// A loaded framework is a known bundle: ours is "Hudlet.framework", the folder the installed library
+// lies in; in the build tree the bundle lies beside the library.
+CFBundleRef OpenLibraryBundle()
 {
     Dl_info info {};
-    if (!dladdr(reinterpret_cast<void*>(&OpenBundleBesideLibrary), &info) || !info.dli_fname)
+    if (!dladdr(reinterpret_cast<void*>(&OpenLibraryBundle), &info) || !info.dli_fname)
         return nullptr;
-    const auto folder = std::filesystem::path(info.dli_fname).parent_path() / "Hudlet.framework";
+    auto folder = std::filesystem::absolute(info.dli_fname).parent_path();
+    if (folder.filename() != "Hudlet.framework")
+        folder /= "Hudlet.framework";
     PPx::CFString path(folder.string());
     PPx::CFURL url(path.Get(), true);
     return CFBundleCreate(nullptr, url.Get());
@@ -30,7 +33,7 @@ CFBundleRef FeedbackBundle()
     PPx::CFString identifier(kFeedbackBundleID);
     CFBundleRef bundle = CFBundleGetBundleWithIdentifier(identifier.Get());
     if (!bundle) {
-        OpenBundleBesideLibrary();
+        OpenLibraryBundle();
         bundle = CFBundleGetBundleWithIdentifier(identifier.Get());
         // The framework's own pictures (the pop-up arrows among them) come from its bundle.
         if (bundle)

@@ -190,6 +190,9 @@ std::string PathOf(const FSRef& ref);
 OSErr MakeRef(const std::string& path, FSRef& ref);
 // The folder a domain and type stand for, whether or not it exists; empty when unknown.
 std::string FolderPath(SInt16 domain, OSType type);
+// Where a literal path of the local or system domain ("/Library/...", "/System/...") lies: under
+// TRELVO_STANDIN_ROOT when that is set; any other path as it is.
+std::string HostPath(const std::string& path);
 // The folder ID an FSSpec uses for `folder`, and back.
 SInt32 FolderID(const std::string& folder);
 std::string FolderForID(SInt32 id);

@@ -22,6 +22,8 @@ enum : SInt32 {
     kCFRunLoopRunHandledSource = 4,
 };
 
+// The run-loop calls have C linkage, as the platform's own do, so a program in C can run its loop.
+extern "C" {
 CFTypeID CFRunLoopGetTypeID();
 // Not owned by the caller (get rule).
 CFRunLoopRef CFRunLoopGetCurrent();
@@ -35,6 +37,7 @@ void CFRunLoopStop(CFRunLoopRef loop);
 void CFRunLoopWakeUp(CFRunLoopRef loop);
 Boolean CFRunLoopIsWaiting(CFRunLoopRef loop);
 CFStringRef CFRunLoopCopyCurrentMode(CFRunLoopRef loop);
+}
 
 // Sources.
 struct CFRunLoopSourceContext {

@@ -1,0 +1,23 @@
+#!/bin/sh
+# install_tree_test.sh BUILD-DIR SOURCE-DIR LOADABLE FRAMEWORK-BUNDLE HUDLET LIBRARY...: lays out the
+# install tree, copies it to another folder, removes the original, checks that every deliverable there
+# loads on its own and that Hudlet finds its bundle, and runs the device demo from the copy. HUDLET and
+# LIBRARY paths are relative to the tree.
+set -eu
+build=$1 source=$2 loadable=$3 framework_bundle=$4 hudlet=$5
+shift 5
+work=$(mktemp -d "${TMPDIR:-/tmp}/trelvo-install-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cmake --install "$build" --prefix "$work/first" >/dev/null
+mkdir "$work/elsewhere"
+cp -a "$work/first" "$work/elsewhere/tree"
+rm -rf "$work/first"
+tree="$work/elsewhere/tree"
+for library in "$@"; do
+  "$loadable" "$tree/$library"
+done
+HOME="$work" "$framework_bundle" "$tree/$hudlet"
+"$source/scripts/demo" "$tree" >"$work/demo.out" 2>&1 || { cat "$work/demo.out"; exit 1; }
+cat "$work/demo.out"
+grep -q '^run: done$' "$work/demo.out"
+grep -q 'ring step forward' "$work/demo.out"
