@@ -11,7 +11,16 @@ namespace {
 std::atomic<bool> gStateGone { false };
 
 struct Pools {
-    ~Pools() { gStateGone = true; }
+    // The process ends: what the pools still hold is released, as draining them would.
+    ~Pools()
+    {
+        gStateGone = true;
+        for (auto& pool : stack)
+            for (CFTypeRef object : pool)
+                CFRelease(object);
+        for (CFTypeRef object : leaked)
+            CFRelease(object);
+    }
     std::mutex mutex;
     std::vector<std::vector<CFTypeRef>> stack;
     std::vector<CFTypeRef> leaked; // kept reachable: nothing owns them any more

@@ -1,6 +1,7 @@
 #include "objects.h"
 
 #include <map>
+#include <new>
 #include <mutex>
 
 namespace standin::iokit {
@@ -14,10 +15,15 @@ struct Entry {
 
 std::mutex g_mutex;
 io_object_t g_next = 0x1000;
-std::map<io_object_t, Entry>& Table()
+using ObjectTable = std::map<io_object_t, Entry>;
+
+// Never destroyed: a device task runs until the process ends and may release its objects while
+// the process exits.
+ObjectTable& Table()
 {
-    static std::map<io_object_t, Entry> table;
-    return table;
+    alignas(ObjectTable) static unsigned char storage[sizeof(ObjectTable)];
+    static ObjectTable* table = new (storage) ObjectTable();
+    return *table;
 }
 
 }
