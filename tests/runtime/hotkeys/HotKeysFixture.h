@@ -85,6 +85,7 @@ protected:
         EXPECT_EQ(standin::events::HotKeyCount(), 0u) << "a hot key outlived its test";
     }
 
+public:
     fs::path prefs() const { return environment.home() / "Library/Preferences/Trelvo orbimenu Preferences"; }
     std::wstring folder(const std::string& name) const { return (prefs() / name).wstring(); }
 
