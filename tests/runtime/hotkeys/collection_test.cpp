@@ -232,6 +232,17 @@ TEST_F(CollectionTest, UnreadableSettingsAreTracedAndNamesStayUnmapped)
     EXPECT_EQ(collection->getFrontAppInvariantNameUsingSettings(), L"Adobe Photoshop CS2");
 }
 
+TEST_F(CollectionTest, AMissingSettingsResourceIsANilReference)
+{
+    fs::remove(settingsFile);
+    try {
+        collection->init();
+        ADD_FAILURE() << "init went on without the settings resource";
+    } catch (const PPx::Exception& error) {
+        EXPECT_EQ(error.What(), PPx::err_NilCFReference);
+    }
+}
+
 TEST_F(CollectionTest, UnreadableHotKeyFilesAreTracedAndYieldNothing)
 {
     fs::create_directories(prefs() / "Finder");
