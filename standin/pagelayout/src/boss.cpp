@@ -15,6 +15,18 @@ void Boss::Add(PMIID iid, IPMUnknown* implementation, Destroy destroy)
     m_entries.push_back({ iid, implementation, destroy });
 }
 
+void Boss::Remove(PMIID iid)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->iid == iid) {
+            const Entry entry = *it;
+            m_entries.erase(it);
+            entry.destroy(entry.implementation);
+            return;
+        }
+    }
+}
+
 bool Boss::Has(PMIID iid) const
 {
     for (const auto& entry : m_entries) {

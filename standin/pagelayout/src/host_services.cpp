@@ -291,6 +291,8 @@ void Model::SetWorkspaceData(bool present, bool firstState)
 
 bool Model::WorkspaceFirstState() { return TheState().firstState; }
 
+Boss* Model::ApplicationBoss() { return TheState().application.get(); }
+
 void Model::RecordEffect(uint32 iid, int32 operation, std::string arguments)
 {
     TheState().effects.push_back({ iid, operation, std::move(arguments) });

@@ -22,6 +22,8 @@ public:
     {
         Add(iid, new Impl(this), [](IPMUnknown* p) { delete static_cast<Impl*>(p); });
     }
+    // Destroys the implementation added under `iid`, if any.
+    void Remove(PMIID iid);
     bool Has(PMIID iid) const;
     int32 RefCount() const { return m_count; }
 

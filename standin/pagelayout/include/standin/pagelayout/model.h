@@ -18,6 +18,8 @@ struct OpaqueWindowPtr;
 
 namespace standin::pagelayout {
 
+class Boss;
+
 struct Effect {
     uint32 iid;
     int32 operation;
@@ -80,6 +82,9 @@ public:
     // The session's workspace and its stroke/fill proxy data.
     static void SetWorkspaceData(bool present, bool firstState);
     static bool WorkspaceFirstState();
+
+    // The application boss, where plug-ins add implementations.
+    static Boss* ApplicationBoss();
 
     static void RecordEffect(uint32 iid, int32 operation, std::string arguments);
     static std::vector<Effect> Effects();
