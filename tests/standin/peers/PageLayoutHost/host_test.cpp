@@ -1,5 +1,6 @@
 #include "page_layout_host/host_process.h"
 
+#include "standin/ae.h"
 #include "standin/process/socket.h"
 #include "standin/toolkit/remote.h"
 #include "testsupport/temp_environment.h"
@@ -40,6 +41,25 @@ TEST_F(PageLayoutHostTest, LoadsThePlugInRunsItsServiceAndUnloadsAtExit)
 
     std::vector<std::string> lines;
     EXPECT_EQ(host.Quit(&lines), 0);
+    EXPECT_EQ(lines, (std::vector<std::string> { "test plug-in: Shutdown", "test plug-in: static destructor" }));
+}
+
+TEST_F(PageLayoutHostTest, TheStandardQuitEventEndsTheHostLikeItsCommand)
+{
+    HostProcess host({ "--plugin", (kBundles / "TestPlugIn.framework").string() });
+    ProcessSerialNumber psn { 0, UInt32(host.pid()) };
+    AEAddressDesc address;
+    ASSERT_EQ(AECreateDesc(typeProcessSerialNumber, &psn, sizeof psn, &address), noErr);
+    AppleEvent event;
+    ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEQuitApplication, &address, kAutoGenerateReturnID,
+                  kAnyTransactionID, &event),
+        noErr);
+    AEDisposeDesc(&address);
+    AppleEvent reply {};
+    EXPECT_EQ(AESendMessage(&event, &reply, kAENoReply, kAEDefaultTimeout), noErr);
+    AEDisposeDesc(&event);
+    std::vector<std::string> lines;
+    EXPECT_EQ(host.WaitForExit(&lines), 0);
     EXPECT_EQ(lines, (std::vector<std::string> { "test plug-in: Shutdown", "test plug-in: static destructor" }));
 }
 

@@ -39,6 +39,11 @@ int HostProcess::Quit(std::vector<std::string>* lines)
 {
     if (!Do("quit").done)
         throw std::runtime_error("PageLayoutHost refused to quit");
+    return WaitForExit(lines);
+}
+
+int HostProcess::WaitForExit(std::vector<std::string>* lines)
+{
     while (auto line = m_child->ReadLine()) {
         if (lines)
             lines->push_back(*line);

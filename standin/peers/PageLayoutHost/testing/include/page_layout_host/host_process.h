@@ -25,6 +25,8 @@ public:
     CommandReply Do(const std::string& line);
     // Sends the "quit" command; the lines written until the end, and the exit status.
     int Quit(std::vector<std::string>* lines = nullptr);
+    // Waits for the host to end by itself.
+    int WaitForExit(std::vector<std::string>* lines = nullptr);
 
     static std::string HostPath();
     static std::string ControlPath();
