@@ -49,6 +49,14 @@ void DumpControls(HIViewRef view, int depth, std::string& out)
         out += std::string(std::size_t(2 * depth), ' ') + "control '" + code + "' \"" + Text(title) + "\" value "
             + std::to_string(GetControl32BitValue(child)) + " range " + std::to_string(GetControl32BitMinimum(child))
             + ".." + std::to_string(GetControl32BitMaximum(child)) + "\n";
+        MenuRef menu = nullptr;
+        if (GetControlData(child, 0, kControlBevelButtonMenuRefTag, sizeof menu, &menu, nullptr) == noErr && menu) {
+            for (UInt16 item = 1; item <= CountMenuItems(menu); ++item) {
+                CFStringRef text = nullptr;
+                CopyMenuItemTextAsCFString(menu, item, &text);
+                out.append(std::size_t(2 * depth + 2), ' ').append("item \"").append(Text(text)).append("\"\n");
+            }
+        }
         DumpControls(child, depth + 1, out);
     }
 }
@@ -78,6 +86,14 @@ std::string DumpState()
         CopyWindowTitleAsCFString(window, &title);
         out += "  \"" + Text(title) + "\" visible " + std::to_string(int(IsWindowVisible(window))) + "\n";
         DumpControls(HIViewGetRoot(window), 2, out);
+    }
+    for (const auto& sheet : standin::toolkit::SheetsShown()) {
+        CFStringRef error = CFStringCreateWithCharacters(nullptr,
+            reinterpret_cast<const UniChar*>(sheet.error.data()), CFIndex(sheet.error.size()));
+        CFStringRef explanation = CFStringCreateWithCharacters(nullptr,
+            reinterpret_cast<const UniChar*>(sheet.explanation.data()), CFIndex(sheet.explanation.size()));
+        out.append("alert ").append(std::to_string(sheet.type)).append(" \"").append(Text(error)).append("\" \"")
+            .append(Text(explanation)).append("\"\n");
     }
     out += "application";
     for (const auto& iid : ApplicationAddIns())
