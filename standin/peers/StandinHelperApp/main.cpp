@@ -9,27 +9,16 @@
 #include <standin/cf.h>
 #include <standin/loop.h>
 #include <standin/process/registry.h>
+#include <standin/loop/termination.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int BlockTerminationSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-}
 
 // "<Name>.app/Contents/MacOS/<exe>" registers as <Name>; a bare executable as its file name.
 std::string ProcessName()
@@ -45,7 +34,7 @@ std::string ProcessName()
 
 int main()
 {
-    int signals = BlockTerminationSignals();
+    int signals = standin::BlockTerminationSignals();
     auto& loop = standin::RunLoop::Main();
     try {
         std::string bundle_id = standin::cf::ToUtf8(CFBundleGetIdentifier(CFBundleGetMainBundle()));

@@ -20,28 +20,17 @@
 #include "standin/process/socket.h"
 #include "standin/toolkit.h"
 #include "standin/toolkit/remote.h"
+#include "standin/loop/termination.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace page_layout_host;
-
-int BlockTerminationSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-}
 
 // Process-wide state of the stand-ins is made before any plug-in's static objects, so that it is
 // destroyed after them.
@@ -100,7 +89,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const int signals = BlockTerminationSignals();
+    const int signals = standin::BlockTerminationSignals();
     try {
         TouchStandinState();
         auto registration = standin::RegisterProcess(kProcessName, kSignature, kBundleIdentifier);
