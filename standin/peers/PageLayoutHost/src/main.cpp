@@ -104,6 +104,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         RunApplicationEventLoop();
         StopServices();
+        // The documents' windows go before the toolkit's state does.
+        standin::pagelayout::Model::Reset();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "PageLayoutHost: %s\n", error.what());
         return 1;
