@@ -9,33 +9,16 @@
 #include <standin/ae/receive.h>
 #include <standin/cf.h>
 #include <standin/loop.h>
+#include <standin/loop/termination.h>
 #include <standin/process/registry.h>
 
-#include <csignal>
 #include <cstdio>
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
-
-
-namespace {
-
-int BlockTerminationSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-}
-
-
-}
 
 int main()
 {
-    int signals = BlockTerminationSignals();
+    int signals = standin::BlockTerminationSignals();
     auto& loop = standin::RunLoop::Main();
     try {
         std::string bundle_id = standin::cf::ToUtf8(CFBundleGetIdentifier(CFBundleGetMainBundle()));

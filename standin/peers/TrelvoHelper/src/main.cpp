@@ -9,28 +9,12 @@
 #include "RequestHandlers.h"
 #include "standin/loop.h"
 #include "standin/process/registry.h"
+#include "standin/loop/termination.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
-
-namespace {
-
-// SIGTERM and SIGINT end the loop, so the service is withdrawn and the record removed.
-int BlockTerminationSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-}
-
-}
 
 int main(int argc, char** argv)
 {
@@ -43,7 +27,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    int signals = BlockTerminationSignals();
+    int signals = standin::BlockTerminationSignals();
     auto& loop = standin::RunLoop::Main();
     try {
         auto registration = standin::RegisterProcess("TrelvoHelper", 'TrHp', "org.trelvo.standin.TrelvoHelper");

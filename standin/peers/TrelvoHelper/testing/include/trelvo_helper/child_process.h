@@ -10,9 +10,11 @@ namespace trelvo_helper::testing {
 
 class ChildProcess {
 public:
-    // Runs `argv` (no shell) with this process's environment plus `extra_env` ("NAME=value").
-    // Throws std::system_error when it cannot be started.
-    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env = {});
+    // Runs `argv` (no shell) with this process's environment plus `extra_env` ("NAME=value"), its
+    // standard error on the same pipe when `with_stderr`. Throws std::system_error when it cannot
+    // be started.
+    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env = {},
+        bool with_stderr = false);
     // Ends the child (SIGTERM) when it still runs.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

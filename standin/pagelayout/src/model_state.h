@@ -1,0 +1,104 @@
+#pragma once
+// The model's process-wide state, shared by the implementations and the fixture API.
+
+#include "standin/pagelayout/boss.h"
+#include "standin/pagelayout/model.h"
+
+#include "standin/toolkit_refs.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace standin::pagelayout {
+
+// One reference to a boss, released on destruction.
+class BossRef {
+public:
+    BossRef() = default;
+    explicit BossRef(Boss* adopted) : m_boss(adopted) { }
+    BossRef(BossRef&& other) noexcept : m_boss(std::exchange(other.m_boss, nullptr)) { }
+    BossRef& operator=(BossRef&& other) noexcept
+    {
+        std::swap(m_boss, other.m_boss);
+        return *this;
+    }
+    ~BossRef()
+    {
+        if (m_boss)
+            m_boss->Release();
+    }
+    Boss* get() const { return m_boss; }
+    Boss* operator->() const { return m_boss; }
+
+private:
+    Boss* m_boss = nullptr;
+};
+
+class DocumentDataBase final : public IDataBase {
+public:
+    IPMUnknown* Instantiate(UID uid, PMIID iid) const override;
+    ClassID GetClass(UID uid) const override;
+    UID GetRootUID() const override { return kRootUID; }
+    bool GetSysFile(PMString& path) const override;
+    bool GetSecondFile(PMString& path) const override;
+
+    static constexpr UID kRootUID = 1;
+    std::map<UID, Boss*> objects;
+    std::optional<std::string> ownFile;
+    std::optional<std::string> secondFile;
+};
+
+struct WindowData {
+    BossRef boss;
+    WindowRef window = nullptr;
+    int32 zoom = 100;
+    PMPoint scroll;
+    std::uint64_t activated = 0;
+};
+
+struct DocumentData {
+    int32 id = 0;
+    std::string name;
+    std::unique_ptr<DocumentDataBase> db;
+    BossRef boss;
+    std::vector<WindowData> windows;
+    UID nextUID = DocumentDataBase::kRootUID + 1;
+};
+
+struct ToolData {
+    ToolSpec spec;
+    BossRef boss;
+};
+
+struct State {
+    std::vector<std::unique_ptr<DocumentData>> documents; // front first
+    int32 nextDocumentId = 1;
+    int32 nextUntitled = 1;
+    std::uint64_t activationClock = 0;
+    std::vector<ToolData> tools;
+    int32 activeTool = -1;
+    std::optional<ToolData> applyTool;
+    BossRef application;
+    BossRef utilities;
+    BossRef session;
+    BossRef workspace;
+    bool workspaceData = true;
+    bool firstState = false;
+    std::vector<Effect> effects;
+    std::size_t mark = 0;
+};
+
+State& TheState();
+DocumentData* FindDocument(int32 id);
+DocumentData* FindDocumentOfBoss(const IPMUnknown* boss);
+DocumentData* FindDocumentOfDataBase(const IDataBase* db);
+const WindowData* FindWindowOfBoss(const IPMUnknown* boss, const DocumentData** owner = nullptr);
+std::string WindowTitle(const DocumentData& doc, std::size_t index);
+void BuildHostBosses(State& state);
+void BuildTools(State& state, const std::vector<ToolSpec>& tools);
+
+}

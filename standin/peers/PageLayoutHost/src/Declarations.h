@@ -1,0 +1,47 @@
+#pragma once
+// A plug-in bundle's declarations file (ours): its bosses, the implementations it adds to host
+// bosses, and its actions, dialogs, script events and properties. Read with the XML layer's
+// reader settings (no network, no entity substitution, no DTD loading).
+//
+//   <plugin>
+//     <boss class="0xC2D10"> <implementation interface="0x7F040" id="0xC2D11"/> </boss>
+//     <addin boss="application"> <implementation interface="0xC2DF0" id="0xC2D12"/> </addin>
+//     <action id="0xC2D02" menu="Main:Help:About Trelvo..."/>
+//     <dialog id="0xC2D20"/> <scriptevent code="eSpk"/> <property code="pRsp"/>
+//   </plugin>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace page_layout_host {
+
+struct DeclaredImplementation {
+    uint32_t interfaceID;
+    uint32_t implementationID;
+};
+
+struct DeclaredBoss {
+    uint32_t classID;
+    std::vector<DeclaredImplementation> implementations;
+};
+
+// Everything else the file declares, as element name and attributes, in file order.
+struct DeclaredItem {
+    std::string kind;
+    std::map<std::string, std::string> attributes;
+};
+
+struct Declarations {
+    std::vector<DeclaredBoss> bosses;
+    std::vector<DeclaredImplementation> applicationAddIns;
+    std::vector<DeclaredItem> items;
+};
+
+// Nullopt with `error` set when the file cannot be read or is malformed.
+std::optional<Declarations> ReadDeclarations(const std::filesystem::path& file, std::string& error);
+
+}

@@ -1,0 +1,115 @@
+// PageLayoutHost: stands in for the page-layout application. Loads the plug-in bundles of the
+// "Plug-Ins" folder beside its application bundle (or the one given), starts their services, runs
+// the application loop and serves its model over the process socket.
+//
+//   PageLayoutHost [--plugin <bundle>]
+//
+// Prints "ready" on standard output once it serves requests.
+
+#include "Commands.h"
+#include "PlugInLoader.h"
+#include "QuitEvent.h"
+#include "StateDump.h"
+
+#include "page_layout_host/control.h"
+#include "standin/cf.h"
+#include "standin/events.h"
+#include "standin/loop.h"
+#include "standin/pagelayout/model.h"
+#include "standin/process/registry.h"
+#include "standin/process/socket.h"
+#include "standin/toolkit.h"
+#include "standin/toolkit/remote.h"
+#include "standin/loop/termination.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace page_layout_host;
+
+// Process-wide state of the stand-ins is made before any plug-in's static objects, so that it is
+// destroyed after them.
+void TouchStandinState()
+{
+    standin::RunLoop::Main();
+    GetMainEventQueue();
+    GetApplicationEventTarget();
+    CFBundleGetMainBundle();
+    GetWindowList();
+    standin::pagelayout::Model::Tools();
+    standin::BeepCount();
+}
+
+// <folder>/<App>.app/Contents/MacOS/PageLayoutHost -> <folder>/Plug-Ins
+std::filesystem::path PlugInsFolder()
+{
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return executable.parent_path().parent_path().parent_path().parent_path() / "Plug-Ins";
+}
+
+void Reply(standin::Connection& connection, FourCharCode kind, const std::string& text, int status = -1)
+{
+    standin::Bytes payload;
+    if (status >= 0)
+        payload.push_back(UInt8(status));
+    payload.insert(payload.end(), text.begin(), text.end());
+    connection.Send({ kind, std::move(payload) });
+}
+
+void ServeFrames()
+{
+    standin::toolkit::ServeOverProcessSocket();
+    standin::RegisterMessageKind(kStateFrame, [](standin::Connection& connection, standin::Frame) {
+        Reply(connection, kStateFrame, DumpState());
+    });
+    standin::RegisterMessageKind(kCommandFrame, [](standin::Connection& connection, standin::Frame frame) {
+        const std::string line(frame.payload.begin(), frame.payload.end());
+        const CommandReply reply = RunCommand(line, [] { QuitApplicationEventLoop(); });
+        Reply(connection, kCommandFrame, reply.text, reply.done ? 0 : 1);
+    });
+    InstallQuitEventHandler([] { QuitApplicationEventLoop(); });
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    std::optional<std::filesystem::path> onlyBundle;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--plugin") == 0 && i + 1 < argc) {
+            onlyBundle = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: PageLayoutHost [--plugin <bundle>]\n");
+            return 2;
+        }
+    }
+    const int signals = standin::BlockTerminationSignals();
+    try {
+        TouchStandinState();
+        auto registration = standin::RegisterProcess(kProcessName, kSignature, kBundleIdentifier);
+        ServeFrames();
+        const auto bundles = onlyBundle ? std::vector { *onlyBundle } : FindBundles(PlugInsFolder());
+        for (const auto& bundle : bundles)
+            LoadPlugIn(bundle);
+        StartServices();
+        if (signals >= 0)
+            standin::RunLoop::Main().AddFd(signals, POLLIN, [](short) { QuitApplicationEventLoop(); });
+        std::printf("ready\n");
+        std::fflush(stdout);
+        RunApplicationEventLoop();
+        StopServices();
+        // The documents' windows go before the toolkit's state does.
+        standin::pagelayout::Model::Reset();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "PageLayoutHost: %s\n", error.what());
+        return 1;
+    }
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include "page_layout_host/host_process.h"
+
+#include "standin/ae.h"
+#include "standin/process/socket.h"
+#include "standin/toolkit/remote.h"
+#include "testsupport/temp_environment.h"
+#include "trelvo_helper/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using page_layout_host::testing::HostProcess;
+
+const fs::path kBundles = TEST_BUNDLES;
+
+class PageLayoutHostTest : public ::testing::Test {
+protected:
+    trelvo::test::TempEnvironment env;
+};
+
+bool Contains(const std::vector<std::string>& lines, const std::string& part)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.find(part) != std::string::npos; });
+}
+
+TEST_F(PageLayoutHostTest, LoadsThePlugInRunsItsServiceAndUnloadsAtExit)
+{
+    HostProcess host({ "--plugin", (kBundles / "TestPlugIn.framework").string() });
+    EXPECT_EQ(host.StartupLines(),
+        (std::vector<std::string> { "test plug-in: static initialiser", "test plug-in: GetPlugIn",
+            "test plug-in: implementation created", "test plug-in: Startup, the application says hello" }));
+    const std::string state = host.State();
+    EXPECT_NE(state.find("application 0xC2DF0\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("declared action id=\"0xC2D02\" menu=\"Main:Help:About Test...\"\n"), std::string::npos);
+
+    std::vector<std::string> lines;
+    EXPECT_EQ(host.Quit(&lines), 0);
+    EXPECT_EQ(lines, (std::vector<std::string> { "test plug-in: Shutdown", "test plug-in: static destructor" }));
+}
+
+TEST_F(PageLayoutHostTest, TheStandardQuitEventEndsTheHostLikeItsCommand)
+{
+    HostProcess host({ "--plugin", (kBundles / "TestPlugIn.framework").string() });
+    ProcessSerialNumber psn { 0, UInt32(host.pid()) };
+    AEAddressDesc address;
+    ASSERT_EQ(AECreateDesc(typeProcessSerialNumber, &psn, sizeof psn, &address), noErr);
+    AppleEvent event;
+    ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEQuitApplication, &address, kAutoGenerateReturnID,
+                  kAnyTransactionID, &event),
+        noErr);
+    AEDisposeDesc(&address);
+    AppleEvent reply {};
+    EXPECT_EQ(AESendMessage(&event, &reply, kAENoReply, kAEDefaultTimeout), noErr);
+    AEDisposeDesc(&event);
+    std::vector<std::string> lines;
+    EXPECT_EQ(host.WaitForExit(&lines), 0);
+    EXPECT_EQ(lines, (std::vector<std::string> { "test plug-in: Shutdown", "test plug-in: static destructor" }));
+}
+
+// A copy of the host in an application bundle, with the plug-in bundles in "Plug-Ins" beside it
+// and the stand-in libraries where the host's relative search path looks.
+fs::path MakeInstallation(const fs::path& root)
+{
+    const fs::path macos = root / "Host.app" / "Contents" / "MacOS";
+    fs::create_directories(macos);
+    fs::copy_file(HostProcess::HostPath(), macos / "PageLayoutHost");
+    const fs::path built = fs::path(HostProcess::HostPath()).parent_path();
+    fs::create_directory_symlink(fs::canonical(built / ".." / ".." / ".." / "lib"), root / "lib");
+    const fs::path plugIns = root / "Plug-Ins" / "Trelvo";
+    fs::create_directories(plugIns);
+    for (const char* name : { "NoEntry", "TestPlugIn", "UnknownImplementation" })
+        fs::copy(kBundles / (std::string(name) + ".framework"), plugIns / (std::string(name) + ".framework"),
+            fs::copy_options::recursive);
+    return macos / "PageLayoutHost";
+}
+
+TEST_F(PageLayoutHostTest, RefusesBundlesWithoutEntryOrWithUnknownImplementationsAndGoesOn)
+{
+    HostProcess host({}, MakeInstallation(env.root() / "apps").string());
+    const auto& lines = host.StartupLines();
+    EXPECT_TRUE(Contains(lines, "NoEntry.framework refused: no GetPlugIn")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Contains(lines, "UnknownImplementation.framework refused: unknown implementation ID 0xC2DFF"));
+    EXPECT_TRUE(Contains(lines, "test plug-in: Startup, the application says hello"));
+    const std::string state = host.State();
+    EXPECT_NE(state.find("application 0xC2DF0\n"), std::string::npos) << state;
+    EXPECT_EQ(host.Quit(), 0);
+}
+
+TEST_F(PageLayoutHostTest, DocumentsBuiltWithCommandsReadBack)
+{
+    HostProcess host;
+    for (const char* command : { "tools 2", "activetool 1", "open /work/Report.pld", "window 1", "window 1",
+             "closewindow 1 2", "zoom 1 2 150", "mark" })
+        ASSERT_TRUE(host.Do(command).done) << command;
+    EXPECT_FALSE(host.Do("closewindow 1 3").done);
+    EXPECT_FALSE(host.Do("fly away").done);
+    EXPECT_EQ(host.State(),
+        "document 1 \"Report.pld\" path \"/work/Report.pld\"\n"
+        "  window 1 \"Report.pld:1 @ 100%\" zoom 100 scroll 0,0 content 80,100,880,700\n"
+        "  window 2 \"Report.pld:2 @ 150%\" zoom 150 scroll 0,0 content 40,60,840,660\n"
+        "toolbox 2 active 1\n"
+        "  tool 0 \"Tool 0\" 0x1D100\n"
+        "  tool 1 \"Tool 1\" 0x1D101\n"
+        "windows\n"
+        "  \"Report.pld:1 @ 100%\" visible 1\n"
+        "    control 'wcnt' \"\" value 0 range 0..0\n"
+        "  \"Report.pld:2 @ 150%\" visible 1\n"
+        "    control 'wcnt' \"\" value 0 range 0..0\n"
+        "application\n"
+        "effects\n");
+    EXPECT_EQ(host.Quit(), 0);
+}
+
+TEST_F(PageLayoutHostTest, SnapshotOfALayoutWindow)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Do("new").done);
+    auto channel = standin::ProcessChannel::Open(host.pid());
+    ASSERT_TRUE(channel);
+    const std::string folder = (env.root() / "shots").string();
+    fs::create_directories(folder);
+    ASSERT_TRUE(channel->Send({ standin::toolkit::kSnapshotFrame, standin::Bytes(folder.begin(), folder.end()) }));
+    auto reply = channel->Receive(standin::Clock::Now() + 10);
+    ASSERT_TRUE(reply);
+    std::vector<fs::path> pictures;
+    for (const auto& entry : fs::directory_iterator(folder))
+        pictures.push_back(entry.path());
+    ASSERT_EQ(pictures.size(), 1u);
+    std::ifstream png(pictures[0], std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_EQ(host.Quit(), 0);
+}
+
+TEST_F(PageLayoutHostTest, ControlProgramRunsCommandsFromAShell)
+{
+    HostProcess host;
+    trelvo_helper::testing::ChildProcess control({ HostProcess::ControlPath(), "new" }, {}, true);
+    EXPECT_EQ(control.ReadLine(), "document 1");
+    EXPECT_EQ(control.Wait(false), 0);
+    trelvo_helper::testing::ChildProcess state({ HostProcess::ControlPath(), "state" }, {}, true);
+    EXPECT_EQ(state.ReadLine(), "document 1 \"Untitled-1\" path none");
+    EXPECT_EQ(state.Wait(false), 0);
+    trelvo_helper::testing::ChildProcess bad({ HostProcess::ControlPath(), "close", "7" }, {}, true);
+    EXPECT_EQ(bad.ReadLine(), "no such document");
+    EXPECT_EQ(bad.Wait(false), 1);
+    EXPECT_EQ(host.Quit(), 0);
+}
+
+}
