@@ -99,6 +99,15 @@ protected:
     {
         for (int i = 0; i < 50; ++i)
             SendOneWay(standin::Bytes(1024, 0xab));
+        // One-way requests travel on connections of their own: wait until the log holds them all,
+        // or the burst could be answered with a short log that never fills the queue.
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+             std::chrono::steady_clock::now() < deadline;) {
+            const auto outcome = trelvo_helper::SendControl({ "log" }, kPatience);
+            if (outcome.reply && outcome.reply->text.size() >= 50 * 2048)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         standin::Bytes burst;
         const auto request = ControlFrame({ "log" });
         for (std::size_t i = 0; i < 10 * megabytes; ++i)
