@@ -329,6 +329,9 @@ bool PressHotKey(UInt32 keyCode, UInt32 modifiers);
 // Registered hot keys, for tests.
 std::size_t HotKeyCount();
 
+// The next InstallEventLoopTimer (any thread) answers `error` and installs nothing.
+void FailNextTimerInstall(OSStatus error);
+
 void SetKeyModifiers(UInt32 modifiers);
 void SetButtonState(UInt32 buttons);
 
