@@ -144,6 +144,14 @@ OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title)
     return noErr;
 }
 
+OSStatus CopyMenuTitleAsCFString(MenuRef menu, CFStringRef* outTitle)
+{
+    if (!Valid(menu) || !outTitle)
+        return paramErr;
+    *outTitle = menu->title ? CFStringCreateCopy(nullptr, menu->title) : CFStringCreateWithCString(nullptr, "", kCFStringEncodingUTF8);
+    return noErr;
+}
+
 OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemAttributes attributes,
     MenuCommand commandID, MenuItemIndex* outIndex)
 {

@@ -63,6 +63,24 @@ void SetRootMenu(MenuRef menu)
     State().root = menu;
 }
 
+void SetRootMenuFromMenus(const std::vector<MenuRef>& menus)
+{
+    MenuRef root = nullptr;
+    if (CreateNewMenu(0, 0, &root) != noErr)
+        return;
+    for (MenuRef menu : menus) {
+        CFStringRef title = nullptr;
+        CopyMenuTitleAsCFString(menu, &title);
+        MenuItemIndex index = 0;
+        AppendMenuItemTextWithCFString(root, title, 0, 0, &index);
+        if (title)
+            CFRelease(title);
+        SetMenuItemHierarchicalMenu(root, index, menu);
+    }
+    SetRootMenu(root);
+    ReleaseMenu(root);
+}
+
 const std::vector<MenuBarChange>& MenuBarHistory() { return State().history; }
 void ClearMenuBarHistory() { State().history.clear(); }
 int ScreenUpdatesDisabledDepth() { return State().updatesDisabled; }

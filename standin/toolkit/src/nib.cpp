@@ -279,5 +279,6 @@ OSStatus SetMenuBarFromNib(IBNibRef nib, CFStringRef name)
             BuildMenu(node, &menu);
             MenuBarMenus().push_back(menu);
         }
+    standin::toolkit::SetRootMenuFromMenus(MenuBarMenus());
     return noErr;
 }

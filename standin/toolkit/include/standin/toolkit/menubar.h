@@ -20,6 +20,9 @@ namespace standin::toolkit {
 
 // The host installs its menu bar (retained; null removes it). The bar starts visible.
 void SetRootMenu(MenuRef menu);
+// A new root menu with one item per menu, titled as the menu, the menu as its submenu
+// (SetMenuBarFromNib does this).
+void SetRootMenuFromMenus(const std::vector<MenuRef>& menus);
 
 enum class MenuBarChange { shown, hidden };
 // Every show or hide that changed the bar's visibility, oldest first.
