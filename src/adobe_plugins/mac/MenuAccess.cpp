@@ -15,24 +15,29 @@ const CFStringRef kMenuAccessRegexpWildcard = CFSTR("*");
 
 namespace {
 
-CFTypeRef CopyAttribute(AXUIElementRef element, const char* name)
+// Made once: every look-up reads these names for each child of each level.
+const CFStringRef kChildren = kAXChildrenAttribute;
+const CFStringRef kTitle = kAXTitleAttribute;
+const CFStringRef kRole = kAXRoleAttribute;
+const CFStringRef kEnabled = kAXEnabledAttribute;
+const CFStringRef kPress = kAXPressAction;
+const CFStringRef kMenuBarItem = kAXMenuBarItemRole;
+const CFStringRef kMenuItem = kAXMenuItemRole;
+const CFStringRef kMenu = kAXMenuRole;
+const CFStringRef kMenuBar = kAXMenuBarRole;
+
+CFTypeRef CopyAttribute(AXUIElementRef element, CFStringRef attribute)
 {
-    CFStringRef attribute = CFStringCreateWithCString(nullptr, name, kCFStringEncodingASCII);
     CFTypeRef value = nullptr;
     if (AXUIElementCopyAttributeValue(element, attribute, &value) != kAXErrorSuccess)
         value = nullptr;
-    CFRelease(attribute);
     return value;
 }
 
-bool IsRole(CFTypeRef role, const char* name)
+bool IsRole(CFTypeRef role, CFStringRef expected)
 {
-    if (!role || CFGetTypeID(role) != CFStringGetTypeID())
-        return false;
-    CFStringRef expected = CFStringCreateWithCString(nullptr, name, kCFStringEncodingASCII);
-    const bool same = CFStringCompare(static_cast<CFStringRef>(role), expected, 0) == kCFCompareEqualTo;
-    CFRelease(expected);
-    return same;
+    return role && CFGetTypeID(role) == CFStringGetTypeID()
+        && CFStringCompare(static_cast<CFStringRef>(role), expected, 0) == kCFCompareEqualTo;
 }
 
 // Titles are compared as the host's 8-bit Roman text of at most 499 bytes, as they always were;
@@ -40,7 +45,7 @@ bool IsRole(CFTypeRef role, const char* name)
 CFStringRef CopyComparableTitle(AXUIElementRef element)
 {
     char text[500] = {};
-    CFTypeRef title = CopyAttribute(element, "AXTitle");
+    CFTypeRef title = CopyAttribute(element, kTitle);
     if (title && CFGetTypeID(title) == CFStringGetTypeID()
         && !CFStringGetCString(static_cast<CFStringRef>(title), text, sizeof text, kCFStringEncodingMacRoman))
         text[0] = '\0';
@@ -51,7 +56,9 @@ CFStringRef CopyComparableTitle(AXUIElementRef element)
 
 bool HasPattern(CFStringRef part)
 {
-    return CFStringHasPrefix(part, kMenuAccessRegexpBeginMarker) && CFStringHasSuffix(part, kMenuAccessRegexpEndMarker);
+    const CFIndex length = CFStringGetLength(part);
+    return length > 0 && CFStringGetCharacterAtIndex(part, 0) == CFStringGetCharacterAtIndex(kMenuAccessRegexpBeginMarker, 0)
+        && CFStringGetCharacterAtIndex(part, length - 1) == CFStringGetCharacterAtIndex(kMenuAccessRegexpEndMarker, 0);
 }
 
 CFComparisonResult MatchChoices(CFStringRef inner, CFStringRef title)
@@ -156,10 +163,7 @@ AXError MenuInfoSingleton::execMenuItem(AXUIElementRef element, bool checkEnable
 {
     if (checkEnabled && !isItemEnabled(element))
         return kAXErrorFailure;
-    CFStringRef press = CFStringCreateWithCString(nullptr, "AXPress", kCFStringEncodingASCII);
-    const AXError result = AXUIElementPerformAction(element, press);
-    CFRelease(press);
-    return result;
+    return AXUIElementPerformAction(element, kPress);
 }
 
 AXUIElementRef MenuInfoSingleton::getAXItemCopy(CFStringRef path)
@@ -178,7 +182,7 @@ AXUIElementRef MenuInfoSingleton::getAXItemCopy(CFStringRef path)
     AXUIElementRef found = nullptr;
     for (CFIndex i = 0; current && i < CFArrayGetCount(parts); ++i) {
         auto part = static_cast<CFStringRef>(CFArrayGetValueAtIndex(parts, i));
-        auto children = static_cast<CFArrayRef>(CopyAttribute(current, "AXChildren"));
+        auto children = static_cast<CFArrayRef>(CopyAttribute(current, kChildren));
         AXUIElementRef match = nullptr;
         for (CFIndex c = 0; children && c < CFArrayGetCount(children) && !match; ++c) {
             auto child = static_cast<AXUIElementRef>(CFArrayGetValueAtIndex(children, c));
@@ -208,22 +212,22 @@ AXUIElementRef MenuInfoSingleton::getAXItemCopy(CFStringRef path)
 
 AXUIElementRef MenuInfoSingleton::getMenuElementCopy(AXUIElementRef element)
 {
-    CFTypeRef role = CopyAttribute(element, "AXRole");
+    CFTypeRef role = CopyAttribute(element, kRole);
     if (!role)
         return nullptr;
     AXUIElementRef level = static_cast<AXUIElementRef>(CFRetain(element));
-    if (IsRole(role, "AXMenuItem") || IsRole(role, "AXMenuBarItem")) {
+    if (IsRole(role, kMenuItem) || IsRole(role, kMenuBarItem)) {
         CFRelease(level);
         level = nullptr;
-        auto children = static_cast<CFArrayRef>(CopyAttribute(element, "AXChildren"));
+        auto children = static_cast<CFArrayRef>(CopyAttribute(element, kChildren));
         if (children && CFArrayGetCount(children) > 0)
             level = static_cast<AXUIElementRef>(CFRetain(CFArrayGetValueAtIndex(children, 0)));
         if (children)
             CFRelease(children);
         CFRelease(role);
-        role = level ? CopyAttribute(level, "AXRole") : nullptr;
+        role = level ? CopyAttribute(level, kRole) : nullptr;
     }
-    const bool isMenu = IsRole(role, "AXMenu") || IsRole(role, "AXMenuBar");
+    const bool isMenu = IsRole(role, kMenu) || IsRole(role, kMenuBar);
     if (role)
         CFRelease(role);
     if (!isMenu && level) {
@@ -251,7 +255,7 @@ bool MenuInfoSingleton::isItemEnabled(AXUIElementRef element)
 {
     if (!element)
         return false;
-    CFTypeRef enabled = CopyAttribute(element, "AXEnabled");
+    CFTypeRef enabled = CopyAttribute(element, kEnabled);
     const bool yes = enabled == kCFBooleanTrue;
     if (enabled)
         CFRelease(enabled);

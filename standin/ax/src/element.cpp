@@ -7,13 +7,43 @@
 
 using standin::ax::detail::ElementOf;
 
-OpaqueAXUIElement::OpaqueAXUIElement(MenuRef menu_, MenuItemIndex index_, bool inBar_, std::string path_)
-    : Object(AXUIElementGetTypeID()), menu(menu_), index(index_), inBar(inBar_), path(std::move(path_))
+
+OpaqueAXUIElement::OpaqueAXUIElement(MenuRef menu_, MenuItemIndex index_, bool inBar_, AXUIElementRef parent_)
+    : Object(AXUIElementGetTypeID()), menu(menu_), index(index_), inBar(inBar_), parent(parent_)
 {
-    RetainMenu(menu);
+    // An item's menu is held by its parent, the menu's own element, when there is one.
+    if (!HeldByParent())
+        CFRetain(menu);
+    if (parent)
+        CFRetain(parent);
 }
 
-OpaqueAXUIElement::~OpaqueAXUIElement() { ReleaseMenu(menu); }
+OpaqueAXUIElement::~OpaqueAXUIElement()
+{
+    if (!HeldByParent())
+        CFRelease(menu);
+    if (parent)
+        CFRelease(parent);
+}
+
+bool OpaqueAXUIElement::HeldByParent() const
+{
+    return index != 0 && parent && ElementOf(parent)->menu == menu;
+}
+
+std::string OpaqueAXUIElement::Path() const
+{
+    std::string path = parent ? ElementOf(parent)->Path() : std::string();
+    if (index != 0) {
+        CFStringRef title = nullptr;
+        if (CopyMenuItemTextAsCFString(menu, index, &title) != noErr)
+            title = nullptr;
+        path += "^" + standin::ax::detail::Utf8(title);
+        if (title)
+            CFRelease(title);
+    }
+    return path;
+}
 
 bool OpaqueAXUIElement::Equals(const Object& other) const
 {
@@ -57,9 +87,27 @@ namespace {
 
 using standin::ax::detail::Utf8;
 
-bool IsAttribute(CFStringRef attribute, const char* name)
+bool IsAttribute(CFStringRef attribute, CFStringRef name)
 {
-    return Utf8(attribute) == name;
+    return attribute == name || CFStringCompare(attribute, name, 0) == kCFCompareEqualTo;
+}
+
+// Made once: every look-up asks each child of each level for these.
+struct Names {
+    CFStringRef role = kAXRoleAttribute;
+    CFStringRef children = kAXChildrenAttribute;
+    CFStringRef title = kAXTitleAttribute;
+    CFStringRef enabled = kAXEnabledAttribute;
+    CFStringRef bar = kAXMenuBarRole;
+    CFStringRef barItem = kAXMenuBarItemRole;
+    CFStringRef menu = kAXMenuRole;
+    CFStringRef menuItem = kAXMenuItemRole;
+};
+
+const Names& Name()
+{
+    static const Names names;
+    return names;
 }
 
 CFStringRef CopyItemTitle(MenuRef menu, MenuItemIndex index)
@@ -70,28 +118,24 @@ CFStringRef CopyItemTitle(MenuRef menu, MenuItemIndex index)
     return title;
 }
 
-AXUIElementRef NewElement(MenuRef menu, MenuItemIndex index, bool inBar, std::string path)
+AXUIElementRef NewElement(MenuRef menu, MenuItemIndex index, bool inBar, AXUIElementRef parent)
 {
-    auto element = new OpaqueAXUIElement(menu, index, inBar, std::move(path)); // owned by its CF count
-    return element;
+    return new OpaqueAXUIElement(menu, index, inBar, parent); // owned by its CF count
 }
 
-const char* RoleOf(const OpaqueAXUIElement& element)
+CFStringRef RoleOf(const OpaqueAXUIElement& element)
 {
     if (element.index == 0)
-        return element.inBar ? "AXMenuBar" : "AXMenu";
-    return element.inBar ? "AXMenuBarItem" : "AXMenuItem";
+        return element.inBar ? Name().bar : Name().menu;
+    return element.inBar ? Name().barItem : Name().menuItem;
 }
 
-CFArrayRef CopyChildren(const OpaqueAXUIElement& element)
+CFArrayRef CopyChildren(const OpaqueAXUIElement& element, AXUIElementRef self)
 {
     CFMutableArrayRef children = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     if (element.index == 0) {
         for (MenuItemIndex i = 1; i <= CountMenuItems(element.menu); ++i) {
-            CFStringRef title = CopyItemTitle(element.menu, i);
-            AXUIElementRef child = NewElement(element.menu, i, element.inBar, element.path + "^" + Utf8(title));
-            if (title)
-                CFRelease(title);
+            AXUIElementRef child = NewElement(element.menu, i, element.inBar, self);
             CFArrayAppendValue(children, child);
             CFRelease(child);
         }
@@ -99,7 +143,7 @@ CFArrayRef CopyChildren(const OpaqueAXUIElement& element)
     }
     MenuRef submenu = nullptr;
     if (GetMenuItemHierarchicalMenu(element.menu, element.index, &submenu) == noErr && submenu) {
-        AXUIElementRef child = NewElement(submenu, 0, false, element.path);
+        AXUIElementRef child = NewElement(submenu, 0, false, self);
         CFArrayAppendValue(children, child);
         CFRelease(child);
     }
@@ -122,14 +166,7 @@ AXUIElementRef AXUIElementCreateWithHIObjectAndIdentifier(MenuRef menu, UInt64 i
     const bool inBar = root == menu;
     if (root)
         ReleaseMenu(root);
-    std::string path;
-    if (identifier != 0) {
-        CFStringRef title = CopyItemTitle(menu, MenuItemIndex(identifier));
-        path = "^" + Utf8(title);
-        if (title)
-            CFRelease(title);
-    }
-    return NewElement(menu, MenuItemIndex(identifier), inBar, path);
+    return NewElement(menu, MenuItemIndex(identifier), inBar, nullptr);
 }
 
 AXError AXUIElementCopyAttributeValue(AXUIElementRef ref, CFStringRef attribute, CFTypeRef* outValue)
@@ -140,17 +177,17 @@ AXError AXUIElementCopyAttributeValue(AXUIElementRef ref, CFStringRef attribute,
     if (!element || !attribute || !outValue)
         return kAXErrorIllegalArgument;
     *outValue = nullptr;
-    if (!IsValidMenu(element->menu) || element->index > CountMenuItems(element->menu))
+    if (element->index > CountMenuItems(element->menu)) // items can go; the menu stays while held
         return kAXErrorInvalidUIElement;
-    if (IsAttribute(attribute, "AXRole")) {
-        *outValue = CFStringCreateWithCString(nullptr, RoleOf(*element), kCFStringEncodingUTF8);
+    if (IsAttribute(attribute, Name().role)) {
+        *outValue = CFRetain(RoleOf(*element));
         return kAXErrorSuccess;
     }
-    if (IsAttribute(attribute, "AXChildren")) {
-        *outValue = CopyChildren(*element);
+    if (IsAttribute(attribute, Name().children)) {
+        *outValue = CopyChildren(*element, ref);
         return kAXErrorSuccess;
     }
-    if (IsAttribute(attribute, "AXTitle")) {
+    if (IsAttribute(attribute, Name().title)) {
         if (element->index == 0)
             return kAXErrorNoValue;
         CFStringRef title = CopyItemTitle(element->menu, element->index);
@@ -159,7 +196,7 @@ AXError AXUIElementCopyAttributeValue(AXUIElementRef ref, CFStringRef attribute,
         *outValue = title;
         return kAXErrorSuccess;
     }
-    if (IsAttribute(attribute, "AXEnabled")) {
+    if (IsAttribute(attribute, Name().enabled)) {
         const bool enabled = element->index == 0 || IsMenuItemEnabled(element->menu, element->index);
         *outValue = CFRetain(enabled ? kCFBooleanTrue : kCFBooleanFalse);
         return kAXErrorSuccess;

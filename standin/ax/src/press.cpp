@@ -36,19 +36,19 @@ AXError AXUIElementPerformAction(AXUIElementRef ref, CFStringRef action)
     const OpaqueAXUIElement* element = standin::ax::detail::ElementOf(ref);
     if (!element || !action)
         return kAXErrorIllegalArgument;
-    if (standin::ax::detail::Utf8(action) != "AXPress")
+    if (CFStringCompare(action, kAXPressAction, 0) != kCFCompareEqualTo)
         return kAXErrorActionUnsupported;
-    if (!IsValidMenu(element->menu) || element->index > CountMenuItems(element->menu))
+    if (element->index > CountMenuItems(element->menu))
         return kAXErrorInvalidUIElement;
     if (element->index == 0)
         return kAXErrorActionUnsupported;
     MenuCommand command = 0;
     GetMenuItemCommandID(element->menu, element->index, &command);
     if (!IsMenuItemEnabled(element->menu, element->index)) {
-        Records().push_back({element->path, command, false});
+        Records().push_back({element->Path(), command, false});
         return kAXErrorFailure;
     }
-    Records().push_back({element->path, command, true});
+    Records().push_back({element->Path(), command, true});
     RunAsMenuChoice(element->menu, element->index, command);
     return kAXErrorSuccess;
 }

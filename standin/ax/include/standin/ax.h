@@ -25,6 +25,17 @@ enum : AXError {
     kAXErrorNoValue = -25212,
 };
 
+// Attribute, action and role names.
+#define kAXChildrenAttribute CFSTR("AXChildren")
+#define kAXTitleAttribute CFSTR("AXTitle")
+#define kAXRoleAttribute CFSTR("AXRole")
+#define kAXEnabledAttribute CFSTR("AXEnabled")
+#define kAXPressAction CFSTR("AXPress")
+#define kAXMenuBarRole CFSTR("AXMenuBar")
+#define kAXMenuBarItemRole CFSTR("AXMenuBarItem")
+#define kAXMenuRole CFSTR("AXMenu")
+#define kAXMenuItemRole CFSTR("AXMenuItem")
+
 struct OpaqueAXUIElement;
 using AXUIElementRef = const OpaqueAXUIElement*;
 
