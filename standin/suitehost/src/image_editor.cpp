@@ -2,7 +2,6 @@
 
 #include "standin/events.h"
 #include "standin/toolkit/menubar.h"
-#include "standin/toolkit/nibs.h"
 
 #include <algorithm>
 
@@ -293,17 +292,6 @@ void ResetModel()
     model.alerts.clear();
     model.notifierLog.clear();
     standin::toolkit::SetRootMenu(nullptr);
-}
-
-OSStatus LoadMenuBar(const std::string& nibPath)
-{
-    IBNibRef nib = nullptr;
-    OSStatus status = standin::toolkit::CreateNibReferenceFromPath(nibPath.c_str(), &nib);
-    if (status != noErr)
-        return status;
-    status = SetMenuBarFromNib(nib, CFSTR("MenuBar"));
-    DisposeNibReference(nib);
-    return status;
 }
 
 const std::vector<Tool>& Tools() { return detail::ToolTable(); }

@@ -4,6 +4,7 @@
 // it up through the peer's testing library. Main thread only.
 
 #include "standin/suitehost/suites.h"
+#include "standin/toolkit/types.h"
 
 #include <map>
 #include <string>
@@ -32,6 +33,11 @@ SPMessageData MessageFor(SPPluginRef plugin);
 // --- Menu bar ---
 // The menu bar "MenuBar" of the nib template at `path`, as the process's root menu.
 OSStatus LoadMenuBar(const std::string& nibPath);
+// The menu holding the item at a path of exact titles ("^Image^Rotate Canvas^90° CW"), with the
+// item's index; null when there is none.
+MenuRef MenuItemAt(const std::string& path, MenuItemIndex* outIndex);
+// Every item of the menu bar, depth first: its path and whether it is enabled.
+std::vector<std::pair<std::string, bool>> MenuItems();
 
 // --- Tools ---
 struct Tool {

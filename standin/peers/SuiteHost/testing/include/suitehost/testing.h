@@ -20,7 +20,10 @@ public:
     // What the host hands the plug-in's entry point.
     SPMessageData& Message() { return m_message; }
     // The menu item at a path of titles ("^Image^Rotate Canvas^90° CW"), or null.
-    MenuRef MenuOf(const std::string& path, MenuItemIndex* outIndex) const;
+    MenuRef MenuOf(const std::string& path, MenuItemIndex* outIndex) const
+    {
+        return standin::suitehost::MenuItemAt(path, outIndex);
+    }
 
 private:
     SPMessageData m_message {};
