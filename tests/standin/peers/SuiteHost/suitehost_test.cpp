@@ -1,5 +1,6 @@
 #include "suitehost/host_process.h"
 #include "testsupport/temp_environment.h"
+#include "trelvo_helper/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,25 @@ TEST_F(SuiteHostTest, ModelCommandsShowInTheState)
     EXPECT_EQ(state["item.^Apple^"], "enabled");
     EXPECT_EQ(state["menubar.visible"], "0");
     EXPECT_EQ(state["menubar.history"], "hidden");
+    EXPECT_EQ(host.Quit(), 0);
+}
+
+TEST_F(SuiteHostTest, ControlProgramGivesCommandsAndReadsTheState)
+{
+    HostProcess host(env.system_root().string() + "/Applications", {});
+    auto control = [&](std::vector<std::string> words, std::string* output = nullptr) {
+        words.insert(words.begin(), {SUITEHOST_CONTROL_PATH, "--pid", std::to_string(host.pid())});
+        trelvo_helper::testing::ChildProcess child(words);
+        while (auto line = child.ReadLine())
+            if (output)
+                *output += *line + "\n";
+        return child.Wait(false);
+    };
+    EXPECT_EQ(control({"select-tool", "smudgeTool"}), 0);
+    EXPECT_EQ(control({"select-tool", "noSuchTool"}), 1);
+    std::string state;
+    EXPECT_EQ(control({"state"}, &state), 0);
+    EXPECT_NE(state.find("\ntool=SrTl\n"), std::string::npos) << state;
     EXPECT_EQ(host.Quit(), 0);
 }
 
