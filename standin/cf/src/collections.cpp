@@ -1,5 +1,6 @@
 // Arrays, dictionaries and sets.
 
+#include "hash_index.h"
 #include "string_object.h"
 
 #include <standin/cf/collections.h>
@@ -350,10 +351,10 @@ struct OpaqueCFDictionary : Object {
     const Entry* Find(const void* key) const
     {
         CFHashCode hash = keys.HashOf(key);
-        for (auto& e : entries)
-            if (e.hash == hash && keys.Same(e.key, key))
-                return &e;
-        return nullptr;
+        std::size_t at = index.Find(hash, [&](std::size_t i) {
+            return entries[i].hash == hash && keys.Same(entries[i].key, key);
+        });
+        return at == HashIndex::kNone ? nullptr : &entries[at];
     }
     Entry* Find(const void* key) { return const_cast<Entry*>(std::as_const(*this).Find(key)); }
     bool Equals(const Object& other) const override
@@ -388,14 +389,23 @@ struct OpaqueCFDictionary : Object {
         }
         if (!add)
             return;
-        entries.push_back({keys.HashOf(key), keys.Keep(key), values.Keep(value)});
-        // Hash with the kept key: a copied key hashes the same as the original by contract.
+        Append({keys.HashOf(key), keys.Keep(key), values.Keep(value)});
+    }
+    void Append(const Entry& entry)
+    {
+        entries.push_back(entry);
+        index.Add(entry.hash, entries.size() - 1, [this](std::size_t i) { return entries[i].hash; });
+    }
+    void Reindex()
+    {
+        index.Rebuild(entries.size(), [this](std::size_t i) { return entries[i].hash; });
     }
 
     ElementRules keys;
     ElementRules values;
     bool mutable_;
     std::vector<Entry> entries;
+    HashIndex index;
 };
 
 namespace {
@@ -411,8 +421,10 @@ OpaqueCFDictionary* EditableDictionary(CFMutableDictionaryRef dictionary)
 OpaqueCFDictionary* CopyDictionary(const OpaqueCFDictionary* source, bool is_mutable)
 {
     auto* copy = new OpaqueCFDictionary(source->keys, source->values, is_mutable);
+    copy->entries.reserve(source->entries.size());
     for (auto& e : source->entries)
         copy->entries.push_back({e.hash, copy->keys.Keep(e.key), copy->values.Keep(e.value)});
+    copy->index = source->index;
     return copy;
 }
 
@@ -535,6 +547,7 @@ void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, const void* key)
         return;
     auto removed = *e;
     d->entries.erase(d->entries.begin() + (e - d->entries.data()));
+    d->Reindex();
     d->keys.Drop(removed.key);
     d->values.Drop(removed.value);
 }
@@ -546,6 +559,7 @@ void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dictionary)
         return;
     auto old = std::move(d->entries);
     d->entries.clear();
+    d->index.Clear();
     for (auto& e : old) {
         d->keys.Drop(e.key);
         d->values.Drop(e.value);
@@ -564,10 +578,19 @@ struct OpaqueCFSet : Object {
     const std::pair<CFHashCode, const void*>* Find(const void* value) const
     {
         CFHashCode hash = rules.HashOf(value);
-        for (auto& v : values)
-            if (v.first == hash && rules.Same(v.second, value))
-                return &v;
-        return nullptr;
+        std::size_t at = index.Find(hash, [&](std::size_t i) {
+            return values[i].first == hash && rules.Same(values[i].second, value);
+        });
+        return at == HashIndex::kNone ? nullptr : &values[at];
+    }
+    void Append(CFHashCode hash, const void* value)
+    {
+        values.emplace_back(hash, value);
+        index.Add(hash, values.size() - 1, [this](std::size_t i) { return values[i].first; });
+    }
+    void Reindex()
+    {
+        index.Rebuild(values.size(), [this](std::size_t i) { return values[i].first; });
     }
     bool Equals(const Object& other) const override
     {
@@ -588,6 +611,7 @@ struct OpaqueCFSet : Object {
     ElementRules rules;
     bool mutable_;
     std::vector<std::pair<CFHashCode, const void*>> values;
+    HashIndex index;
 };
 
 namespace {
@@ -611,14 +635,16 @@ void PutInSet(OpaqueCFSet* s, const void* value, bool replace)
         s->rules.Drop(old);
         return;
     }
-    s->values.emplace_back(s->rules.HashOf(value), s->rules.Keep(value));
+    s->Append(s->rules.HashOf(value), s->rules.Keep(value));
 }
 
 OpaqueCFSet* CopySet(const OpaqueCFSet* source, bool is_mutable)
 {
     auto* copy = new OpaqueCFSet(source->rules, is_mutable);
+    copy->values.reserve(source->values.size());
     for (auto& v : source->values)
         copy->values.emplace_back(v.first, copy->rules.Keep(v.second));
+    copy->index = source->index;
     return copy;
 }
 
@@ -720,6 +746,7 @@ void CFSetRemoveValue(CFMutableSetRef set, const void* value)
         return;
     const void* old = found->second;
     s->values.erase(s->values.begin() + (found - s->values.data()));
+    s->Reindex();
     s->rules.Drop(old);
 }
 
@@ -730,6 +757,7 @@ void CFSetRemoveAllValues(CFMutableSetRef set)
         return;
     auto old = std::move(s->values);
     s->values.clear();
+    s->index.Clear();
     for (auto& v : old)
         s->rules.Drop(v.second);
 }

@@ -1,6 +1,7 @@
 #include "string_object.h"
 
 #include <array>
+#include <utility>
 
 namespace standin::cf {
 
@@ -62,6 +63,8 @@ void AppendUtf8(std::string& out, char32_t c)
 std::optional<std::u16string> DecodeUtf8(std::string_view bytes)
 {
     std::u16string out;
+    // Never more units than bytes: one allocation, whatever the size of the text.
+    out.reserve(bytes.size());
     size_t i = 0;
     if (bytes.size() >= 3 && UInt8(bytes[0]) == 0xEF && UInt8(bytes[1]) == 0xBB && UInt8(bytes[2]) == 0xBF)
         i = 3;
@@ -99,6 +102,8 @@ std::optional<std::u16string> DecodeUtf8(std::string_view bytes)
         AppendCodePoint(out, c);
         i += extra + 1;
     }
+    if (out.capacity() > 2 * out.size() + 64)
+        out.shrink_to_fit();
     return out;
 }
 
@@ -392,7 +397,7 @@ std::string Utf8FromUtf16(std::u16string_view text)
 std::u16string Utf16FromUtf8Lossy(std::string_view text)
 {
     if (auto decoded = DecodeUtf8(text))
-        return *decoded;
+        return std::move(*decoded);
     // Not UTF-8: take it as Mac Roman, which decodes every byte.
     return *Decode(text, kCFStringEncodingMacRoman);
 }

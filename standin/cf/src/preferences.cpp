@@ -5,6 +5,7 @@
 #include <standin/cf/preferences.h>
 #include <standin/cf/url.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -23,9 +24,12 @@ const CFStringRef kCFPreferencesAnyHost = CFSTR("kCFPreferencesAnyHost");
 
 namespace {
 
+// Marks a key whose last value was refused; never a property-list value itself.
+const CFTypeRef kRefused = kCFNull;
+
 struct PendingChanges {
     std::mutex mutex;
-    // file path -> key -> value (null: removed); values are retained.
+    // file path -> key -> value (null: removed; kRefused: refused); values are retained.
     std::map<std::string, std::map<std::u16string, CFTypeRef>> files;
 };
 
@@ -53,14 +57,33 @@ bool IsSafeDomain(const std::string& name)
         && name.find('\0') == std::string::npos;
 }
 
-CFMutableDictionaryRef ReadFile(const std::string& path)
+// The domain's stored keys; empty when the file is missing or unreadable, and then `error` says
+// why an existing file could not be read.
+CFMutableDictionaryRef ReadFile(const std::string& path, std::string* error = nullptr)
 {
-    CFPropertyListRef plist = ReadPropertyListFile(path, kCFPropertyListMutableContainers);
+    CFPropertyListRef plist = ReadPropertyListFile(path, kCFPropertyListMutableContainers, error);
     if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID())
         return static_cast<CFMutableDictionaryRef>(const_cast<void*>(plist));
-    if (plist)
+    if (plist) {
         CFRelease(plist);
+        if (error)
+            *error = "it does not hold a dictionary";
+    }
     return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+}
+
+void Overlay(CFMutableDictionaryRef contents, const std::map<std::u16string, CFTypeRef>& changes)
+{
+    for (auto& [key, value] : changes) {
+        if (value == kRefused)
+            continue;
+        CFStringRef k = CreateString(key);
+        if (value)
+            CFDictionarySetValue(contents, k, value);
+        else
+            CFDictionaryRemoveValue(contents, k);
+        CFRelease(k);
+    }
 }
 
 }
@@ -97,7 +120,7 @@ CFPropertyListRef CFPreferencesCopyValue(CFStringRef key, CFStringRef applicatio
         auto file = pending.files.find(path);
         if (file != pending.files.end()) {
             auto entry = file->second.find(Characters(key));
-            if (entry != file->second.end())
+            if (entry != file->second.end() && entry->second != kRefused)
                 return entry->second ? CFRetain(entry->second) : nullptr;
         }
     }
@@ -117,13 +140,22 @@ void CFPreferencesSetValue(CFStringRef key, CFPropertyListRef value, CFStringRef
     std::string path = PreferencesFilePath(applicationID, hostName);
     if (path.empty())
         return;
-    CFPropertyListRef copy = value ? CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable) : nullptr;
-    if (value && !copy)
-        return; // not a property-list value
+    CFPropertyListRef copy = nullptr;
+    if (value) {
+        std::string problem = PropertyListProblem(key);
+        if (problem.empty())
+            problem = PropertyListProblem(value);
+        copy = problem.empty() ? CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable) : nullptr;
+        if (!copy) {
+            std::fprintf(stderr, "CFPreferences: the value for the key %s in %s is refused: %s\n",
+                ToUtf8(key).c_str(), path.c_str(), problem.empty() ? "it cannot be copied" : problem.c_str());
+            copy = kRefused;
+        }
+    }
     auto& pending = Pending();
     std::lock_guard lock(pending.mutex);
     auto& slot = pending.files[path][Characters(key)];
-    if (slot)
+    if (slot && slot != kRefused)
         CFRelease(slot);
     slot = copy;
 }
@@ -138,26 +170,35 @@ Boolean CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef, CFStrin
     auto file = pending.files.find(path);
     if (file == pending.files.end())
         return true;
-    CFMutableDictionaryRef contents = ReadFile(path);
-    for (auto& [key, value] : file->second) {
-        CFStringRef k = CreateString(key);
-        if (value)
-            CFDictionarySetValue(contents, k, value);
-        else
-            CFDictionaryRemoveValue(contents, k);
-        CFRelease(k);
+    for (auto& [key, value] : file->second)
+        if (value == kRefused) {
+            std::fprintf(stderr, "CFPreferences: %s is not saved: the value for the key %s was refused\n",
+                path.c_str(), Utf8FromUtf16(key).c_str());
+            return false;
+        }
+    std::string unreadable;
+    CFMutableDictionaryRef contents = ReadFile(path, &unreadable);
+    if (!unreadable.empty()) {
+        std::fprintf(stderr, "CFPreferences: %s cannot be read (%s); it is left as it is and the changes are not saved\n",
+            path.c_str(), unreadable.c_str());
+        CFRelease(contents);
+        return false;
     }
+    Overlay(contents, file->second);
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    bool ok = WritePropertyListFile(path, contents);
+    std::string failure;
+    bool ok = WritePropertyListFile(path, contents, &failure);
     CFRelease(contents);
-    if (ok) {
-        for (auto& [key, value] : file->second)
-            if (value)
-                CFRelease(value);
-        pending.files.erase(file);
+    if (!ok) {
+        std::fprintf(stderr, "CFPreferences: %s is not saved: %s\n", path.c_str(), failure.c_str());
+        return false;
     }
-    return ok;
+    for (auto& [key, value] : file->second)
+        if (value)
+            CFRelease(value);
+    pending.files.erase(file);
+    return true;
 }
 
 CFArrayRef CFPreferencesCopyKeyList(CFStringRef applicationID, CFStringRef, CFStringRef hostName)
@@ -171,14 +212,7 @@ CFArrayRef CFPreferencesCopyKeyList(CFStringRef applicationID, CFStringRef, CFSt
         std::lock_guard lock(pending.mutex);
         auto file = pending.files.find(path);
         if (file != pending.files.end())
-            for (auto& [key, value] : file->second) {
-                CFStringRef k = CreateString(key);
-                if (value)
-                    CFDictionarySetValue(contents, k, value);
-                else
-                    CFDictionaryRemoveValue(contents, k);
-                CFRelease(k);
-            }
+            Overlay(contents, file->second);
     }
     CFIndex count = CFDictionaryGetCount(contents);
     std::vector<const void*> keys(static_cast<size_t>(count));

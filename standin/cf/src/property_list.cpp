@@ -1,22 +1,28 @@
 #include "string_object.h"
+#include "unsigned_numbers.h"
 
 #include <standin/cf/collections.h>
 #include <standin/cf/property_list.h>
 #include <standin/cf/url.h>
+#include <standin/core/replace_file.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <cctype>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace standin::cf;
@@ -69,6 +75,52 @@ bool Base64Decode(const std::string& text, std::vector<UInt8>& out)
         }
     }
     return true;
+}
+
+// A string element's text without copying it, when it is one text node (the usual case).
+bool SingleText(xmlNode* node, std::string_view& text)
+{
+    xmlNode* child = node->children;
+    if (!child) {
+        text = {};
+        return true;
+    }
+    if (child->next || child->type != XML_TEXT_NODE || !child->content)
+        return false;
+    text = reinterpret_cast<const char*>(child->content);
+    return true;
+}
+
+// Decimal, or hexadecimal after "0x"; a leading zero does not make it octal. Values above the
+// signed 64-bit range up to the unsigned maximum are kept as they are.
+CFNumberRef ParseInteger(const std::string& text)
+{
+    size_t digits = text.find_first_not_of(" \t\n\r+-");
+    int base = (digits != std::string::npos && text.compare(digits, 2, "0x") == 0) ? 16 : 10;
+    size_t sign = text.find_first_not_of(" \t\n\r");
+    bool negative = sign != std::string::npos && text[sign] == '-';
+    char* end = nullptr;
+    errno = 0;
+    if (negative) {
+        long long value = std::strtoll(text.c_str(), &end, base);
+        if (errno == ERANGE)
+            return nullptr;
+        while (std::isspace(UInt8(*end)))
+            ++end;
+        SInt64 v = value;
+        return *end || end == text.c_str() ? nullptr : CFNumberCreate(nullptr, kCFNumberSInt64Type, &v);
+    }
+    unsigned long long value = std::strtoull(text.c_str(), &end, base);
+    if (errno == ERANGE)
+        return nullptr;
+    while (std::isspace(UInt8(*end)))
+        ++end;
+    if (*end || end == text.c_str())
+        return nullptr;
+    if (value > UInt64(std::numeric_limits<SInt64>::max()))
+        return CreateUnsigned64Number(value);
+    SInt64 v = SInt64(value);
+    return CFNumberCreate(nullptr, kCFNumberSInt64Type, &v);
 }
 
 std::string Content(xmlNode* node)
@@ -170,22 +222,15 @@ struct Reader {
             return frozen;
         }
         if (Is(node, "string")) {
-            std::u16string text = Utf16FromUtf8Lossy(Content(node));
-            return NewString(std::move(text), leaves);
+            std::string_view text;
+            if (SingleText(node, text))
+                return NewString(Utf16FromUtf8Lossy(text), leaves);
+            return NewString(Utf16FromUtf8Lossy(Content(node)), leaves);
         }
         if (Is(node, "integer")) {
             std::string text = Content(node);
-            char* end = nullptr;
-            // Decimal, or hexadecimal after "0x"; a leading zero does not make it octal.
-            size_t digits = text.find_first_not_of(" \t\n\r+-");
-            int base = (digits != std::string::npos && text.compare(digits, 2, "0x") == 0) ? 16 : 10;
-            long long value = std::strtoll(text.c_str(), &end, base);
-            while (end && std::isspace(UInt8(*end)))
-                ++end;
-            if (text.empty() || (end && *end))
-                return Fail("bad <integer>: " + text);
-            SInt64 v = value;
-            return CFNumberCreate(nullptr, kCFNumberSInt64Type, &v);
+            CFNumberRef number = ParseInteger(text);
+            return number ? number : Fail("bad <integer>: " + text);
         }
         if (Is(node, "real")) {
             std::string text = Content(node);
@@ -243,75 +288,176 @@ void Escape(std::string& out, const std::string& text)
     }
 }
 
-bool Write(std::string& out, CFTypeRef value, int depth)
+// XML 1.0 cannot carry these characters, raw or as references: a file holding one can never be
+// read back, so such a value is refused rather than written.
+bool IsUnwritable(char16_t c)
 {
-    std::string indent(size_t(depth), '\t');
-    CFTypeID type = CFGetTypeID(value);
-    if (type == CFStringGetTypeID()) {
-        out += indent + "<string>";
-        Escape(out, ToUtf8(static_cast<CFStringRef>(value)));
-        out += "</string>\n";
-    } else if (type == CFBooleanGetTypeID()) {
-        out += indent + (CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>\n" : "<false/>\n");
-    } else if (type == CFNumberGetTypeID()) {
-        auto number = static_cast<CFNumberRef>(value);
-        char text[64];
-        if (CFNumberIsFloatType(number)) {
-            double d;
-            CFNumberGetValue(number, kCFNumberDoubleType, &d);
-            std::snprintf(text, sizeof text, "%.17g", d);
-            out += indent + "<real>" + text + "</real>\n";
-        } else {
-            SInt64 i;
-            CFNumberGetValue(number, kCFNumberSInt64Type, &i);
-            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(i));
-            out += indent + "<integer>" + text + "</integer>\n";
-        }
-    } else if (type == CFDataGetTypeID()) {
-        auto data = static_cast<CFDataRef>(value);
-        out += indent + "<data>" + Base64Encode(CFDataGetBytePtr(data), size_t(CFDataGetLength(data))) + "</data>\n";
-    } else if (type == CFDateGetTypeID()) {
-        std::time_t t = std::time_t(std::floor(CFDateGetAbsoluteTime(static_cast<CFDateRef>(value)) + kUnixToAbsolute));
-        std::tm tm{};
-        gmtime_r(&t, &tm);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-        out += indent + "<date>" + text + "</date>\n";
-    } else if (type == CFArrayGetTypeID()) {
-        auto array = static_cast<CFArrayRef>(value);
-        if (CFArrayGetCount(array) == 0) {
-            out += indent + "<array/>\n";
-            return true;
-        }
-        out += indent + "<array>\n";
-        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i)
-            if (!Write(out, CFArrayGetValueAtIndex(array, i), depth + 1))
-                return false;
-        out += indent + "</array>\n";
-    } else if (type == CFDictionaryGetTypeID()) {
-        auto dict = static_cast<CFDictionaryRef>(value);
-        CFIndex count = CFDictionaryGetCount(dict);
-        if (count == 0) {
-            out += indent + "<dict/>\n";
-            return true;
-        }
-        std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
-        CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
-        out += indent + "<dict>\n";
-        for (CFIndex i = 0; i < count; ++i) {
-            if (CFGetTypeID(keys[size_t(i)]) != CFStringGetTypeID())
-                return false;
-            out += indent + "\t<key>";
-            Escape(out, ToUtf8(static_cast<CFStringRef>(keys[size_t(i)])));
-            out += "</key>\n";
-            if (!Write(out, values[size_t(i)], depth + 1))
-                return false;
-        }
-        out += indent + "</dict>\n";
-    } else {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
+}
+
+std::string Quoted(const std::u16string& text)
+{
+    std::u16string shown = text.size() > 40 ? text.substr(0, 40) + u"..." : text;
+    for (auto& c : shown)
+        if (IsUnwritable(c))
+            c = u'?';
+    return "\"" + Utf8FromUtf16(shown) + "\"";
+}
+
+struct Writer {
+    std::string out;
+    std::string error;
+
+    bool Fail(std::string message)
+    {
+        if (error.empty())
+            error = std::move(message);
         return false;
     }
-    return true;
+
+    bool Text(CFStringRef string, const char* what)
+    {
+        const std::u16string& text = AsString(string)->text;
+        for (char16_t c : text)
+            if (IsUnwritable(c)) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+                return Fail(std::string(what) + " " + Quoted(text) + " holds " + code
+                    + ", which an XML property list cannot carry");
+            }
+        Escape(out, Utf8FromUtf16(text));
+        return true;
+    }
+
+    bool Write(CFTypeRef value, int depth)
+    {
+        std::string indent(size_t(depth), '\t');
+        CFTypeID type = CFGetTypeID(value);
+        if (type == CFStringGetTypeID()) {
+            out += indent + "<string>";
+            if (!Text(static_cast<CFStringRef>(value), "the string"))
+                return false;
+            out += "</string>\n";
+        } else if (type == CFBooleanGetTypeID()) {
+            out += indent + (CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>\n" : "<false/>\n");
+        } else if (type == CFNumberGetTypeID()) {
+            auto number = static_cast<CFNumberRef>(value);
+            char text[64];
+            UInt64 above_signed = 0;
+            if (CFNumberIsFloatType(number)) {
+                double d;
+                CFNumberGetValue(number, kCFNumberDoubleType, &d);
+                std::snprintf(text, sizeof text, "%.17g", d);
+                out += indent + "<real>" + text + "</real>\n";
+            } else if (GetUnsigned64(number, above_signed)) {
+                std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(above_signed));
+                out += indent + "<integer>" + text + "</integer>\n";
+            } else {
+                SInt64 i;
+                CFNumberGetValue(number, kCFNumberSInt64Type, &i);
+                std::snprintf(text, sizeof text, "%lld", static_cast<long long>(i));
+                out += indent + "<integer>" + text + "</integer>\n";
+            }
+        } else if (type == CFDataGetTypeID()) {
+            auto data = static_cast<CFDataRef>(value);
+            out += indent + "<data>" + Base64Encode(CFDataGetBytePtr(data), size_t(CFDataGetLength(data)))
+                + "</data>\n";
+        } else if (type == CFDateGetTypeID()) {
+            std::time_t t
+                = std::time_t(std::floor(CFDateGetAbsoluteTime(static_cast<CFDateRef>(value)) + kUnixToAbsolute));
+            std::tm tm{};
+            gmtime_r(&t, &tm);
+            char text[32];
+            std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+            out += indent + "<date>" + text + "</date>\n";
+        } else if (type == CFArrayGetTypeID()) {
+            auto array = static_cast<CFArrayRef>(value);
+            if (CFArrayGetCount(array) == 0) {
+                out += indent + "<array/>\n";
+                return true;
+            }
+            out += indent + "<array>\n";
+            for (CFIndex i = 0; i < CFArrayGetCount(array); ++i)
+                if (!Write(CFArrayGetValueAtIndex(array, i), depth + 1))
+                    return false;
+            out += indent + "</array>\n";
+        } else if (type == CFDictionaryGetTypeID()) {
+            auto dict = static_cast<CFDictionaryRef>(value);
+            CFIndex count = CFDictionaryGetCount(dict);
+            if (count == 0) {
+                out += indent + "<dict/>\n";
+                return true;
+            }
+            std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+            CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+            out += indent + "<dict>\n";
+            for (size_t i = 0; i < size_t(count); ++i) {
+                if (CFGetTypeID(keys[i]) != CFStringGetTypeID())
+                    return Fail("a dictionary key is not a string");
+                auto key = static_cast<CFStringRef>(keys[i]);
+                out += indent + "\t<key>";
+                if (!Text(key, "the key"))
+                    return false;
+                out += "</key>\n";
+                if (!Write(values[i], depth + 1)) {
+                    error += " (under the key " + Quoted(AsString(key)->text) + ")";
+                    return false;
+                }
+            }
+            out += indent + "</dict>\n";
+        } else {
+            return Fail("a value is not of a property-list type");
+        }
+        return true;
+    }
+};
+
+// Parses XML bytes; on failure null, with the reason in `error`.
+xmlDoc* ParseXml(const char* bytes, size_t size, std::string& error)
+{
+    if (size == 0) {
+        error = "no data";
+        return nullptr;
+    }
+    if (size > size_t(std::numeric_limits<int>::max())) {
+        error = "property list too large";
+        return nullptr;
+    }
+    xmlDoc* doc = xmlReadMemory(bytes, int(size), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) {
+        error = "not well-formed XML";
+        return nullptr;
+    }
+    if (doc->intSubset && doc->intSubset->entities) {
+        // Entity declarations have no place in a property list.
+        xmlFreeDoc(doc);
+        error = "entity declarations are not accepted";
+        return nullptr;
+    }
+    return doc;
+}
+
+// Reads the property list out of a parsed document, which it frees.
+CFPropertyListRef FromDocument(xmlDoc* doc, CFOptionFlags mutability, std::string& error)
+{
+    xmlNode* root = xmlDocGetRootElement(doc);
+    CFTypeRef result = nullptr;
+    Reader reader{mutability, {}};
+    if (!root) {
+        reader.error = "empty document";
+    } else if (Is(root, "plist")) {
+        xmlNode* top = NextElement(root->children);
+        if (top)
+            result = reader.Read(top, 0);
+        else
+            reader.error = "empty <plist>";
+    } else {
+        result = reader.Read(root, 0);
+    }
+    xmlFreeDoc(doc);
+    if (!result)
+        error = reader.error.empty() ? "unreadable property list" : reader.error;
+    return result;
 }
 
 }
@@ -340,58 +486,25 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlD
 {
     if (errorString)
         *errorString = nullptr;
-    auto report = [&](const std::string& message) -> CFPropertyListRef {
-        if (errorString)
-            *errorString = CreateStringUtf8(message);
-        return nullptr;
-    };
-    if (!xmlData || CFDataGetLength(xmlData) == 0)
-        return report("no data");
-    xmlDoc* doc = xmlReadMemory(reinterpret_cast<const char*>(CFDataGetBytePtr(xmlData)), int(CFDataGetLength(xmlData)),
-        nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc)
-        return report("not well-formed XML");
-    if (doc->intSubset && doc->intSubset->entities) {
-        // Entity declarations have no place in a property list.
-        xmlFreeDoc(doc);
-        return report("entity declarations are not accepted");
-    }
-    xmlNode* root = xmlDocGetRootElement(doc);
-    CFTypeRef result = nullptr;
-    Reader reader{mutabilityOption, {}};
-    if (!root) {
-        reader.error = "empty document";
-    } else if (Is(root, "plist")) {
-        xmlNode* top = NextElement(root->children);
-        if (top)
-            result = reader.Read(top, 0);
-        else
-            reader.error = "empty <plist>";
-    } else {
-        result = reader.Read(root, 0);
-    }
-    xmlFreeDoc(doc);
-    if (!result)
-        return report(reader.error.empty() ? "unreadable property list" : reader.error);
+    std::string error;
+    xmlDoc* doc = xmlData ? ParseXml(reinterpret_cast<const char*>(CFDataGetBytePtr(xmlData)),
+                      size_t(CFDataGetLength(xmlData)), error)
+                          : ParseXml(nullptr, 0, error);
+    CFPropertyListRef result = doc ? FromDocument(doc, mutabilityOption, error) : nullptr;
+    if (!result && errorString)
+        *errorString = CreateStringUtf8(error);
     return result;
 }
 
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef, CFPropertyListRef propertyList)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                      "<plist version=\"1.0\">\n";
-    if (!propertyList || !Write(out, propertyList, 0))
-        return nullptr;
-    out += "</plist>\n";
-    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(out.data()), CFIndex(out.size()));
+    std::string error;
+    return standin::cf::CreatePropertyListXML(propertyList, error);
 }
 
 Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat)
 {
-    std::string scratch;
-    return plist && Write(scratch, plist, 0);
+    return plist && standin::cf::PropertyListProblem(plist).empty();
 }
 
 CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef, CFPropertyListRef propertyList,
@@ -407,29 +520,87 @@ CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef, CFPropertyListRef
 
 namespace standin::cf {
 
-CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mutability)
+CFDataRef CreatePropertyListXML(CFPropertyListRef plist, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    Writer writer;
+    writer.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                 "<plist version=\"1.0\">\n";
+    if (!plist) {
+        error = "no property list";
         return nullptr;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    std::string text = bytes.str();
-    if (text.empty())
+    }
+    if (!writer.Write(plist, 0)) {
+        error = writer.error;
         return nullptr;
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size()));
-    CFPropertyListRef plist = CFPropertyListCreateFromXMLData(nullptr, data, mutability, nullptr);
-    CFRelease(data);
-    return plist;
+    }
+    writer.out += "</plist>\n";
+    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(writer.out.data()), CFIndex(writer.out.size()));
 }
 
-bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist)
+std::string PropertyListProblem(CFPropertyListRef plist)
 {
-    CFDataRef data = CFPropertyListCreateXMLData(nullptr, plist);
-    if (!data)
-        return false;
-    bool ok = WriteFileAtomically(path, CFDataGetBytePtr(data), size_t(CFDataGetLength(data)));
-    CFRelease(data);
+    if (!plist)
+        return "no property list";
+    Writer writer;
+    return writer.Write(plist, 0) ? std::string() : writer.error;
+}
+
+CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mutability, std::string* error)
+{
+    auto fail = [&](std::string reason) -> CFPropertyListRef {
+        if (error)
+            *error = std::move(reason);
+        return nullptr;
+    };
+    xmlDoc* doc = nullptr;
+    std::string reason;
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT ? nullptr : fail(std::string("it cannot be opened: ") + std::strerror(errno));
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return fail("it is not a regular file");
+        }
+        // The bytes are read once into a buffer of their size, and let go as soon as they are parsed.
+        std::string bytes(size_t(st.st_size), '\0');
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t count = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            done += size_t(count);
+        }
+        ::close(fd);
+        if (done != bytes.size())
+            return fail("it could not be read whole");
+        if (bytes.empty())
+            return nullptr;
+        doc = ParseXml(bytes.data(), bytes.size(), reason);
+    }
+    CFPropertyListRef plist = doc ? FromDocument(doc, mutability, reason) : nullptr;
+    return plist ? plist : fail(reason);
+}
+
+bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist, std::string* error)
+{
+    std::string reason;
+    CFDataRef data = CreatePropertyListXML(plist, reason);
+    bool ok = data
+        && standin::ReplaceFileContent(path,
+            std::string_view(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data))));
+    if (data) {
+        CFRelease(data);
+        if (!ok)
+            reason = "cannot be written";
+    }
+    if (!ok && error)
+        *error = reason;
     return ok;
 }
 

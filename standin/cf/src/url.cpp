@@ -1,6 +1,7 @@
 #include "string_object.h"
 
 #include <standin/cf/url.h>
+#include <standin/core/replace_file.h>
 
 #include <cctype>
 #include <cerrno>
@@ -276,34 +277,6 @@ CFURLRef CreateFileURL(const std::string& posix_path, bool is_directory)
     return url;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size)
-{
-    std::string temp = path + ".tmp-XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    const char* p = static_cast<const char*>(bytes);
-    size_t left = size;
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok && rename(temp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
-}
 
 }
 
@@ -614,7 +587,8 @@ Boolean CFURLWriteDataAndPropertiesToResource(CFURLRef url, CFDataRef data, CFDi
 {
     std::string path = PosixPath(url);
     bool ok = !path.empty() && data
-        && WriteFileAtomically(path, CFDataGetBytePtr(data), size_t(CFDataGetLength(data)));
+        && standin::ReplaceFileContent(path,
+            std::string_view(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data))));
     if (errorCode)
         *errorCode = ok ? 0 : -12;
     return ok;

@@ -1,6 +1,7 @@
 // Booleans, null, numbers and data.
 
 #include "type_ids.h"
+#include "unsigned_numbers.h"
 
 #include <standin/cf/object.h>
 
@@ -51,7 +52,7 @@ struct OpaqueCFNumber : Object {
     {
         auto& o = static_cast<const OpaqueCFNumber&>(other);
         if (!is_float && !o.is_float)
-            return integer == o.integer;
+            return integer == o.integer && above_signed == o.above_signed;
         double a = AsDouble(), b = o.AsDouble();
         return a == b || (std::isnan(a) && std::isnan(b));
     }
@@ -65,13 +66,17 @@ struct OpaqueCFNumber : Object {
     }
     std::u16string Describe() const override
     {
-        std::string text = is_float ? std::to_string(real) : std::to_string(integer);
+        std::string text = is_float ? std::to_string(real)
+            : above_signed          ? std::to_string(UInt64(integer))
+                                    : std::to_string(integer);
         return std::u16string(text.begin(), text.end());
     }
-    double AsDouble() const { return is_float ? real : double(integer); }
+    double AsDouble() const { return is_float ? real : above_signed ? double(UInt64(integer)) : double(integer); }
 
     CFNumberType type = kCFNumberSInt32Type;
     bool is_float = false;
+    // `integer` holds the bits of an unsigned value above the signed maximum.
+    bool above_signed = false;
     SInt64 integer = 0;
     double real = 0;
 };
@@ -172,6 +177,28 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* valueP
     return number;
 }
 
+namespace standin::cf {
+
+CFNumberRef CreateUnsigned64Number(UInt64 value)
+{
+    auto* number = new OpaqueCFNumber;
+    number->type = kCFNumberSInt64Type;
+    number->integer = SInt64(value);
+    number->above_signed = value > UInt64(std::numeric_limits<SInt64>::max());
+    return number;
+}
+
+bool GetUnsigned64(CFNumberRef number, UInt64& value)
+{
+    auto* n = Cast<OpaqueCFNumber>(number, kNumberTypeID);
+    if (!n || !n->above_signed)
+        return false;
+    value = UInt64(n->integer);
+    return true;
+}
+
+}
+
 CFNumberType CFNumberGetType(CFNumberRef number)
 {
     auto* n = Cast<OpaqueCFNumber>(number, kNumberTypeID);
@@ -203,6 +230,18 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr)
         }
         std::memcpy(valuePtr, &value, sizeof value);
         return n->is_float || SInt64(value) == n->integer;
+    }
+    if (n->above_signed) {
+        // No signed type holds it: the 64-bit types get its bits, the others the largest value.
+        if (ByteSize(type) == 8)
+            std::memcpy(valuePtr, &n->integer, sizeof n->integer);
+        else if (ByteSize(type) == 4)
+            StoreInteger<SInt32>(std::numeric_limits<SInt32>::max(), valuePtr);
+        else if (ByteSize(type) == 2)
+            StoreInteger<SInt16>(std::numeric_limits<SInt16>::max(), valuePtr);
+        else
+            StoreInteger<SInt8>(std::numeric_limits<SInt8>::max(), valuePtr);
+        return false;
     }
     SInt64 value = n->integer;
     bool exact = true;
@@ -238,6 +277,12 @@ CFComparisonResult CFNumberCompare(CFNumberRef a, CFNumberRef b, void*)
     auto* y = Cast<OpaqueCFNumber>(b, kNumberTypeID);
     if (!x || !y)
         return kCFCompareEqualTo;
+    if (!x->is_float && !y->is_float && x->above_signed != y->above_signed)
+        return x->above_signed ? kCFCompareGreaterThan : kCFCompareLessThan;
+    if (!x->is_float && !y->is_float && x->above_signed)
+        return UInt64(x->integer) < UInt64(y->integer) ? kCFCompareLessThan
+            : UInt64(x->integer) > UInt64(y->integer)  ? kCFCompareGreaterThan
+                                                       : kCFCompareEqualTo;
     if (!x->is_float && !y->is_float)
         return x->integer < y->integer ? kCFCompareLessThan
             : x->integer > y->integer  ? kCFCompareGreaterThan

@@ -1,5 +1,7 @@
 #include "object.h"
 
+#include "standin/core/replace_file.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -246,17 +248,14 @@ bool WritePNGFile(CGImageRef image, const char* path)
 {
     if (!image || !path)
         return false;
-    const std::string target(path);
-    const std::string temporary = target + ".tmp" + std::to_string(getpid());
-    if (cairo_surface_write_to_png(image->surface, temporary.c_str()) != CAIRO_STATUS_SUCCESS) {
-        std::remove(temporary.c_str());
+    std::string png;
+    auto append = [](void* closure, const unsigned char* bytes, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(bytes), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(image->surface, append, &png) != CAIRO_STATUS_SUCCESS)
         return false;
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return standin::ReplaceFileContent(path, png);
 }
 
 UInt32 PixelAt(CGImageRef image, std::size_t x, std::size_t y)

@@ -3,6 +3,8 @@
 #include "standin/iokit.h"
 #include "wire.h"
 
+#include "standin/core/replace_file.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -86,18 +88,8 @@ void HandleInterest(Connection& connection, Frame frame)
 
 void WriteRecord(const std::filesystem::path& path, const std::string& text)
 {
-    auto temporary = path;
-    temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), "create " + temporary.string());
-    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        throw std::system_error(error, std::generic_category(), "write " + path.string());
-    }
+    if (!standin::ReplaceFileContent(path.string(), text, 0600))
+        throw std::system_error(errno, std::generic_category(), "write " + path.string());
 }
 
 }

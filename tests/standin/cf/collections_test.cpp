@@ -89,3 +89,71 @@ TEST(CFCollections, SetsUseTheCallersCallbacks)
     EXPECT_EQ(CFSetGetCount(set), 0);
     CFRelease(set);
 }
+
+namespace {
+
+CFStringRef Numbered(const char* prefix, int n)
+{
+    return CFStringCreateWithCString(nullptr, (prefix + std::to_string(n)).c_str(), kCFStringEncodingUTF8);
+}
+
+}
+
+// Many elements, removals from the middle, copies and keys of other types that hash alike.
+TEST(CFCollections, LargeDictionariesAndSetsFindEveryElementAfterRemovalsAndCopies)
+{
+    constexpr int kCount = 5000;
+    CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+        &kCFTypeDictionaryValueCallBacks);
+    CFMutableSetRef s = CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks);
+    for (int i = 0; i < kCount; ++i) {
+        CFStringRef key = Numbered("key ", i);
+        CFNumberRef number = CFNumberCreate(nullptr, kCFNumberIntType, &i);
+        CFDictionarySetValue(d, key, number);
+        CFDictionarySetValue(d, number, key);
+        CFSetAddValue(s, key);
+        CFSetAddValue(s, key);
+        CFRelease(key);
+        CFRelease(number);
+    }
+    EXPECT_EQ(CFDictionaryGetCount(d), 2 * kCount);
+    EXPECT_EQ(CFSetGetCount(s), kCount);
+    for (int i = 0; i < kCount; i += 3) {
+        CFStringRef key = Numbered("key ", i);
+        CFDictionaryRemoveValue(d, key);
+        CFSetRemoveValue(s, key);
+        CFRelease(key);
+    }
+    CFDictionaryRef frozen = CFDictionaryCreateCopy(nullptr, d);
+    CFSetRef frozen_set = CFSetCreateCopy(nullptr, s);
+    for (int i = 0; i < kCount; ++i) {
+        CFStringRef key = Numbered("key ", i);
+        double real = i;
+        CFNumberRef same_number = CFNumberCreate(nullptr, kCFNumberDoubleType, &real);
+        const bool kept = i % 3 != 0;
+        for (CFDictionaryRef dict : {CFDictionaryRef(d), frozen}) {
+            auto* value = static_cast<CFNumberRef>(CFDictionaryGetValue(dict, key));
+            ASSERT_EQ(value != nullptr, kept) << i;
+            int back = -1;
+            if (value)
+                CFNumberGetValue(value, kCFNumberIntType, &back);
+            if (kept) {
+                EXPECT_EQ(back, i);
+            }
+            EXPECT_TRUE(CFEqual(CFDictionaryGetValue(dict, same_number), key)) << i;
+        }
+        EXPECT_EQ(CFSetContainsValue(s, key), kept);
+        EXPECT_EQ(CFSetContainsValue(frozen_set, key), kept);
+        CFRelease(key);
+        CFRelease(same_number);
+    }
+    EXPECT_TRUE(CFEqual(frozen, d));
+    EXPECT_TRUE(CFEqual(frozen_set, s));
+    CFDictionaryRemoveAllValues(d);
+    CFStringRef again = Numbered("key ", 1);
+    EXPECT_FALSE(CFDictionaryContainsKey(d, again));
+    CFDictionarySetValue(d, again, again);
+    EXPECT_EQ(CFDictionaryGetValue(d, again), again);
+    for (CFTypeRef o : {CFTypeRef(d), CFTypeRef(s), CFTypeRef(frozen), CFTypeRef(frozen_set), CFTypeRef(again)})
+        CFRelease(o);
+}

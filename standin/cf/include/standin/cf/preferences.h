@@ -3,6 +3,11 @@
 // ByHost/<domain>.<host>.plist). Reads always see the file as it is now, overlaid by this process's
 // changes that are not yet synchronized; synchronizing merges them into the file and writes it
 // atomically.
+// A value that cannot be written (not a property-list type, a character XML cannot carry) is
+// refused when set: the key keeps its stored value, and every synchronize of the domain answers
+// false and writes nothing until the key is set again. A file that exists but cannot be read (not
+// a readable dictionary, an integer beyond 64 bits) reads as empty and is never replaced:
+// synchronize answers false and says why on standard error.
 
 #include <standin/cf/base.h>
 #include <standin/cf/property_list.h>

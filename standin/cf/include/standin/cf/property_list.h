@@ -40,9 +40,17 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
 
 namespace standin::cf {
 
-// A property list read from a file (ours); null when missing or unreadable.
-CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mutability);
-// Writes a property list to a file atomically; false on any failure.
-bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist);
+// The XML form of a property list; null when it cannot be written, with the reason in `error`
+// (a value of another type, a key that is not a string, a character XML cannot carry).
+CFDataRef CreatePropertyListXML(CFPropertyListRef plist, std::string& error);
+// Why a value cannot be written as a property list; empty when it can.
+std::string PropertyListProblem(CFPropertyListRef plist);
+
+// A property list read from a file (ours); null when missing, empty or unreadable. When the file
+// exists but cannot be read, `error` (if given) says why; it stays untouched otherwise.
+CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mutability,
+    std::string* error = nullptr);
+// Writes a property list to a file atomically; false on any failure, with the reason in `error`.
+bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist, std::string* error = nullptr);
 
 }

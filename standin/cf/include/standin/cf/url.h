@@ -62,7 +62,5 @@ namespace standin::cf {
 // The POSIX path of a file URL (ours); empty for other URLs and null.
 std::string PosixPath(CFURLRef url);
 CFURLRef CreateFileURL(const std::string& posix_path, bool is_directory);
-// Writes `bytes` to `path` through a temporary file, flush and rename; false on any failure.
-bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size);
 
 }

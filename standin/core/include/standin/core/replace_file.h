@@ -1,0 +1,22 @@
+#pragma once
+// Replacing a file only by a complete new one: the one way every save in the system writes.
+
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace standin {
+
+// Writes `content` to a temporary file beside `path` ("~<name>.<number>.tmp"), created 0600 before
+// anything is written, given the target's mode (a new file: `new_file_mode` less the umask) once complete,
+// flushed, and renamed over the target; the old file stays whole on every failure. A symbolic
+// link is followed: the file it names is replaced. Before writing, temporaries of the same name
+// pattern that an earlier save of this file left behind (killed mid-write: regular files of this
+// user that no save is writing) are removed.
+[[nodiscard]] bool ReplaceFileContent(const std::string& path, std::string_view content, mode_t new_file_mode = 0666);
+
+// The leftovers of interrupted saves of `target` that ReplaceFileContent would remove.
+[[nodiscard]] bool IsSaveTemporaryOf(const std::string& target_name, const std::string& name);
+
+}

@@ -1,0 +1,170 @@
+#include "standin/core/replace_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace standin {
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) { }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now, so that a failing close is seen.
+    bool Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view content)
+{
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t count = ::write(fd, content.data() + done, content.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+std::string TemporaryPrefix(const std::string& target_name) { return "~" + target_name + "."; }
+
+// A temporary file that a running save writes is held locked by it; one nobody holds was left by a
+// save that died. Only this user's regular files are touched.
+void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& target_name)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsSaveTemporaryOf(target_name, name))
+            continue;
+        const std::filesystem::path path = folder / name;
+        Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {}, named {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)
+            || opened.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+// Creates the temporary 0600 and holds it locked while the save writes it.
+int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary)
+{
+    std::random_device entropy;
+    const std::string prefix = TemporaryPrefix(target.filename().string());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = target.parent_path() / (prefix + std::to_string(entropy()) + ".tmp");
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        struct stat held {};
+        // Another save's clean-up may have taken it between the creation and the lock.
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && held.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+// What creating the file with open(..., mode) would have given. The mask is read, not set and
+// restored, so that other threads creating files meanwhile are not affected.
+mode_t NewFileMode(mode_t mode)
+{
+    mode_t mask = 022;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0) {
+            mask = mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
+            break;
+        }
+    return mode & 07777 & ~mask;
+}
+
+}
+
+bool IsSaveTemporaryOf(const std::string& target_name, const std::string& name)
+{
+    const std::string prefix = TemporaryPrefix(target_name);
+    const std::string suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0
+        || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
+bool ReplaceFileContent(const std::string& path, std::string_view content, mode_t new_file_mode)
+{
+    std::error_code error;
+    std::filesystem::path target(path);
+    if (target.filename().empty())
+        return false;
+    if (std::filesystem::is_symlink(target, error)) {
+        target = std::filesystem::canonical(target, error);
+        if (error)
+            return false;
+    }
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return false;
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    RemoveStaleTemporaries(folder, target.filename().string());
+
+    std::filesystem::path temporary;
+    Descriptor fd(CreateTemporaryBeside(target, temporary));
+    if (fd.get() < 0)
+        return false;
+    bool ok = WriteAll(fd.get(), content);
+    ok = ok && ::fchmod(fd.get(), exists ? existing.st_mode & 07777 : NewFileMode(new_file_mode)) == 0;
+    ok = ok && ::fsync(fd.get()) == 0;
+    // The lock goes with the close, after the rename: no clean-up takes a finished file.
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    ok = fd.Close() && ok;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    Descriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder_fd.get() >= 0)
+        ::fsync(folder_fd.get());
+    return true;
+}
+
+}
