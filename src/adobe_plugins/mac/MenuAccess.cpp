@@ -6,6 +6,7 @@
 #include "standin/toolkit/menus.h"
 
 #include <cstdio>
+#include <cstring>
 
 const CFStringRef kMenuAccessForceUpdateItem = CFSTR("^Apple^");
 const CFStringRef kMenuAccessRegexpBeginMarker = CFSTR("<");
@@ -46,9 +47,12 @@ CFStringRef CopyComparableTitle(AXUIElementRef element)
 {
     char text[500] = {};
     CFTypeRef title = CopyAttribute(element, kTitle);
-    if (title && CFGetTypeID(title) == CFStringGetTypeID()
-        && !CFStringGetCString(static_cast<CFStringRef>(title), text, sizeof text, kCFStringEncodingMacRoman))
+    const bool isText = title && CFGetTypeID(title) == CFStringGetTypeID();
+    if (isText && !CFStringGetCString(static_cast<CFStringRef>(title), text, sizeof text, kCFStringEncodingMacRoman))
         text[0] = '\0';
+    // One byte a character: the round trip gives the title back unchanged.
+    if (isText && CFIndex(std::strlen(text)) == CFStringGetLength(static_cast<CFStringRef>(title)))
+        return static_cast<CFStringRef>(title);
     if (title)
         CFRelease(title);
     return CFStringCreateWithCString(nullptr, text, kCFStringEncodingMacRoman);

@@ -112,6 +112,22 @@ TEST_F(MenuAccessTest, ChoicesFindTheItemWhicheverTitleTheHostUses)
     EXPECT_EQ(Presses(), (std::vector<Press> {{"^Image^Rotate Canvas^90 CW", true}}));
 }
 
+TEST_F(MenuAccessTest, TitlesOutsideTheRomanTextCountAsEmpty)
+{
+    Rename("^Edit^Cut", "Вырезать");
+    Rename("^Edit^Copy", std::string(500, 'C').c_str());
+    EXPECT_EQ(Exec("^Edit^Вырезать", false, false, false, false), kAXErrorIllegalArgument);
+    EXPECT_EQ(Exec(("^Edit^" + std::string(500, 'C')).c_str(), false, false, false, false), kAXErrorIllegalArgument);
+    // An empty last part finds the first of them.
+    EXPECT_EQ(Exec("^Edit^", false, false, false, false), kAXErrorSuccess);
+    EXPECT_EQ(Presses(), (std::vector<Press> {{"^Edit^Вырезать", true}}));
+    // 499 bytes still convert.
+    Rename(("^Edit^" + std::string(500, 'C')).c_str(), std::string(499, 'C').c_str());
+    standin::ax::ClearPresses();
+    EXPECT_EQ(Exec(("^Edit^" + std::string(499, 'c')).c_str(), false, false, false, false), kAXErrorSuccess);
+    EXPECT_EQ(Presses().size(), 1u);
+}
+
 TEST_F(MenuAccessTest, ReuseCachedPressesTheLastFoundItem)
 {
     ASSERT_EQ(Exec("^Edit^Transform^Scale", false, false, false, false), kAXErrorSuccess);
