@@ -291,7 +291,7 @@ void ResetModel()
     model.actionLog.clear();
     model.alerts.clear();
     model.notifierLog.clear();
-    standin::toolkit::SetRootMenu(nullptr);
+    standin::toolkit::ClearMenuBar();
 }
 
 const std::vector<Tool>& Tools() { return detail::ToolTable(); }

@@ -112,6 +112,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         });
         RunApplicationEventLoop();
+        standin::toolkit::ClearMenuBar();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "SuiteHost: %s\n", error.what());
         return 1;

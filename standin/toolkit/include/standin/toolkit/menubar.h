@@ -23,6 +23,8 @@ void SetRootMenu(MenuRef menu);
 // A new root menu with one item per menu, titled as the menu, the menu as its submenu
 // (SetMenuBarFromNib does this).
 void SetRootMenuFromMenus(const std::vector<MenuRef>& menus);
+// No menu bar: the root menu and the menus a nib's menu bar made are released.
+void ClearMenuBar();
 
 enum class MenuBarChange { shown, hidden };
 // Every show or hide that changed the bar's visibility, oldest first.
