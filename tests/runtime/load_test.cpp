@@ -56,6 +56,21 @@ protected:
         return values;
     }
 
+    // The end of a connection can reach the client before its dispatch is counted.
+    long DispatchedOnceSettled(long expected)
+    {
+        long dispatched = -1;
+        for (int round = 0; round < 100; ++round) {
+            const auto report = Report();
+            const auto found = report.find("dispatched");
+            dispatched = found == report.end() ? -1 : found->second;
+            if (dispatched >= expected)
+                break;
+            usleep(50 * 1000);
+        }
+        return dispatched;
+    }
+
     // Opens `count` non-blocking connections at once and waits until all are connected.
     std::vector<int> ConnectAll(int count)
     {
@@ -133,8 +148,8 @@ TEST_F(LoadTest, AThousandClientsAtOnceAreEachDispatchedOnce)
     }
     EXPECT_EQ(ReadAllToEnd(fds, 30), kClients);
     CloseAll(fds);
+    EXPECT_EQ(DispatchedOnceSettled(kClients), kClients);
     const auto report = Report();
-    EXPECT_EQ(report.at("dispatched"), kClients);
     EXPECT_EQ(report.at("distinct"), kClients);
     EXPECT_EQ(report.at("repeated"), 0);
     std::printf("1000 clients at once: peak threads %ld, peak resident memory %ld kB\n", report.at("peak_threads"),
@@ -152,7 +167,7 @@ TEST_F(LoadTest, AThousandSilentClientsDoNotHoldUpAMessage)
     EXPECT_EQ(ReadAllToEnd(speaker, 10), 1);
     // Served while the silent ones still wait for their 2 s read time-out.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
-    EXPECT_EQ(Report().at("dispatched"), 1);
+    EXPECT_EQ(DispatchedOnceSettled(1), 1);
     CloseAll(speaker);
 
     EXPECT_EQ(ReadAllToEnd(silent, 30), kClients); // each dropped after its time-out
@@ -162,8 +177,8 @@ TEST_F(LoadTest, AThousandSilentClientsDoNotHoldUpAMessage)
     shutdown(after[0], SHUT_WR);
     EXPECT_EQ(ReadAllToEnd(after, 10), 1);
     CloseAll(after);
+    EXPECT_EQ(DispatchedOnceSettled(2), 2);
     const auto report = Report();
-    EXPECT_EQ(report.at("dispatched"), 2);
     std::printf("1000 silent clients: peak threads %ld, peak resident memory %ld kB\n", report.at("peak_threads"),
                 report.at("vmhwm_kb"));
 }

@@ -89,4 +89,13 @@ std::size_t HotKeyCount()
     return g_hotKeys.size();
 }
 
+std::vector<RegisteredHotKey> RegisteredHotKeys()
+{
+    std::lock_guard lock(g_hotKeysMutex);
+    std::vector<RegisteredHotKey> registered;
+    for (auto& held : g_hotKeys)
+        registered.push_back(RegisteredHotKey { held->keyCode, held->modifiers, held->id });
+    return registered;
+}
+
 }

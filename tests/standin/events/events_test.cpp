@@ -347,4 +347,23 @@ TEST(HotKeys, RegisterPressAndUnregister)
     EXPECT_FALSE(standin::events::PressHotKey(48, controlKey));
 }
 
+TEST(HotKeys, InvalidKeyCodesAreRefusedAndRegistrationsAreListed)
+{
+    EventHotKeyRef refused = nullptr;
+    EXPECT_EQ(RegisterEventHotKey(0x80, cmdKey, EventHotKeyID { 'Crvt', 1 }, GetApplicationEventTarget(), 0, &refused),
+        eventHotKeyInvalidErr);
+    EventHotKeyRef space = nullptr;
+    ASSERT_EQ(RegisterEventHotKey(49, cmdKey | alphaLock, EventHotKeyID { 'Crvt', 7 }, GetApplicationEventTarget(), 0,
+                  &space),
+        noErr);
+    const auto registered = standin::events::RegisteredHotKeys();
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0].keyCode, 49u);
+    EXPECT_EQ(registered[0].modifiers, UInt32(cmdKey));
+    EXPECT_EQ(registered[0].id.signature, UInt32('Crvt'));
+    EXPECT_EQ(registered[0].id.id, 7u);
+    EXPECT_EQ(UnregisterEventHotKey(space), noErr);
+    EXPECT_TRUE(standin::events::RegisteredHotKeys().empty());
+}
+
 }

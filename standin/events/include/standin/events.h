@@ -7,6 +7,8 @@
 #include "standin/desc_types.h"
 #include "standin/toolkit_refs.h"
 
+#include <vector>
+
 using EventClass = UInt32;
 using EventKind = UInt32;
 using EventParamName = OSType;
@@ -150,6 +152,8 @@ enum : EventKind {
     kEventAppDeactivated = 2,
     kEventAppQuit = 3,
     kEventAppFrontSwitched = 7,
+    kEventSystemUserSessionActivated = 10,
+    kEventSystemUserSessionDeactivated = 11,
     kEventCommandProcess = 1,
     kEventCommandUpdateStatus = 2,
     kEventControlDraw = 4,
@@ -328,6 +332,13 @@ int RunUntilIdle(int limit = 1000);
 bool PressHotKey(UInt32 keyCode, UInt32 modifiers);
 // Registered hot keys, for tests.
 std::size_t HotKeyCount();
+struct RegisteredHotKey {
+    UInt32 keyCode;
+    UInt32 modifiers; // as matched: command, shift, option and control only
+    EventHotKeyID id;
+};
+// In registration order.
+std::vector<RegisteredHotKey> RegisteredHotKeys();
 
 // The next InstallEventLoopTimer (any thread) answers `error` and installs nothing.
 void FailNextTimerInstall(OSStatus error);
