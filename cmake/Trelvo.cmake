@@ -224,3 +224,22 @@ function(trelvo_fuzz)
     set_tests_properties(${F_NAME}_run PROPERTIES LABELS fuzz TIMEOUT 600)
   endif()
 endfunction()
+
+# trelvo_suitehost_plugin(<target> BUNDLE <name> [ENTRY <symbol>] SOURCES <files...>)
+# A plug-in module of the suite-based hosts in its bundle folder
+# (<binary dir>/<name>.plugin/Contents/MacOS/<name>): it exports its entry point only, keeps the
+# units it carries private, and joins the loadability check. Its build copy names the stand-in
+# library folder by its absolute path, since tests copy it into host folders anywhere.
+function(trelvo_suitehost_plugin target)
+  cmake_parse_arguments(P "" "BUNDLE;ENTRY" "SOURCES" ${ARGN})
+  if(NOT P_ENTRY)
+    set(P_ENTRY AutoPluginMain)
+  endif()
+  add_library(${target} MODULE ${P_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX "" OUTPUT_NAME "${P_BUNDLE}"
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/${P_BUNDLE}.plugin/Contents/MacOS"
+    BUILD_RPATH_USE_ORIGIN OFF
+    TRELVO_PLUGIN_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/${P_BUNDLE}.plugin")
+  trelvo_deliverable(${target} C ${P_ENTRY})
+endfunction()

@@ -24,9 +24,9 @@ Boolean AXAPIEnabled()
 
 namespace standin::ax {
 
-void SetAPIEnabled(bool on)
+void SetAPIEnabled(bool enabled)
 {
-    gEnabled = on;
+    gEnabled = enabled;
 }
 
 }

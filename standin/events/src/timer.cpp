@@ -3,6 +3,7 @@
 #include "standin/loop.h"
 
 #include <unordered_map>
+#include <utility>
 
 namespace standin::events::detail {
 standin::RunLoop& LoopOf(EventLoopRef loop);
@@ -24,6 +25,7 @@ namespace {
 std::mutex g_timersMutex;
 std::unordered_map<std::uint64_t, std::shared_ptr<OpaqueEventLoopTimerRef>> g_timers;
 std::uint64_t g_nextKey = 1;
+OSStatus g_failNextInstall = noErr;
 
 std::shared_ptr<OpaqueEventLoopTimerRef> Find(EventLoopTimerRef timer)
 {
@@ -71,6 +73,11 @@ OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval fireDelay, 
 {
     if (!loop || !proc)
         return paramErr;
+    {
+        std::lock_guard lock(g_timersMutex);
+        if (g_failNextInstall != noErr)
+            return std::exchange(g_failNextInstall, noErr);
+    }
     auto timer = std::make_shared<OpaqueEventLoopTimerRef>();
     timer->loop = &LoopOf(loop);
     timer->proc = proc;
@@ -112,4 +119,10 @@ OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer)
         held->loop->RemoveTimer(held->armed);
     g_timers.erase(held->key);
     return noErr;
+}
+
+void standin::events::FailNextTimerInstall(OSStatus error)
+{
+    std::lock_guard lock(g_timersMutex);
+    g_failNextInstall = error;
 }

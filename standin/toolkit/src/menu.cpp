@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <deque>
-#include <set>
+#include <unordered_set>
 
 using namespace standin::toolkit::detail;
 
@@ -24,9 +24,9 @@ CFTypeID MenuTypeID()
     return type;
 }
 
-std::set<MenuRef>& LiveMenus()
+std::unordered_set<MenuRef>& LiveMenus()
 {
-    static std::set<MenuRef> live;
+    static std::unordered_set<MenuRef> live;
     return live;
 }
 
@@ -141,6 +141,14 @@ OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title)
     if (menu->title)
         CFRelease(menu->title);
     menu->title = copy;
+    return noErr;
+}
+
+OSStatus CopyMenuTitleAsCFString(MenuRef menu, CFStringRef* outTitle)
+{
+    if (!Valid(menu) || !outTitle)
+        return paramErr;
+    *outTitle = menu->title ? CFStringCreateCopy(nullptr, menu->title) : CFStringCreateWithCString(nullptr, "", kCFStringEncodingUTF8);
     return noErr;
 }
 

@@ -200,6 +200,14 @@ OSStatus CreateNibReferenceFromPath(const char* path, IBNibRef* outNib)
 
 const std::vector<MenuRef>& MenuBar() { return MenuBarMenus(); }
 
+void ClearMenuBar()
+{
+    SetRootMenu(nullptr);
+    for (MenuRef menu : MenuBarMenus())
+        ReleaseMenu(menu);
+    MenuBarMenus().clear();
+}
+
 }
 
 OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef nibName, IBNibRef* outNib)
@@ -279,5 +287,6 @@ OSStatus SetMenuBarFromNib(IBNibRef nib, CFStringRef name)
             BuildMenu(node, &menu);
             MenuBarMenus().push_back(menu);
         }
+    standin::toolkit::SetRootMenuFromMenus(MenuBarMenus());
     return noErr;
 }

@@ -340,6 +340,9 @@ struct RegisteredHotKey {
 // In registration order.
 std::vector<RegisteredHotKey> RegisteredHotKeys();
 
+// The next InstallEventLoopTimer (any thread) answers `error` and installs nothing.
+void FailNextTimerInstall(OSStatus error);
+
 void SetKeyModifiers(UInt32 modifiers);
 void SetButtonState(UInt32 buttons);
 

@@ -37,6 +37,7 @@ EventTargetRef GetMenuEventTarget(MenuRef menu);
 OSStatus SetMenuFont(MenuRef menu, SInt16 fontID, UInt16 fontSize);
 OSStatus ChangeMenuAttributes(MenuRef menu, MenuAttributes setThese, MenuAttributes clearThese);
 OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title);
+OSStatus CopyMenuTitleAsCFString(MenuRef menu, CFStringRef* outTitle);
 
 OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemAttributes attributes,
     MenuCommand commandID, MenuItemIndex* outIndex);

@@ -1,0 +1,9 @@
+#pragma once
+// Values read back from the host.
+
+#include "standin/suitehost/suites.h"
+
+namespace qvx {
+// The value a tool's property had before a value stream; fixed at 10.
+double GetPreviousValueFromPS(DescriptorClassID tool, DescriptorKeyID property, DescriptorUnitID unit);
+}

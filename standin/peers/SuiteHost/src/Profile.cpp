@@ -1,0 +1,53 @@
+#include "Profile.h"
+
+#include "standin/cf.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace suitehost {
+
+namespace {
+
+std::string InfoString(CFBundleRef bundle, const char* key)
+{
+    CFStringRef name = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+    CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(bundle, name);
+    CFRelease(name);
+    if (!value || CFGetTypeID(value) != CFStringGetTypeID())
+        return {};
+    return standin::cf::ToUtf8(static_cast<CFStringRef>(value));
+}
+
+}
+
+Profile ReadProfile()
+{
+    CFBundleRef bundle = CFBundleGetMainBundle();
+    if (!bundle)
+        throw std::runtime_error("no application bundle");
+    Profile profile;
+    profile.name = InfoString(bundle, "SuiteHostProfile");
+    profile.signature = InfoString(bundle, "CFBundleSignature");
+    profile.version = InfoString(bundle, "SuiteHostVersion");
+    profile.bundleID = InfoString(bundle, "CFBundleIdentifier");
+    const fs::path executable = fs::read_symlink("/proc/self/exe");
+    const fs::path app = executable.parent_path().parent_path().parent_path();
+    if (app.extension() != ".app")
+        throw std::runtime_error("not inside an application bundle: " + executable.string());
+    profile.appPath = app.string();
+    profile.processName = app.stem().string();
+    if (profile.name == "image-editor") {
+        profile.hostCaller = "PS Photoshop";
+        profile.entryName = "AutoPluginMain";
+    } else {
+        throw std::runtime_error("unknown host profile \"" + profile.name + "\"");
+    }
+    if (profile.signature.size() != 4)
+        throw std::runtime_error("the bundle's signature is not four characters");
+    return profile;
+}
+
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A SuiteHost program run by a test: its host folder laid out under a given root (the application
+// bundle with the program, its Info.plist and menu bar template, and the plug-in bundles in the
+// "Plug-Ins" folder beside it), started in the current HOME and runtime folder, asked for its state
+// and given commands over its process socket.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace trelvo_helper::testing {
+class ChildProcess;
+}
+
+namespace suitehost::testing {
+
+class HostProcess {
+public:
+    // Lays out "<root>/Adobe Photoshop CS2/" with copies of `pluginBundles` and starts the host
+    // (with `args`) until it reports "ready". Throws std::runtime_error when it does not start.
+    HostProcess(const std::string& root, const std::vector<std::string>& pluginBundles,
+        const std::vector<std::string>& args = {});
+    ~HostProcess();
+
+    int pid() const;
+    std::string appPath() const { return m_app; }
+    // The state frame's lines by key.
+    std::map<std::string, std::string> State();
+    // "ok" or "error …".
+    std::string Command(const std::string& line);
+    // Sends "quit", reads the output to its end and waits for the exit status.
+    int Quit();
+    // Lines of standard output so far ("entry <plug-in>|<caller>|<selector>|<result>", "ready").
+    const std::vector<std::string>& output() const { return m_output; }
+
+private:
+    std::string m_app;
+    std::vector<std::string> m_output;
+    std::unique_ptr<trelvo_helper::testing::ChildProcess> m_child;
+};
+
+}

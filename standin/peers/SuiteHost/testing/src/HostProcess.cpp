@@ -1,0 +1,87 @@
+#include "suitehost/host_process.h"
+
+#include "standin/core.h"
+#include "standin/process/socket.h"
+#include "trelvo_helper/child_process.h"
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace suitehost::testing {
+
+namespace {
+
+std::string Ask(int pid, FourCharCode kind, const std::string& text)
+{
+    auto channel = standin::ProcessChannel::Open(pid);
+    if (!channel)
+        throw std::runtime_error("the host's socket is not there");
+    if (!channel->Send({kind, standin::Bytes(text.begin(), text.end())}))
+        throw std::runtime_error("the host did not take the frame");
+    auto reply = channel->Receive(standin::Clock::Now() + 10.0);
+    if (!reply)
+        throw std::runtime_error("the host did not answer");
+    return std::string(reply->payload.begin(), reply->payload.end());
+}
+
+}
+
+HostProcess::HostProcess(const std::string& root, const std::vector<std::string>& pluginBundles,
+    const std::vector<std::string>& args)
+{
+    const fs::path folder = fs::path(root) / "Adobe Photoshop CS2";
+    const fs::path app = folder / "Adobe Photoshop CS2.app";
+    m_app = app.string();
+    fs::create_directories(app / "Contents" / "MacOS");
+    fs::create_directories(app / "Contents" / "Resources");
+    fs::create_directories(folder / "Plug-Ins");
+    const auto overwrite = fs::copy_options::overwrite_existing;
+    fs::copy_file(SUITEHOST_PATH, app / "Contents" / "MacOS" / "SuiteHost", overwrite);
+    fs::copy_file(SUITEHOST_IMAGE_EDITOR_PLIST, app / "Contents" / "Info.plist", overwrite);
+    fs::copy_file(SUITEHOST_IMAGE_EDITOR_RESOURCES "/MainMenu.nib", app / "Contents" / "Resources" / "MainMenu.nib",
+        overwrite);
+    for (const std::string& bundle : pluginBundles)
+        fs::copy(bundle, folder / "Plug-Ins" / fs::path(bundle).filename(),
+            fs::copy_options::recursive | overwrite);
+    std::vector<std::string> argv {(app / "Contents" / "MacOS" / "SuiteHost").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    m_child = std::make_unique<trelvo_helper::testing::ChildProcess>(argv);
+    while (auto line = m_child->ReadLine(20.0)) {
+        m_output.push_back(*line);
+        if (*line == "ready")
+            return;
+    }
+    throw std::runtime_error("SuiteHost did not start");
+}
+
+HostProcess::~HostProcess() = default;
+
+int HostProcess::pid() const { return m_child->pid(); }
+
+std::map<std::string, std::string> HostProcess::State()
+{
+    std::map<std::string, std::string> state;
+    std::istringstream lines(Ask(pid(), 'SHst', ""));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            state[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return state;
+}
+
+std::string HostProcess::Command(const std::string& line) { return Ask(pid(), 'SHdo', line); }
+
+int HostProcess::Quit()
+{
+    Command("quit");
+    while (auto line = m_child->ReadLine(20.0))
+        m_output.push_back(*line);
+    return m_child->Wait(false);
+}
+
+}

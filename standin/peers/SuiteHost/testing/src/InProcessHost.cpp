@@ -1,0 +1,34 @@
+#include "suitehost/testing.h"
+
+#include "standin/ax.h"
+#include "standin/core.h"
+#include "standin/toolkit/menubar.h"
+#include "standin/toolkit/menus.h"
+
+#include <stdexcept>
+
+namespace suitehost::testing {
+
+InProcessImageEditor::InProcessImageEditor(const std::string& pluginBundlePath)
+{
+    standin::suitehost::ResetModel();
+    if (standin::suitehost::LoadMenuBar(SUITEHOST_IMAGE_EDITOR_RESOURCES "/MainMenu.nib") != noErr)
+        throw std::runtime_error("the image editor's menu bar template did not load");
+    m_message = standin::suitehost::MessageFor(standin::suitehost::RegisterPlugin(pluginBundlePath));
+    standin::ax::SetAPIEnabled(true);
+    standin::ax::ClearPresses();
+    standin::toolkit::ClearMenuBarHistory();
+    standin::Clock::UseVirtual(true);
+}
+
+InProcessImageEditor::~InProcessImageEditor()
+{
+    ShowMenuBar();
+    while (standin::toolkit::ScreenUpdatesDisabledDepth() > 0)
+        EnableScreenUpdates();
+    standin::ax::SetAPIEnabled(true);
+    standin::suitehost::ResetModel();
+    standin::Clock::UseVirtual(false);
+}
+
+}

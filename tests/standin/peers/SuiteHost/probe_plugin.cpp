@@ -1,0 +1,66 @@
+// A plug-in that records what its host does with it: every call as an alert, an event handler of
+// its own on the application target, and suites acquired and released.
+
+#include "standin/events.h"
+#include "standin/suitehost/suites.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+SPBasicSuite* gBasic = nullptr;
+EventHandlerRef gHandler = nullptr;
+
+void Alert(const std::string& text)
+{
+    const void* suite = nullptr;
+    if (gBasic && gBasic->AcquireSuite(kADMBasicSuite, kADMBasicSuiteVersion, &suite) == kSPNoError) {
+        static_cast<const ADMBasicSuite8*>(suite)->MessageAlert(text.c_str());
+        gBasic->ReleaseSuite(kADMBasicSuite, kADMBasicSuiteVersion);
+    }
+}
+
+OSStatus ProbeEvent(EventHandlerCallRef, EventRef event, void*)
+{
+    Alert("probe event " + std::to_string(GetEventKind(event)));
+    return noErr;
+}
+
+// 0 when the host gives the action suites and refuses what it does not have.
+SPErr ExerciseSuites()
+{
+    const void* control = nullptr;
+    const void* descriptor = nullptr;
+    const void* unknown = nullptr;
+    SPErr result = kSPNoError;
+    if (gBasic->AcquireSuite(kPSActionControlSuite, kPSActionControlSuiteVersion, &control) != kSPNoError
+        || gBasic->AcquireSuite(kPSActionDescriptorSuite, kPSActionDescriptorSuiteVersion, &descriptor) != kSPNoError)
+        result = 1;
+    if (gBasic->AcquireSuite("Probe No Such Suite", 1, &unknown) != kSPSuiteNotFoundError
+        || gBasic->AcquireSuite(kADMBasicSuite, 99, &unknown) != kSPSuiteNotFoundError)
+        result = 2;
+    if (control)
+        gBasic->ReleaseSuite(kPSActionControlSuite, kPSActionControlSuiteVersion);
+    if (descriptor)
+        gBasic->ReleaseSuite(kPSActionDescriptorSuite, kPSActionDescriptorSuiteVersion);
+    return result;
+}
+
+}
+
+extern "C" SPErr AutoPluginMain(const char* caller, const char* selector, void* message)
+{
+    gBasic = static_cast<SPMessageData*>(message)->basic;
+    Alert(std::string("probe ") + caller + " " + selector);
+    if (gBasic->IsEqual(caller, kSPInterfaceCaller) && gBasic->IsEqual(selector, kSPStartupSelector)) {
+        static const EventTypeSpec kProbeEvent {'Prob', 1};
+        InstallApplicationEventHandler(ProbeEvent, 1, &kProbeEvent, nullptr, &gHandler);
+        return ExerciseSuites();
+    }
+    if (gBasic->IsEqual(caller, kSPInterfaceCaller) && gBasic->IsEqual(selector, kSPShutdownSelector) && gHandler) {
+        RemoveEventHandler(gHandler);
+        gHandler = nullptr;
+    }
+    return kSPNoError;
+}
