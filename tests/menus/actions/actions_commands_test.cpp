@@ -2,6 +2,8 @@
 
 #include "menus/ActionsPalette.h"
 
+#include "testsupport/recording_tracer.h"
+
 #include <standin/opentop/tracer.h>
 
 #include <gtest/gtest.h>
@@ -56,22 +58,9 @@ TEST(ActionsCommands, PaletteFillsTheActionsSetReplacingLeadingNestedSets)
     EXPECT_EQ(actions.size_Command(), 1u);
 }
 
-class RecordingTracer : public ot::Tracer {
-public:
-    std::vector<std::string> lines;
-
-protected:
-    void traceMessage(short section, short level, const std::string& text) override
-    {
-        EXPECT_EQ(section, 16);
-        EXPECT_EQ(level, 20);
-        lines.push_back(text);
-    }
-};
-
 TEST(ActionsCommands, AFailedReadingKeepsWhatWasReadAndReportsOnce)
 {
-    auto tracer = ot::MakeRef<RecordingTracer>();
+    auto tracer = ot::MakeRef<trelvo::test::RecordingTracer>(16, 20);
     ot::Tracer::SetTracer(tracer);
     ot::Tracer::SetLevel(20);
     ot::Tracer::Enable(true);

@@ -2,6 +2,8 @@
 
 #include "wheel/SkinLoading.h"
 
+#include "testsupport/recording_tracer.h"
+
 #include <standin/opentop/tracer.h>
 #include <standin/ppx/exceptions.h>
 
@@ -216,22 +218,9 @@ TEST_F(SkinTest, SameNamedSkinsInDifferentPlacesAreTwoSkins)
     EXPECT_DOUBLE_EQ(other.Skin()->size.width, 20);
 }
 
-class RecordingTracer : public ot::Tracer {
-public:
-    std::vector<std::string> lines;
-
-protected:
-    void traceMessage(short section, short level, const std::string& text) override
-    {
-        EXPECT_EQ(section, 16);
-        EXPECT_EQ(level, 20);
-        lines.push_back(text);
-    }
-};
-
 TEST_F(SkinTest, RefusedSkinsKeepThePreviousOneAndAreTraced)
 {
-    auto tracer = ot::MakeRef<RecordingTracer>();
+    auto tracer = ot::MakeRef<trelvo::test::RecordingTracer>(16, 20);
     ot::Tracer::SetTracer(tracer);
     ot::Tracer::SetLevel(20);
     ot::Tracer::Enable(true);

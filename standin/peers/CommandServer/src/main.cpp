@@ -7,6 +7,7 @@
 
 #include "ControlService.h"
 #include "standin/loop.h"
+#include "standin/loop/termination.h"
 #include "standin/process/registry.h"
 
 #include <charconv>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <memory>
 #include <poll.h>
-#include <sys/signalfd.h>
 
 namespace {
 
@@ -47,12 +47,7 @@ int main(int argc, char** argv)
         return Usage();
 
     // SIGTERM and SIGINT end the loop, so the record goes with the process.
-    sigset_t stopping;
-    sigemptyset(&stopping);
-    sigaddset(&stopping, SIGTERM);
-    sigaddset(&stopping, SIGINT);
-    sigprocmask(SIG_BLOCK, &stopping, nullptr);
-    const int signals = signalfd(-1, &stopping, SFD_CLOEXEC | SFD_NONBLOCK);
+    const int signals = standin::BlockTerminationSignals();
 
     auto& loop = standin::RunLoop::Main();
     try {

@@ -15,6 +15,7 @@
 #include "standin/cf.h"
 #include "standin/events.h"
 #include "standin/loop.h"
+#include "standin/loop/termination.h"
 #include "standin/process/registry.h"
 #include "standin/suitehost/host.h"
 #include "standin/toolkit.h"
@@ -24,22 +25,11 @@
 #include <cstring>
 #include <filesystem>
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int BlockTerminationSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-}
 
 // The stand-ins' process-wide objects are made before any plug-in's function-static objects,
 // so they are destroyed after them at exit.
@@ -78,7 +68,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const int signals = BlockTerminationSignals();
+    const int signals = standin::BlockTerminationSignals();
     try {
         const suitehost::Profile profile = suitehost::ReadProfile();
         auto registration = standin::RegisterProcess(profile.processName, Signature(profile.signature), profile.bundleID);
