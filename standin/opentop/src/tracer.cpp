@@ -81,16 +81,16 @@ void Tracer::SetLevel(short level)
     State().level = level;
 }
 
-TraceHelper::TraceHelper(std::string name, const std::string& specification) : m_name(std::move(name))
+TraceHelper::TraceHelper(std::string name, const std::string& settings) : m_name(std::move(name))
 {
-    const auto file = specification.find("file=");
-    std::istringstream options(specification.substr(0, file));
+    const auto file = settings.find("file=");
+    std::istringstream options(settings.substr(0, file));
     for (std::string word; options >> word;)
         if (word == "flush")
             m_flush = true;
-    if (file == std::string::npos || file + 5 == specification.size())
-        throw IOException("trace specification names no file: " + specification);
-    const std::string path = specification.substr(file + 5);
+    if (file == std::string::npos || file + 5 == settings.size())
+        throw IOException("trace settings name no file: " + settings);
+    const std::string path = settings.substr(file + 5);
     m_file = std::fopen(path.c_str(), "ae");
     if (!m_file)
         throw IOException(ErrnoMessage(path.c_str(), errno));

@@ -25,12 +25,12 @@ protected:
     virtual void traceMessage(short section, short level, const std::string& text) = 0;
 };
 
-// Writes each line to a file. The specification is words separated by blanks: "flush" writes every
+// Writes each line to a file. Its settings are words separated by blanks: "flush" writes every
 // line through at once, and "file=" takes the rest of the text as the file's path.
 class TraceHelper : public Tracer {
 public:
-    // Throws IOException when the specification names no file or the file cannot be opened.
-    TraceHelper(std::string name, const std::string& specification);
+    // Throws IOException when the settings name no file or the file cannot be opened.
+    TraceHelper(std::string name, const std::string& settings);
     ~TraceHelper() override;
     const std::string& getName() const { return m_name; }
 
