@@ -100,6 +100,12 @@ void SetInstallFailure(OSErr error)
     state.failure = error;
 }
 
+void DismissAll()
+{
+    for (const auto& alert : ShownAlerts())
+        Dismiss(alert.request);
+}
+
 void Reset()
 {
     auto& state = Shared();

@@ -48,6 +48,8 @@ std::vector<ShownAlert> ShownAlerts();
 // Dismisses a shown alert as the user would: it disappears and its response routine runs on the
 // main loop at its next pass. False when the request is not shown.
 bool Dismiss(NMRec* request);
+// Dismisses every shown alert, oldest first (ours).
+void DismissAll();
 // Makes the next NMInstall calls fail with `error` (noErr: succeed again).
 void SetInstallFailure(OSErr error);
 // Forgets all shown alerts without running their routines.

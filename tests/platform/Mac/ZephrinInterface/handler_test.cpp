@@ -100,8 +100,7 @@ protected:
     {
         RemoveEventHandler(m_handler);
         standin::events::SetKeyModifiers(0);
-        for (auto& alert : standin::notification::ShownAlerts())
-            standin::notification::Dismiss(alert.request);
+        standin::notification::DismissAll();
         standin::events::RunUntilIdle();
         standin::notification::Reset();
         qvx::gDeviceState.clientID = 0;

@@ -15,8 +15,7 @@ protected:
     void SetUp() override { standin::notification::Reset(); }
     void TearDown() override
     {
-        for (auto& alert : standin::notification::ShownAlerts())
-            standin::notification::Dismiss(alert.request);
+        standin::notification::DismissAll();
         standin::RunLoop::Main().RunOnce(0);
         standin::notification::Reset();
         ASSERT_EQ(trl::FBAAlert::_openedCount.load(), 0);
