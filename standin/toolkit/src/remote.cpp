@@ -1,6 +1,7 @@
 #include "internal.h"
 
 #include "standin/process/socket.h"
+#include "standin/toolkit/pointer_input.h"
 #include "standin/toolkit/remote.h"
 
 #include <mutex>
@@ -98,6 +99,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kMouseStepsFrame, MouseSteps);
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
+        ServePointerInput();
     });
 }
 
