@@ -2,24 +2,27 @@
 
 #include "standin/toolkit/help_tags.h"
 
-#include <map>
+#include <cstring>
 
 using namespace standin::toolkit::detail;
 
 namespace {
 
-std::map<ControlRef, HMControlContentUPP>& Callbacks()
-{
-    static std::map<ControlRef, HMControlContentUPP> callbacks;
-    return callbacks;
-}
+// Kept among the control's properties, so that it ends with the control.
+const std::pair<OSType, OSType> kCallbackProperty { 'HMgr', 'ccbk' };
 
 unsigned g_hides = 0;
 
 HMControlContentUPP CallbackOf(ControlRef control)
 {
-    const auto found = Callbacks().find(control);
-    return found != Callbacks().end() && IsLiveControl(control) ? found->second : nullptr;
+    if (!IsLiveControl(control))
+        return nullptr;
+    const auto found = control->properties.find(kCallbackProperty);
+    if (found == control->properties.end() || found->second.size() != sizeof(HMControlContentUPP))
+        return nullptr;
+    HMControlContentUPP callback = nullptr;
+    std::memcpy(&callback, found->second.data(), sizeof callback);
+    return callback;
 }
 
 std::string Utf8(CFStringRef text)
@@ -34,10 +37,13 @@ OSStatus HMInstallControlContentCallback(ControlRef control, HMControlContentUPP
 {
     if (!IsLiveControl(control))
         return errUnknownControl;
-    if (callback)
-        Callbacks()[control] = callback;
-    else
-        Callbacks().erase(control);
+    if (callback) {
+        std::vector<unsigned char> bytes(sizeof callback);
+        std::memcpy(bytes.data(), &callback, sizeof callback);
+        control->properties[kCallbackProperty] = std::move(bytes);
+    } else {
+        control->properties.erase(kCallbackProperty);
+    }
     return noErr;
 }
 

@@ -6,6 +6,7 @@
 #include "wheel/orbimenuMgr.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -109,7 +110,8 @@ void orbimenuWheel::OpenMenuWheel(const PPx::CFString& menuPath)
         if (!wheel.IsVisible() && sameMenu) {
             wheel.LoadMenu(shown, static_cast<unsigned short>(0));
         } else {
-            const PPx::CFString setName = file.GetParent().GetName();
+            // Named from the path: a set without default menus has no such folder.
+            const PPx::CFString setName(std::filesystem::path(file.GetPOSIXPath()).parent_path().filename().string());
             const trl::auto_retained<orbimenuMenuCmds> palette(orbimenuMenuCmds::GetCmdSet(setName));
             palette->LoadCommands(orbimenu::kSetFolder);
             const trl::auto_retained<orbimenuMenu> menu(orbimenuMenu::CreateMenu(file, nullptr));
@@ -142,6 +144,8 @@ orbimenuWheel* orbimenuWheel::CreateWheel()
         DisposeWindow(window);
         return nullptr;
     }
+    // The platform's image view ignores clicks; the wheel's presses must reach its track handler.
+    HIViewChangeFeatures(imageView, 0, kHIViewFeatureIgnoresClicks);
     HIViewRef root = HIViewGetRoot(window);
     HIViewAddSubview(root, imageView);
     CFRelease(imageView); // the window's view tree holds it

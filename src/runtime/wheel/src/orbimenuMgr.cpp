@@ -138,9 +138,11 @@ OSStatus orbimenuMgr::DoWindowHidden(PPx::SysCarbonEvent&, WindowRef)
     return eventNotHandledErr;
 }
 
-OSStatus orbimenuMgr::DoWindowClosed(PPx::SysCarbonEvent&, WindowRef)
+OSStatus orbimenuMgr::DoWindowClosed(PPx::SysCarbonEvent&, WindowRef window)
 {
-    if (!orbimenuWheel::sCurrentWheel) {
+    const auto* current = dynamic_cast<const orbimenuWheelMac*>(orbimenuWheel::sCurrentWheel.get());
+    // Only the current wheel's own window gives it up.
+    if (!orbimenuWheel::sCurrentWheel || (current && current->Window() != window)) {
         std::fputs("** Orphaned orbimenu closed **\n", stderr);
         return eventNotHandledErr;
     }
