@@ -45,10 +45,16 @@ namespace standin::events::detail {
 // Guards every target's handler list and the set of live handlers.
 std::recursive_mutex& HandlerMutex();
 
-// The event being dispatched on this thread is pushed here for GetCurrentEvent.
+// The event being dispatched on this thread is pushed here for GetCurrentEvent. The scopes chain
+// through the stack, so dispatching stays possible while the thread's storage is torn down at exit.
 struct CurrentEventScope {
     explicit CurrentEventScope(EventRef event);
     ~CurrentEventScope();
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+    EventRef event;
+    CurrentEventScope* outer;
 };
 
 }

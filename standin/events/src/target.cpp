@@ -13,7 +13,7 @@ std::recursive_mutex& HandlerMutex()
 
 namespace {
 
-thread_local std::vector<EventRef> t_currentEvents;
+thread_local CurrentEventScope* t_currentScope = nullptr;
 
 std::unordered_set<const OpaqueEventHandlerRef*>& LiveHandlers()
 {
@@ -23,10 +23,10 @@ std::unordered_set<const OpaqueEventHandlerRef*>& LiveHandlers()
 
 }
 
-CurrentEventScope::CurrentEventScope(EventRef event) { t_currentEvents.push_back(event); }
-CurrentEventScope::~CurrentEventScope() { t_currentEvents.pop_back(); }
+CurrentEventScope::CurrentEventScope(EventRef current) : event(current), outer(t_currentScope) { t_currentScope = this; }
+CurrentEventScope::~CurrentEventScope() { t_currentScope = outer; }
 
-EventRef TopCurrentEvent() { return t_currentEvents.empty() ? nullptr : t_currentEvents.back(); }
+EventRef TopCurrentEvent() { return t_currentScope ? t_currentScope->event : nullptr; }
 
 bool IsLive(const OpaqueEventHandlerRef* handler) { return LiveHandlers().count(handler) != 0; }
 void AddLive(const OpaqueEventHandlerRef* handler) { LiveHandlers().insert(handler); }
