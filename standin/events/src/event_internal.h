@@ -28,6 +28,7 @@ struct OpaqueEventHandlerRef {
     void* userData = nullptr;
     std::vector<EventTypeSpec> types;
     bool removed = false;
+    bool handedOut = false; // its reference was given to the installer
 
     bool Handles(EventClass eventClass, EventKind kind) const;
 };

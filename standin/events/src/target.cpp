@@ -1,6 +1,7 @@
 #include "event_internal.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace standin::events::detail {
@@ -14,6 +15,14 @@ std::recursive_mutex& HandlerMutex()
 namespace {
 
 thread_local CurrentEventScope* t_currentScope = nullptr;
+
+// Handlers ended with their target whose installer still holds the reference: kept until it is
+// removed, so that no later handler is made at that address and removed in its place.
+std::unordered_map<const OpaqueEventHandlerRef*, std::shared_ptr<OpaqueEventHandlerRef>>& EndedHandlers()
+{
+    static auto& ended = *new std::unordered_map<const OpaqueEventHandlerRef*, std::shared_ptr<OpaqueEventHandlerRef>>;
+    return ended;
+}
 
 std::unordered_set<const OpaqueEventHandlerRef*>& LiveHandlers()
 {
@@ -151,6 +160,7 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP proc, ItemCo
     std::lock_guard lock(HandlerMutex());
     AddLive(handler.get());
     target->handlers.push_back(handler);
+    handler->handedOut = outRef != nullptr;
     if (outRef)
         *outRef = handler.get();
     return noErr;
@@ -159,8 +169,10 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP proc, ItemCo
 OSStatus RemoveEventHandler(EventHandlerRef handler)
 {
     std::lock_guard lock(HandlerMutex());
-    if (!handler || !IsLive(handler))
+    if (!handler || !IsLive(handler)) {
+        EndedHandlers().erase(handler);
         return paramErr;
+    }
     handler->removed = true;
     DropLive(handler);
     auto& handlers = handler->target->handlers;
@@ -280,6 +292,8 @@ void RemoveAllHandlers(EventTargetRef target)
     for (auto& handler : target->handlers) {
         handler->removed = true;
         DropLive(handler.get());
+        if (handler->handedOut)
+            EndedHandlers()[handler.get()] = handler;
     }
     target->handlers.clear();
 }

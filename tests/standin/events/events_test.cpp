@@ -367,3 +367,40 @@ TEST(HotKeys, InvalidKeyCodesAreRefusedAndRegistrationsAreListed)
 }
 
 }
+
+namespace {
+
+OSStatus CountCall(EventHandlerCallRef, EventRef, void* count)
+{
+    ++*static_cast<int*>(count);
+    return noErr;
+}
+
+}
+
+// A handler ended with its target keeps its address until its installer removes it, so removing
+// it late never takes away a handler made since.
+TEST(EventTargets, RemovingAHandlerEndedWithItsTargetSparesLaterHandlers)
+{
+    const EventTypeSpec spec { 'test', 1 };
+    for (int round = 0; round < 50; ++round) {
+        auto ended = standin::events::NewTarget();
+        EventHandlerRef stale = nullptr;
+        int staleCalls = 0;
+        ASSERT_EQ(InstallEventHandler(ended.get(), CountCall, 1, &spec, &staleCalls, &stale), noErr);
+        standin::events::RemoveAllHandlers(ended.get());
+        ended.reset();
+
+        auto live = standin::events::NewTarget();
+        EventHandlerRef current = nullptr;
+        int calls = 0;
+        ASSERT_EQ(InstallEventHandler(live.get(), CountCall, 1, &spec, &calls, &current), noErr);
+        EXPECT_EQ(RemoveEventHandler(stale), paramErr);
+        EventRef event = nullptr;
+        CreateEvent(nullptr, 'test', 1, 0, kEventAttributeNone, &event);
+        EXPECT_EQ(SendEventToEventTarget(event, live.get()), noErr);
+        ReleaseEvent(event);
+        EXPECT_EQ(calls, 1);
+        RemoveEventHandler(current);
+    }
+}

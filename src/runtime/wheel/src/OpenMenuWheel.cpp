@@ -115,7 +115,11 @@ void orbimenuWheel::OpenMenuWheel(const PPx::CFString& menuPath)
             const trl::auto_retained<orbimenuMenuCmds> palette(orbimenuMenuCmds::GetCmdSet(setName));
             palette->LoadCommands(orbimenu::kSetFolder);
             const trl::auto_retained<orbimenuMenu> menu(orbimenuMenu::CreateMenu(file, nullptr));
+            const trl::auto_retained<orbimenuMenuCmds> previous(wheel.Palette());
             wheel.LoadMenu(menu.get(), palette.get());
+            // The replaced palette was made for the wheel alone; its commands hold it until flushed.
+            if (previous && previous.get() != palette.get())
+                previous->Flush();
         }
         if (!wheel.HasSkin()) {
             std::fprintf(stderr, "Trelvo orbimenu: no skin for %s\n", SystemText(menuPath).c_str());

@@ -152,6 +152,7 @@ OSStatus orbimenuMgr::DoWindowClosed(PPx::SysCarbonEvent&, WindowRef window)
     // A window closed by other means than the wheel's deletion leaves a wheel nobody holds.
     auto* control = dynamic_cast<orbimenuWheelMac*>(wheel);
     if (control && !control->IsBeingDestroyed()) {
+        control->WindowClosed();
         class DeferredDelete : public PPx::Timer {
         public:
             explicit DeferredDelete(orbimenuWheel* doomed) : mDoomed(doomed) {}

@@ -37,10 +37,22 @@ orbimenuWheelMac::~orbimenuWheelMac()
 {
     mBeingDestroyed = true;
     if (InRuntimeMode()) {
+        // The opener's palettes are the wheel's own; their commands hold them until flushed.
+        if (mPalette)
+            mPalette->Flush();
         WindowRef window = Window();
         if (IsValidWindowPtr(window))
             DisposeWindow(window);
     }
+}
+
+void orbimenuWheelMac::WindowClosed()
+{
+    mouseMovedHandler.Remove();
+    Timer::Remove();
+    if (mPalette)
+        mPalette->Flush();
+    control = nullptr;
 }
 
 void orbimenuWheelMac::Initialize()

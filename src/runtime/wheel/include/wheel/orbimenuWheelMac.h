@@ -54,6 +54,9 @@ public:
     WindowRef Window() const { return HIViewGetWindow(control); }
     // True from the start of the destructor: the window-closed notice then comes from it.
     bool IsBeingDestroyed() const { return mBeingDestroyed; }
+    // The run-time window was closed by other means than this wheel's deletion: the view went with
+    // it, so the wheel stops following the mouse and gives up its palette until it is deleted.
+    void WindowClosed();
     // The wheel's value window or warning (replacing it deletes the previous one).
     void SetFeedbackWindow(std::unique_ptr<Trelvo::Hudlet> window) { mFeedbackWindow = std::move(window); }
 
