@@ -165,6 +165,16 @@ TEST_F(ManagerCommandTest, FeedbackOpensTheLocalizedURL)
     EXPECT_TRUE(standin::launch::Launches().empty());
 }
 
+TEST_F(ManagerCommandTest, ReinstallOpensTheInstallerPackageOfTheBundle)
+{
+    EXPECT_NE(Command('pIns'), noErr); // no package in the bundle
+    WriteFile(resources / "Install Trelvo plug-ins.pkg", "package");
+    EXPECT_EQ(Command('pIns'), noErr);
+    ASSERT_EQ(standin::launch::OpenedURLs().size(), 1u);
+    EXPECT_NE(standin::launch::OpenedURLs()[0].find("Install%20Trelvo%20plug-ins.pkg"), std::string::npos)
+        << standin::launch::OpenedURLs()[0];
+}
+
 TEST_F(ManagerCommandTest, PreferencesOpenTheOuterApplicationOrThePlainBundle)
 {
     const fs::path outer = env.root() / "Trelvo orbimenu.app";
