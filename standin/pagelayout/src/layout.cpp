@@ -75,6 +75,16 @@ UID Layout::AddPage(int32 docId, UID spread, const PMRect& bounds)
     return spread;
 }
 
+std::vector<SpreadState> Layout::Spreads(int32 docId)
+{
+    std::vector<SpreadState> spreads;
+    if (DocumentData* doc = FindDocument(docId)) {
+        for (const auto& [uid, spread] : doc->layout.spreads)
+            spreads.push_back({ uid, spread.inner, spread.innerToPasteboard, spread.pages });
+    }
+    return spreads;
+}
+
 UID Layout::AddItem(int32 docId, UID parent, const ItemSpec& spec)
 {
     DocumentData* doc = FindDocument(docId);

@@ -86,6 +86,13 @@ struct CommandRecord {
     ErrorCode status;
 };
 
+struct SpreadState {
+    UID uid;
+    PMRect inner;
+    PMMatrix innerToPasteboard;
+    std::vector<PMRect> pages;
+};
+
 struct Selection {
     std::vector<UID> items;
     UID story = kInvalidUID; // a text selection when set
@@ -98,6 +105,7 @@ public:
     // Spreads and pages of a document; pages in pasteboard coordinates.
     static UID AddSpread(int32 doc, const PMRect& inner, const PMMatrix& innerToPasteboard);
     static UID AddPage(int32 doc, UID spread, const PMRect& bounds);
+    static std::vector<SpreadState> Spreads(int32 doc);
     // An item under a spread or a group; kInvalidUID when the parent is neither.
     static UID AddItem(int32 doc, UID parent, const ItemSpec& spec);
     static UID AddGroup(int32 doc, UID parent);
