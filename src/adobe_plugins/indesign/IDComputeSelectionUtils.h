@@ -16,6 +16,8 @@ class IDComputeSelectionUtilsTestFriend;
 
 namespace qvx {
 
+class IDDynamicsManager;
+
 class IDComputeSelectionUtils {
 public:
     enum IDQuillonUserFlow : std::int32_t { kSelectingAnotherObject = 0, kDefaultNavFlow = 1 };
@@ -50,6 +52,8 @@ private:
     friend class ::TrelvoSuiteCSB;
     friend class ::TrelvoWindowSwitchObserver;
     friend class ::IDComputeSelectionUtilsTestFriend;
+    // A session begins on the front layout window.
+    friend class IDDynamicsManager;
 
     IDComputeSelectionUtils();
     const UIDList& currentItems() const;
