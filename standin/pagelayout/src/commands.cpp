@@ -10,6 +10,8 @@ namespace standin::pagelayout {
 namespace {
 
 constexpr ClassID kCommandBoss { 0x7F11B };
+// Sequences kept for undo; older ones are forgotten.
+constexpr std::size_t kUndoDepth = 100;
 
 class CommandImpl final : public CPMUnknown<ICommand> {
 public:
@@ -43,6 +45,14 @@ LayoutData* LayoutOfDocument(int32 doc)
 {
     DocumentData* data = FindDocument(doc);
     return data ? &data->layout : nullptr;
+}
+
+void Keep(ProcessorData& processor, SequenceData sequence)
+{
+    processor.done.push_back(std::move(sequence));
+    if (processor.done.size() > kUndoDepth)
+        processor.done.erase(processor.done.begin());
+    processor.undone.clear();
 }
 
 void Restore(const SequenceData& sequence, bool after)
@@ -91,8 +101,7 @@ ErrorCode Process(CommandData& data)
         SequenceData single { processor.nextSequence++, 0, data.doc, *layout, {} };
         data.apply(*layout);
         single.after = *layout;
-        processor.done.push_back(std::move(single));
-        processor.undone.clear();
+        Keep(processor, std::move(single));
         return kSuccess;
     }
     SequenceData& outermost = *processor.open.front();
@@ -175,8 +184,7 @@ ErrorCode CmdUtils::EndCommandSequence(ICommandSequence* sequence)
     if (processor.open.empty() && data->doc != 0) {
         if (LayoutData* layout = LayoutOfDocument(data->doc)) {
             data->after = *layout;
-            processor.done.push_back(std::move(*data));
-            processor.undone.clear();
+            Keep(processor, std::move(*data));
         }
     }
     return kSuccess;
