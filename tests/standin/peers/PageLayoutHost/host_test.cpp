@@ -104,6 +104,8 @@ TEST_F(PageLayoutHostTest, DocumentsBuiltWithCommandsReadBack)
         "document 1 \"Report.pld\" path \"/work/Report.pld\"\n"
         "  window 1 \"Report.pld:1 @ 100%\" zoom 100 scroll 0,0 content 80,100,880,700\n"
         "  window 2 \"Report.pld:2 @ 150%\" zoom 150 scroll 0,0 content 40,60,840,660\n"
+        "  selection 1 none\n"
+        "  selection 2 none\n"
         "toolbox 2 active 1\n"
         "  tool 0 \"Tool 0\" 0x1D100\n"
         "  tool 1 \"Tool 1\" 0x1D101\n"
@@ -113,6 +115,7 @@ TEST_F(PageLayoutHostTest, DocumentsBuiltWithCommandsReadBack)
         "  \"Report.pld:2 @ 150%\" visible 1\n"
         "    control 'wcnt' \"\" value 0 range 0..0\n"
         "application\n"
+        "commands\n"
         "effects\n");
     EXPECT_EQ(host.Quit(), 0);
 }
