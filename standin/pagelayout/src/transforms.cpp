@@ -1,6 +1,7 @@
 #include "transforms.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace standin::pagelayout {
 
@@ -115,7 +116,7 @@ CommandData RotateCommand(int32 doc, std::vector<UID> items, PMPoint ref, PMReal
         [=](ItemData& item) {
             const PMReal delta = angle - item.rotation;
             // The item turns around `ref`: its translation turns with it.
-            const PMReal r = delta * M_PI / 180;
+            const PMReal r = delta * std::numbers::pi / 180;
             const PMPoint t { item.translation.x - ref.x, item.translation.y - ref.y };
             item.translation = { ref.x + t.x * std::cos(r) - t.y * std::sin(r), ref.y + t.x * std::sin(r) + t.y * std::cos(r) };
             item.rotation = Normalised(angle);

@@ -107,7 +107,8 @@ std::optional<CommandReply> Run(const std::vector<std::string>& words)
         if (!n)
             return std::nullopt;
         const auto& v = *n;
-        return Made("spread", Layout::AddPage(int32(*doc), *uintAt(2), { v[0], v[1], v[2], v[3] }));
+        const bool ok = Layout::AddPage(int32(*doc), *uintAt(2), { v[0], v[1], v[2], v[3] }) != kInvalidUID;
+        return ok ? Done() : Refused("no such document or spread");
     }
     if (verb == "item" && doc && uintAt(2))
         return Item(words);
