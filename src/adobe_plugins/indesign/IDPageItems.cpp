@@ -8,15 +8,21 @@ constexpr int32 kBoundsOption = 1;
 
 IDPageItemHelper Helper(const UIDList& list, int32 index) { return IDPageItemHelper(list.GetDataBase(), list.At(index)); }
 
+template <class Test>
+bool AnyItem(const UIDList& list, Test test)
+{
+    for (int32 i = 0; i < list.Length(); ++i) {
+        if (test(Helper(list, i)))
+            return true;
+    }
+    return false;
+}
+
 }
 
 bool IDPageItems::areInsideBounds(IDPageItemHelper::BoundsReference reference) const
 {
-    for (int32 i = 0; i < _uidList.Length(); ++i) {
-        if (!Helper(_uidList, i).isInsideBounds(reference, -1))
-            return false;
-    }
-    return true;
+    return !AnyItem(_uidList, [reference](const IDPageItemHelper& item) { return !item.isInsideBounds(reference, -1); });
 }
 
 PMPoint IDPageItems::center() const
@@ -46,11 +52,7 @@ int IDPageItems::setRefPointToCenter(ILayoutControlData* layoutData) const
 
 bool IDPageItems::containSplines() const
 {
-    for (int32 i = 0; i < _uidList.Length(); ++i) {
-        if (Helper(_uidList, i).isFrame())
-            return true;
-    }
-    return false;
+    return AnyItem(_uidList, [](const IDPageItemHelper& item) { return item.isFrame(); });
 }
 
 bool IDPageItems::containGeomObjects() const
@@ -62,11 +64,7 @@ bool IDPageItems::containGeomObjects() const
 
 bool IDPageItems::areAllNotAnchored() const
 {
-    for (int32 i = 0; i < _uidList.Length(); ++i) {
-        if (Helper(_uidList, i).isAnchored())
-            return false;
-    }
-    return true;
+    return !AnyItem(_uidList, [](const IDPageItemHelper& item) { return item.isAnchored(); });
 }
 
 IDPageItemHelper IDPageItems::firstTextFrame() const

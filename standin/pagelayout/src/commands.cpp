@@ -137,27 +137,24 @@ void Layout::RefuseCommands(CommandKind kind, ErrorCode code)
 
 std::vector<CommandRecord> Layout::Commands() { return TheState().processor.records; }
 
-bool Layout::Undo()
+namespace {
+
+// Moves the last sequence of `from` to `to`, restoring the layout before or after it.
+bool Step(std::vector<SequenceData>& from, std::vector<SequenceData>& to, bool after)
 {
-    ProcessorData& processor = TheState().processor;
-    if (processor.done.empty() || !processor.open.empty())
+    if (from.empty() || !TheState().processor.open.empty())
         return false;
-    Restore(processor.done.back(), false);
-    processor.undone.push_back(std::move(processor.done.back()));
-    processor.done.pop_back();
+    Restore(from.back(), after);
+    to.push_back(std::move(from.back()));
+    from.pop_back();
     return true;
 }
 
-bool Layout::Redo()
-{
-    ProcessorData& processor = TheState().processor;
-    if (processor.undone.empty() || !processor.open.empty())
-        return false;
-    Restore(processor.undone.back(), true);
-    processor.done.push_back(std::move(processor.undone.back()));
-    processor.undone.pop_back();
-    return true;
 }
+
+bool Layout::Undo() { return Step(TheState().processor.done, TheState().processor.undone, false); }
+
+bool Layout::Redo() { return Step(TheState().processor.undone, TheState().processor.done, true); }
 
 }
 

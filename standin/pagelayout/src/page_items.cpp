@@ -29,6 +29,11 @@ ClassID ItemClass(ItemKind kind)
 }
 
 // Base of the layout objects' implementations: their data, found afresh by UID at every call.
+UID ChildAt(const std::vector<UID>& children, int32 index)
+{
+    return index < 0 || std::size_t(index) >= children.size() ? kInvalidUID : children[std::size_t(index)];
+}
+
 template <class I>
 class LayoutImpl : public CPMUnknown<I> {
 public:
@@ -57,6 +62,14 @@ protected:
         const auto it = layout->stories.find(story);
         return it == layout->stories.end() ? nullptr : &it->second;
     }
+    const SpreadData* Spread() const
+    {
+        LayoutData* layout = Layout();
+        if (!layout)
+            return nullptr;
+        const auto it = layout->spreads.find(m_uid);
+        return it == layout->spreads.end() ? nullptr : &it->second;
+    }
     const TextContentData* Content() const
     {
         LayoutData* layout = Layout();
@@ -81,9 +94,7 @@ public:
     UID GetChildUID(int32 index) const override
     {
         const ItemData* item = Item();
-        if (!item || index < 0 || std::size_t(index) >= item->children.size())
-            return kInvalidUID;
-        return item->children[std::size_t(index)];
+        return item ? ChildAt(item->children, index) : kInvalidUID;
     }
     UID GetParentUID() const override
     {
@@ -164,22 +175,11 @@ public:
     UID GetChildUID(int32 index) const override
     {
         const SpreadData* spread = Spread();
-        if (!spread || index < 0 || std::size_t(index) >= spread->children.size())
-            return kInvalidUID;
-        return spread->children[std::size_t(index)];
+        return spread ? ChildAt(spread->children, index) : kInvalidUID;
     }
     UID GetParentUID() const override { return kInvalidUID; }
     UID GetSpreadUID() const override { return Uid(); }
 
-private:
-    const SpreadData* Spread() const
-    {
-        LayoutData* layout = Layout();
-        if (!layout)
-            return nullptr;
-        const auto it = layout->spreads.find(Uid());
-        return it == layout->spreads.end() ? nullptr : &it->second;
-    }
 };
 
 class SpreadImpl final : public LayoutImpl<ISpread> {
@@ -201,33 +201,25 @@ public:
         return box;
     }
 
-private:
-    const SpreadData* Spread() const
-    {
-        LayoutData* layout = Layout();
-        if (!layout)
-            return nullptr;
-        const auto it = layout->spreads.find(Uid());
-        return it == layout->spreads.end() ? nullptr : &it->second;
-    }
 };
 
 class SpreadGeometry final : public LayoutImpl<IGeometry> {
 public:
     using LayoutImpl::LayoutImpl;
-    PMRect GetPathBoundingBox() const override { return Spread().inner; }
-    PMRect GetPathBoundingBox(const PMMatrix& m) const override { return BoxOf(Spread().inner, m); }
-    PMRect GetStrokeBoundingBox(const PMMatrix& m) const override { return BoxOf(Spread().inner, m); }
-    PMMatrix GetInnerToPasteboardMatrix() const override { return Spread().innerToPasteboard; }
+    PMRect GetPathBoundingBox() const override { return Inner(); }
+    PMRect GetPathBoundingBox(const PMMatrix& m) const override { return BoxOf(Inner(), m); }
+    PMRect GetStrokeBoundingBox(const PMMatrix& m) const override { return BoxOf(Inner(), m); }
+    PMMatrix GetInnerToPasteboardMatrix() const override
+    {
+        const SpreadData* spread = Spread();
+        return spread ? spread->innerToPasteboard : PMMatrix();
+    }
 
 private:
-    SpreadData Spread() const
+    PMRect Inner() const
     {
-        LayoutData* layout = Layout();
-        if (!layout)
-            return {};
-        const auto it = layout->spreads.find(Uid());
-        return it == layout->spreads.end() ? SpreadData() : it->second;
+        const SpreadData* spread = Spread();
+        return spread ? spread->inner : PMRect();
     }
 };
 

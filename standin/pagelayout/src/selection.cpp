@@ -30,6 +30,13 @@ Active CurrentSelection()
 
 bool HasItems() { return !CurrentSelection().leaves.empty(); }
 
+// A numbered capability query of a suite: logged, true when items are selected.
+bool16 LoggedHasItems(PMIID suite, int32 operation)
+{
+    Model::RecordEffect(suite.Get(), operation, "");
+    return HasItems();
+}
+
 // The text the selection holds: its range, or the whole stories of its text frames.
 std::vector<TextRange> TextRanges(const Active& active)
 {
@@ -67,30 +74,23 @@ public:
 class GeometrySuite final : public CPMUnknown<IGeometrySuite_New> {
 public:
     using CPMUnknown::CPMUnknown;
-    bool16 CanGetGeometry() const override { return Logged(3); }
-    bool16 CanApplyGeometry() const override { return Logged(4); }
-    bool16 CanResize() const override { return Logged(5); }
-    bool16 CanMove() const override { return Logged(6); }
-    bool16 CanApplyProportionally() const override { return Logged(7); }
+    bool16 CanGetGeometry() const override { return LoggedHasItems(kDefaultIID, 3); }
+    bool16 CanApplyGeometry() const override { return LoggedHasItems(kDefaultIID, 4); }
+    bool16 CanResize() const override { return LoggedHasItems(kDefaultIID, 5); }
+    bool16 CanMove() const override { return LoggedHasItems(kDefaultIID, 6); }
+    bool16 CanApplyProportionally() const override { return LoggedHasItems(kDefaultIID, 7); }
     bool16 CanGetHorizontalPosition() const override { return HasItems(); }
     bool16 CanSetHorizontalPosition() const override { return HasItems(); }
     bool16 CanGetVerticalPosition() const override { return HasItems(); }
     bool16 CanSetVerticalPosition() const override { return HasItems(); }
-
-private:
-    static bool16 Logged(int32 operation)
-    {
-        Model::RecordEffect(kDefaultIID.Get(), operation, "");
-        return HasItems();
-    }
 };
 
 class TransformSuite final : public CPMUnknown<ITransformSuite> {
 public:
     using CPMUnknown::CPMUnknown;
-    bool16 CanRotate() const override { return Logged(14); }
-    bool16 CanScale() const override { return Logged(16); }
-    bool16 CanSkew() const override { return Logged(17); }
+    bool16 CanRotate() const override { return LoggedHasItems(kDefaultIID, 14); }
+    bool16 CanScale() const override { return LoggedHasItems(kDefaultIID, 16); }
+    bool16 CanSkew() const override { return LoggedHasItems(kDefaultIID, 17); }
     ErrorCode ScaleTo(const PMPoint& ref, PMReal xScale, PMReal yScale) override
     {
         Model::RecordEffect(kDefaultIID.Get(), 25, Num(xScale) + "," + Num(yScale) + " at " + Num(ref.x) + "," + Num(ref.y));
@@ -100,23 +100,12 @@ public:
         CommandData command = ScaleToCommand(active.doc->id, active.selection->items, ref, xScale, yScale);
         return Process(command);
     }
-
-private:
-    static bool16 Logged(int32 operation)
-    {
-        Model::RecordEffect(kDefaultIID.Get(), operation, "");
-        return HasItems();
-    }
 };
 
 class GraphicAttributeSuite final : public CPMUnknown<IGraphicAttributeSuite> {
 public:
     using CPMUnknown::CPMUnknown;
-    bool16 HasStrokeWeight() const override
-    {
-        Model::RecordEffect(kDefaultIID.Get(), 3, "");
-        return HasItems();
-    }
+    bool16 HasStrokeWeight() const override { return LoggedHasItems(kDefaultIID, 3); }
     PMReal GetStrokeWeight() const override
     {
         Model::RecordEffect(kDefaultIID.Get(), 5, "");
