@@ -19,8 +19,13 @@ UID Store(DocumentData& doc, Boss* boss)
 ItemState StateOf(const LayoutData& layout, UID uid)
 {
     const ItemData& item = layout.items.at(uid);
-    return { uid, item.kind, SpreadOf(layout, uid), item.parent, item.path, ItemBounds(layout, uid, false),
-        item.translation, item.rotation, item.shear, item.xScale, item.yScale, item.stroke, item.anchored };
+    ItemState state;
+    static_cast<ItemSpec&>(state) = item;
+    state.uid = uid;
+    state.spread = SpreadOf(layout, uid);
+    state.parent = item.parent;
+    state.bounds = ItemBounds(layout, uid, false);
+    return state;
 }
 
 WindowData* FindWindowOf(int32 docId, int32 number)
@@ -97,12 +102,8 @@ UID Layout::AddItem(int32 docId, UID parent, const ItemSpec& spec)
         return kInvalidUID;
     const UID uid = Store(*doc, NewItemBoss(doc->db.get(), doc->nextUID++, spec.kind));
     ItemData item;
-    item.kind = spec.kind;
+    static_cast<ItemSpec&>(item) = spec;
     item.parent = parent;
-    item.path = spec.path;
-    item.translation = spec.translation;
-    item.rotation = spec.rotation;
-    item.shear = spec.shear;
     // Frames keep their scaling in their path.
     const bool frame = IsFrameKind(spec.kind);
     item.xScale = frame ? 1 : spec.xScale;
@@ -111,8 +112,8 @@ UID Layout::AddItem(int32 docId, UID parent, const ItemSpec& spec)
         item.path = { spec.path.left * spec.xScale, spec.path.top * spec.yScale, spec.path.right * spec.xScale,
             spec.path.bottom * spec.yScale };
     }
-    item.stroke = spec.kind == ItemKind::Group ? 0 : spec.stroke;
-    item.anchored = spec.anchored;
+    if (spec.kind == ItemKind::Group)
+        item.stroke = 0;
     if (spec.kind == ItemKind::TextFrame) {
         item.textContent = Store(*doc, NewTextContentBoss(doc->db.get(), doc->nextUID++));
         layout.contents[item.textContent] = { uid, kInvalidUID, 0 };

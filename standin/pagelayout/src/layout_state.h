@@ -26,18 +26,9 @@ struct SpreadData {
     std::vector<UID> children;
 };
 
-struct ItemData {
-    ItemKind kind = ItemKind::GraphicFrame;
+struct ItemData : ItemSpec {
     UID parent = kInvalidUID;
     std::vector<UID> children;
-    PMRect path;
-    PMPoint translation;
-    PMReal rotation = 0;
-    PMReal shear = 0;
-    PMReal xScale = 1;
-    PMReal yScale = 1;
-    PMReal stroke = 1;
-    bool anchored = false;
     UID textContent = kInvalidUID;
 };
 

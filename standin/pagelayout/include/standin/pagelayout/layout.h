@@ -40,20 +40,12 @@ struct ItemSpec {
     bool anchored = false;
 };
 
-struct ItemState {
+// An item as the model holds it; `path` is its box in inner coordinates (a frame's scaling is in it).
+struct ItemState : ItemSpec {
     UID uid = kInvalidUID;
-    ItemKind kind = ItemKind::GraphicFrame;
     UID spread = kInvalidUID;
     UID parent = kInvalidUID;
-    PMRect path;
     PMRect bounds; // path box on the pasteboard, without stroke
-    PMPoint translation;
-    PMReal rotation = 0;
-    PMReal shear = 0;
-    PMReal xScale = 1;
-    PMReal yScale = 1;
-    PMReal stroke = 0;
-    bool anchored = false;
 };
 
 // Text attribute classes.
