@@ -116,7 +116,9 @@ public:
     {
         Model::RecordEffect(kDefaultIID.Get(), 6, "");
         const Active active = CurrentSelection();
-        const auto& items = active.doc ? active.doc->layout.items : std::map<UID, ItemData>();
+        if (active.leaves.empty())
+            return true;
+        const auto& items = active.doc->layout.items;
         return std::all_of(active.leaves.begin(), active.leaves.end(),
             [&](UID uid) { return items.at(uid).stroke == items.at(active.leaves.front()).stroke; });
     }
@@ -150,6 +152,8 @@ public:
         Model::RecordEffect(kDefaultIID.Get(), 29, Hex(attrBoss.Get()));
         const Active active = CurrentSelection();
         const int index = TextAttrIndex(attrBoss.Get());
+        if (index < 0)
+            return false;
         std::optional<PMReal> found;
         for (const TextRange& range : TextRanges(active)) {
             const auto& chars = active.doc->layout.stories.at(range.story).chars;
@@ -160,7 +164,7 @@ public:
                 found = v;
             }
         }
-        if (index < 0 || !found)
+        if (!found)
             return false;
         value = *found;
         return true;

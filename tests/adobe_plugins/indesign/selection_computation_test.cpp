@@ -124,8 +124,10 @@ TEST_F(SelectionComputation, SplineScaleStepsByOnePerCentAndReports100)
     Select({ spline });
     EXPECT_DOUBLE_EQ(U().getCurrValueForGeomAttr(kCorvantIDGeometryXScale), 1.0);
     double result = 0;
+    Model::Mark();
     ASSERT_EQ(Step(kCorvantIDGeometryXScale, kInc, 101, &result), 0);
     EXPECT_DOUBLE_EQ(result, 100);
+    EXPECT_TRUE(Logged(0x1CD, 25));
     EXPECT_NEAR(State(spline).bounds.Width(), 202, 1e-9);
     ASSERT_EQ(Step(kCorvantIDGeometryXScale, kInc, 101, &result), 0);
     EXPECT_NEAR(State(spline).bounds.Width(), 204.02, 1e-9);
@@ -164,6 +166,7 @@ TEST_F(SelectionComputation, RotationAndShearReadBack)
     ASSERT_EQ(Step(kCorvantIDGeometryRotation, kDec, 180), 0);
     EXPECT_NEAR(U().getCurrValueForGeomAttr(kCorvantIDGeometryRotation), -180, 1e-9);
     ASSERT_EQ(Step(kCorvantIDGeometryShear, kInc, 30), 0);
+    EXPECT_TRUE(Logged(0x2C34, 28));
     EXPECT_DOUBLE_EQ(U().getCurrValueForGeomAttr(kCorvantIDGeometryShear), 30);
 
     // A turn that would leave the spread is refused.
@@ -178,7 +181,10 @@ TEST_F(SelectionComputation, WidthScalesFromTheReferencePointAndAStraightLineIsR
 {
     const UID frame = Add(ItemKind::GraphicFrame, { 500, 0 }, { 100, 50 });
     Select({ frame });
+    Model::Mark();
     ASSERT_EQ(Step(kCorvantIDGeometryWidth, kInc, 150), 0);
+    EXPECT_TRUE(Logged(0x2C5A, 15));
+    EXPECT_TRUE(Logged(0x2C34, 18));
     EXPECT_DOUBLE_EQ(State(frame).bounds.left, 500); // default reference point: top left
     EXPECT_DOUBLE_EQ(State(frame).bounds.Width(), 150);
     EXPECT_DOUBLE_EQ(State(frame).xScale, 1.0);
@@ -214,7 +220,10 @@ TEST_F(SelectionComputation, StrokeChangeRestoresTheActiveTool)
     Select({ item });
     Model::SetActiveTool(3);
     EXPECT_DOUBLE_EQ(U().getCurrValueForGeomAttr(kCorvantIDGeometryStroke), 1);
+    Model::Mark();
     ASSERT_EQ(Step(kCorvantIDGeometryStroke, kInc, 4), 0);
+    EXPECT_TRUE(Logged(0x16D9, 7));
+    EXPECT_TRUE(Logged(0x19B, 3)); // the stroke tool, then the remembered one again
     EXPECT_DOUBLE_EQ(State(item).stroke, 4);
     EXPECT_EQ(Model::ActiveTool(), 3); // the stroke tool (19) was chosen meanwhile
     EXPECT_DOUBLE_EQ(U().getStroke(), 4);
@@ -243,7 +252,9 @@ protected:
 
 TEST_F(TextSelection, TrackingAndGlyphScaleAreConverted)
 {
+    Model::Mark();
     ASSERT_EQ(U().modifySelection(T, kCorvantIDTextAttrTracking, kInc, 50, nullptr), 0);
+    EXPECT_TRUE(Logged(0x277, 28));
     const auto runs = Layout::TextRuns(doc, story);
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[1].start, 10);
