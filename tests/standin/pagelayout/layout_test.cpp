@@ -125,4 +125,26 @@ TEST_F(LayoutModel, SelectionSuitesFollowTheFrontWindow)
     EXPECT_EQ(InterfacePtr<ISelectionManager>(selection->QueryActiveSelection()).get(), nullptr);
 }
 
+TEST_F(LayoutModel, TheTextAttributeSuiteReadsOnlyUniformValues)
+{
+    const UID story = Layout::AddStory(doc, 50, 10);
+    ASSERT_TRUE(Layout::SetTextAttribute(doc, story, 20, 50, kPointSizeAttr, 9));
+    Utils<ISelectionUtils> selection;
+    InterfacePtr<ITextAttributeSuite> suite(selection->QuerySuite<ITextAttributeSuite>());
+    EXPECT_FALSE(suite->CanApplyAttributes()); // nothing selected
+    PMReal value = 0;
+    ASSERT_TRUE(Layout::SelectText(doc, 1, story, 0, 20));
+    EXPECT_TRUE(suite->GetRealNumberAttribute(ClassID(kPointSizeAttr), value));
+    EXPECT_DOUBLE_EQ(value, 12);
+    EXPECT_FALSE(suite->GetRealNumberAttribute(ClassID(0x1234), value));
+    ASSERT_TRUE(Layout::SelectText(doc, 1, story, 15, 25));
+    EXPECT_FALSE(suite->GetRealNumberAttribute(ClassID(kPointSizeAttr), value)); // mixed
+    EXPECT_EQ(suite->ApplyRealNumberAttribute(ClassID(kTrackingAttr), 0.05), kSuccess);
+    const auto runs = Layout::TextRuns(doc, story);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[1].start, 15);
+    EXPECT_DOUBLE_EQ(runs[1].values[2], 0.05);
+    EXPECT_EQ(Layout::Commands().back().name, "textattr");
+}
+
 }
