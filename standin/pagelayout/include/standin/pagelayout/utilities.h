@@ -33,6 +33,7 @@ public:
     virtual PMRect GetBounds(const UIDList& items, int32 option) const = 0;
 };
 
+// Setting the point is logged as operation 0 (the Parts give no number).
 class IRefPointUIUtils : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID { 0x16419 };
