@@ -224,6 +224,27 @@ int RawReadToEnd(int fd)
     }
 }
 
+std::string RawExchange(int fd, const std::string& request)
+{
+    if (fd < 0 || send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+        return "";
+    pollfd waiting { fd, POLLIN, 0 };
+    if (poll(&waiting, 1, 5000) <= 0)
+        return "";
+    char reply[500];
+    const ssize_t got = recv(fd, reply, sizeof reply, 0);
+    return got > 0 ? std::string(reply, std::size_t(got)) : "";
+}
+
+std::string RawRequest(int port, const std::string& request)
+{
+    const int fd = RawConnect(port);
+    std::string reply = RawExchange(fd, request);
+    if (fd >= 0)
+        close(fd);
+    return reply;
+}
+
 std::optional<int> BytesReachingAnotherUsersListener(int port, const std::function<void()>& send, std::string& why)
 {
     int ready[2], result[2];

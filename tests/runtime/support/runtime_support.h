@@ -89,6 +89,12 @@ std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string&
 int RawConnect(int port);
 int RawReadToEnd(int fd);
 
+// A command exchange: writes `request` on a connected descriptor and reads one reply (empty when
+// none comes within 5 s or the stream ends).
+std::string RawExchange(int fd, const std::string& request);
+// The same on a new connection to 127.0.0.1:port, closed afterwards.
+std::string RawRequest(int port, const std::string& request);
+
 // Runs `send` while a listener of uid 65534 waits on 127.0.0.1:port; the bytes its first connection
 // carried. nullopt (with the reason in `why`) when there is no other user to be had.
 std::optional<int> BytesReachingAnotherUsersListener(int port, const std::function<void()>& send, std::string& why);
