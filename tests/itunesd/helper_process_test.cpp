@@ -22,20 +22,6 @@ using trelvo_helper::testing::ChildProcess;
 constexpr int kHelperPort = 5543;
 constexpr int kEventServerPort = 5539;
 
-int BoundSocket(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(std::uint16_t(port));
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 class ITunesHelperTest : public ::testing::Test {
 protected:
     void StartPlayer(int volume)
@@ -112,6 +98,7 @@ TEST_F(ITunesHelperTest, AnswersTheCommandTableAndReportsInitialValues)
         std::string request;
         int answer;
         SInt32 volume;
+        std::string reported = ""; // the value sent to the event server, if any
     };
     const Case cases[] = {
         { "Tool=iTunesCmdVolIncr", 0, 50 },
@@ -120,12 +107,12 @@ TEST_F(ITunesHelperTest, AnswersTheCommandTableAndReportsInitialValues)
         { "Menu=File>Open", 0, 40 },
         { "Action=Set 1,Fade", 0, 40 },
         { "noequals", 0, 40 },
-        { "dynamicbegin=x,0", 0, 40 }, // reports 40.000000
+        { "dynamicbegin=x,0", 0, 40, "40.000000" },
         { "DynamicBegin=x", 2, 40 },
         { "DynamicBegin=x,99999999999", 2, 40 },
-        { "DynamicBegin=x,3", 0, 40 }, // reports 50.000000
+        { "DynamicBegin=x,3", 0, 40, "50.000000" },
         { "DynamicChange=70", 4, 40 },
-        { "DynamicBegin=x,abc", 0, 40 }, // attribute 0: reports 40.000000
+        { "DynamicBegin=x,abc", 0, 40, "40.000000" }, // attribute 0
         { "DynamicChange=70.5", 0, 71 },
         { "DynamicChange=abc", 0, 0 },
         { "DynamicChange=30", 0, 30 },
@@ -137,13 +124,17 @@ TEST_F(ITunesHelperTest, AnswersTheCommandTableAndReportsInitialValues)
         { "DynamicChange=-2.5", 0, 0 }, // the player keeps its own bounds
         { "\xff\xfe=1", 0, 0 },
     };
+    std::size_t reports = 0;
     for (const Case& c : cases) {
         EXPECT_EQ(RawRequest(kHelperPort, c.request), Reply(c.answer)) << c.request;
         EXPECT_EQ(Volume(), c.volume) << c.request;
+        if (!c.reported.empty()) {
+            const auto messages = core.WaitFor(++reports);
+            ASSERT_EQ(messages.size(), reports) << c.request;
+            EXPECT_EQ(messages.back(), "<set_initial_value>" + c.reported + "</set_initial_value>") << c.request;
+        }
     }
-    EXPECT_EQ(core.WaitFor(3), (std::vector<std::string> { "<set_initial_value>40.000000</set_initial_value>",
-                                                           "<set_initial_value>50.000000</set_initial_value>",
-                                                           "<set_initial_value>40.000000</set_initial_value>" }));
+    EXPECT_EQ(core.Messages().size(), reports);
 }
 
 TEST_F(ITunesHelperTest, WithoutThePlayerAStepFailsAndTheReadGivesFifty)
@@ -161,7 +152,7 @@ TEST_F(ITunesHelperTest, WithoutThePlayerAStepFailsAndTheReadGivesFifty)
 TEST_F(ITunesHelperTest, AnInitialValueNobodyTakesAnswersFour)
 {
     // Bound but not listening: every connection to 5539 is refused while the test runs.
-    const int refusing = BoundSocket(kEventServerPort);
+    const int refusing = RawBind(kEventServerPort);
     StartPlayer(40);
     ASSERT_EQ(StartServingHelper(), "iTunes Helper socket server startup result: 1 (1 is ok)");
     if (refusing < 0)
@@ -172,7 +163,7 @@ TEST_F(ITunesHelperTest, AnInitialValueNobodyTakesAnswersFour)
 
 TEST_F(ITunesHelperTest, ATakenPortEndsTheHelperAtOnce)
 {
-    const int taken = BoundSocket(kHelperPort); // taken by us, or by someone else already
+    const int taken = RawBind(kHelperPort); // taken by us, or by someone else already
     if (taken >= 0)
         listen(taken, 1);
     EXPECT_EQ(StartHelper(), "iTunes Helper socket server startup result: 0 (1 is ok)");

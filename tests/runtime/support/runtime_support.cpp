@@ -199,14 +199,37 @@ std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string&
 
 namespace runtime_test {
 
+namespace {
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+}
+
 int RawConnect(int port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in target {};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(std::uint16_t(port));
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 ? fd : -1;
+    const sockaddr_in target = Loopback(port);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+int RawBind(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in local = Loopback(port);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0)
+        return fd;
+    close(fd);
+    return -1;
 }
 
 int RawReadToEnd(int fd)

@@ -53,12 +53,8 @@ bool ServeUntil(Condition condition)
 
 int Listener(int port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(std::uint16_t(port));
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || listen(fd, 4) != 0) {
+    const int fd = RawBind(port);
+    if (fd >= 0 && listen(fd, 4) != 0) {
         close(fd);
         return -1;
     }
