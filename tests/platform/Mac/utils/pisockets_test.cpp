@@ -30,28 +30,6 @@ int RecordAndCount(unsigned char* request)
     return int(gRequests.back().size());
 }
 
-// Writes `request` and reads one reply (empty when none comes within 5 s or the stream ends).
-std::string Exchange(int fd, const std::string& request)
-{
-    if (fd < 0 || send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
-        return "";
-    pollfd waiting { fd, POLLIN, 0 };
-    if (poll(&waiting, 1, 5000) <= 0)
-        return "";
-    char reply[500];
-    const ssize_t got = recv(fd, reply, sizeof reply, 0);
-    return got > 0 ? std::string(reply, std::size_t(got)) : "";
-}
-
-std::string ExchangeOnce(int port, const std::string& request)
-{
-    const int fd = RawConnect(port);
-    std::string reply = Exchange(fd, request);
-    if (fd >= 0)
-        close(fd);
-    return reply;
-}
-
 // Runs `body` on another thread while this thread's loop serves; a watchdog ends the wait.
 template <class Body>
 auto WhileServing(Body body)
@@ -75,12 +53,8 @@ bool ServeUntil(Condition condition)
 
 int Listener(int port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(std::uint16_t(port));
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || listen(fd, 4) != 0) {
+    const int fd = RawBind(port);
+    if (fd >= 0 && listen(fd, 4) != 0) {
         close(fd);
         return -1;
     }
@@ -111,7 +85,7 @@ TEST_F(PISocketServerTest, ALongRequestReachesTheCallbackAsItsFirst1023Bytes)
     std::string request(2000, ' ');
     for (std::size_t i = 0; i < request.size(); ++i)
         request[i] = char('a' + i % 26);
-    EXPECT_EQ(WhileServing([&] { return ExchangeOnce(port, request); }), "PIResult=1023");
+    EXPECT_EQ(WhileServing([&] { return RawRequest(port, request); }), "PIResult=1023");
     ASSERT_FALSE(gRequests.empty());
     EXPECT_EQ(gRequests.front(), request.substr(0, 1023));
 }
@@ -122,7 +96,7 @@ TEST_F(PISocketServerTest, EveryRequestOnAConnectionIsAnsweredInOrder)
     ASSERT_TRUE(PISocketServer::start());
     const auto replies = WhileServing([&] {
         const int fd = RawConnect(port);
-        std::vector<std::string> got { Exchange(fd, "Tool=x"), Exchange(fd, "Menu=File>Open") };
+        std::vector<std::string> got { RawExchange(fd, "Tool=x"), RawExchange(fd, "Menu=File>Open") };
         close(fd);
         return got;
     });
@@ -134,7 +108,7 @@ TEST_F(PISocketServerTest, WithoutACallbackEveryRequestIsAnsweredMinusOne)
 {
     PISocketServer server(nullptr, short(port));
     ASSERT_TRUE(PISocketServer::start());
-    EXPECT_EQ(WhileServing([&] { return ExchangeOnce(port, "Tool=x"); }), "PIResult=-1");
+    EXPECT_EQ(WhileServing([&] { return RawRequest(port, "Tool=x"); }), "PIResult=-1");
 }
 
 TEST_F(PISocketServerTest, StartsOnceAndNeverForANegativePort)
@@ -164,7 +138,7 @@ TEST_F(PISocketServerTest, ATakenPortAnswersFalseAndALaterStartBindsOnceItIsFree
               std::string::npos) << diagnostics;
     close(taken);
     ASSERT_TRUE(PISocketServer::start());
-    EXPECT_EQ(WhileServing([&] { return ExchangeOnce(port, "Tool=x"); }), "PIResult=6");
+    EXPECT_EQ(WhileServing([&] { return RawRequest(port, "Tool=x"); }), "PIResult=6");
 }
 
 TEST_F(PISocketServerTest, ASessionSwitchAwayAndBackListensAgainAfter200Ticks)
@@ -177,7 +151,7 @@ TEST_F(PISocketServerTest, ASessionSwitchAwayAndBackListensAgainAfter200Ticks)
     const UInt32 before = TickCount();
     SendSessionEvent(kEventSystemUserSessionActivated);
     EXPECT_EQ(TickCount() - before, 200u);
-    EXPECT_EQ(WhileServing([&] { return ExchangeOnce(port, "Tool=x"); }), "PIResult=6");
+    EXPECT_EQ(WhileServing([&] { return RawRequest(port, "Tool=x"); }), "PIResult=6");
     standin::Clock::UseVirtual(false);
 }
 
@@ -202,7 +176,7 @@ TEST_F(PISocketServerTest, AnotherUsersConnectionIsClosedUnread)
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(gRequests.empty());
     EXPECT_NE(diagnostics.find("PISocketServer: refused a connection from another user"), std::string::npos);
-    EXPECT_EQ(WhileServing([&] { return ExchangeOnce(port, "Tool=x"); }), "PIResult=6");
+    EXPECT_EQ(WhileServing([&] { return RawRequest(port, "Tool=x"); }), "PIResult=6");
 }
 
 class SocketSendTest : public ::testing::Test {
