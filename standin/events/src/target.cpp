@@ -1,6 +1,7 @@
 #include "event_internal.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 namespace standin::events::detail {
@@ -117,6 +118,14 @@ EventTargetRef GetApplicationEventTarget()
             return eventNotHandledErr;
         };
         InstallEventHandler(made.get(), quit, 1, &quitSpec, nullptr, nullptr);
+        static const EventTypeSpec inputSpecs[] {
+            { kEventClassMouse, kEventMouseDown }, { kEventClassMouse, kEventMouseUp },
+            { kEventClassMouse, kEventMouseMoved }, { kEventClassMouse, kEventMouseDragged },
+            { kEventClassMouse, kEventMouseWheelMoved }, { kEventClassKeyboard, kEventRawKeyDown },
+            { kEventClassKeyboard, kEventRawKeyRepeat }, { kEventClassKeyboard, kEventRawKeyUp },
+        };
+        InstallEventHandler(made.get(), standin::events::detail::RouteStandardInput, std::size(inputSpecs), inputSpecs,
+            nullptr, nullptr);
         return made;
     }();
     return target.get();

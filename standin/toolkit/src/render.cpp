@@ -96,8 +96,14 @@ void ScheduleRedraw(WindowRef window)
     window->Retain();
     standin::RunLoop::Main().Post([window] {
         window->redrawPosted = false;
-        if (IsLiveWindow(window) && window->visible)
-            cairo_surface_destroy(Draw(window));
+        if (IsLiveWindow(window) && window->visible) {
+            if (ScreenUpdatesDisabledDepth() > 0)
+                HoldRedraw(window);
+            else {
+                cairo_surface_destroy(Draw(window));
+                ReportRedraw(window);
+            }
+        }
         window->Release();
     });
 }

@@ -1,6 +1,7 @@
 #include "HostServer.h"
 
 #include "HostWire.h"
+#include "WindowsState.h"
 #include "standin/ax.h"
 #include "standin/events.h"
 #include "standin/process/socket.h"
@@ -111,6 +112,7 @@ std::string HostServer::State() const
         const auto& press = standin::ax::Presses()[i];
         out << "press." << i << "=" << press.path << "|" << (press.run ? "run" : "refused") << "\n";
     }
+    out << WindowsState();
     return out.str();
 }
 
@@ -185,6 +187,8 @@ std::string HostServer::Run(const std::string& line)
         standin::Clock::Advance(std::stod(rest));
     } else if (verb == "quit")
         m_quit();
+    else if (auto answer = RunWindowsCommand(verb, rest))
+        return *answer;
     else
         return "error unknown command " + verb;
     return "ok";

@@ -2,6 +2,7 @@
 
 #include "standin/core.h"
 #include "standin/process/socket.h"
+#include "standin/toolkit/input_frame.h"
 #include "trelvo_helper/child_process.h"
 
 #include <filesystem>
@@ -14,17 +15,31 @@ namespace suitehost::testing {
 
 namespace {
 
-std::string Ask(int pid, FourCharCode kind, const std::string& text)
+standin::Bytes AskFrame(int pid, const standin::Frame& frame)
 {
     auto channel = standin::ProcessChannel::Open(pid);
     if (!channel)
         throw std::runtime_error("the host's socket is not there");
-    if (!channel->Send({kind, standin::Bytes(text.begin(), text.end())}))
+    if (!channel->Send(frame))
         throw std::runtime_error("the host did not take the frame");
     auto reply = channel->Receive(standin::Clock::Now() + 10.0);
     if (!reply)
         throw std::runtime_error("the host did not answer");
-    return std::string(reply->payload.begin(), reply->payload.end());
+    return reply->payload;
+}
+
+std::string Ask(int pid, FourCharCode kind, const std::string& text)
+{
+    const standin::Bytes reply = AskFrame(pid, {kind, standin::Bytes(text.begin(), text.end())});
+    return std::string(reply.begin(), reply.end());
+}
+
+OSStatus AskInput(int pid, const standin::Frame& frame)
+{
+    const standin::Bytes reply = AskFrame(pid, frame);
+    if (reply.size() != 4)
+        throw std::runtime_error("the host's input answer is malformed");
+    return OSStatus(standin::GetU32(reply.data()));
 }
 
 }
@@ -75,6 +90,16 @@ std::map<std::string, std::string> HostProcess::State()
 }
 
 std::string HostProcess::Command(const std::string& line) { return Ask(pid(), 'SHdo', line); }
+
+OSStatus HostProcess::Input(const standin::events::MouseInput& input)
+{
+    return AskInput(pid(), standin::toolkit::EncodeInput(input));
+}
+
+OSStatus HostProcess::Input(const standin::events::KeyInput& input)
+{
+    return AskInput(pid(), standin::toolkit::EncodeInput(input));
+}
 
 int HostProcess::Quit()
 {

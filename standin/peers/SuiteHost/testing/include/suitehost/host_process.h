@@ -4,6 +4,8 @@
 // "Plug-Ins" folder beside it), started in the current HOME and runtime folder, asked for its state
 // and given commands over its process socket.
 
+#include "standin/input_routing.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +31,9 @@ public:
     std::map<std::string, std::string> State();
     // "ok" or "error …".
     std::string Command(const std::string& line);
+    // User input over the 'Winp' frame; the status the host answered.
+    OSStatus Input(const standin::events::MouseInput& input);
+    OSStatus Input(const standin::events::KeyInput& input);
     // Sends "quit", reads the output to its end and waits for the exit status.
     int Quit();
     // Lines of standard output so far ("entry <plug-in>|<caller>|<selector>|<result>", "ready").
