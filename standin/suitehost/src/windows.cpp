@@ -19,7 +19,12 @@ constexpr WindowAttributes kDocumentAttributes = kWindowCloseBoxAttribute | kWin
     | kWindowVerticalZoomAttribute | kWindowCollapseBoxAttribute | kWindowResizableAttribute
     | kWindowInWindowMenuAttribute;
 
-const char* const kPanelFields[] = {"masterDiameter", "hardness", "spacing"};
+struct PanelField {
+    const char* property;
+    int minimum;
+    int maximum;
+};
+const PanelField kPanelFields[] = {{"masterDiameter", 1, 2500}, {"hardness", 0, 100}, {"spacing", 1, 1000}};
 
 WindowRef NewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect& bounds, const char* title)
 {
@@ -43,15 +48,23 @@ void ShowPanel(bool shown)
     Windows& w = TheWindows();
     if (!w.panel || bool(IsWindowVisible(w.panel)) == shown)
         return;
-    if (w.edit.control && GetControlOwner(w.edit.control) == w.panel)
-        EndEdit();
     if (shown) {
         BrushChanged();
         ShowWindow(w.panel);
         SelectWindow(w.panel);
     } else
         HideWindow(w.panel);
+}
+
+// However the panel is shown or hidden (also by a plug-in), the host follows.
+OSStatus PanelShownOrHidden(EventHandlerCallRef, EventRef event, void*)
+{
+    Windows& w = TheWindows();
+    const bool shown = GetEventKind(event) == kEventWindowShown;
+    if (!shown && w.edit.control && GetControlOwner(w.edit.control) == w.panel)
+        EndEdit();
     w.log.push_back(shown ? "panel shown" : "panel hidden");
+    return eventNotHandledErr;
 }
 
 // A click on the brush preview shows the panel; a click anywhere else in the bar hides it.
@@ -97,8 +110,8 @@ void MakePanel()
     Windows& w = TheWindows();
     w.panel = NewWindow(kFloatingWindowClass, kWindowNoAttributes, kPanelBounds, "Brushes");
     SInt16 top = 10;
-    for (const char* property : kPanelFields) {
-        const BarControl spec {'upan', property, 120, 200, property};
+    for (const auto& [property, minimum, maximum] : kPanelFields) {
+        const BarControl spec {'upan', property, 120, 200, property, minimum, maximum, 0};
         ControlRef field = MakeField(w.panel, spec, std::string("brush.") + property, 0);
         Rect frame {top, 120, SInt16(top + 22), 200};
         SetControlBounds(field, &frame);
@@ -106,6 +119,8 @@ void MakePanel()
     }
     static const EventTypeSpec keyDown {kEventClassKeyboard, kEventRawKeyDown};
     InstallEventHandler(GetWindowEventTarget(w.panel), PanelKey, 1, &keyDown, nullptr, nullptr);
+    static const EventTypeSpec visibility[] {{kEventClassWindow, kEventWindowShown}, {kEventClassWindow, kEventWindowHidden}};
+    InstallEventHandler(GetWindowEventTarget(w.panel), PanelShownOrHidden, 2, visibility, nullptr, nullptr);
 }
 
 void Fill(const std::vector<BarControl>& layout, const std::string& tool)
