@@ -304,6 +304,7 @@ namespace standin::suitehost {
 void ResetModel()
 {
     detail::Model& model = detail::TheModel();
+    model.hostModel = HostModel::imageEditor;
     model.suiteCounts.clear();
     model.missingSuites.clear();
     model.toolClass = 0;

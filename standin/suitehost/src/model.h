@@ -26,6 +26,7 @@ struct ActionEntry {
 };
 
 struct Model {
+    HostModel hostModel = HostModel::imageEditor;
     std::map<std::string, SuiteCount> suiteCounts;
     std::set<std::string> missingSuites;
     std::vector<std::unique_ptr<SPPlugin>> plugins;

@@ -84,7 +84,9 @@ int main(int argc, char** argv)
         const std::string nib = profile.appPath + "/Contents/Resources/MainMenu.nib";
         if (standin::suitehost::LoadMenuBar(nib) != noErr)
             throw std::runtime_error("the menu bar template did not load: " + nib);
-        standin::suitehost::SetUpWindows();
+        standin::suitehost::UseHostModel(profile.model);
+        if (profile.model == standin::suitehost::HostModel::imageEditor)
+            standin::suitehost::SetUpWindows();
         standin::toolkit::ServeOverProcessSocket();
 
         suitehost::Plugins plugins;

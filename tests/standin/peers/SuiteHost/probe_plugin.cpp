@@ -66,7 +66,13 @@ SPErr ExerciseSuites()
 
 }
 
+#ifdef PROBE_ENTRY_MAIN
+// The drawing application's plug-ins name their entry "main"; the host finds it on this module only.
+extern "C" SPErr ProbeEntry(const char* caller, const char* selector, void* message) __asm__("main");
+extern "C" SPErr ProbeEntry(const char* caller, const char* selector, void* message)
+#else
 extern "C" SPErr AutoPluginMain(const char* caller, const char* selector, void* message)
+#endif
 {
     gBasic = static_cast<SPMessageData*>(message)->basic;
     Alert(std::string("probe ") + caller + " " + selector);

@@ -45,19 +45,29 @@ OSStatus AskInput(int pid, const standin::Frame& frame)
 }
 
 HostProcess::HostProcess(const std::string& root, const std::vector<std::string>& pluginBundles,
-    const std::vector<std::string>& args)
+    const std::vector<std::string>& args, const std::string& profile)
 {
-    const fs::path folder = fs::path(root) / "Adobe Photoshop CS2";
-    const fs::path app = folder / "Adobe Photoshop CS2.app";
+    // Profile, host folder and bundle name, menu bar template; as the install tree lays them out.
+    static const std::map<std::string, std::pair<std::string, std::string>> hosts {
+        {"image-editor", {"Adobe Photoshop CS2", "image-editor"}},
+        {"consumer", {"Adobe Photoshop Elements 4.0", "image-editor"}},
+        {"drawing", {"Adobe Illustrator CS2", "drawing"}},
+    };
+    const auto host = hosts.find(profile);
+    if (host == hosts.end())
+        throw std::runtime_error("no host profile " + profile);
+    const auto& [name, menus] = host->second;
+    const fs::path folder = fs::path(root) / name;
+    const fs::path app = folder / (name + ".app");
     m_app = app.string();
     fs::create_directories(app / "Contents" / "MacOS");
     fs::create_directories(app / "Contents" / "Resources");
     fs::create_directories(folder / "Plug-Ins");
     const auto overwrite = fs::copy_options::overwrite_existing;
     fs::copy_file(SUITEHOST_PATH, app / "Contents" / "MacOS" / "SuiteHost", overwrite);
-    fs::copy_file(SUITEHOST_IMAGE_EDITOR_PLIST, app / "Contents" / "Info.plist", overwrite);
-    fs::copy_file(SUITEHOST_IMAGE_EDITOR_RESOURCES "/MainMenu.nib", app / "Contents" / "Resources" / "MainMenu.nib",
-        overwrite);
+    fs::copy_file(fs::path(SUITEHOST_PROFILES) / (profile + ".plist"), app / "Contents" / "Info.plist", overwrite);
+    fs::copy_file(fs::path(SUITEHOST_MENUS) / menus / "Contents" / "Resources" / "MainMenu.nib",
+        app / "Contents" / "Resources" / "MainMenu.nib", overwrite);
     for (const std::string& bundle : pluginBundles)
         fs::copy(bundle, folder / "Plug-Ins" / fs::path(bundle).filename(),
             fs::copy_options::recursive | overwrite);

@@ -19,10 +19,12 @@ namespace suitehost::testing {
 
 class HostProcess {
 public:
-    // Lays out "<root>/Adobe Photoshop CS2/" with copies of `pluginBundles` and starts the host
-    // (with `args`) until it reports "ready". Throws std::runtime_error when it does not start.
+    // Lays out the profile's host folder under `root` ("Adobe Photoshop CS2/" for "image-editor",
+    // "Adobe Photoshop Elements 4.0/" for "consumer", "Adobe Illustrator CS2/" for "drawing") with
+    // copies of `pluginBundles` and starts the host (with `args`) until it reports "ready".
+    // Throws std::runtime_error when it does not start.
     HostProcess(const std::string& root, const std::vector<std::string>& pluginBundles,
-        const std::vector<std::string>& args = {});
+        const std::vector<std::string>& args = {}, const std::string& profile = "image-editor");
     ~HostProcess();
 
     int pid() const;
