@@ -126,7 +126,14 @@ void PSUIBoss::armTimedExec(double delay, int operation)
     SetEventLoopTimerNextFireTime(mTimer, delay);
 }
 
-void PSUIBoss::TimerProc(EventLoopTimerRef, void* userData) { static_cast<PSUIBoss*>(userData)->Step(); }
+void PSUIBoss::TimerProc(EventLoopTimerRef, void* userData)
+{
+    try {
+        static_cast<PSUIBoss*>(userData)->Step();
+    } catch (...) {
+        // Nothing thrown may end the host's event loop.
+    }
+}
 
 void PSUIBoss::Step()
 {
