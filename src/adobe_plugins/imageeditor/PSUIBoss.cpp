@@ -126,6 +126,12 @@ void PSUIBoss::armTimedExec(double delay, int operation)
     SetEventLoopTimerNextFireTime(mTimer, delay);
 }
 
+void PSUIBoss::NextStep(int state, double delay)
+{
+    mTimedExec.state = state;
+    armTimedExec(delay, mTimedExec.operation);
+}
+
 void PSUIBoss::TimerProc(EventLoopTimerRef, void* userData)
 {
     try {
@@ -205,27 +211,23 @@ void PSUIBoss::StepReadBarField()
             FinishWithoutCopy();
             return;
         }
-        t.state = 1;
-        armTimedExec(0.2, kReadBarField);
+        NextStep(1, 0.2);
         break;
     case 1:
         if (!t.busy)
             return;
         clickOnThisControl(t.window, t.control, 2);
-        t.state = 2;
-        armTimedExec(0.1, kReadBarField);
+        NextStep(2, 0.1);
         break;
     case 2:
         if (!t.busy)
             return;
         SimulateKeyboardEvent(t.window, t.control, kKeyC, 'c', kCommandModifier);
-        t.state = 3;
-        armTimedExec(0.1, kReadBarField);
+        NextStep(3, 0.1);
         break;
     case 3:
         SimulateKeyboardEvent(t.window, t.control, kKeyReturn, '\r', 0);
-        t.state = 4;
-        armTimedExec(0.1, kReadBarField);
+        NextStep(4, 0.1);
         break;
     case 4:
         Finish();
@@ -245,22 +247,19 @@ void PSUIBoss::StepWriteBarField()
             Finish();
             return;
         }
-        t.state = 1;
-        armTimedExec(0.1, kWriteBarField);
+        NextStep(1, 0.1);
         break;
     case 1:
         if (!t.busy)
             return;
         clickOnThisControl(t.window, t.control, 2);
-        t.state = 2;
-        armTimedExec(0.1, kWriteBarField);
+        NextStep(2, 0.1);
         break;
     case 2:
         if (!t.busy)
             return;
         TypeText();
-        t.state = 3;
-        armTimedExec(0.2, kWriteBarField);
+        NextStep(3, 0.2);
         break;
     case 3:
         Finish();
@@ -281,8 +280,7 @@ void PSUIBoss::StepReadPopupField()
         }
         RecordWindowList();
         ClickIntoBar(106, 5);
-        t.state = 5;
-        armTimedExec(0.2, kReadPopupField);
+        NextStep(5, 0.2);
         break;
     case 5:
         if (!t.busy)
@@ -296,22 +294,19 @@ void PSUIBoss::StepReadPopupField()
             return;
         }
         clickOnThisControl(t.window, t.control, 2);
-        t.state = 10;
-        armTimedExec(0.2, kReadPopupField);
+        NextStep(10, 0.2);
         break;
     case 10:
         if (!t.busy)
             return;
         SimulateKeyboardEvent(t.window, t.control, kKeyC, 'c', kCommandModifier);
-        t.state = 15;
-        armTimedExec(0.2, kReadPopupField);
+        NextStep(15, 0.2);
         break;
     case 15:
         if (t.window && IsValidWindowPtr(t.window))
             HideWindow(t.window);
         SimulateKeyboardEvent(t.window, t.control, kKeyEscape, 0x1B, 0);
-        t.state = 20;
-        armTimedExec(0.05, kReadPopupField);
+        NextStep(20, 0.05);
         break;
     case 20:
         Finish();
@@ -331,8 +326,7 @@ void PSUIBoss::StepWritePopupField()
         }
         RecordWindowList();
         ClickIntoBar(106, 5);
-        t.state = 1;
-        armTimedExec(0.1, kWritePopupField);
+        NextStep(1, 0.1);
         break;
     case 1:
         if (!t.busy)
@@ -346,15 +340,13 @@ void PSUIBoss::StepWritePopupField()
             return;
         }
         clickOnThisControl(t.window, t.control, 2);
-        t.state = 2;
-        armTimedExec(0.1, kWritePopupField);
+        NextStep(2, 0.1);
         break;
     case 2:
         if (!t.busy)
             return;
         TypeText();
-        t.state = 3;
-        armTimedExec(0.2, kWritePopupField);
+        NextStep(3, 0.2);
         break;
     case 3:
         if (mToolbar)
@@ -392,6 +384,10 @@ void PSUIBoss::Finish()
         mTimedExec.controlIndex = mPending.controlIndex;
         armTimedExec(0.05, mPending.operation);
         mPending = {};
+    } else {
+        // Stop: a firing still pending (the first one after construction) must not start the operation again.
+        mTimedExec.operation = kNoOperation;
+        SetEventLoopTimerNextFireTime(mTimer, kEventDurationForever);
     }
 }
 

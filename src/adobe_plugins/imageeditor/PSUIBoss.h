@@ -99,6 +99,8 @@ private:
 
     void FindToolbar();
     void Step();
+    // The current operation goes on with `state` after `delay` seconds.
+    void NextStep(int state, double delay);
     void StepReadBarField();
     void StepWriteBarField();
     void StepReadPopupField();
