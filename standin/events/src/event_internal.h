@@ -52,6 +52,11 @@ std::recursive_mutex& HandlerMutex();
 struct CurrentEventScope {
     explicit CurrentEventScope(EventRef event);
     ~CurrentEventScope();
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+    EventRef event;
+    CurrentEventScope* previous;
 };
 
 }
