@@ -79,6 +79,7 @@ OSStatus FieldClick(EventHandlerCallRef, EventRef, void* data)
     TheWindows().edit = {field, TextOf(field), true};
     SetUserFocusWindow(window);
     SetKeyboardFocus(window, field, 1);
+    HIViewSetNeedsDisplay(field, true);
     return noErr;
 }
 
@@ -102,6 +103,7 @@ OSStatus FieldKey(EventHandlerCallRef, EventRef event, void* data)
         Commit(field);
         return noErr;
     }
+    HIViewSetNeedsDisplay(field, true);
     if (keyCode == kKeyForwardDelete) {
         // The caret sits after the text: only a selection is deleted.
         if (edit.allSelected)
@@ -119,6 +121,34 @@ OSStatus FieldKey(EventHandlerCallRef, EventRef event, void* data)
     return eventNotHandledErr;
 }
 
+// A field is a white box with its text; while edited, the text being typed, highlighted when selected.
+OSStatus FieldDraw(EventHandlerCallRef, EventRef event, void* data)
+{
+    auto field = static_cast<ControlRef>(data);
+    CGContextRef context = nullptr;
+    if (GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof context, nullptr, &context) != noErr)
+        return eventNotHandledErr;
+    HIRect frame {};
+    HIViewGetFrame(field, &frame);
+    const CGRect box = CGRectMake(0, 0, frame.size.width, frame.size.height);
+    const FieldEdit& edit = TheWindows().edit;
+    const bool editing = edit.control == field;
+    CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+    CGContextFillRect(context, box);
+    if (editing && edit.allSelected) {
+        CGContextSetRGBFillColor(context, 0.7, 0.8, 1, 1);
+        CGContextFillRect(context, CGRectInset(box, 2, 2));
+    }
+    CGContextSetRGBStrokeColor(context, 0.3, 0.3, 0.3, 1);
+    CGContextStrokeRect(context, CGRectInset(box, 0.5, 0.5));
+    const std::string text = editing ? edit.text : TextOf(field);
+    CFStringRef string = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+    const Rect bounds {0, 3, SInt16(frame.size.height), SInt16(frame.size.width - 3)};
+    DrawThemeTextBox(string, kThemeSmallSystemFont, kThemeStateActive, false, &bounds, teFlushLeft, context);
+    CFRelease(string);
+    return noErr;
+}
+
 }
 
 ControlRef MakeField(WindowRef window, const BarControl& spec, const std::string& key, int value)
@@ -133,6 +163,8 @@ ControlRef MakeField(WindowRef window, const BarControl& spec, const std::string
     InstallEventHandler(GetControlEventTarget(field), FieldClick, 1, &click, field, nullptr);
     static const EventTypeSpec keys[] {{kEventClassKeyboard, kEventRawKeyDown}, {kEventClassKeyboard, kEventRawKeyRepeat}};
     InstallEventHandler(GetControlEventTarget(field), FieldKey, 2, keys, field, nullptr);
+    static const EventTypeSpec draw {kEventClassControl, kEventControlDraw};
+    InstallEventHandler(GetControlEventTarget(field), FieldDraw, 1, &draw, field, nullptr);
     return field;
 }
 

@@ -3,6 +3,8 @@
 
 #include "standin/events.h"
 
+#include <algorithm>
+
 namespace standin::suitehost {
 
 namespace detail {
@@ -96,12 +98,31 @@ OSStatus PanelKey(EventHandlerCallRef, EventRef event, void*)
     return noErr;
 }
 
+// The brush preview: the target brush's tip, as large as its diameter allows.
+OSStatus BarDraw(EventHandlerCallRef, EventRef event, void*)
+{
+    CGContextRef context = nullptr;
+    if (GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof context, nullptr, &context) != noErr)
+        return eventNotHandledErr;
+    CGContextSetRGBFillColor(context, 0.85, 0.85, 0.85, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, 1024, 31));
+    const CGFloat diameter = std::clamp<CGFloat>(Brush().at("masterDiameter").value, 2, 27);
+    CGContextSetRGBFillColor(context, 0.1, 0.1, 0.1, 1);
+    CGContextFillEllipseInRect(context,
+        CGRectMake((kPreviewLeft + kPreviewRight - diameter) / 2, (31 - diameter) / 2, diameter, diameter));
+    return noErr;
+}
+
 void MakeBar()
 {
     Windows& w = TheWindows();
     w.bar = NewWindow(kFloatingWindowClass, kWindowNoAttributes, kBarBounds, "Options");
     static const EventTypeSpec mouseDown {kEventClassMouse, kEventMouseDown};
     InstallEventHandler(GetWindowEventTarget(w.bar), BarMouseDown, 1, &mouseDown, nullptr, nullptr);
+    ControlRef root = nullptr;
+    GetRootControl(w.bar, &root);
+    static const EventTypeSpec draw {kEventClassControl, kEventControlDraw};
+    InstallEventHandler(GetControlEventTarget(root), BarDraw, 1, &draw, nullptr, nullptr);
     ShowWindow(w.bar);
 }
 
