@@ -1,6 +1,6 @@
 #include "MenuAccess.h"
 
-#include "AccessibilityGate.h"
+#include "AccessibilityCheck.h"
 #include "QvxUtils.h"
 #include "standin/toolkit/menubar.h"
 #include "standin/toolkit/menus.h"
@@ -116,7 +116,7 @@ MenuInfoSingleton::~MenuInfoSingleton()
 AXError MenuInfoSingleton::execMenuItem(CFStringRef path, bool showMenuBar, bool reuseCached, bool checkEnabled,
     bool forceUpdate)
 {
-    if (trl::plugin_seam::VerifyAccessibilityAPIEnabled() != 0)
+    if (trl::VerifyAccessibilityAPIEnabled() != 0)
         return kAXErrorAPIDisabled;
     if (reuseCached && _cachedItem)
         return execMenuItem(_cachedItem, checkEnabled);
