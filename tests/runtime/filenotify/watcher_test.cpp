@@ -306,14 +306,13 @@ TEST_F(FileWatcherTest, StopEndsTheTaskWhereverItIs)
         ASSERT_EQ(watcher->registerNotificationsForFile(makeFile("second")), 0);
     }
 
-    // In the real wait between tries.
+    // In the real 4-second wait between tries.
     kev::SetRetryWait(nullptr);
-    auto stopped = std::async(std::launch::async, [&] {
-        Watcher watcher(RegisterFileNotificationsFor(&deletions, nullptr, nullptr, RecordChange));
-        EXPECT_EQ(watcher->registerNotificationsForFile(makeFile("third")), 0);
-        EXPECT_EQ(unlink(path.c_str()), 0);
-        EXPECT_TRUE(m_tracer->waitFor("HKE (File notifications MPthread): kevent: DELETE"));
-    });
+    Watcher waiting(RegisterFileNotificationsFor(&deletions, nullptr, nullptr, RecordChange));
+    ASSERT_EQ(waiting->registerNotificationsForFile(makeFile("third")), 0);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_TRUE(m_tracer->waitFor("HKE (File notifications MPthread): kevent: DELETE"));
+    auto stopped = std::async(std::launch::async, [&] { waiting.reset(); });
     EXPECT_EQ(stopped.wait_for(3s), std::future_status::ready);
     stopped.get();
     EXPECT_EQ(m_tracer->count("HKE (File notifications MPthread): shutting down file notifications"), 3);

@@ -155,10 +155,11 @@ private:
             return true;
         }
         m_info.openFiles[fd] = path;
+        // Watched before the callback hears of it, so that a deletion while it runs is not lost.
+        const bool watched = WatchForDeletion(m_info.kq, fd);
         guard.unlock();
         report(fd);
-        guard.lock();
-        if (WatchForDeletion(m_info.kq, fd))
+        if (watched)
             return true;
         Trace("HKE (File notif. MPthread): Unable to add kevents to kqueue.");
         return false;
