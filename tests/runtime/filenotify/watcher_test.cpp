@@ -338,6 +338,9 @@ TEST_F(FileWatcherTest, StopEndsTheTaskWhereverItIs)
 
 TEST(FileWatcherDeathTest, AWatcherWhoseQueueCannotBeMadeEndsAtOnce)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' memory checks need descriptors of their own, which this test leaves none of";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(WatchWithoutDescriptors(), ::testing::ExitedWithCode(0),
         "^File notifications MPthread: cannot create kqueue, exiting\\.$");
