@@ -1,26 +1,17 @@
 #include "filenotify/KevRetryWait.h"
 
-#include <mutex>
+#include "InstalledHook.h"
 
 namespace kev {
 
 namespace {
 
-std::mutex g_mutex;
-RetryWait g_wait;
+qvx::InstalledHook<RetryWait> g_wait;
 
 }
 
-void SetRetryWait(RetryWait wait)
-{
-    std::lock_guard lock(g_mutex);
-    g_wait = std::move(wait);
-}
+void SetRetryWait(RetryWait wait) { g_wait.set(std::move(wait)); }
 
-RetryWait CurrentRetryWait()
-{
-    std::lock_guard lock(g_mutex);
-    return g_wait;
-}
+RetryWait CurrentRetryWait() { return g_wait.get(); }
 
 }
