@@ -327,7 +327,8 @@ TEST_F(FileWatcherTest, StopEndsTheTaskWhereverItIs)
     // Fill every lower descriptor number, then leave room for the stop pipe alone.
     int highest = -1;
     while (highest < 64)
-        highest = dup(STDERR_FILENO);
+        if ((highest = dup(STDERR_FILENO)) < 0)
+            std::_Exit(2);
     const rlimit limit { rlim_t(highest + 3), rlim_t(highest + 3) };
     setrlimit(RLIMIT_NOFILE, &limit);
     KevMPTaskInfo* info = RegisterFileNotificationsFor(&deletions, nullptr, nullptr, RecordChange);
