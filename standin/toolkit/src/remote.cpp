@@ -8,6 +8,10 @@
 
 using namespace standin::toolkit::detail;
 
+namespace standin::toolkit::detail {
+void ServeInput(Connection& connection, const Frame& frame);
+}
+
 namespace standin::toolkit {
 
 namespace {
@@ -99,6 +103,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kMouseStepsFrame, MouseSteps);
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
+        RegisterMessageKind('Winp', ServeInput);
         ServePointerInput();
     });
 }
