@@ -1,10 +1,10 @@
 #include "hotkeys/HKEHotKeysCollectionHelper.h"
 
 #include "CoreTrace.h"
+#include "CorvantCocoaUtils.h"
 #include "Platform.h"
 #include "QvxUtils.h"
 #include "ZephrinInterface.h"
-#include "hotkeys/HKEFolderListing.h"
 #include "menus/MenuFolders.h"
 #include "orbimenuEnv.h"
 
@@ -37,12 +37,17 @@ HKEHotKeysCollectionHelperMac::~HKEHotKeysCollectionHelperMac()
 void HKEHotKeysCollectionHelperMac::deriveConfiguredApps(std::vector<std::wstring>& apps,
     std::map<std::wstring, std::vector<HKEHotKey*>>& table)
 {
-    _cfConfiguredApps = HKEDirectoriesAtPath(_configPath.GetUTF8());
-    for (const std::string& path : _cfConfiguredApps) {
-        const std::wstring folder = qvx::Convert(PPx::CFString(path).UseRef(), qvx::kToWideString);
+    _cfConfiguredApps.clear();
+    CFMutableArrayRef listed = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    DirectoriesAtPath(_configPath.UseRef(), listed);
+    for (CFIndex index = 0; index < CFArrayGetCount(listed); ++index) {
+        auto path = static_cast<CFStringRef>(CFArrayGetValueAtIndex(listed, index));
+        _cfConfiguredApps.push_back(standin::cf::ToUtf8(path));
+        const std::wstring folder = qvx::Convert(path, qvx::kToWideString);
         apps.push_back(folder);
         table[folder].clear();
     }
+    CFRelease(listed);
 }
 
 void HKEHotKeysCollectionHelperMac::getSettingsFilepathCString(char* buffer, std::size_t size) const
