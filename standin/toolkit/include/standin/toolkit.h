@@ -3,12 +3,14 @@
 // the list control's basic object.
 
 #include "standin/toolkit/databrowser.h"
+#include "standin/toolkit/event_taps.h"
 #include "standin/toolkit/menubar.h"
 #include "standin/toolkit/menus.h"
 #include "standin/toolkit/mouse.h"
 #include "standin/toolkit/nibs.h"
 #include "standin/toolkit/remote.h"
 #include "standin/toolkit/sheets.h"
+#include "standin/toolkit/switches.h"
 #include "standin/toolkit/theme.h"
 #include "standin/toolkit/views.h"
 #include "standin/toolkit/windows.h"

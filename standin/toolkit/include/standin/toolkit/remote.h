@@ -8,6 +8,11 @@
 //                                 -> 'Wmse' steps queued (U32); the mouse tracking steps that follow
 //   'Whky' key code (U32), modifiers (U32) -> 'Whky' 1 when a registered hot key matched
 //   'Wkmd' modifiers (U32)        -> 'Wkmd' 1; the modifier keys now held down (GetCurrentKeyModifiers)
+//   'Wbtn' button (U16), h, v (S16), modifiers (U32), elsewhere (U8)
+//                                 -> 'Wbtn' 1 when a window took the press; the event taps see it
+//                                    first (standin/toolkit/event_taps.h), and a press elsewhere
+//                                    reaches only them
+// Served as well, without a reply: the switches of standin/toolkit/switches.h.
 
 #include "standin/core.h"
 
@@ -18,6 +23,7 @@ inline constexpr FourCharCode kClickFrame = 'Wclk';
 inline constexpr FourCharCode kMouseStepsFrame = 'Wmse';
 inline constexpr FourCharCode kHotKeyFrame = 'Whky';
 inline constexpr FourCharCode kKeyModifiersFrame = 'Wkmd';
+inline constexpr FourCharCode kMouseButtonFrame = 'Wbtn';
 
 // Registers the frame kinds above (once per process); they are served on the main loop.
 void ServeOverProcessSocket();
