@@ -8,10 +8,10 @@
 
 namespace activation_test {
 
-namespace {
-
-// Owned by GoogleTest.
+// The helper, the bridge and the environment of every test of this program; owned by GoogleTest.
 ::testing::Environment* const kProcessEnvironment = ::testing::AddGlobalTestEnvironment(new ActivationEnvironment);
+
+namespace {
 
 OSStatus SendHotKeyPressed(UInt32 id)
 {
