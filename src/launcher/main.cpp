@@ -2,6 +2,7 @@
 // exit status is run's: 0 when the program started and ended normally.
 
 #include <standin/ae/application.h>
+#include <standin/toolkit/remote.h>
 
 #include <cstdio>
 #include <exception>
@@ -11,10 +12,12 @@ extern "C" int run();
 
 int main(int, char**)
 {
-    // The system's part of starting an application: the process registration and the quit event.
+    // The system's part of starting an application: the process registration, the quit event and
+    // the user's input and switches arriving over the process socket.
     std::unique_ptr<standin::ProcessRegistration> registration;
     try {
         registration = standin::ae::StartApplication();
+        standin::toolkit::ServeOverProcessSocket();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Trelvo orbimenu Helper: %s\n", error.what());
         return 1;
