@@ -114,7 +114,8 @@ struct Program {
     }
 };
 
-void BM_DeviceButtonToDisplayMenuDispatched(benchmark::State& state)
+// Presses device `button` at the helper, timed until `counter` moves; the release is not timed.
+void MeasurePresses(benchmark::State& state, int button, const std::atomic<int>& counter, const char* missing)
 {
     Program& program = Program::Get();
     if (!program.ready) {
@@ -122,10 +123,10 @@ void BM_DeviceButtonToDisplayMenuDispatched(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const int before = program.counter->dispatched.load();
-        program.helper->Control({ "button", "down", "16" });
-        if (!Program::RunUntilPast(program.counter->dispatched, before)) {
-            state.SkipWithError("no display_menu reached the event server");
+        const int before = counter.load();
+        program.helper->Control({ "button", "down", std::to_string(button) });
+        if (!Program::RunUntilPast(counter, before)) {
+            state.SkipWithError(missing);
             break;
         }
         state.PauseTiming();
@@ -134,29 +135,18 @@ void BM_DeviceButtonToDisplayMenuDispatched(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+void BM_DeviceButtonToDisplayMenuDispatched(benchmark::State& state)
+{
+    MeasurePresses(state, 16, Program::Get().counter->dispatched, "no display_menu reached the event server");
+}
 BENCHMARK(BM_DeviceButtonToDisplayMenuDispatched)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Baseline: the same injection until the device event is on the main loop (button 8 has no hot key).
 void BM_BaselineDeviceButtonToMainLoop(benchmark::State& state)
 {
-    Program& program = Program::Get();
-    if (!program.ready) {
-        state.SkipWithError("the program did not start");
-        return;
-    }
-    for (auto _ : state) {
-        const int before = program.deviceEvents.load();
-        program.helper->Control({ "button", "down", "8" });
-        if (!Program::RunUntilPast(program.deviceEvents, before)) {
-            state.SkipWithError("no device event reached the main loop");
-            break;
-        }
-        state.PauseTiming();
-        program.helper->Control({ "button", "up" });
-        standin::events::RunUntilIdle();
-        state.ResumeTiming();
-    }
+    MeasurePresses(state, 8, Program::Get().deviceEvents, "no device event reached the main loop");
 }
 BENCHMARK(BM_BaselineDeviceButtonToMainLoop)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
