@@ -9,6 +9,10 @@
 
 using namespace standin::toolkit::detail;
 
+namespace standin::toolkit::detail {
+void ServeInput(Connection& connection, const Frame& frame);
+}
+
 namespace standin::toolkit {
 
 namespace {
@@ -120,6 +124,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kMouseButtonFrame, MouseButton);
         RegisterMessageKind(kFrontSwitchedFrame, [](Connection&, Frame) { FrontApplicationSwitched(); });
         RegisterMessageKind(kUserSessionFrame, UserSession);
+        RegisterMessageKind('Winp', ServeInput);
     });
 }
 

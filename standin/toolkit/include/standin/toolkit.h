@@ -4,6 +4,7 @@
 
 #include "standin/toolkit/databrowser.h"
 #include "standin/toolkit/event_taps.h"
+#include "standin/toolkit/focus.h"
 #include "standin/toolkit/menubar.h"
 #include "standin/toolkit/menus.h"
 #include "standin/toolkit/mouse.h"
