@@ -12,7 +12,8 @@ extern "C" int run();
 
 int main(int, char**)
 {
-    // The system's part of starting an application: the process registration and the quit event.
+    // The system's part of starting an application: the process registration, the quit event and
+    // the user's input and switches arriving over the process socket.
     std::unique_ptr<standin::ProcessRegistration> registration;
     try {
         registration = standin::ae::StartApplication();

@@ -4,14 +4,17 @@
 #include "DeviceEventManager.h"
 #include "EventServerPort.h"
 #include "Platform.h"
+#include "hotkeys/HKEHotKeysCollection.h"
 
 #include <standin/opentop/exception.h>
 
 #include <cstdio>
 
+qvx::App* app = nullptr;
+
 namespace qvx {
 
-HotKeysSeam* App::m_phkall = nullptr;
+HKEHotKeysCollection* App::m_phkall = nullptr;
 
 namespace {
 
@@ -74,18 +77,23 @@ int App::start(const char* logPath)
     }
     CoreTrace(kTraceLifeCycle, "App::start end");
 
-    // The hot keys work without the event server, so they are made in every case; an unreadable
-    // hot-key file does not end the program.
+    // The hot keys work without the event server, so they are made in every case. A collection
+    // that could not load (no core bundle, for one) is dropped, so the callbacks find none.
+    m_phkall = nullptr;
+    m_hotKeys.reset();
     try {
-        m_hotKeys = MakeHotKeysCollection();
-        m_phkall = m_hotKeys.get();
+        m_hotKeys = std::make_unique<HKEHotKeysCollection>();
         m_hotKeys->init();
+        m_phkall = m_hotKeys.get();
     } catch (const std::exception& error) {
         CoreTrace(kTraceLifeCycle, std::string("App::start: hot keys not loaded: ") + error.what());
+        m_hotKeys.reset();
     } catch (const ot::Exception& error) {
         CoreTrace(kTraceLifeCycle, "App::start: hot keys not loaded: " + error.toString());
+        m_hotKeys.reset();
     } catch (...) {
         CoreTrace(kTraceLifeCycle, "App::start: hot keys not loaded");
+        m_hotKeys.reset();
     }
     registerCallbacks(reloadHotKeys, disableHotKeys, enableHotKeys);
     return result;

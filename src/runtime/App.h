@@ -4,7 +4,6 @@
 
 #include "CommandClient.h"
 #include "DisplayManager.h"
-#include "HotKeysSeam.h"
 
 #include <menus/seams/Application.h>
 #include <standin/opentop/ref.h>
@@ -13,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+class HKEHotKeysCollection;
 
 namespace qvx {
 
@@ -60,7 +61,7 @@ public:
     static void enableHotKeys();
 
     // The hot-key collection of the running application, for the static callbacks.
-    static HotKeysSeam* m_phkall;
+    static HKEHotKeysCollection* m_phkall;
 
     bool isRunning() const { return m_running != 0; }
 
@@ -77,7 +78,7 @@ private:
     std::atomic<ReloadCallback> m_reloadCallback { nullptr };
     std::atomic<SwitchCallback> m_disableCallback { nullptr };
     std::atomic<SwitchCallback> m_enableCallback { nullptr };
-    std::unique_ptr<HotKeysSeam> m_hotKeys;
+    std::unique_ptr<HKEHotKeysCollection> m_hotKeys;
     CommandClient m_commandClient;
 };
 
@@ -86,3 +87,7 @@ private:
 std::int32_t InitialValueOf(const char* message);
 
 }
+
+// The background program's one application object: set by the program's start-up, deleted (and
+// cleared) by its shut-down; null in any other process.
+extern qvx::App* app;

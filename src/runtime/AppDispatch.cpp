@@ -3,6 +3,7 @@
 #include "CoreTrace.h"
 #include "MainThread.h"
 #include "Platform.h"
+#include "hotkeys/HKEHotKeysCollection.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,12 +1,16 @@
 #include "App.h"
-#include "wheel/orbimenuWheel.h"
+#include "MenuBundle.h"
+#include "hotkeys/HKEHotKeysCollection.h"
 #include "support/runtime_support.h"
+#include "wheel/orbimenuWheel.h"
 
+#include <standin/cocoa.h>
 #include <standin/events.h>
 #include <standin/opentop/socket.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <mutex>
@@ -15,37 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct HotKeysRecord {
-    std::mutex mutex;
-    int made = 0;
-    std::vector<std::string> calls;
-    std::vector<std::thread::id> threads;
-    bool failInit = false;
-    void add(const std::string& call)
-    {
-        std::lock_guard lock(mutex);
-        calls.push_back(call);
-        threads.push_back(std::this_thread::get_id());
-    }
-};
-
-class RecordingHotKeys : public qvx::HotKeysSeam {
-public:
-    explicit RecordingHotKeys(HotKeysRecord& record) : mRecord(record) { }
-    void init() override
-    {
-        mRecord.add("init");
-        if (mRecord.failInit)
-            throw std::runtime_error("VirtualKey unreadable");
-    }
-    void reloadHotkeysForApp(const std::string& folders) override { mRecord.add("reload:" + folders); }
-    void uninstall(bool all) override { mRecord.add(all ? "uninstall:all" : "uninstall"); }
-    void install() override { mRecord.add("install"); }
-
-private:
-    HotKeysRecord& mRecord;
-};
 
 // The menu paths that reached the wheel's opener on this thread, read from its "unable to find"
 // lines: the test's bundle has no default menus, so every request that names an application
@@ -75,11 +48,8 @@ protected:
     {
         port = runtime_test::FreePort();
         runtime_test::WritePortPreference(env, "com.karvesta.trelvo.orbimenuhelper", 5539, port);
-        qvx::SetHotKeysFactory([this] {
-            std::lock_guard lock(hotKeys.mutex);
-            ++hotKeys.made;
-            return std::make_unique<RecordingHotKeys>(hotKeys);
-        });
+        const fs::path resources = menus_test::MakeCurrentBundle(env.root() / "Core.bundle", false);
+        fs::copy_file(fs::path(HOTKEYS_RESOURCES) / "~settings", resources / "~settings");
         static const EventTypeSpec kInitialValue = { 'TrLe', 1 };
         InstallEventHandler(GetApplicationEventTarget(), RecordInitialValue, 1, &kInitialValue, &initialValues,
                             &initialValueHandler);
@@ -88,7 +58,6 @@ protected:
     ~AppTest() override
     {
         RemoveEventHandler(initialValueHandler);
-        qvx::SetHotKeysFactory(nullptr);
         // Requests still waiting for the main loop open now, so that their openers end.
         standin::events::RunUntilIdle();
         orbimenuWheel::sCurrentWheel.reset();
@@ -118,6 +87,21 @@ protected:
         return count;
     }
 
+    // Writes a menu set's "~hotkeys" with HotKey elements made of (menu, device, virtual key, modifier).
+    void WriteHotKeys(const std::string& menuSet, const std::vector<std::array<std::string, 4>>& records)
+    {
+        const fs::path folder = env.home() / "Library/Preferences/Trelvo orbimenu Preferences" / menuSet;
+        fs::create_directories(folder);
+        std::ofstream out(folder / "~hotkeys");
+        out << "<HotKeys TargetApp=\"" << menuSet << "\">";
+        for (const auto& [menu, device, virtualKey, modifier] : records)
+            out << "<HotKey><Menu>" << menu << "</Menu><Key>k</Key><Device>" << device << "</Device><Modifier>"
+                << modifier << "</Modifier><VirtualKey>" << virtualKey << "</VirtualKey></HotKey>";
+        out << "</HotKeys>";
+    }
+
+    std::size_t HotKeysHeld() const { return qvx::App::m_phkall ? qvx::App::m_phkall->allHotKeys().size() : 0; }
+
     void Dispatch(const std::string& message)
     {
         std::string buffer = message;
@@ -126,7 +110,7 @@ protected:
 
     trelvo::test::TempEnvironment env;
     int port = 0;
-    HotKeysRecord hotKeys;
+    NSAutoreleasePool pool;
     std::vector<SInt32> initialValues;
     EventHandlerRef initialValueHandler = nullptr;
     std::string logPath;
@@ -173,25 +157,24 @@ TEST_F(AppTest, DispatchesByTagPrefix)
 
 TEST_F(AppTest, HotKeyCallbacksRunOnTheMainThread)
 {
+    WriteHotKeys("Finder", { { "Files", "keyboard", "49", "control" } });
     ASSERT_EQ(app.start(logPath.c_str()), 1);
+    ASSERT_EQ(HotKeysHeld(), 1u);
+    EXPECT_EQ(standin::events::HotKeyCount(), 1u);
+    WriteHotKeys("Finder", { { "Files", "keyboard", "49", "control" }, { "Tabs", "keyboard", "50", "control" } });
     std::thread connection([this] {
-        Dispatch("<update_cfg>Photoshop,_System_</update_cfg>");
-        Dispatch("<update_cfg></update_cfg>");
-        Dispatch("<update_cfg>Pho");
+        Dispatch("<update_cfg>Finder,_System_</update_cfg>");
         Dispatch("<disable_hotkeys></disable_hotkeys>");
-        Dispatch("<reenable_hotkeys></reenable_hotkeys>");
     });
     connection.join();
-    {
-        std::lock_guard lock(hotKeys.mutex);
-        EXPECT_EQ(hotKeys.calls, std::vector<std::string> { "init" }); // nothing ran on the connection's thread
-    }
+    EXPECT_EQ(HotKeysHeld(), 1u); // nothing ran on the connection's thread
+    EXPECT_EQ(standin::events::HotKeyCount(), 1u);
     standin::events::RunUntilIdle();
-    std::lock_guard lock(hotKeys.mutex);
-    EXPECT_EQ(hotKeys.calls, (std::vector<std::string> { "init", "reload:Photoshop,_System_", "reload:", "reload:Pho",
-                                                         "uninstall:all", "install" }));
-    for (auto id : hotKeys.threads)
-        EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_EQ(HotKeysHeld(), 2u);
+    EXPECT_EQ(standin::events::HotKeyCount(), 0u);
+    Dispatch("<reenable_hotkeys></reenable_hotkeys>");
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(standin::events::HotKeyCount(), 2u);
 }
 
 TEST_F(AppTest, MessagesArriveThroughTheEventServer)
@@ -214,8 +197,10 @@ TEST_F(AppTest, StartsOnceAndStopsOnce)
 {
     EXPECT_EQ(app.stop(), 1);
     ASSERT_EQ(app.start(logPath.c_str()), 1);
+    HKEHotKeysCollection* made = qvx::App::m_phkall;
+    ASSERT_TRUE(made);
     EXPECT_EQ(app.start(logPath.c_str()), 1);
-    EXPECT_EQ(hotKeys.made, 1);
+    EXPECT_EQ(qvx::App::m_phkall, made);
     EXPECT_EQ(app.stop(), 1);
     EXPECT_EQ(app.stop(), 1);
     EXPECT_EQ(CountLines("App::start begin"), 1);
@@ -229,6 +214,7 @@ TEST_F(AppTest, StartsOnceAndStopsOnce)
 
 TEST_F(AppTest, TakenPortStillMakesTheHotKeys)
 {
+    WriteHotKeys("Finder", { { "Files", "keyboard", "49", "control" } });
     auto taken = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
     taken->bind(port);
     testing::internal::CaptureStderr();
@@ -236,7 +222,8 @@ TEST_F(AppTest, TakenPortStillMakesTheHotKeys)
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("cannot listen on port " + std::to_string(port)), std::string::npos) << errors;
     EXPECT_FALSE(app.isRunning());
-    EXPECT_EQ(hotKeys.made, 1);
+    EXPECT_EQ(HotKeysHeld(), 1u);
+    EXPECT_EQ(standin::events::HotKeyCount(), 1u);
     EXPECT_EQ(CountLines("cannot listen on port " + std::to_string(port)), 1);
     EXPECT_EQ(CountLines("App::start end"), 1);
     EXPECT_EQ(CountLines("App::stop begin"), 1);
@@ -244,13 +231,15 @@ TEST_F(AppTest, TakenPortStillMakesTheHotKeys)
     taken->close();
 }
 
-TEST_F(AppTest, UnreadableHotKeysDoNotEndTheStart)
+TEST_F(AppTest, AButtonNumberThatIsNoNumberLosesOnlyItsRecord)
 {
-    hotKeys.failInit = true;
+    WriteHotKeys("Finder", { { "Files", "keyboard", "49", "control" }, { "Clicks", "mouse", "right", "" },
+                               { "Nav", "zephrin", "16", "command" } });
     EXPECT_EQ(app.start(logPath.c_str()), 1);
-    EXPECT_EQ(CountLines("App::start: hot keys not loaded: VirtualKey unreadable"), 1);
-    EXPECT_EQ(CountLines("App::registerCallbacks..."), 1);
     EXPECT_TRUE(app.isRunning());
+    EXPECT_EQ(HotKeysHeld(), 2u);
+    EXPECT_EQ(CountLines("HKE: hot key record skipped: Device=mouse; VirtualKey=right; Modifier=; "), 1);
+    EXPECT_EQ(CountLines("App::registerCallbacks..."), 1);
 }
 
 TEST_F(AppTest, TraceLevelDecidesWhatIsLogged)

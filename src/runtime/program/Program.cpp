@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <menus/seams/Application.h>
 
-qvx::App* app = nullptr;
-
 namespace {
 
 constexpr const char* kDeviceHelperFolder = "/Library/PreferencePanes/Trelvo.prefPane/";

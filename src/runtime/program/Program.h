@@ -6,10 +6,6 @@
 
 #include <standin/cf.h>
 
-// The background program's one application object: set by BeginProgram, deleted (and cleared) by
-// cleanupBackEnd.
-extern qvx::App* app;
-
 extern "C" {
 
 // Starts the program, runs the application loop until the quit Apple event, shuts down. 0 when

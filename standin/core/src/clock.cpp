@@ -80,6 +80,15 @@ void Delay(unsigned long ticks, unsigned long* finalTicks)
         *finalTicks = TickCount();
 }
 
+unsigned int StandinSleep(unsigned int seconds)
+{
+    if (standin::Clock::IsVirtual())
+        standin::Clock::Advance(double(seconds));
+    else
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    return 0;
+}
+
 void SysBeep(short)
 {
     standin::g_beeps.fetch_add(1);

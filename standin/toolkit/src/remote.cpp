@@ -1,8 +1,10 @@
 #include "internal.h"
 
 #include "standin/process/socket.h"
+#include "standin/toolkit/event_taps.h"
 #include "standin/toolkit/pointer_input.h"
 #include "standin/toolkit/remote.h"
+#include "standin/toolkit/switches.h"
 
 #include <mutex>
 
@@ -92,6 +94,23 @@ void KeyModifiers(Connection& connection, const Frame& frame)
     connection.Send({ kKeyModifiersFrame, Answer(taken ? 1 : 0) });
 }
 
+void MouseButton(Connection& connection, const Frame& frame)
+{
+    bool taken = false;
+    if (frame.payload.size() == 11) {
+        const UInt8* at = frame.payload.data();
+        const Point where { SInt16(GetU16(at + 4)), SInt16(GetU16(at + 2)) };
+        taken = PressMouseButton(GetU16(at), where, GetU32(at + 6), at[10] != 0);
+    }
+    connection.Send({ kMouseButtonFrame, Answer(taken ? 1 : 0) });
+}
+
+void UserSession(Connection&, const Frame& frame)
+{
+    if (frame.payload.size() == 4)
+        UserSessionSwitched(GetU32(frame.payload.data()));
+}
+
 }
 
 void ServeOverProcessSocket()
@@ -103,6 +122,9 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kMouseStepsFrame, MouseSteps);
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
+        RegisterMessageKind(kMouseButtonFrame, MouseButton);
+        RegisterMessageKind(kFrontSwitchedFrame, [](Connection&, Frame) { FrontApplicationSwitched(); });
+        RegisterMessageKind(kUserSessionFrame, UserSession);
         RegisterMessageKind('Winp', ServeInput);
         ServePointerInput();
     });

@@ -7,6 +7,7 @@
 #include "hotkeys/HKEHotKeysCollection.h"
 #include "testsupport/temp_environment.h"
 
+#include <standin/cocoa.h>
 #include <standin/events.h>
 #include <standin/opentop/tracer.h>
 
@@ -97,6 +98,8 @@ public:
     }
 
     trelvo::test::TempEnvironment environment;
+    // The folder lister hands back autoreleased paths, as in the program.
+    NSAutoreleasePool pool;
     ot::RefPtr<RecordingTracer> tracer = ot::MakeRef<RecordingTracer>();
     fs::path settingsFile;
 };

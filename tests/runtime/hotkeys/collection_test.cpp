@@ -171,7 +171,7 @@ TEST_F(CollectionTest, AnEmptySettingsFolderInstallsTheHandlersAndLaterReloadsAd
     EXPECT_TRUE(helper().keyboardHandler() && helper().zephrinHandler() && helper().frontAppSwitchHandler()
         && helper().userSessionHandler());
     ASSERT_TRUE(helper().mouseEventTap());
-    EXPECT_TRUE(helper().mouseEventTap()->isEnabled());
+    EXPECT_TRUE(CGEventTapIsEnabled(helper().mouseEventTap()));
 
     writeHotKeys("Preview", HotKeyXml("P", "keyboard", "35", "command+option"));
     collection->reloadHotkeysForApp("Preview");
@@ -183,11 +183,11 @@ TEST_F(CollectionTest, AnEmptySettingsFolderInstallsTheHandlersAndLaterReloadsAd
     EXPECT_EQ(standin::events::HotKeyCount(), 0u);
     EXPECT_FALSE(helper().keyboardHandler());
     EXPECT_FALSE(helper().zephrinHandler());
-    EXPECT_FALSE(helper().mouseEventTap()->isEnabled());
+    EXPECT_FALSE(CGEventTapIsEnabled(helper().mouseEventTap()));
     EXPECT_TRUE(helper().frontAppSwitchHandler());
     EXPECT_EQ(collection->uninstall(true), 0);
     EXPECT_EQ(collection->install(), 1);
-    EXPECT_TRUE(helper().keyboardHandler() && helper().mouseEventTap()->isEnabled());
+    EXPECT_TRUE(helper().keyboardHandler() && CGEventTapIsEnabled(helper().mouseEventTap()));
     EXPECT_EQ(standin::events::HotKeyCount(), 1u);
 }
 

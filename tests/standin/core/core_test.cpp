@@ -34,5 +34,7 @@ TEST(Clock, VirtualClockMovesOnlyWhenAdvanced)
     unsigned long after = 0;
     Delay(15, &after);
     EXPECT_EQ(after - start, 75u);
+    EXPECT_EQ(StandinSleep(4), 0u);
+    EXPECT_EQ(TickCount() - start, 75u + 240u);
     standin::Clock::UseVirtual(false);
 }

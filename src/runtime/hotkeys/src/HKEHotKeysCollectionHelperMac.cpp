@@ -1,10 +1,12 @@
 #include "hotkeys/HKEHotKeysCollectionHelper.h"
 
 #include "CoreTrace.h"
+#include "CorvantCocoaUtils.h"
 #include "Platform.h"
 #include "QvxUtils.h"
 #include "ZephrinInterface.h"
-#include "hotkeys/HKEFolderListing.h"
+#include "hotkeys/HKEHandlers.h"
+#include "hotkeys/HKEMouseEventTap.h"
 #include "menus/MenuFolders.h"
 #include "orbimenuEnv.h"
 
@@ -32,17 +34,28 @@ HKEHotKeysCollectionHelperMac::~HKEHotKeysCollectionHelperMac()
     uninstallHotKeyHandlers();
     removeHandler(m_frontAppSwitchHandler);
     removeHandler(m_userSessionHandler);
+    if (m_mouseEventTap) {
+        CFMachPortInvalidate(m_mouseEventTap);
+        if (m_mouseEventTap == etPort)
+            etPort = nullptr;
+        CFRelease(m_mouseEventTap);
+    }
 }
 
 void HKEHotKeysCollectionHelperMac::deriveConfiguredApps(std::vector<std::wstring>& apps,
     std::map<std::wstring, std::vector<HKEHotKey*>>& table)
 {
-    _cfConfiguredApps = HKEDirectoriesAtPath(_configPath.GetUTF8());
-    for (const std::string& path : _cfConfiguredApps) {
-        const std::wstring folder = qvx::Convert(PPx::CFString(path).UseRef(), qvx::kToWideString);
+    _cfConfiguredApps.clear();
+    CFMutableArrayRef listed = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    DirectoriesAtPath(_configPath.UseRef(), listed);
+    for (CFIndex index = 0; index < CFArrayGetCount(listed); ++index) {
+        auto path = static_cast<CFStringRef>(CFArrayGetValueAtIndex(listed, index));
+        _cfConfiguredApps.push_back(standin::cf::ToUtf8(path));
+        const std::wstring folder = qvx::Convert(path, qvx::kToWideString);
         apps.push_back(folder);
         table[folder].clear();
     }
+    CFRelease(listed);
 }
 
 void HKEHotKeysCollectionHelperMac::getSettingsFilepathCString(char* buffer, std::size_t size) const
@@ -69,7 +82,7 @@ std::string HKEHotKeysCollectionHelperMac::stringValue() const
         "Event Handlers: Keyboard handler installed? %#lx; Zephrin handler installed? %#lx; Mouse EventTap port: "
         "%#lx; Front app switch handler installed? %#lx; User session handler installed? %#lx; ",
         reinterpret_cast<unsigned long>(m_keyboardHandler), reinterpret_cast<unsigned long>(m_zephrinHandler),
-        reinterpret_cast<unsigned long>(m_mouseEventTap.get()),
+        reinterpret_cast<unsigned long>(m_mouseEventTap),
         reinterpret_cast<unsigned long>(m_frontAppSwitchHandler),
         reinterpret_cast<unsigned long>(m_userSessionHandler));
     std::string text = handlers;
@@ -115,10 +128,11 @@ OSStatus HKEHotKeysCollectionHelperMac::installZephrinHotKeysHandler()
 
 OSStatus HKEHotKeysCollectionHelperMac::installMouseHotKeysHandler()
 {
-    if (m_mouseEventTap)
-        m_mouseEventTap->enable(true);
-    else
+    using standin::toolkit::EventTapCall;
+    if (!m_mouseEventTap)
         m_mouseEventTap = InitMouseEventTap(m_collection);
+    else if (standin::toolkit::IsEventTapCallPresent(EventTapCall::kTapEnable))
+        CGEventTapEnable(m_mouseEventTap, true);
     return noErr;
 }
 
@@ -139,6 +153,6 @@ void HKEHotKeysCollectionHelperMac::uninstallHotKeyHandlers()
 {
     removeHandler(m_keyboardHandler);
     removeHandler(m_zephrinHandler);
-    if (m_mouseEventTap)
-        m_mouseEventTap->enable(false);
+    if (m_mouseEventTap && standin::toolkit::IsEventTapCallPresent(standin::toolkit::EventTapCall::kTapEnable))
+        CGEventTapEnable(m_mouseEventTap, false);
 }

@@ -1,26 +1,79 @@
 #include "hotkeys/HKEMouseEventTap.h"
 
-std::unique_ptr<HKEMouseEventTap> InitMouseEventTap(HKEHotKeysCollection*)
+#include "CoreTrace.h"
+#include "hotkeys/HKEEventInfo.h"
+#include "hotkeys/HKEHandlers.h"
+#include "hotkeys/HKEHotKeyHelpers.h"
+
+#include <cstdio>
+
+CFMachPortRef etPort = nullptr;
+
+namespace {
+
+using standin::toolkit::EventTapCall;
+using standin::toolkit::IsEventTapCallPresent;
+
+constexpr const char* kProductName = "Trelvo";
+
+bool IsMouseDown(CGEventType type)
 {
-    return std::make_unique<HKEMouseEventTap>();
+    return type == kCGEventLeftMouseDown || type == kCGEventRightMouseDown || type == kCGEventOtherMouseDown;
 }
 
-OSStatus HKERegisteredKeybHotKeyHandler(EventHandlerCallRef, EventRef, void*)
-{
-    return eventNotHandledErr;
 }
 
-OSStatus HKEZephrinHotKeyHandler(EventHandlerCallRef, EventRef, void*)
+CFMachPortRef InitMouseEventTap(HKEHotKeysCollection* collection)
 {
-    return eventNotHandledErr;
+    if (!IsEventTapCallPresent(EventTapCall::kTapCreate))
+        return nullptr;
+    etPort = CGEventTapCreate(kCGSessionEventTap, kCGTailAppendEventTap, kCGEventTapOptionListenOnly,
+        kCGEventMaskForAllEvents, HKEEventTapCallback, collection);
+    std::fprintf(stderr, "%s: [%d] initialized EventTap: etPort=%X\n\n", kProductName, __LINE__,
+        unsigned(reinterpret_cast<std::uintptr_t>(etPort)));
+    if (etPort) {
+        CFRunLoopSourceRef source = CFMachPortCreateRunLoopSource(nullptr, etPort, 0);
+        if (source) {
+            CFRunLoopAddSource(CFRunLoopGetCurrent(), source, kCFRunLoopCommonModes);
+            CFRelease(source);
+        }
+    }
+    return etPort;
 }
 
-OSStatus HKEFrontAppSwitchHandler(EventHandlerCallRef, EventRef, void*)
+CGEventRef HKEEventTapCallback(CGEventTapProxy, CGEventType type, CGEventRef event, void* collection)
 {
-    return eventNotHandledErr;
+    try {
+        if (!collection) {
+            qvx::CoreTrace(qvx::kTraceLifeCycle,
+                "HKE: unable to get hot-key info (null pointer) while handling a mouse button event");
+            return event;
+        }
+        if (!IsEventTapCallPresent(EventTapCall::kGetFlags)
+            || !IsEventTapCallPresent(EventTapCall::kGetIntegerValueField))
+            return event;
+        const CGEventFlags flags = CGEventGetFlags(event);
+        if (!IsMouseDown(type))
+            return event;
+        const auto button = SInt32(CGEventGetIntegerValueField(event, kCGMouseEventButtonNumber) + 1);
+        const HKEHotKeyMouseHelperMac modifiers(flags);
+        const HKEMouseEventInfo info(static_cast<const HKEHotKeysCollection*>(collection), button, &modifiers);
+        const std::wstring menu = HKEEventActivation::findMenu(info);
+        if (!menu.empty())
+            HKEEventActivation::activateMenu(menu);
+    } catch (...) {
+        HKETraceCaughtException("HKEEventTapCallback");
+    }
+    return event;
 }
 
-OSStatus HKEUserSessionHandler(EventHandlerCallRef, EventRef, void*)
+void TerminateEventTap()
 {
-    return eventNotHandledErr;
+    if (!etPort)
+        return;
+    std::fprintf(stderr, "%s: [%d] terminated EventTap: etPort=%X\n\n", kProductName, __LINE__,
+        unsigned(reinterpret_cast<std::uintptr_t>(etPort)));
+    CFMachPortInvalidate(etPort);
+    CFRelease(etPort);
+    etPort = nullptr;
 }

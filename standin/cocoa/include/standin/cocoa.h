@@ -41,7 +41,8 @@ public:
 class NSFileManager {
 public:
     static NSFileManager& defaultManager();
-    // The entry names (autoreleased array of strings), or null when the folder cannot be read.
+    // The entry names in name order (autoreleased array of strings), or null when the folder cannot
+    // be read.
     CFArrayRef directoryContentsAtPath(CFStringRef path) const;
     BOOL fileExistsAtPath(CFStringRef path, BOOL* isDirectory) const;
 };

@@ -125,6 +125,9 @@ Boolean EqualString(ConstStr255Param a, ConstStr255Param b, Boolean caseSensitiv
 UInt32 TickCount();
 // Blocks for `ticks` (virtual clock: advances it instead) and reports the tick count afterwards.
 void Delay(unsigned long ticks, unsigned long* finalTicks);
+// The C library's sleep through the same clock (ours): the virtual clock is advanced instead, so a
+// test sees a wait of whole seconds without spending it. Returns 0, the seconds left unslept.
+unsigned int StandinSleep(unsigned int seconds);
 
 // Beeps are counted, not sounded.
 void SysBeep(short duration);

@@ -3,6 +3,7 @@
 // the list control's basic object.
 
 #include "standin/toolkit/databrowser.h"
+#include "standin/toolkit/event_taps.h"
 #include "standin/toolkit/focus.h"
 #include "standin/toolkit/menubar.h"
 #include "standin/toolkit/menus.h"
@@ -10,6 +11,7 @@
 #include "standin/toolkit/nibs.h"
 #include "standin/toolkit/remote.h"
 #include "standin/toolkit/sheets.h"
+#include "standin/toolkit/switches.h"
 #include "standin/toolkit/theme.h"
 #include "standin/toolkit/views.h"
 #include "standin/toolkit/windows.h"

@@ -3,6 +3,7 @@
 // a mouse event's modifier flags with a hot key's modifier bits.
 
 #include <standin/events.h>
+#include <standin/toolkit/event_taps.h>
 
 #include <cstdint>
 #include <string>
@@ -38,12 +39,6 @@ public:
     virtual ~HKEHotKeyMouseHelper() = default;
     virtual bool modifiersAreMatching(unsigned long modifBits) const = 0;
 };
-
-// Core Graphics event flags of the four modifier keys a mouse hot key may use.
-inline constexpr std::uint64_t kCGEventFlagMaskShift = 1ull << 17;
-inline constexpr std::uint64_t kCGEventFlagMaskControl = 1ull << 18;
-inline constexpr std::uint64_t kCGEventFlagMaskAlternate = 1ull << 19;
-inline constexpr std::uint64_t kCGEventFlagMaskCommand = 1ull << 20;
 
 class HKEHotKeyMouseHelperMac : public HKEHotKeyMouseHelper {
 public:

@@ -37,7 +37,10 @@ class HKEHotKeysCollectionHelperMac : public HKEHotKeysCollectionHelper {
 public:
     // Creates the per-user settings folder when missing; throws 'cfnr' without a current bundle.
     explicit HKEHotKeysCollectionHelperMac(HKEHotKeysCollection* collection);
+    // Also releases the mouse event tap.
     ~HKEHotKeysCollectionHelperMac() override;
+    HKEHotKeysCollectionHelperMac(const HKEHotKeysCollectionHelperMac&) = delete;
+    HKEHotKeysCollectionHelperMac& operator=(const HKEHotKeysCollectionHelperMac&) = delete;
 
     void deriveConfiguredApps(std::vector<std::wstring>& apps,
         std::map<std::wstring, std::vector<HKEHotKey*>>& table) override;
@@ -53,7 +56,7 @@ public:
 
     EventHandlerRef keyboardHandler() const { return m_keyboardHandler; }
     EventHandlerRef zephrinHandler() const { return m_zephrinHandler; }
-    const HKEMouseEventTap* mouseEventTap() const { return m_mouseEventTap.get(); }
+    CFMachPortRef mouseEventTap() const { return m_mouseEventTap; }
     EventHandlerRef frontAppSwitchHandler() const { return m_frontAppSwitchHandler; }
     EventHandlerRef userSessionHandler() const { return m_userSessionHandler; }
 
@@ -65,7 +68,7 @@ private:
     HKEHotKeysCollection* m_collection;
     EventHandlerRef m_keyboardHandler = nullptr;
     EventHandlerRef m_zephrinHandler = nullptr;
-    std::unique_ptr<HKEMouseEventTap> m_mouseEventTap;
+    CFMachPortRef m_mouseEventTap = nullptr; // owned
     EventHandlerRef m_frontAppSwitchHandler = nullptr;
     EventHandlerRef m_userSessionHandler = nullptr;
     PPx::CFString _configPath;

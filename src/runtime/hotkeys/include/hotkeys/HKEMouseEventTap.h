@@ -1,25 +1,18 @@
 #pragma once
-// The listen-only mouse event tap and the Carbon handlers that the collection installs. Until the
-// activation side is built, every handler passes its event on and the tap watches nothing.
+// The listen-only event tap that serves mouse-button hot keys in every application.
 
-#include <standin/events.h>
-
-#include <memory>
+#include <standin/toolkit/event_taps.h>
 
 class HKEHotKeysCollection;
 
-class HKEMouseEventTap {
-public:
-    bool isEnabled() const { return m_enabled; }
-    void enable(bool on) { m_enabled = on; }
+// The port of the last tap InitMouseEventTap made.
+extern CFMachPortRef etPort;
 
-private:
-    bool m_enabled = true;
-};
-
-std::unique_ptr<HKEMouseEventTap> InitMouseEventTap(HKEHotKeysCollection* collection);
-
-OSStatus HKERegisteredKeybHotKeyHandler(EventHandlerCallRef next, EventRef event, void* collection);
-OSStatus HKEZephrinHotKeyHandler(EventHandlerCallRef next, EventRef event, void* collection);
-OSStatus HKEFrontAppSwitchHandler(EventHandlerCallRef next, EventRef event, void* collection);
-OSStatus HKEUserSessionHandler(EventHandlerCallRef next, EventRef event, void* collection);
+// A session tap whose source is on the main run loop; null when the system has no event taps or the
+// tap could not be made. The port is owned by the caller.
+CFMachPortRef InitMouseEventTap(HKEHotKeysCollection* collection);
+// Matches a mouse-button press against the collection (user data) and opens its menu; the event
+// always goes on unchanged.
+CGEventRef HKEEventTapCallback(CGEventTapProxy proxy, CGEventType type, CGEventRef event, void* collection);
+// Releases the port in etPort, when there is one.
+void TerminateEventTap();

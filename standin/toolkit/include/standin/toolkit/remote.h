@@ -9,6 +9,11 @@
 //   'Whky' key code (U32), modifiers (U32) -> 'Whky' 1 when a registered hot key matched
 //   'Wkmd' modifiers (U32)        -> 'Wkmd' 1; the modifier keys now held down (GetCurrentKeyModifiers)
 //   'Winp' user input into the main queue: see standin/toolkit/input_frame.h
+//   'Wbtn' button (U16), h, v (S16), modifiers (U32), elsewhere (U8)
+//                                 -> 'Wbtn' 1 when a window took the press; the event taps see it
+//                                    first (standin/toolkit/event_taps.h), and a press elsewhere
+//                                    reaches only them
+// Served as well, without a reply: the switches of standin/toolkit/switches.h.
 
 #include "standin/core.h"
 
@@ -19,6 +24,7 @@ inline constexpr FourCharCode kClickFrame = 'Wclk';
 inline constexpr FourCharCode kMouseStepsFrame = 'Wmse';
 inline constexpr FourCharCode kHotKeyFrame = 'Whky';
 inline constexpr FourCharCode kKeyModifiersFrame = 'Wkmd';
+inline constexpr FourCharCode kMouseButtonFrame = 'Wbtn';
 
 // Registers the frame kinds above (once per process); they are served on the main loop.
 void ServeOverProcessSocket();

@@ -1,0 +1,59 @@
+#include "standin/toolkit/switches.h"
+
+#include "standin/events.h"
+#include "standin/process/registry.h"
+#include "standin/process/socket.h"
+#include "standin/system.h"
+
+namespace standin::toolkit {
+
+namespace {
+
+int TellEveryProcess(const Frame& frame)
+{
+    int told = 0;
+    for (const ProcessRecord& process : ListProcesses())
+        if (auto channel = ProcessChannel::Open(process.pid); channel && channel->Send(frame))
+            ++told;
+    return told;
+}
+
+void SendToApplication(EventClass eventClass, EventKind kind)
+{
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, eventClass, kind, GetCurrentEventTime(), kEventAttributeNone, &event) != noErr)
+        return;
+    SendEventToEventTarget(event, GetApplicationEventTarget());
+    ReleaseEvent(event);
+}
+
+}
+
+int MakeFrontProcess(pid_t pid)
+{
+    SetFrontProcessRecord(pid);
+    return TellEveryProcess({ kFrontSwitchedFrame, {} });
+}
+
+int SwitchUserSession(bool active)
+{
+    Bytes payload;
+    PutU32(payload, active ? kEventSystemUserSessionActivated : kEventSystemUserSessionDeactivated);
+    return TellEveryProcess({ kUserSessionFrame, std::move(payload) });
+}
+
+void FrontApplicationSwitched()
+{
+    SendToApplication(kEventClassApplication, kEventAppFrontSwitched);
+}
+
+void UserSessionSwitched(UInt32 kind)
+{
+    if (kind == kEventSystemUserSessionActivated)
+        standin::system::SetSessionState(standin::system::SessionState::kOnConsole);
+    else if (kind == kEventSystemUserSessionDeactivated)
+        standin::system::SetSessionState(standin::system::SessionState::kOffConsole);
+    SendToApplication(kEventClassSystem, kind);
+}
+
+}
