@@ -159,4 +159,18 @@ bool PeerIsOurUser(const ot::net::Socket& connection)
                          { connection.getInetAddress().hostOrder(), std::uint16_t(connection.getPort()) });
 }
 
+bool PeerIsOurUser(int connectedSocket)
+{
+    sockaddr_in near {};
+    sockaddr_in far {};
+    socklen_t nearLength = sizeof near;
+    socklen_t farLength = sizeof far;
+    if (getsockname(connectedSocket, reinterpret_cast<sockaddr*>(&near), &nearLength) != 0
+        || getpeername(connectedSocket, reinterpret_cast<sockaddr*>(&far), &farLength) != 0
+        || near.sin_family != AF_INET || far.sin_family != AF_INET)
+        return false;
+    return PeerIsOurUser({ ntohl(near.sin_addr.s_addr), ntohs(near.sin_port) },
+                         { ntohl(far.sin_addr.s_addr), ntohs(far.sin_port) });
+}
+
 }

@@ -27,5 +27,7 @@ std::optional<uid_t> FarSocketUidInTable(std::string_view table, TcpEndpoint nea
 // False as well when the far socket cannot be found.
 bool PeerIsOurUser(TcpEndpoint near, TcpEndpoint far);
 bool PeerIsOurUser(const ot::net::Socket& connection);
+// A connected IPv4 descriptor; false as well when its ends cannot be read.
+bool PeerIsOurUser(int connectedSocket);
 
 }

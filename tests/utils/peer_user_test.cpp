@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fstream>
 #include <iterator>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -72,4 +74,27 @@ TEST(PeerUser, TheTextTableMatchesExactEndsThenTheListener)
     EXPECT_EQ(qvx::FarSocketUidInTable(table, { 0x7F000001u, 0xC002 }, { 0x7F000001u, 5555 }), 777u);
     EXPECT_EQ(qvx::FarSocketUidInTable(table, server, { 0x7F000001u, 0xC003 }), std::nullopt);
     EXPECT_EQ(qvx::FarSocketUidInTable("", server, { 0x7F000001u, 0xC000 }), std::nullopt);
+}
+
+TEST(PeerUser, ADescriptorIsAskedAboutByItsOwnEnds)
+{
+    auto server = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
+    server->bind(0);
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in target {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(std::uint16_t(server->getLocalPort()));
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&target), sizeof target), 0);
+    EXPECT_TRUE(qvx::PeerIsOurUser(client));
+    close(client);
+    server->close();
+
+    // Not an IPv4 connection: nobody to ask about.
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_FALSE(qvx::PeerIsOurUser(pair[0]));
+    close(pair[0]);
+    close(pair[1]);
+    EXPECT_FALSE(qvx::PeerIsOurUser(-1));
 }

@@ -4,7 +4,10 @@
 //   "error -2700\t\t<message>"                  for  error "<message>"
 //   "error -2700\t<application>\t<message>"     for  tell application "<application>" to error "<message>"
 //   "error -2741\t\t<syntax message>"           for anything else
+// and the media-player helper's three volume scripts, exactly as written (VolumeScripts.h).
 // Blanks and line ends around the script and its words do not matter.
+
+#include "VolumeScripts.h"
 
 #include <cstdio>
 #include <optional>
@@ -18,6 +21,8 @@ std::string Answer(const std::string& script)
     static const std::regex returnInteger(R"re(^\s*return\s+(-?[0-9]{1,10})\s*$)re");
     static const std::regex plainError(R"re(^\s*error\s+"([^"\n]*)"\s*$)re");
     static const std::regex appError(R"re(^\s*tell\s+application\s+"([^"\n]*)"\s+to\s+error\s+"([^"\n]*)"\s*$)re");
+    if (auto volume = script_runner::AnswerVolumeScript(script))
+        return *volume;
     std::smatch match;
     if (std::regex_match(script, match, returnInteger)) {
         long long value = std::stoll(match[1].str());

@@ -199,14 +199,37 @@ std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string&
 
 namespace runtime_test {
 
+namespace {
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+}
+
 int RawConnect(int port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in target {};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(std::uint16_t(port));
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 ? fd : -1;
+    const sockaddr_in target = Loopback(port);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+int RawBind(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in local = Loopback(port);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0)
+        return fd;
+    close(fd);
+    return -1;
 }
 
 int RawReadToEnd(int fd)
@@ -222,6 +245,27 @@ int RawReadToEnd(int fd)
             return total;
         total += int(got);
     }
+}
+
+std::string RawExchange(int fd, const std::string& request)
+{
+    if (fd < 0 || send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+        return "";
+    pollfd waiting { fd, POLLIN, 0 };
+    if (poll(&waiting, 1, 5000) <= 0)
+        return "";
+    char reply[500];
+    const ssize_t got = recv(fd, reply, sizeof reply, 0);
+    return got > 0 ? std::string(reply, std::size_t(got)) : "";
+}
+
+std::string RawRequest(int port, const std::string& request)
+{
+    const int fd = RawConnect(port);
+    std::string reply = RawExchange(fd, request);
+    if (fd >= 0)
+        close(fd);
+    return reply;
 }
 
 std::optional<int> BytesReachingAnotherUsersListener(int port, const std::function<void()>& send, std::string& why)

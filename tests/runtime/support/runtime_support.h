@@ -87,7 +87,15 @@ std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string&
 // Plain system-call clients, usable in such a child: a connected descriptor (-1 on failure), and
 // the number of bytes read until the end of the stream (-1 when it did not end within 5 s).
 int RawConnect(int port);
+// A descriptor bound to 127.0.0.1:port, not listening (so connections are refused); -1 when taken.
+int RawBind(int port);
 int RawReadToEnd(int fd);
+
+// A command exchange: writes `request` on a connected descriptor and reads one reply (empty when
+// none comes within 5 s or the stream ends).
+std::string RawExchange(int fd, const std::string& request);
+// The same on a new connection to 127.0.0.1:port, closed afterwards.
+std::string RawRequest(int port, const std::string& request);
 
 // Runs `send` while a listener of uid 65534 waits on 127.0.0.1:port; the bytes its first connection
 // carried. nullopt (with the reason in `why`) when there is no other user to be had.

@@ -7,6 +7,7 @@
 #include <standin/cf/preferences.h>
 #include <standin/cf/property_list.h>
 #include <standin/cf/run_loop.h>
+#include <standin/cf/socket.h>
 #include <standin/cf/string.h>
 #include <standin/cf/url.h>
 #include <standin/cf/uuid.h>
