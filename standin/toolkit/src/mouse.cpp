@@ -1,5 +1,7 @@
 #include "internal.h"
 
+#include "standin/toolkit/held_press.h"
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -42,6 +44,8 @@ standin::toolkit::MouseStep NextStep()
         return { kMouseTrackingMouseUp, g_mouse, GetCurrentKeyModifiers() };
     auto step = Steps().front();
     Rest(step.after);
+    if (step.snapshot)
+        standin::toolkit::detail::PhotographVisibleWindows();
     Steps().pop_front();
     g_mouse = step.where;
     standin::events::SetKeyModifiers(step.modifiers);

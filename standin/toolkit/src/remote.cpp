@@ -1,6 +1,7 @@
 #include "internal.h"
 
 #include "standin/process/socket.h"
+#include "standin/toolkit/held_press.h"
 #include "standin/toolkit/pointer_input.h"
 #include "standin/toolkit/remote.h"
 
@@ -100,6 +101,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
         ServePointerInput();
+        ServeHeldPress();
     });
 }
 

@@ -42,6 +42,8 @@ struct MouseStep {
     // TrackMouseLocationWithOptions that ends first answers kMouseTrackingTimedOut and keeps
     // the rest of the wait for the next call.
     double after = 0.0;
+    // Photographs the visible windows when the step comes (see held_press.h).
+    bool snapshot = false;
 };
 void QueueMouseSteps(const std::vector<MouseStep>& steps);
 void ClearMouseSteps();
