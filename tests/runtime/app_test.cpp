@@ -89,6 +89,8 @@ protected:
     {
         RemoveEventHandler(initialValueHandler);
         qvx::SetHotKeysFactory(nullptr);
+        // Requests still waiting for the main loop open now, so that their openers end.
+        standin::events::RunUntilIdle();
         orbimenuWheel::sCurrentWheel.reset();
     }
 

@@ -108,9 +108,8 @@ int main(int argc, char** argv)
     }
     pid_t pid = 0;
     try {
-        for (const auto& process : standin::ListProcesses())
-            if (process.name == name)
-                pid = process.pid;
+        if (auto process = standin::FindProcessNamed(name))
+            pid = process->pid;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "WindowControl: %s\n", error.what());
         return 1;

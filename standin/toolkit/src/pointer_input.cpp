@@ -61,20 +61,18 @@ void SetHIPointConvertLinked(bool linked) { g_pointConvertLinked = linked; }
 
 void ServePointerInput()
 {
-    RegisterMessageKind(kMouseMoveFrame, [](Connection& connection, const Frame& frame) {
-        Point global {};
-        const bool taken = ReadPoint(frame, global);
-        if (taken)
-            MoveMouseTo(global);
-        connection.Send({ kMouseMoveFrame, Answer(taken) });
-    });
-    RegisterMessageKind(kClickElsewhereFrame, [](Connection& connection, const Frame& frame) {
-        Point global {};
-        const bool taken = ReadPoint(frame, global);
-        if (taken)
-            ClickElsewhere(global);
-        connection.Send({ kClickElsewhereFrame, Answer(taken) });
-    });
+    // Each frame names a global point and answers whether it was read.
+    auto serve = [](FourCharCode kind, void (*act)(Point)) {
+        RegisterMessageKind(kind, [kind, act](Connection& connection, const Frame& frame) {
+            Point global {};
+            const bool taken = ReadPoint(frame, global);
+            if (taken)
+                act(global);
+            connection.Send({ kind, Answer(taken) });
+        });
+    };
+    serve(kMouseMoveFrame, MoveMouseTo);
+    serve(kClickElsewhereFrame, ClickElsewhere);
 }
 
 namespace detail {

@@ -74,6 +74,12 @@ TEST_F(WheelControlTest, ModeComesFromTheWindowClassAndOnlyTheRuntimeControlDisp
     EXPECT_TRUE(runtime.wheel->InRuntimeMode());
     EXPECT_FALSE(config.wheel->InRuntimeMode());
     EXPECT_EQ(GetControlReference(runtime.view), reinterpret_cast<SRefCon>(runtime.wheel.get()));
+    // The configuration window's 'sNam' redraws the preview and goes on to the window's owner.
+    ShowWindow(config.window);
+    standin::events::RunUntilIdle();
+    ASSERT_FALSE(HIViewGetNeedsDisplay(config.view));
+    EXPECT_EQ(PPx::EventUtils::SendCommandID('sNam', GetWindowEventTarget(config.window)), eventNotHandledErr);
+    EXPECT_TRUE(HIViewGetNeedsDisplay(config.view));
 
     testing::internal::CaptureStderr();
     runtime.wheel.reset();
@@ -145,6 +151,14 @@ TEST_F(WheelControlTest, CoordinatesConvertWithAndWithoutHIPointConvert)
         const Point negative = Wheel()->GetGlobalPt(CGPointMake(-bounds.origin.x - 0.5, -bounds.origin.y - 1.5));
         EXPECT_EQ(negative.h, 0); // truncated toward zero
         EXPECT_EQ(negative.v, -1);
+
+        standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged,
+            Point { SInt16(bounds.origin.y + 7), SInt16(bounds.origin.x + 9) } } });
+        MouseTrackingResult result = 0;
+        const CGPoint tracked = Wheel()->TrackMouseLocation(&result, -1.0);
+        EXPECT_EQ(result, kMouseTrackingMouseDragged);
+        EXPECT_DOUBLE_EQ(tracked.x, 9);
+        EXPECT_DOUBLE_EQ(tracked.y, 7);
     }
 }
 

@@ -404,3 +404,50 @@ TEST(EventTargets, RemovingAHandlerEndedWithItsTargetSparesLaterHandlers)
         RemoveEventHandler(current);
     }
 }
+
+namespace {
+
+struct Seen {
+    std::vector<std::string> order;
+    OSStatus dispatcherAnswer = eventNotHandledErr;
+};
+
+OSStatus SeenByDispatcher(EventHandlerCallRef, EventRef, void* seen)
+{
+    static_cast<Seen*>(seen)->order.push_back("dispatcher");
+    return static_cast<Seen*>(seen)->dispatcherAnswer;
+}
+
+OSStatus SeenByTarget(EventHandlerCallRef, EventRef, void* seen)
+{
+    static_cast<Seen*>(seen)->order.push_back("target");
+    return noErr;
+}
+
+}
+
+// Posted events pass the event dispatcher target first, also those posted for a target of their
+// own; what the dispatcher's handlers leave reaches that target.
+TEST(EventQueue, DispatcherTargetSeesEveryPostedEvent)
+{
+    const EventTypeSpec spec { 'test', 2 };
+    Seen seen;
+    EventHandlerRef dispatcher = nullptr;
+    ASSERT_EQ(InstallEventHandler(GetEventDispatcherTarget(), SeenByDispatcher, 1, &spec, &seen, &dispatcher), noErr);
+    auto own = standin::events::NewTarget();
+    EventHandlerRef target = nullptr;
+    ASSERT_EQ(InstallEventHandler(own.get(), SeenByTarget, 1, &spec, &seen, &target), noErr);
+    EventTargetRef ownTarget = own.get();
+    for (OSStatus answer : { OSStatus(eventNotHandledErr), OSStatus(noErr) }) {
+        seen.dispatcherAnswer = answer;
+        EventRef event = nullptr;
+        CreateEvent(nullptr, 'test', 2, 0, kEventAttributeNone, &event);
+        SetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, sizeof ownTarget, &ownTarget);
+        PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
+        ReleaseEvent(event);
+        standin::events::RunUntilIdle();
+    }
+    EXPECT_EQ(seen.order, (std::vector<std::string> { "dispatcher", "target", "dispatcher" }));
+    RemoveEventHandler(target);
+    RemoveEventHandler(dispatcher);
+}

@@ -18,9 +18,10 @@ constexpr OSType kEscapeSignature = 'ESC ';
 
 // The About box lives until its window was closed; the clearing waits for the next pass of the
 // loop, since the close notice comes from the window's own timer.
+// Emptied by the manager, which may outlive a static made on first use.
 std::unique_ptr<Trelvo::Hudlet>& sAboutBox()
 {
-    static std::unique_ptr<Trelvo::Hudlet> aboutBox;
+    static auto& aboutBox = *new std::unique_ptr<Trelvo::Hudlet>;
     return aboutBox;
 }
 
@@ -73,6 +74,12 @@ orbimenuMgr::orbimenuMgr()
 
 orbimenuMgr::~orbimenuMgr()
 {
+    ReleaseWindows();
+    UnregisterEscape();
+}
+
+void orbimenuMgr::ReleaseWindows()
+{
     CloseCurrentMenu();
     // The closed notice of the wheel's window releases the pointer while the wheel is deleted.
     if (orbimenuWheel* wheel = orbimenuWheel::sCurrentWheel.get()) {
@@ -80,7 +87,7 @@ orbimenuMgr::~orbimenuMgr()
         if (orbimenuWheel::sCurrentWheel.get() == wheel)
             orbimenuWheel::sCurrentWheel.release();
     }
-    UnregisterEscape();
+    sAboutBox().reset();
 }
 
 void orbimenuMgr::InstallWindowShownAndHidden(EventTargetRef windowTarget)

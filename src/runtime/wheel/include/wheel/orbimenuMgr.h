@@ -24,6 +24,10 @@ public:
 
     // True when it closed something.
     bool CloseCurrentMenu();
+    // Closes the menu, then deletes the current wheel and the About box. The program's shut-down
+    // calls it before the process ends: by the time this object is destroyed, the model's
+    // caches that the wheel's commands leave are gone.
+    void ReleaseWindows();
 
     // The wheel window's handlers, installed by whoever makes that window.
     void InstallWindowShownAndHidden(EventTargetRef windowTarget);
