@@ -12,6 +12,7 @@
 #include <standin/core.h>
 #include <standin/process/registry.h>
 #include <standin/process/socket.h>
+#include <standin/toolkit/held_press.h>
 #include <standin/toolkit/pointer_input.h>
 #include <standin/toolkit/remote.h>
 

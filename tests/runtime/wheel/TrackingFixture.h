@@ -21,9 +21,14 @@ class ClientApplication : public orbimenu::Application {
 public:
     int execCommand(const std::string& applicationName, const std::string& commandText) override
     {
-        return client.SendMenuCommand(applicationName.c_str(), commandText.c_str());
+        const int result = client.SendMenuCommand(applicationName.c_str(), commandText.c_str());
+        if (afterSending)
+            afterSending(commandText);
+        return result;
     }
     qvx::CommandClient client;
+    // Runs while the request's sender waits, as events dispatched in the meantime would.
+    std::function<void(const std::string&)> afterSending;
 };
 
 // Middle radii of the default skin's rings.

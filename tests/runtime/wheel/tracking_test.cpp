@@ -58,11 +58,16 @@ TEST_F(RuntimeTrackingTest, ReleaseRunsTheSlotUnderThePointerAndClosesTheWheel)
 
 TEST_F(RuntimeTrackingTest, ReleaseOutsideEverySlotRunsNothingAndTheWheelStays)
 {
-    Press(0, 0, { Drag(Point { 5, 5 }), Release(Point { 5, 5 }) });
-    EXPECT_TRUE(Received().empty());
-    EXPECT_TRUE(Wheel()->IsVisible());
-    EXPECT_FALSE(WheelFadedOut());
-    EXPECT_EQ(Wheel()->Selection()[0], kNone);
+    const unsigned beeps = standin::BeepCount();
+    // Off the wheel, and on its centre, which is no slot.
+    for (const Point& where : { Point { 5, 5 }, Global(kCentre) }) {
+        Press(0, 0, { Drag(where), Release(where) });
+        EXPECT_TRUE(Received().empty());
+        EXPECT_TRUE(Wheel()->IsVisible());
+        EXPECT_FALSE(WheelFadedOut());
+        EXPECT_EQ(Wheel()->Selection()[0], kNone);
+    }
+    EXPECT_EQ(standin::BeepCount(), beeps);
 }
 
 TEST_F(RuntimeTrackingTest, AnEmptySlotBeepsAndTheWheelCloses)

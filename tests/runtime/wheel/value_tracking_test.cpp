@@ -89,6 +89,30 @@ TEST_F(ValueTrackingTest, TheValueWindowOpensAtTheSlotAndTheRelayTakesTheInitial
     EXPECT_EQ(received.back(), "DynamicEnd=");
 }
 
+TEST_F(ValueTrackingTest, AnInitialValueThatComesWhileTheCommandStartsFadesTheWheelOnceAndReachesTheRelay)
+{
+    StartPhotoshop();
+    OpenTop();
+    application.afterSending = [](const std::string& request) {
+        if (request.rfind("DynamicBegin=", 0) == 0) {
+            EXPECT_EQ(InitialValue(37), noErr);
+        }
+    };
+    HoldOnTheValueSlot();
+    application.afterSending = nullptr;
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->GetValue(), 37);
+    EXPECT_TRUE(WheelFadedOut());
+    EXPECT_EQ(standin::toolkit::Transitions().size(), 1u);
+    // The release came during the adjustment: 'clos' ends it.
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(Wheel()->FeedbackWindow(), nullptr);
+    const auto received = Received();
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received.front(), "DynamicBegin=Size action,Size,px");
+    EXPECT_EQ(received.back(), "DynamicEnd=");
+}
+
 TEST_F(ValueTrackingTest, EscapeStaysRegisteredUntilTheValueWindowIsGone)
 {
     StartPhotoshop();

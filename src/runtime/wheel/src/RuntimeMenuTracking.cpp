@@ -45,7 +45,10 @@ void orbimenuWheelMac::DoRuntimeMenuTracking(short layer, short levelIndex)
         const CGPoint where = TrackMouseLocation(&result, hoverTime);
         if (IsPointerMove(result)) {
             short hitRing = kNone;
-            const short hit = HitTest(where, &hitRing);
+            short hit = HitTest(where, &hitRing);
+            // The wheel's other layers (the centre) are no slot: releasing there picks nothing.
+            if (hitRing < 0)
+                hit = kNone;
             if (hit != current) {
                 RequestRedraw();
                 mRollover = kNone;
