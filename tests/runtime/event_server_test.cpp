@@ -144,6 +144,8 @@ TEST_F(EventServerTest, StopReturnsAtOnceAndFreesThePort)
     server.reset();
     EventServer again(app, port);
     EXPECT_EQ(Converse(port, kBrushes).received, kGreeting);
+    // The dispatch runs on the connection's thread after the greeting: it must not outlive the test.
+    EXPECT_EQ(app.WaitFor(1), std::vector<std::string> { kBrushes });
 }
 
 TEST_F(EventServerTest, AConnectionWhoseThreadCannotStartIsClosedAndTheServerGoesOn)

@@ -2,6 +2,7 @@
 #include "model_state.h"
 
 #include "standin/pagelayout/documents.h"
+#include "standin/pagelayout/page_items.h"
 
 #include "standin/toolkit.h"
 
@@ -52,6 +53,12 @@ public:
             return PMString();
         return PMString(WindowTitle(*doc, std::size_t(window - doc->windows.data())));
     }
+};
+
+class LayoutControlDataImpl final : public CPMUnknown<ILayoutControlData> {
+public:
+    using CPMUnknown::CPMUnknown;
+    IDataBase* GetDataBase() const override { return ::GetDataBase(Boss()); }
 };
 
 void Retitle(const DocumentData& doc)
@@ -241,6 +248,7 @@ bool Model::AddWindow(int32 id)
     const UID uid = doc->nextUID++;
     window.boss = BossRef(Boss::Create(kLayoutWindowBoss, doc->db.get(), uid));
     window.boss->Add<WindowImpl>(IWindow::kDefaultIID);
+    window.boss->Add<LayoutControlDataImpl>(ILayoutControlData::kDefaultIID);
     window.activated = ++state.activationClock;
     doc->db->objects[uid] = window.boss.get();
     doc->windows.insert(doc->windows.begin(), std::move(window));

@@ -1,4 +1,5 @@
 // The application, the utility interfaces, the tool box, the session and the effect log.
+#include "layout_utilities.h"
 #include "model_state.h"
 
 #include "standin/pagelayout/documents.h"
@@ -16,13 +17,6 @@ constexpr ClassID kUtilitiesBoss { 0x7F104 };
 constexpr ClassID kSessionBoss { 0x7F105 };
 constexpr ClassID kWorkspaceBoss { 0x7F106 };
 constexpr ClassID kToolBoss { 0x7F107 };
-
-std::string Hex(uint32 value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
 
 class DocumentListImpl final : public CPMUnknown<IDocumentList> {
 public:
@@ -58,19 +52,6 @@ public:
         const auto front = std::max_element(doc->windows.begin(), doc->windows.end(),
             [](const WindowData& a, const WindowData& b) { return a.activated < b.activated; });
         return static_cast<IWindow*>(front->boss->QueryInterface(IWindow::kDefaultIID));
-    }
-};
-
-class LayoutUIUtilsImpl final : public CPMUnknown<ILayoutUIUtils> {
-public:
-    using CPMUnknown::CPMUnknown;
-    IDocument* GetFrontDocument() const override
-    {
-        const auto& documents = TheState().documents;
-        if (documents.empty())
-            return nullptr;
-        InterfacePtr<IDocument> doc(documents.front()->boss.get());
-        return doc.get();
     }
 };
 
@@ -212,7 +193,9 @@ void BuildHostBosses(State& state)
     state.application->Add<DocumentListImpl>(IDocumentList::kDefaultIID);
     state.utilities = BossRef(Boss::Create(kUtilitiesBoss));
     state.utilities->Add<WindowUtilsImpl>(IWindowUtils::kDefaultIID);
-    state.utilities->Add<LayoutUIUtilsImpl>(ILayoutUIUtils::kDefaultIID);
+    AddLayoutUtilities(*state.utilities.get());
+    AddSelectionUtilities(*state.utilities.get());
+    BuildSelection(state);
     state.utilities->Add<ToolBoxUtilitiesImpl>(IToolBoxUtilities::kDefaultIID);
     state.session = BossRef(Boss::Create(kSessionBoss));
     state.session->Add<SessionImpl>(ISession::kDefaultIID);
@@ -237,6 +220,7 @@ void Model::Reset()
     BuildTools(state, DefaultTools());
     SetApplyTool("ApplyNone");
     SetWorkspaceData(true, false);
+    ResetLayoutState(state);
     state.effects.clear();
     state.mark = 0;
 }

@@ -4,9 +4,14 @@
 #include "standin/pagelayout/boss.h"
 #include "standin/pagelayout/model.h"
 
+#include "layout_state.h"
+
+#include "standin/pagelayout/page_items.h"
+
 #include "standin/toolkit_refs.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +63,9 @@ struct WindowData {
     int32 zoom = 100;
     PMPoint scroll;
     std::uint64_t activated = 0;
+    Selection selection;
+    ReferencePointPosition refPosition = kTopLeft;
+    PMPoint refPoint;
 };
 
 struct DocumentData {
@@ -67,6 +75,26 @@ struct DocumentData {
     BossRef boss;
     std::vector<WindowData> windows;
     UID nextUID = DocumentDataBase::kRootUID + 1;
+    LayoutData layout;
+    // Bosses of the layout objects, stored in the database by UID.
+    std::vector<BossRef> layoutBosses;
+};
+
+struct SequenceData {
+    int32 id = 0;
+    int32 mode = 0;
+    int32 doc = 0; // the document its commands changed, 0 before the first
+    LayoutData before;
+    LayoutData after;
+};
+
+struct ProcessorData {
+    std::map<CommandKind, ErrorCode> refusals;
+    std::vector<CommandRecord> records;
+    std::vector<std::unique_ptr<SequenceData>> open; // outermost first
+    std::vector<SequenceData> done;
+    std::vector<SequenceData> undone;
+    int32 nextSequence = 1;
 };
 
 struct ToolData {
@@ -88,6 +116,9 @@ struct State {
     BossRef workspace;
     bool workspaceData = true;
     bool firstState = false;
+    BossRef selection;
+    std::vector<PMIID> selectionAddIns;
+    ProcessorData processor;
     std::vector<Effect> effects;
     std::size_t mark = 0;
 };
@@ -100,5 +131,24 @@ const WindowData* FindWindowOfBoss(const IPMUnknown* boss, const DocumentData** 
 std::string WindowTitle(const DocumentData& doc, std::size_t index);
 void BuildHostBosses(State& state);
 void BuildTools(State& state, const std::vector<ToolSpec>& tools);
+void BuildSelection(State& state);
+void ResetLayoutState(State& state);
+// The layout data and UID of the document object `boss` belongs to; null when none.
+LayoutData* LayoutOf(const IPMUnknown* boss, UID* uid = nullptr);
+DocumentData* FrontDocument();
+WindowData* FrontWindow(DocumentData& doc);
+// The front window's selection; null without a document or window.
+const Selection* ActiveSelection(DocumentData** doc = nullptr);
+// A command of the processor (commands.cpp); `apply` changes the layout of `doc`.
+struct CommandData {
+    CommandKind kind;
+    int32 doc;
+    std::string arguments;
+    std::function<void(LayoutData&)> apply;
+};
+IPMUnknown* NewCommand(CommandData data);
+ErrorCode Process(CommandData& data);
+std::string Hex(uint32 value);
+std::string Num(double value);
 
 }

@@ -1,6 +1,7 @@
 #include "IDZephrinAdjustmentStatus.h"
 
-#include "fake_selection.h"
+#include "layout_fixture.h"
+#include "selection_test_friend.h"
 
 #include "standin/core.h"
 
@@ -21,12 +22,39 @@ const auto kPristineTools = std::to_array(gTools);
 
 class AdjustmentStatus : public ::testing::Test {
 protected:
+    trelvo::test::TempEnvironment env;
+
     void SetUp() override
     {
         std::copy(kPristineTools.begin(), kPristineTools.end(), gTools);
-        fake_selection::SetAvailableTools({});
-        fake_selection::SetValue(0);
+        IDComputeSelectionUtilsTestFriend::SetAvailableTools({});
+        IDComputeSelectionUtilsTestFriend::Clear();
+        standin::pagelayout::Model::Reset();
         standin::ResetBeepCount();
+    }
+
+    void TearDown() override
+    {
+        IDComputeSelectionUtilsTestFriend::Clear();
+        standin::pagelayout::Model::Reset();
+    }
+
+    // Current: placed content with both the X scale and the shear `value`.
+    static void SelectPlacedContent(double value)
+    {
+        using namespace standin::pagelayout;
+        const int32 doc = Model::NewDocument();
+        const UID spread = Layout::AddSpread(doc, { 0, 0, 1000, 1000 }, {});
+        ItemSpec spec;
+        spec.kind = ItemKind::PlacedContent;
+        spec.xScale = value;
+        spec.shear = value;
+        const UID item = Layout::AddItem(doc, spread, spec);
+        InterfacePtr<ILayoutControlData> front(::Utils<ILayoutUIUtils>()->QueryFrontLayoutData());
+        UIDList items(front->GetDataBase());
+        items.Append(item);
+        IDComputeSelectionUtilsTestFriend::SetWindowItems("current", items);
+        IDComputeSelectionUtilsTestFriend::SetCurrentWindow("current");
     }
 
     static void Untick(IDToolId tool)
@@ -69,7 +97,7 @@ TEST_F(AdjustmentStatus, TapMovesToTheNextFavourite)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fake_selection::SetAvailableTools(c.available);
+        IDComputeSelectionUtilsTestFriend::SetAvailableTools(c.available);
         IDZephrinAdjustmentStatus s;
         s._activeToolIndex = std::int16_t(c.tool);
         s._activeAttrIndex = std::int16_t(c.attr);
@@ -81,7 +109,7 @@ TEST_F(AdjustmentStatus, TapMovesToTheNextFavourite)
 
 TEST_F(AdjustmentStatus, TapSkipsAttributesThatAreNotFavourites)
 {
-    fake_selection::SetAvailableTools({ G, T });
+    IDComputeSelectionUtilsTestFriend::SetAvailableTools({ G, T });
     Untick(T);
     gTools[G].attrs[3].favorite = 0;
     IDZephrinAdjustmentStatus s;
@@ -95,7 +123,7 @@ TEST_F(AdjustmentStatus, TapSkipsAttributesThatAreNotFavourites)
 
 TEST_F(AdjustmentStatus, TapWithNothingTickedLeavesTheStateAsItWas)
 {
-    fake_selection::SetAvailableTools({ G });
+    IDComputeSelectionUtilsTestFriend::SetAvailableTools({ G });
     Untick(G);
     IDZephrinAdjustmentStatus s;
     s._activeAttrIndex = 4;
@@ -124,7 +152,7 @@ TEST_F(AdjustmentStatus, ResetChoosesTheToolByTheAvailableList)
         SCOPED_TRACE(c.name);
         std::copy(kPristineTools.begin(), kPristineTools.end(), gTools);
         gTools[T].lastActiveAttrIndex = std::int16_t(c.textLastActive);
-        fake_selection::SetAvailableTools(c.available);
+        IDComputeSelectionUtilsTestFriend::SetAvailableTools(c.available);
         IDZephrinAdjustmentStatus s;
         s._isAdjustingValue = true;
         s._isValueChanged = true;
@@ -137,8 +165,8 @@ TEST_F(AdjustmentStatus, ResetChoosesTheToolByTheAvailableList)
 
 TEST_F(AdjustmentStatus, ResetReadsTheValueAndScalesArePerCent)
 {
-    fake_selection::SetAvailableTools({ G });
-    fake_selection::SetValue(1.5);
+    IDComputeSelectionUtilsTestFriend::SetAvailableTools({ G });
+    SelectPlacedContent(1.5);
     gTools[G].lastActiveAttrIndex = 4; // X scale
     IDZephrinAdjustmentStatus s;
     s.reset();
@@ -156,7 +184,7 @@ TEST_F(AdjustmentStatus, SwitchingFromTextToGeometryForgetsTheTextAttribute)
     EXPECT_EQ(gTools[G].lastActiveAttrIndex, 3); // the attribute index held before the switch
     Expect(s, 0, 6, 0);
 
-    fake_selection::SetAvailableTools({ G, T });
+    IDComputeSelectionUtilsTestFriend::SetAvailableTools({ G, T });
     s.reset();
     EXPECT_EQ(s._activeToolIndex, 0);
 }
@@ -183,9 +211,9 @@ TEST_F(AdjustmentStatus, NumberOfAvailableAttrsSumsTheAvailableTools)
 {
     IDZephrinAdjustmentStatus s;
     EXPECT_EQ(s.numberOfAvailableAttrs(), 0);
-    fake_selection::SetAvailableTools({ T });
+    IDComputeSelectionUtilsTestFriend::SetAvailableTools({ T });
     EXPECT_EQ(s.numberOfAvailableAttrs(), 8);
-    fake_selection::SetAvailableTools({ G, T });
+    IDComputeSelectionUtilsTestFriend::SetAvailableTools({ G, T });
     EXPECT_EQ(s.numberOfAvailableAttrs(), 17);
 }
 

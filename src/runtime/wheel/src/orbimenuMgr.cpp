@@ -18,13 +18,6 @@ constexpr OSType kEscapeSignature = 'ESC ';
 
 // The About box lives until its window was closed; the clearing waits for the next pass of the
 // loop, since the close notice comes from the window's own timer.
-// Emptied by the manager, which may outlive a static made on first use.
-std::unique_ptr<Trelvo::Hudlet>& sAboutBox()
-{
-    static auto& aboutBox = *new std::unique_ptr<Trelvo::Hudlet>;
-    return aboutBox;
-}
-
 class DeferredAboutBoxClear : public PPx::Timer {
 public:
     explicit DeferredAboutBoxClear(const Trelvo::Hudlet* closed) : mClosed(closed) {}
@@ -41,8 +34,8 @@ private:
     {
         std::unique_ptr<DeferredAboutBoxClear> self(this);
         // An 'ABOU' since the close has shown the same window again: it stays.
-        if (sAboutBox().get() == mClosed && !sAboutBox()->IsShown())
-            sAboutBox().reset();
+        if (orbimenuMgr::sAboutBox.get() == mClosed && !orbimenuMgr::sAboutBox->IsShown())
+            orbimenuMgr::sAboutBox.reset();
     }
     const Trelvo::Hudlet* mClosed;
 };
@@ -87,7 +80,7 @@ void orbimenuMgr::ReleaseWindows()
         if (orbimenuWheel::sCurrentWheel.get() == wheel)
             orbimenuWheel::sCurrentWheel.release();
     }
-    sAboutBox().reset();
+    orbimenuMgr::sAboutBox.reset();
 }
 
 void orbimenuMgr::InstallWindowShownAndHidden(EventTargetRef windowTarget)
@@ -245,8 +238,8 @@ OSStatus orbimenuMgr::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'F
 
 OSStatus orbimenuMgr::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'ABOU'>)
 {
-    if (sAboutBox()) {
-        sAboutBox()->Show(true, Trelvo::Hudlet::kNoFade);
+    if (orbimenuMgr::sAboutBox) {
+        orbimenuMgr::sAboutBox->Show(true, Trelvo::Hudlet::kNoFade);
         return noErr;
     }
     CGImageRef splash = LoadPNGImage(CFSTR("OMSplash"));
@@ -261,6 +254,6 @@ OSStatus orbimenuMgr::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'A
     window->Show(true, Trelvo::Hudlet::kNoFade);
     window->AddBehavior(Trelvo::Hudlet::kCloseOnClick);
     window->SetDisplayState(Trelvo::Hudlet::kTextView);
-    sAboutBox() = std::move(window);
+    orbimenuMgr::sAboutBox = std::move(window);
     return noErr;
 }

@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "LayoutCommands.h"
+
 #include "standin/pagelayout/model.h"
 
 #include <charconv>
@@ -109,6 +111,8 @@ CommandReply RunCommand(const std::string& line, const std::function<void()>& qu
         Model::Mark();
         return Done();
     }
+    if (auto reply = RunLayoutCommand(words))
+        return *reply;
     if (verb == "quit" && words.size() == 1) {
         quit();
         return Done();

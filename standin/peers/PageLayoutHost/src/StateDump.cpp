@@ -1,5 +1,6 @@
 #include "StateDump.h"
 
+#include "LayoutDump.h"
 #include "PlugInLoader.h"
 
 #include "standin/pagelayout/model.h"
@@ -75,6 +76,7 @@ std::string DumpState()
                 + " content " + Number(window.contentBounds.left) + "," + Number(window.contentBounds.top) + ","
                 + Number(window.contentBounds.right) + "," + Number(window.contentBounds.bottom) + "\n";
         }
+        out += DumpLayout(doc.id);
     }
     const auto tools = Model::Tools();
     out += "toolbox " + std::to_string(tools.size()) + " active " + std::to_string(Model::ActiveTool()) + "\n";
@@ -105,6 +107,7 @@ std::string DumpState()
             out.append(" ").append(name).append("=\"").append(value).append("\"");
         out += "\n";
     }
+    out += DumpCommands();
     out += "effects\n";
     for (const auto& effect : Model::EffectsSinceMark())
         out += "  " + Hex(effect.iid) + " " + std::to_string(effect.operation) + " \"" + effect.arguments + "\"\n";

@@ -104,6 +104,8 @@ TEST_F(PageLayoutHostTest, DocumentsBuiltWithCommandsReadBack)
         "document 1 \"Report.pld\" path \"/work/Report.pld\"\n"
         "  window 1 \"Report.pld:1 @ 100%\" zoom 100 scroll 0,0 content 80,100,880,700\n"
         "  window 2 \"Report.pld:2 @ 150%\" zoom 150 scroll 0,0 content 40,60,840,660\n"
+        "  selection 1 none\n"
+        "  selection 2 none\n"
         "toolbox 2 active 1\n"
         "  tool 0 \"Tool 0\" 0x1D100\n"
         "  tool 1 \"Tool 1\" 0x1D101\n"
@@ -113,8 +115,55 @@ TEST_F(PageLayoutHostTest, DocumentsBuiltWithCommandsReadBack)
         "  \"Report.pld:2 @ 150%\" visible 1\n"
         "    control 'wcnt' \"\" value 0 range 0..0\n"
         "application\n"
+        "commands\n"
         "effects\n");
     EXPECT_EQ(host.Quit(), 0);
+}
+
+TEST_F(PageLayoutHostTest, LayoutBuiltWithCommandsIsListed)
+{
+    HostProcess host;
+    const auto made = [&](const std::string& command) {
+        const auto reply = host.Do(command);
+        EXPECT_TRUE(reply.done) << command << ": " << reply.text;
+        return reply.text.substr(reply.text.find(' ') + 1, reply.text.size() - reply.text.find(' ') - 2);
+    };
+    const std::string doc = made("new");
+    const std::string spread = made("spread " + doc + " -612 -396 612 396 1000 0");
+    made("page " + doc + " " + spread + " 388 -396 1000 396");
+    const std::string frame = made("item " + doc + " " + spread + " graphic 0 0 100 50 x=500 stroke=2");
+    const std::string group = made("group " + doc + " " + spread);
+    const std::string spline = made("item " + doc + " " + group + " spline 0 0 10 10 x=600 xscale=2");
+    const std::string placed = made("item " + doc + " " + spread + " placed 0 0 10 10 xscale=1.5 anchored");
+    const std::string story = made("story " + doc + " 100");
+    const std::string text = made("item " + doc + " " + spread + " text 0 0 100 100 x=700");
+    made("thread " + doc + " " + story + " " + text + " 100");
+    made("textattr " + doc + " " + story + " 0 10 0x1B03 20");
+    made("select " + doc + " 1 " + frame + " " + placed);
+    made("refuse move 3");
+    EXPECT_EQ(host.Do("undo").text, "nothing to undo\n");
+    for (const std::string& bad : { std::string(" 999 graphic 0 0 1 1"), " " + spread + " blob 0 0 1 1",
+             " " + spread + " graphic 0 0 1", " " + spread + " graphic 0 0 1 1 tilt=3" })
+        EXPECT_FALSE(host.Do("item " + doc + bad).done) << bad;
+    EXPECT_FALSE(host.Do("thread " + doc + " " + story + " " + frame + " 10").done); // not a text frame
+    EXPECT_FALSE(host.Do("selecttext " + doc + " 1 " + story + " 5 500").done);
+
+    const std::string state = host.State();
+    for (const std::string& line : {
+             "  selection 1 items " + frame + "," + placed + "\n",
+             "  spread " + spread + " inner -612,-396,612,396 matrix 1,0,0,1,1000,0\n",
+             std::string("    page 388,-396,1000,396\n"),
+             "  item " + frame + " graphic spread " + spread + " parent " + spread
+                 + " bounds 500,0,600,50 rotation 0 shear 0 scale 1,1 stroke 2\n",
+             // A frame keeps its scaling in its path; placed content keeps its factor.
+             "  item " + spline + " spline spread " + spread + " parent " + group + " bounds 600,0,620,10 rotation 0 shear 0 scale 1,1",
+             "  item " + placed + " placed spread " + spread + " parent " + spread + " bounds 0,0,15,10 rotation 0 shear 0 scale 1.5,1 stroke 1 anchored\n",
+             "  story " + story + "\n    run 0 10 20,1,0,0,1,-1,1,0\n    run 10 90 12,1,0,0,1,-1,1,0\n",
+             std::string("commands\neffects\n") }) {
+        EXPECT_NE(state.find(line), std::string::npos) << line << "\n" << state;
+    }
+    made("selecttext " + doc + " 1 " + story + " 5 15");
+    EXPECT_NE(host.State().find("  selection 1 text " + story + " 5-15\n"), std::string::npos);
 }
 
 TEST_F(PageLayoutHostTest, SnapshotOfALayoutWindow)

@@ -4,8 +4,12 @@
 // registered only while needed, reports the closing of the wheel's window, and answers the
 // application-wide commands 'pref', 'pIns', 'ABOU' and 'FBCK'. One per process.
 
+#include "orbimenu/Hudlet.h"
+
 #include <standin/ppxui.h>
 #include <standin/ppxui/more_doers.h>
+
+#include <memory>
 
 class orbimenuMgr : public PPx::WindowShownDoer,
                     public PPx::WindowHiddenDoer,
@@ -33,6 +37,10 @@ public:
     void InstallWindowShownAndHidden(EventTargetRef windowTarget);
     void InstallWindowClosed(EventTargetRef windowTarget);
     bool EscapeRegistered() const { return escapeHotKey != nullptr; }
+
+    // The About box, until its window is closed. Made before the manager, so that the manager's
+    // destruction still finds it.
+    static std::unique_ptr<Trelvo::Hudlet> sAboutBox;
 
 protected:
     OSStatus DoWindowShown(PPx::SysCarbonEvent& event, WindowRef window) override;

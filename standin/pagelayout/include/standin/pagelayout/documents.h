@@ -47,12 +47,5 @@ public:
     virtual IWindow* QueryFrontWindow(IDataBase* db, int32 kind) const = 0;
 };
 
-class ILayoutUIUtils : public IPMUnknown {
-public:
-    static constexpr PMIID kDefaultIID { 0x7F021 };
-    // Not reference-added; null without documents.
-    virtual IDocument* GetFrontDocument() const = 0;
-};
-
 // The application boss (reference added).
 IApplication* QueryHostApplication();

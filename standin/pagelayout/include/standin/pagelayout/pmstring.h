@@ -29,6 +29,7 @@ public:
     void StripWhiteSpace(StripMode mode);
 
     friend bool operator==(const PMString& a, const PMString& b) { return a.m_text == b.m_text; }
+    friend bool operator<(const PMString& a, const PMString& b) { return a.m_text < b.m_text; }
 
 private:
     std::string m_text;
