@@ -43,6 +43,9 @@ struct OpaqueEventTargetRef : std::enable_shared_from_this<OpaqueEventTargetRef>
 
 namespace standin::events::detail {
 
+// The application's standard input routing (input_routing.cpp).
+OSStatus RouteStandardInput(EventHandlerCallRef, EventRef event, void*);
+
 // Guards every target's handler list and the set of live handlers.
 std::recursive_mutex& HandlerMutex();
 
@@ -55,7 +58,7 @@ struct CurrentEventScope {
     CurrentEventScope& operator=(const CurrentEventScope&) = delete;
 
     EventRef event;
-    CurrentEventScope* outer;
+    CurrentEventScope* previous;
 };
 
 }

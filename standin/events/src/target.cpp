@@ -1,6 +1,7 @@
 #include "event_internal.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +15,8 @@ std::recursive_mutex& HandlerMutex()
 
 namespace {
 
+// A chain through the scopes on the stack: nothing to destroy at thread exit, so objects destroyed
+// after the thread's own (function-static ones at process exit) may still send events.
 thread_local CurrentEventScope* t_currentScope = nullptr;
 
 // Handlers ended with their target whose installer still holds the reference: kept until it is
@@ -32,8 +35,8 @@ std::unordered_set<const OpaqueEventHandlerRef*>& LiveHandlers()
 
 }
 
-CurrentEventScope::CurrentEventScope(EventRef current) : event(current), outer(t_currentScope) { t_currentScope = this; }
-CurrentEventScope::~CurrentEventScope() { t_currentScope = outer; }
+CurrentEventScope::CurrentEventScope(EventRef event) : event(event), previous(t_currentScope) { t_currentScope = this; }
+CurrentEventScope::~CurrentEventScope() { t_currentScope = previous; }
 
 EventRef TopCurrentEvent() { return t_currentScope ? t_currentScope->event : nullptr; }
 
@@ -126,6 +129,14 @@ EventTargetRef GetApplicationEventTarget()
             return eventNotHandledErr;
         };
         InstallEventHandler(made.get(), quit, 1, &quitSpec, nullptr, nullptr);
+        static const EventTypeSpec inputSpecs[] {
+            { kEventClassMouse, kEventMouseDown }, { kEventClassMouse, kEventMouseUp },
+            { kEventClassMouse, kEventMouseMoved }, { kEventClassMouse, kEventMouseDragged },
+            { kEventClassMouse, kEventMouseWheelMoved }, { kEventClassKeyboard, kEventRawKeyDown },
+            { kEventClassKeyboard, kEventRawKeyRepeat }, { kEventClassKeyboard, kEventRawKeyUp },
+        };
+        InstallEventHandler(made.get(), standin::events::detail::RouteStandardInput, std::size(inputSpecs), inputSpecs,
+            nullptr, nullptr);
         return made;
     }();
     return target.get();

@@ -9,6 +9,10 @@
 
 using namespace standin::toolkit::detail;
 
+namespace standin::toolkit::detail {
+void ServeInput(Connection& connection, const Frame& frame);
+}
+
 namespace standin::toolkit {
 
 namespace {
@@ -102,6 +106,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
         ServePointerInput();
         ServeHeldPress();
+        RegisterMessageKind('Winp', ServeInput);
     });
 }
 
