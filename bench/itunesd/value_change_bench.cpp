@@ -17,6 +17,7 @@
 #include <standin/cocoa.h>
 #include <standin/toolkit.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -96,9 +97,11 @@ class ClientApplication : public orbimenu::Application {
 public:
     int execCommand(const std::string& applicationName, const std::string& commandText) override
     {
+        ++requests;
         return sending ? client.SendMenuCommand(applicationName.c_str(), commandText.c_str()) : 0;
     }
     bool sending = true;
+    std::int64_t requests = 0;
     qvx::CommandClient client;
 };
 
@@ -128,6 +131,7 @@ void RunSliderStep(benchmark::State& state, bool sending)
         }
         if (sending && media_player::GetVolume(setting.player->pid()) != window.GetValue())
             state.SkipWithError("the player's volume is not the window's");
+        state.counters["requests_per_step"] = benchmark::Counter(double(application.requests) / double(state.iterations()));
     }
     orbimenu::SetApp(nullptr);
 }
