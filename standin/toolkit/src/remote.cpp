@@ -104,9 +104,9 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kMouseStepsFrame, MouseSteps);
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
+        RegisterMessageKind('Winp', ServeInput);
         ServePointerInput();
         ServeHeldPress();
-        RegisterMessageKind('Winp', ServeInput);
     });
 }
 
