@@ -4,23 +4,30 @@
 //   move H V                     moves the mouse to the global point
 //   elsewhere H V                presses the mouse in another application at the global point
 //   snapshot FOLDER              writes a PNG of each visible window, printing their paths
+//   press H V [STEP...]          presses the mouse at the global point and holds it through the
+//                                steps, each KIND:H,V[,WAIT_MS][+snap] with KIND drag or up
+//                                (+snap: a PNG of each visible window when the step comes)
 // Exit status 0 when the process took the input (a hot key that matched, a point that was read).
 
 #include <standin/core.h>
 #include <standin/process/registry.h>
 #include <standin/process/socket.h>
+#include <standin/toolkit/held_press.h>
 #include <standin/toolkit/pointer_input.h>
 #include <standin/toolkit/remote.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: WindowControl NAME hotkey KEYCODE [MODIFIERS] | move H V | elsewhere H V | snapshot FOLDER\n");
+    std::fprintf(stderr, "usage: WindowControl NAME hotkey KEYCODE [MODIFIERS] | move H V | elsewhere H V | snapshot FOLDER"
+                         " | press H V [drag|up:H,V[,WAIT_MS][+snap]...]\n");
     return 2;
 }
 
@@ -32,6 +39,39 @@ standin::Bytes Point16(const char* h, const char* v)
     return payload;
 }
 
+// One step of a held press, in the 'Wmsh' layout; nullopt when the text is not one.
+std::optional<standin::Bytes> HeldStep(const std::string& text)
+{
+    const auto colon = text.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const std::string kind = text.substr(0, colon);
+    UInt16 result = 0;
+    if (kind == "drag")
+        result = kMouseTrackingMouseDragged;
+    else if (kind == "up")
+        result = kMouseTrackingMouseUp;
+    else
+        return std::nullopt;
+    std::string rest = text.substr(colon + 1);
+    const bool snapshot = rest.size() > 5 && rest.compare(rest.size() - 5, 5, "+snap") == 0;
+    if (snapshot)
+        rest.resize(rest.size() - 5);
+    int h = 0, v = 0, wait = 0;
+    char extra = 0;
+    const int fields = std::sscanf(rest.c_str(), "%d,%d,%d%c", &h, &v, &wait, &extra);
+    if (fields != 2 && fields != 3)
+        return std::nullopt;
+    standin::Bytes step;
+    standin::PutU16(step, result);
+    standin::PutU16(step, UInt16(SInt16(v)));
+    standin::PutU16(step, UInt16(SInt16(h)));
+    standin::PutU32(step, 0);
+    standin::PutU32(step, UInt32(wait < 0 ? 0 : wait));
+    standin::PutU32(step, snapshot ? 1 : 0);
+    return step;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -41,7 +81,20 @@ int main(int argc, char** argv)
     const std::string name = argv[1];
     const std::string command = argv[2];
     standin::Frame request;
-    if (command == "hotkey" && argc <= 5) {
+    std::optional<standin::Frame> steps;
+    if (command == "press" && argc >= 5) {
+        steps = standin::Frame { standin::toolkit::kHeldPressFrame, {} };
+        standin::PutU32(steps->payload, UInt32(argc - 5));
+        for (int i = 5; i < argc; ++i) {
+            const auto step = HeldStep(argv[i]);
+            if (!step)
+                return Usage();
+            steps->payload.insert(steps->payload.end(), step->begin(), step->end());
+        }
+        request.kind = standin::toolkit::kClickFrame;
+        request.payload = Point16(argv[3], argv[4]);
+        standin::PutU32(request.payload, 0);
+    } else if (command == "hotkey" && argc <= 5) {
         request.kind = standin::toolkit::kHotKeyFrame;
         standin::PutU32(request.payload, UInt32(std::strtoul(argv[3], nullptr, 0)));
         standin::PutU32(request.payload, argc == 5 ? UInt32(std::strtoul(argv[4], nullptr, 0)) : 0);
@@ -63,11 +116,24 @@ int main(int argc, char** argv)
         return 1;
     }
     auto channel = pid ? standin::ProcessChannel::Open(pid) : nullptr;
+    if (steps) {
+        if (!channel || !channel->Send(*steps)) {
+            std::fprintf(stderr, "WindowControl: no process named \"%s\" to talk to\n", name.c_str());
+            return 1;
+        }
+        const auto queued = channel->Receive(standin::Clock::Now() + 10.0);
+        if (!queued || queued->kind != steps->kind || queued->payload.size() < 4
+            || standin::GetU32(queued->payload.data()) != standin::GetU32(steps->payload.data())) {
+            std::fprintf(stderr, "WindowControl: the steps were not taken\n");
+            return 1;
+        }
+    }
     if (!channel || !channel->Send(request)) {
         std::fprintf(stderr, "WindowControl: no process named \"%s\" to talk to\n", name.c_str());
         return 1;
     }
-    const auto reply = channel->Receive(standin::Clock::Now() + 10.0);
+    // A press returns when the program has resolved it, holds and all.
+    const auto reply = channel->Receive(standin::Clock::Now() + 30.0);
     if (!reply || reply->kind != request.kind || reply->payload.size() < 4) {
         std::fprintf(stderr, "WindowControl: no answer\n");
         return 1;

@@ -1,7 +1,11 @@
 #include "internal.h"
 
+#include "standin/toolkit/held_press.h"
+
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <thread>
 
 using namespace standin::toolkit::detail;
 
@@ -22,12 +26,26 @@ Point g_mouse { 0, 0 };
 bool Contains(const Rect& r, Point p) { return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom; }
 bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// The pointer rests: a virtual clock moves on, the real one is waited for.
+void Rest(double seconds)
+{
+    if (seconds <= 0.0)
+        return;
+    if (standin::Clock::IsVirtual())
+        standin::Clock::Advance(seconds);
+    else
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
 // The next scripted step; none left means the button is up where the mouse is.
 standin::toolkit::MouseStep NextStep()
 {
     if (Steps().empty())
         return { kMouseTrackingMouseUp, g_mouse, GetCurrentKeyModifiers() };
     auto step = Steps().front();
+    Rest(step.after);
+    if (step.snapshot)
+        standin::toolkit::detail::PhotographVisibleWindows();
     Steps().pop_front();
     g_mouse = step.where;
     standin::events::SetKeyModifiers(step.modifiers);
@@ -146,9 +164,21 @@ OSStatus TrackMouseLocation(GrafPtr, Point* outPoint, MouseTrackingResult* outRe
     return noErr;
 }
 
-OSStatus TrackMouseLocationWithOptions(GrafPtr, OptionBits, EventTimeout, Point* outPoint, UInt32* outModifiers,
+OSStatus TrackMouseLocationWithOptions(GrafPtr, OptionBits, EventTimeout timeout, Point* outPoint, UInt32* outModifiers,
     MouseTrackingResult* outResult)
 {
+    // A negative time-out waits for ever.
+    if (timeout >= 0.0 && !Steps().empty() && Steps().front().after > timeout) {
+        Rest(timeout);
+        Steps().front().after -= timeout;
+        if (outPoint)
+            *outPoint = g_mouse;
+        if (outModifiers)
+            *outModifiers = GetCurrentKeyModifiers();
+        if (outResult)
+            *outResult = kMouseTrackingTimedOut;
+        return noErr;
+    }
     auto step = NextStep();
     if (outPoint)
         *outPoint = step.where;

@@ -2,6 +2,7 @@
 
 #include "standin/process/socket.h"
 #include "standin/toolkit/event_taps.h"
+#include "standin/toolkit/held_press.h"
 #include "standin/toolkit/pointer_input.h"
 #include "standin/toolkit/remote.h"
 #include "standin/toolkit/switches.h"
@@ -127,6 +128,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kUserSessionFrame, UserSession);
         RegisterMessageKind('Winp', ServeInput);
         ServePointerInput();
+        ServeHeldPress();
     });
 }
 

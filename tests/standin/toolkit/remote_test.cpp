@@ -1,11 +1,15 @@
 #include "standin/process/registry.h"
 #include "standin/process/socket.h"
 #include "standin/toolkit.h"
+#include "standin/toolkit/held_press.h"
 
 #include "testsupport/temp_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -108,6 +112,47 @@ TEST_F(Remote, InjectedClicksAndHotKeysReachTheirTargets)
     EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kMouseStepsFrame, steps }).payload.data()), 1u);
     EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 1u);
     standin::toolkit::ClearMouseSteps();
+}
+
+TEST_F(Remote, AHeldPressQueuesTimedStepsWithTheButtonDownAndPhotographsWhenAsked)
+{
+    const std::string folder = (env.root() / "held").string();
+    std::filesystem::create_directories(folder);
+    setenv("TRELVO_STANDIN_SNAPSHOTS", folder.c_str(), 1);
+    standin::events::SetButtonState(0);
+    standin::Bytes steps;
+    standin::PutU32(steps, 2);
+    for (const auto& [result, wait, flags] : { std::tuple { kMouseTrackingMouseDragged, 700u, 1u },
+             std::tuple { kMouseTrackingMouseUp, 100u, 0u } }) {
+        standin::PutU16(steps, result);
+        standin::PutU16(steps, 120);
+        standin::PutU16(steps, 220);
+        standin::PutU32(steps, 0);
+        standin::PutU32(steps, wait);
+        standin::PutU32(steps, flags);
+    }
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kHeldPressFrame, steps }).payload.data()), 2u);
+    EXPECT_EQ(GetCurrentButtonState(), 1u);
+    standin::Clock::UseVirtual(true);
+    const double start = standin::Clock::Now();
+    Point where {};
+    MouseTrackingResult result = 0;
+    TrackMouseLocationWithOptions(nullptr, 0, 0.5, &where, nullptr, &result);
+    EXPECT_EQ(result, kMouseTrackingTimedOut);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    TrackMouseLocationWithOptions(nullptr, 0, -1.0, &where, nullptr, &result);
+    EXPECT_EQ(result, kMouseTrackingMouseDragged);
+    EXPECT_EQ(where.h, 220);
+    EXPECT_FALSE(std::filesystem::is_empty(folder)); // the window, when the step came
+    TrackMouseLocationWithOptions(nullptr, 0, -1.0, &where, nullptr, &result);
+    EXPECT_EQ(result, kMouseTrackingMouseUp);
+    EXPECT_DOUBLE_EQ(standin::Clock::Now() - start, 0.8);
+    EXPECT_EQ(GetCurrentButtonState(), 0u);
+    standin::Clock::UseVirtual(false);
+    // A frame of the wrong size queues nothing and leaves the button as it is.
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kHeldPressFrame, { 0, 0, 0, 1 } }).payload.data()), 0u);
+    EXPECT_EQ(GetCurrentButtonState(), 0u);
+    unsetenv("TRELVO_STANDIN_SNAPSHOTS");
 }
 
 }

@@ -1,6 +1,5 @@
 #include "wheel/orbimenuWheelMac.h"
 
-#include "wheel/WheelControlSeams.h"
 #include "wheel/orbimenuMgr.h"
 
 #include <standin/toolkit/pointer_input.h>
@@ -164,21 +163,11 @@ void orbimenuWheelMac::RequestRedraw() const
     HIViewSetNeedsDisplay(control, true);
 }
 
-void orbimenuWheelMac::ShowTweakToolWarning(ImageToken* picture, CGPoint point)
-{
-    wheel_seams::RunTweakWarning(*this, picture, point);
-}
-
 void orbimenuWheelMac::DragWindow(const CGPoint& point) const
 {
     SetThemeCursor(kThemeOpenHandCursor);
     ::DragWindow(Window(), GetGlobalPt(point), nullptr);
     SetThemeCursor(kThemeArrowCursor);
-}
-
-void orbimenuWheelMac::DoRuntimeMenuTracking(short layer, short levelIndex)
-{
-    wheel_seams::RunRuntimeTracking(*this, layer, levelIndex);
 }
 
 void orbimenuWheelMac::DoConfigMenuTracking(const CGPoint&, short, short)

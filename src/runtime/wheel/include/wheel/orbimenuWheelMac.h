@@ -49,6 +49,12 @@ public:
     CGPoint GetLocalPt(const Point& global) const;
     Point GetGlobalPt(const CGPoint& local) const;
     CGPoint TrackMouseLocation(MouseTrackingResult* outResult, double timeout) const;
+    // Follows the press in a submenu just opened by `parent` until the button goes up: the hot
+    // spot picked there, or -2.
+    short DoStickySubmenuTracking(short submenuRing, short parent);
+    // Opens the value window at the slot, starts the command's adjustment with it and fades
+    // the wheel out; the menu stays current.
+    void DoDynamicItemTracking(short hotSpot, orbimenuCmd* command);
 
     HIViewRef Control() const { return control; }
     WindowRef Window() const { return HIViewGetWindow(control); }

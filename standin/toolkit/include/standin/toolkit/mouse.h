@@ -1,6 +1,6 @@
 #pragma once
 // QuickDraw regions (lists of rectangles) and scripted mouse tracking: a per-process queue of
-// steps (result, global point, modifiers) filled by tests or injected input. An empty queue
+// steps (result, global point, modifiers, wait before it) filled by tests or injected input. An empty queue
 // answers mouse-up at the last point, so tracking loops always end.
 
 #include "standin/toolkit/types.h"
@@ -38,6 +38,12 @@ struct MouseStep {
     MouseTrackingResult result;
     Point where; // global
     UInt32 modifiers = 0;
+    // Seconds the pointer rests before this step arrives, on the loop's clock: a time-out of
+    // TrackMouseLocationWithOptions that ends first answers kMouseTrackingTimedOut and keeps
+    // the rest of the wait for the next call.
+    double after = 0.0;
+    // Photographs the visible windows when the step comes (see held_press.h).
+    bool snapshot = false;
 };
 void QueueMouseSteps(const std::vector<MouseStep>& steps);
 void ClearMouseSteps();
