@@ -82,6 +82,7 @@ int32 AddDocument(std::string name, std::optional<std::string> path)
     doc->boss->Add<DocumentImpl>(IDocument::kDefaultIID);
     doc->boss->Add<WindowListImpl>(IWindowList::kDefaultIID);
     doc->db->objects[DocumentDataBase::kRootUID] = doc->boss.get();
+    BuildConcreteSelections(*doc);
     const int32 id = doc->id;
     state.documents.insert(state.documents.begin(), std::move(doc));
     Model::AddWindow(id);

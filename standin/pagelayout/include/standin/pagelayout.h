@@ -10,5 +10,6 @@
 #include "standin/pagelayout/plugin.h"
 #include "standin/pagelayout/pmstring.h"
 #include "standin/pagelayout/sdk_file_helper.h"
+#include "standin/pagelayout/selection_suites.h"
 #include "standin/pagelayout/tools.h"
 #include "standin/pagelayout/utilities.h"
