@@ -136,6 +136,8 @@ struct State {
     std::vector<ConcreteImplementation> concreteImplementations;
     std::vector<std::pair<PMIID, BossRef>> extraSuites;
     SuiteBroadcastData lastBroadcast;
+    std::vector<std::pair<PMIID, ImplementationEntry>> documentImplementations;
+    std::vector<std::pair<ImplementationEntry, ImplementationEntry>> responders; // provider, responder
     ProcessorData processor;
     std::vector<Effect> effects;
     std::size_t mark = 0;
@@ -155,6 +157,12 @@ void ResetLayoutState(State& state);
 void BuildConcreteSelections(DocumentData& doc);
 void ResetConcreteSelections(State& state);
 void AddIntegratorTarget(Boss& abstractSelection);
+// Subjects and signals (notifications.cpp).
+void AddSubject(Boss& boss);
+void NotifySubject(Boss* boss, ClassID change, PMIID protocol, void* changedBy);
+void AddDocumentImplementations(DocumentData& doc);
+void SendDocumentSignal(const DocumentData& doc, ServiceID service);
+void ResetNotifications(State& state);
 // Tells the active concrete selection that the selection changed.
 void NotifySelectionChanged();
 // The layout data and UID of the document object `boss` belongs to; null when none.
