@@ -305,8 +305,11 @@ bool Model::SelectWindow(int32 id, int32 number)
     WindowData* window = FindWindow(id, number);
     if (!window)
         return false;
+    const Selection* before = ActiveSelection();
     window->activated = ++TheState().activationClock;
     ::SelectWindow(window->window);
+    if (ActiveSelection() != before)
+        NotifySelectionChanged();
     return true;
 }
 
