@@ -6,21 +6,26 @@
 #include "IDZephrinManagerHooks.h"
 #include "TrelvoID.h"
 
+#include <vector>
+
 namespace {
 
-// The application's subject and its document list's, in that order.
-struct Subjects {
-    InterfacePtr<ISubject> application;
-    InterfacePtr<ISubject> documentList;
+struct Watched {
+    InterfacePtr<ISubject> subject;
+    PMIID protocol;
 };
 
-Subjects ApplicationSubjects()
+// The application's end on its subject, the front document on its document list's.
+std::vector<Watched> WatchedSubjects()
 {
+    std::vector<Watched> watched;
     InterfacePtr<IApplication> application { QueryHostApplication() };
     if (!application)
-        return {};
+        return watched;
     InterfacePtr<IDocumentList> documents { application->QueryDocumentList() };
-    return { InterfacePtr<ISubject>(application.get()), InterfacePtr<ISubject>(documents.get()) };
+    watched.push_back({ InterfacePtr<ISubject>(application.get()), kApplicationProtocol });
+    watched.push_back({ InterfacePtr<ISubject>(documents.get()), kDocumentListProtocol });
+    return watched;
 }
 
 }
@@ -54,28 +59,18 @@ void TrelvoWindowSwitchObserver::Update(ClassID theChange, ISubject*, PMIID prot
 void TrelvoWindowSwitchObserver::AutoAttach()
 {
     CObserver::AutoAttach();
-    const Subjects subjects = ApplicationSubjects();
-    const struct {
-        ISubject* subject;
-        PMIID protocol;
-    } pairs[] = { { subjects.application.get(), kApplicationProtocol }, { subjects.documentList.get(), kDocumentListProtocol } };
-    for (const auto& pair : pairs) {
-        if (pair.subject && !pair.subject->IsAttached(this, pair.protocol, IID_ITRELVOWINDOWSWITCHOBSERVER))
-            pair.subject->AttachObserver(this, pair.protocol, IID_ITRELVOWINDOWSWITCHOBSERVER);
+    for (const Watched& w : WatchedSubjects()) {
+        if (w.subject && !w.subject->IsAttached(this, w.protocol, IID_ITRELVOWINDOWSWITCHOBSERVER))
+            w.subject->AttachObserver(this, w.protocol, IID_ITRELVOWINDOWSWITCHOBSERVER);
     }
 }
 
 void TrelvoWindowSwitchObserver::AutoDetach()
 {
     CObserver::AutoDetach();
-    const Subjects subjects = ApplicationSubjects();
-    const struct {
-        ISubject* subject;
-        PMIID protocol;
-    } pairs[] = { { subjects.application.get(), kApplicationProtocol }, { subjects.documentList.get(), kDocumentListProtocol } };
-    for (const auto& pair : pairs) {
-        if (pair.subject && pair.subject->IsAttached(this, pair.protocol, IID_ITRELVOWINDOWSWITCHOBSERVER))
-            pair.subject->DetachObserver(this, pair.protocol, IID_ITRELVOWINDOWSWITCHOBSERVER);
+    for (const Watched& w : WatchedSubjects()) {
+        if (w.subject && w.subject->IsAttached(this, w.protocol, IID_ITRELVOWINDOWSWITCHOBSERVER))
+            w.subject->DetachObserver(this, w.protocol, IID_ITRELVOWINDOWSWITCHOBSERVER);
     }
 }
 
