@@ -15,12 +15,27 @@ constexpr std::size_t kUndoDepth = 100;
 
 class CommandImpl final : public CPMUnknown<ICommand> {
 public:
-    CommandImpl(IPMUnknown* boss, CommandData data) : CPMUnknown(boss), m_data(std::move(data)) { }
+    CommandImpl(IPMUnknown* boss, CommandData data, CommandState state)
+        : CPMUnknown(boss), m_data(std::move(data)), m_state(state), m_items(FindDataBase(m_data.doc))
+    {
+        for (UID uid : m_data.items)
+            m_items.Append(uid);
+    }
     const char* GetName() const override { return CommandKindName(m_data.kind); }
+    CommandState GetCommandState() const override { return m_state; }
+    const UIDList& GetItemList() const override { return m_items; }
     CommandData& Data() { return m_data; }
+    void SetState(CommandState state) { m_state = state; }
 
 private:
+    static IDataBase* FindDataBase(int32 doc)
+    {
+        DocumentData* data = FindDocument(doc);
+        return data ? data->db.get() : nullptr;
+    }
     CommandData m_data;
+    CommandState m_state;
+    UIDList m_items;
 };
 
 class SequenceHandle final : public ICommandSequence {
@@ -76,10 +91,10 @@ const char* CommandKindName(CommandKind kind)
     return "?";
 }
 
-IPMUnknown* NewCommand(CommandData data)
+IPMUnknown* NewCommand(CommandData data, ICommand::CommandState state)
 {
     Boss* boss = Boss::Create(kCommandBoss);
-    boss->Add(ICommand::kDefaultIID, new CommandImpl(boss, std::move(data)),
+    boss->Add(ICommand::kDefaultIID, new CommandImpl(boss, std::move(data), state),
         [](IPMUnknown* p) { delete static_cast<CommandImpl*>(p); });
     IPMUnknown* command = boss->QueryInterface(ICommand::kDefaultIID);
     boss->Release();
@@ -98,18 +113,22 @@ ErrorCode Process(CommandData& data)
     if (status != kSuccess || !layout)
         return status != kSuccess ? status : kFailure;
     if (processor.open.empty()) {
-        SequenceData single { processor.nextSequence++, 0, data.doc, *layout, {} };
+        SequenceData single { processor.nextSequence++, 0, data.doc, data.kind, data.items, *layout, {} };
         data.apply(*layout);
         single.after = *layout;
         Keep(processor, std::move(single));
+        BroadcastCommand(data, ICommand::kDone);
         return kSuccess;
     }
     SequenceData& outermost = *processor.open.front();
     if (outermost.doc == 0) {
         outermost.doc = data.doc;
+        outermost.firstKind = data.kind;
         outermost.before = *layout;
     }
+    outermost.items.insert(outermost.items.end(), data.items.begin(), data.items.end());
     data.apply(*layout);
+    BroadcastCommand(data, ICommand::kDone);
     return kSuccess;
 }
 
@@ -124,6 +143,7 @@ void ResetLayoutState(State& state)
     for (PMIID iid : state.selectionAddIns)
         state.selection->Remove(iid);
     state.selectionAddIns.clear();
+    ResetConcreteSelections(state);
 }
 
 void Layout::RefuseCommands(CommandKind kind, ErrorCode code)
@@ -147,6 +167,9 @@ bool Step(std::vector<SequenceData>& from, std::vector<SequenceData>& to, bool a
     Restore(from.back(), after);
     to.push_back(std::move(from.back()));
     from.pop_back();
+    const SequenceData& moved = to.back();
+    CommandData command { moved.firstKind, moved.doc, "", [](LayoutData&) { }, moved.items };
+    BroadcastCommand(command, after ? ICommand::kRedone : ICommand::kUndone);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "model_state.h"
 
 #include "standin/pagelayout/documents.h"
+#include "standin/pagelayout/notifications.h"
 #include "standin/pagelayout/page_items.h"
 
 #include "standin/toolkit.h"
@@ -70,7 +71,7 @@ void Retitle(const DocumentData& doc)
     }
 }
 
-int32 AddDocument(std::string name, std::optional<std::string> path)
+int32 AddDocument(std::string name, std::optional<std::string> path, ServiceID signal)
 {
     State& state = TheState();
     auto doc = std::make_unique<DocumentData>();
@@ -82,8 +83,11 @@ int32 AddDocument(std::string name, std::optional<std::string> path)
     doc->boss->Add<DocumentImpl>(IDocument::kDefaultIID);
     doc->boss->Add<WindowListImpl>(IWindowList::kDefaultIID);
     doc->db->objects[DocumentDataBase::kRootUID] = doc->boss.get();
+    BuildConcreteSelections(*doc);
+    AddDocumentImplementations(*doc);
     const int32 id = doc->id;
     state.documents.insert(state.documents.begin(), std::move(doc));
+    SendDocumentSignal(*state.documents.front(), signal);
     Model::AddWindow(id);
     return id;
 }
@@ -176,13 +180,14 @@ std::string WindowTitle(const DocumentData& doc, std::size_t index)
 int32 Model::NewDocument()
 {
     State& state = TheState();
-    return AddDocument(std::string("Untitled-").append(std::to_string(state.nextUntitled++)), std::nullopt);
+    return AddDocument(std::string("Untitled-").append(std::to_string(state.nextUntitled++)), std::nullopt,
+        kNewDocSignalResponderService);
 }
 
 int32 Model::OpenDocument(const std::string& path)
 {
     const auto slash = path.rfind('/');
-    return AddDocument(slash == std::string::npos ? path : path.substr(slash + 1), path);
+    return AddDocument(slash == std::string::npos ? path : path.substr(slash + 1), path, kOpenDocSignalResponderService);
 }
 
 bool Model::CloseDocument(int32 id)
@@ -191,9 +196,11 @@ bool Model::CloseDocument(int32 id)
     const auto it = std::find_if(documents.begin(), documents.end(), [id](const auto& doc) { return doc->id == id; });
     if (it == documents.end())
         return false;
-    for (auto& window : (*it)->windows)
+    SendDocumentSignal(**it, kCloseDocSignalResponderService);
+    const auto closing = std::find_if(documents.begin(), documents.end(), [id](const auto& doc) { return doc->id == id; });
+    for (auto& window : (*closing)->windows)
         DisposeWindow(window.window);
-    documents.erase(it);
+    documents.erase(closing);
     return true;
 }
 
@@ -203,7 +210,10 @@ bool Model::BringToFront(int32 id)
     const auto it = std::find_if(documents.begin(), documents.end(), [id](const auto& doc) { return doc->id == id; });
     if (it == documents.end())
         return false;
+    if (it == documents.begin())
+        return true;
     std::rotate(documents.begin(), it, it + 1);
+    NotifySubject(TheState().application.get(), kSetFrontDocumentChange, kDocumentListProtocol, nullptr);
     return true;
 }
 
@@ -254,6 +264,7 @@ bool Model::AddWindow(int32 id)
     doc->windows.insert(doc->windows.begin(), std::move(window));
     Retitle(*doc);
     ShowWindow(doc->windows.front().window);
+    NotifySubject(doc->boss.get(), kOpenLayoutWindowChange, kWindowListProtocol, nullptr);
     return true;
 }
 
@@ -261,6 +272,15 @@ bool Model::CloseWindow(int32 id, int32 number)
 {
     DocumentData* doc = FindDocument(id);
     if (!FindWindow(id, number))
+        return false;
+    {
+        BossRef window(FindWindow(id, number)->boss.get());
+        window->AddRef();
+        InterfacePtr<IWindow> closing { window.get() };
+        NotifySubject(doc->boss.get(), kCloseWindowChange, kWindowListProtocol, closing.get());
+    }
+    doc = FindDocument(id);
+    if (!doc || !FindWindow(id, number))
         return false;
     auto it = doc->windows.begin() + (number - 1);
     DisposeWindow(it->window);
@@ -285,8 +305,11 @@ bool Model::SelectWindow(int32 id, int32 number)
     WindowData* window = FindWindow(id, number);
     if (!window)
         return false;
+    const Selection* before = ActiveSelection();
     window->activated = ++TheState().activationClock;
     ::SelectWindow(window->window);
+    if (ActiveSelection() != before)
+        NotifySelectionChanged();
     return true;
 }
 

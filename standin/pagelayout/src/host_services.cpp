@@ -2,6 +2,8 @@
 #include "layout_utilities.h"
 #include "model_state.h"
 
+#include "standin/pagelayout/notifications.h"
+
 #include "standin/pagelayout/documents.h"
 #include "standin/pagelayout/tools.h"
 
@@ -191,6 +193,7 @@ void BuildHostBosses(State& state)
     state.application = BossRef(Boss::Create(kApplicationBoss));
     state.application->Add<ApplicationImpl>(IApplication::kDefaultIID);
     state.application->Add<DocumentListImpl>(IDocumentList::kDefaultIID);
+    AddSubject(*state.application.get());
     state.utilities = BossRef(Boss::Create(kUtilitiesBoss));
     state.utilities->Add<WindowUtilsImpl>(IWindowUtils::kDefaultIID);
     AddLayoutUtilities(*state.utilities.get());
@@ -221,6 +224,7 @@ void Model::Reset()
     SetApplyTool("ApplyNone");
     SetWorkspaceData(true, false);
     ResetLayoutState(state);
+    ResetNotifications(state);
     state.effects.clear();
     state.mark = 0;
 }

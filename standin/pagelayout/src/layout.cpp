@@ -114,8 +114,8 @@ UID Layout::AddItem(int32 docId, UID parent, const ItemSpec& spec)
     }
     if (spec.kind == ItemKind::Group)
         item.stroke = 0;
-    if (spec.kind == ItemKind::TextFrame) {
-        item.textContent = Store(*doc, NewTextContentBoss(doc->db.get(), doc->nextUID++));
+    if (spec.kind == ItemKind::TextFrame || spec.kind == ItemKind::TextOnPath) {
+        item.textContent = Store(*doc, NewTextContentBoss(doc->db.get(), doc->nextUID++, spec.kind == ItemKind::TextOnPath));
         layout.contents[item.textContent] = { uid, kInvalidUID, 0 };
     }
     layout.items[uid] = item;
@@ -165,7 +165,8 @@ bool Layout::Thread(int32 docId, UID story, UID textFrame, int32 capacity)
     if (!doc || !doc->layout.stories.count(story) || capacity < 0)
         return false;
     const auto item = doc->layout.items.find(textFrame);
-    if (item == doc->layout.items.end() || item->second.kind != ItemKind::TextFrame)
+    if (item == doc->layout.items.end()
+        || (item->second.kind != ItemKind::TextFrame && item->second.kind != ItemKind::TextOnPath))
         return false;
     TextContentData& content = doc->layout.contents[item->second.textContent];
     if (content.story != kInvalidUID)
@@ -173,6 +174,19 @@ bool Layout::Thread(int32 docId, UID story, UID textFrame, int32 capacity)
     content.story = story;
     content.capacity = capacity;
     doc->layout.stories[story].frames.push_back(item->second.textContent);
+    return true;
+}
+
+bool Layout::PutOnPath(int32 docId, UID textOnPath, UID spline)
+{
+    DocumentData* doc = FindDocument(docId);
+    if (!doc)
+        return false;
+    const auto item = doc->layout.items.find(textOnPath);
+    const auto path = doc->layout.items.find(spline);
+    if (item == doc->layout.items.end() || item->second.kind != ItemKind::TextOnPath || path == doc->layout.items.end())
+        return false;
+    item->second.onPath = spline;
     return true;
 }
 
@@ -227,6 +241,8 @@ bool Layout::SelectItems(int32 docId, int32 number, const std::vector<UID>& item
             return false;
     }
     window->selection = { items, kInvalidUID, -1, -1 };
+    if (ActiveSelection() == &window->selection)
+        NotifySelectionChanged();
     return true;
 }
 
@@ -240,6 +256,8 @@ bool Layout::SelectText(int32 docId, int32 number, UID story, int32 start, int32
         || std::size_t(end) > it->second.chars.size())
         return false;
     window->selection = { {}, story, start, end };
+    if (ActiveSelection() == &window->selection)
+        NotifySelectionChanged();
     return true;
 }
 

@@ -8,7 +8,7 @@ namespace standin::pagelayout {
 
 Boss* NewSpreadBoss(IDataBase* db, UID uid);
 Boss* NewItemBoss(IDataBase* db, UID uid, ItemKind kind);
-Boss* NewTextContentBoss(IDataBase* db, UID uid);
+Boss* NewTextContentBoss(IDataBase* db, UID uid, bool onPath);
 Boss* NewStoryBoss(IDataBase* db, UID uid);
 
 }

@@ -30,6 +30,7 @@ struct ItemData : ItemSpec {
     UID parent = kInvalidUID;
     std::vector<UID> children;
     UID textContent = kInvalidUID;
+    UID onPath = kInvalidUID; // text on a path: its main spline item
 };
 
 // The text content object of a text frame and its place in a thread.

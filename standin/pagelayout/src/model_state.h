@@ -2,7 +2,10 @@
 // The model's process-wide state, shared by the implementations and the fixture API.
 
 #include "standin/pagelayout/boss.h"
+#include "standin/pagelayout/commands.h"
 #include "standin/pagelayout/model.h"
+#include "standin/pagelayout/plugin.h"
+#include "standin/pagelayout/selection_suites.h"
 
 #include "layout_state.h"
 
@@ -78,12 +81,18 @@ struct DocumentData {
     LayoutData layout;
     // Bosses of the layout objects, stored in the database by UID.
     std::vector<BossRef> layoutBosses;
+    // The concrete selections; the defaults one is stored in the database.
+    BossRef layoutSelection;
+    BossRef textSelection;
+    BossRef defaultSelection;
 };
 
 struct SequenceData {
     int32 id = 0;
     int32 mode = 0;
     int32 doc = 0; // the document its commands changed, 0 before the first
+    CommandKind firstKind = CommandKind::Move;
+    std::vector<UID> items; // of all its commands
     LayoutData before;
     LayoutData after;
 };
@@ -118,6 +127,17 @@ struct State {
     bool firstState = false;
     BossRef selection;
     std::vector<PMIID> selectionAddIns;
+    struct ConcreteImplementation {
+        ConcreteSelection kind;
+        PMIID iid;
+        ImplementationEntry entry;
+        bool extension;
+    };
+    std::vector<ConcreteImplementation> concreteImplementations;
+    std::vector<std::pair<PMIID, BossRef>> extraSuites;
+    SuiteBroadcastData lastBroadcast;
+    std::vector<std::pair<PMIID, ImplementationEntry>> documentImplementations;
+    std::vector<std::pair<ImplementationEntry, ImplementationEntry>> responders; // provider, responder
     ProcessorData processor;
     std::vector<Effect> effects;
     std::size_t mark = 0;
@@ -133,6 +153,18 @@ void BuildHostBosses(State& state);
 void BuildTools(State& state, const std::vector<ToolSpec>& tools);
 void BuildSelection(State& state);
 void ResetLayoutState(State& state);
+// The document's concrete selections and spread list.
+void BuildConcreteSelections(DocumentData& doc);
+void ResetConcreteSelections(State& state);
+void AddIntegratorTarget(Boss& abstractSelection);
+// Subjects and signals (notifications.cpp).
+void AddSubject(Boss& boss);
+void NotifySubject(Boss* boss, ClassID change, PMIID protocol, void* changedBy);
+void AddDocumentImplementations(DocumentData& doc);
+void SendDocumentSignal(const DocumentData& doc, ServiceID service);
+void ResetNotifications(State& state);
+// Tells the active concrete selection that the selection changed.
+void NotifySelectionChanged();
 // The layout data and UID of the document object `boss` belongs to; null when none.
 LayoutData* LayoutOf(const IPMUnknown* boss, UID* uid = nullptr);
 DocumentData* FrontDocument();
@@ -145,8 +177,11 @@ struct CommandData {
     int32 doc;
     std::string arguments;
     std::function<void(LayoutData&)> apply;
+    std::vector<UID> items;
 };
-IPMUnknown* NewCommand(CommandData data);
+IPMUnknown* NewCommand(CommandData data, ICommand::CommandState state = ICommand::kNotDone);
+// Tells the active concrete selection that a command was done, undone or redone.
+void BroadcastCommand(const CommandData& data, ICommand::CommandState state);
 ErrorCode Process(CommandData& data);
 std::string Hex(uint32 value);
 std::string Num(double value);

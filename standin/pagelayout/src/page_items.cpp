@@ -4,6 +4,7 @@
 
 #include "model_state.h"
 
+#include "standin/pagelayout/selection_suites.h"
 #include "standin/pagelayout/utilities.h"
 
 namespace standin::pagelayout {
@@ -265,6 +266,85 @@ private:
     }
 };
 
+// A text content object sits inside its frame.
+class TextContentHierarchy final : public LayoutImpl<IHierarchy> {
+public:
+    using LayoutImpl::LayoutImpl;
+    int32 GetChildCount() const override { return 0; }
+    UID GetChildUID(int32) const override { return kInvalidUID; }
+    UID GetParentUID() const override
+    {
+        const TextContentData* content = Content();
+        return content ? content->frame : kInvalidUID;
+    }
+    UID GetSpreadUID() const override
+    {
+        const LayoutData* layout = Layout();
+        const TextContentData* content = Content();
+        return layout && content ? SpreadOf(*layout, content->frame) : kInvalidUID;
+    }
+};
+
+class TOPFrameData final : public LayoutImpl<ITOPFrameData> {
+public:
+    using LayoutImpl::LayoutImpl;
+    UID GetMainSplineItemUID() const override
+    {
+        const LayoutData* layout = Layout();
+        const TextContentData* content = Content();
+        if (!layout || !content)
+            return kInvalidUID;
+        const auto item = layout->items.find(content->frame);
+        return item == layout->items.end() ? kInvalidUID : item->second.onPath;
+    }
+};
+
+// Each frame of the thread is one parcel.
+class ParcelListImpl final : public LayoutImpl<IParcelList> {
+public:
+    using LayoutImpl::LayoutImpl;
+    ParcelKey GetLastParcelKey() const override
+    {
+        const StoryData* story = Story(Uid());
+        return { story ? int32(story->frames.size()) - 1 : -1 };
+    }
+    ParcelIterator begin(ParcelKey first) const override { return ParcelIterator(first.index); }
+    ParcelIterator end(ParcelKey last) const override { return ParcelIterator(last.index + 1); }
+    ITextFrame* QueryParcelFrame(ParcelKey key) const override
+    {
+        const StoryData* story = Story(Uid());
+        IDataBase* db = ::GetDataBase(Boss());
+        if (!story || !db || key.index < 0 || std::size_t(key.index) >= story->frames.size())
+            return nullptr;
+        return static_cast<ITextFrame*>(db->Instantiate(story->frames[std::size_t(key.index)], ITextFrame::kDefaultIID));
+    }
+};
+
+class TextParcelListImpl final : public LayoutImpl<ITextParcelList> {
+public:
+    using LayoutImpl::LayoutImpl;
+    // The frame whose range holds `index`; the end of the text belongs to the last frame with text.
+    ParcelKey GetParcelContaining(int32 index) const override
+    {
+        const StoryData* story = Story(Uid());
+        if (!story || index < 0)
+            return {};
+        ParcelKey atEnd;
+        for (std::size_t i = 0; i < story->frames.size(); ++i) {
+            const auto [start, span] = FrameRange(*Layout(), *story, story->frames[i]);
+            if (index >= start && index < start + span)
+                return { int32(i) };
+            if (span > 0 && index == start + span)
+                atEnd = { int32(i) };
+        }
+        return atEnd;
+    }
+    IParcelList* QueryParcelList() const override
+    {
+        return static_cast<IParcelList*>(Boss()->QueryInterface(IParcelList::kDefaultIID));
+    }
+};
+
 class FrameListImpl final : public LayoutImpl<IFrameList> {
 public:
     using LayoutImpl::LayoutImpl;
@@ -286,6 +366,10 @@ public:
     IPMUnknown* QueryStrand(ClassID strand, PMIID iid) const override
     {
         return strand == kFrameListBoss ? Boss()->QueryInterface(iid) : nullptr;
+    }
+    ITextParcelList* QueryTextParcelList(int32 index) const override
+    {
+        return index < 0 ? nullptr : static_cast<ITextParcelList*>(Boss()->QueryInterface(ITextParcelList::kDefaultIID));
     }
 };
 
@@ -391,9 +475,12 @@ Boss* NewItemBoss(IDataBase* db, UID uid, ItemKind kind)
     return boss;
 }
 
-Boss* NewTextContentBoss(IDataBase* db, UID uid)
+Boss* NewTextContentBoss(IDataBase* db, UID uid, bool onPath)
 {
     Boss* boss = Boss::Create(kTextContentBoss, db, uid);
+    AddImpl<TextContentHierarchy>(boss, IHierarchy::kDefaultIID);
+    if (onPath)
+        AddImpl<TOPFrameData>(boss, ITOPFrameData::kDefaultIID);
     AddImpl<ColumnSizer>(boss, ITextColumnSizer::kDefaultIID);
     AddImpl<TextFrameImpl>(boss, ITextFrame::kDefaultIID);
     return boss;
@@ -406,6 +493,8 @@ Boss* NewStoryBoss(IDataBase* db, UID uid)
     AddImpl<FrameListImpl>(boss, IFrameList::kDefaultIID);
     AddImpl<ComposeScanner>(boss, IComposeScanner::kDefaultIID);
     AddImpl<WaxStrand>(boss, IWaxStrand::kDefaultIID);
+    AddImpl<TextParcelListImpl>(boss, ITextParcelList::kDefaultIID);
+    AddImpl<ParcelListImpl>(boss, IParcelList::kDefaultIID);
     return boss;
 }
 

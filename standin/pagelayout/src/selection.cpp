@@ -197,6 +197,7 @@ void BuildSelection(State& state)
     state.selection->Add<TransformSuite>(ITransformSuite::kDefaultIID);
     state.selection->Add<GraphicAttributeSuite>(IGraphicAttributeSuite::kDefaultIID);
     state.selection->Add<TextAttributeSuite>(ITextAttributeSuite::kDefaultIID);
+    AddIntegratorTarget(*state.selection.get());
 }
 
 void AddSelectionUtilities(Boss& utilities) { utilities.Add<SelectionUtils>(ISelectionUtils::kDefaultIID); }

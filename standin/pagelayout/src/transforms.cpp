@@ -51,10 +51,10 @@ void ScaleItem(ItemData& item, PMPoint ref, PMReal fx, PMReal fy)
 template <class Change>
 CommandData ForLeaves(CommandKind kind, int32 doc, std::vector<UID> items, std::string arguments, Change change)
 {
-    return { kind, doc, Uids(items) + " " + arguments, [items = std::move(items), change](LayoutData& layout) {
+    return { kind, doc, Uids(items) + " " + arguments, [items, change](LayoutData& layout) {
                 for (UID uid : Leaves(layout, items))
                     change(layout.items[uid]);
-            } };
+            }, items };
 }
 
 }
@@ -147,7 +147,7 @@ CommandData TextAttributeCommand(int32 doc, std::vector<TextRange> ranges, uint3
                     for (int32 i = std::max(range.start, 0); i < range.end && std::size_t(i) < chars.size(); ++i)
                         chars[std::size_t(i)][std::size_t(index)] = value;
                 }
-            } };
+            }, {} };
 }
 
 ErrorCode Layout::Move(int32 doc, const std::vector<UID>& items, PMPoint delta)

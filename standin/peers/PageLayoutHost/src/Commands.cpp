@@ -81,6 +81,8 @@ CommandReply RunCommand(const std::string& line, const std::function<void()>& qu
         return Result(Model::AddWindow(*numbers[0]), "document");
     if (verb == "closewindow" && args(2))
         return Result(Model::CloseWindow(*numbers[0], *numbers[1]), "window");
+    if (verb == "activate" && args(2))
+        return Result(Model::SelectWindow(*numbers[0], *numbers[1]), "window");
     if (verb == "zoom" && args(3))
         return Result(Model::SetZoom(*numbers[0], *numbers[1], *numbers[2]), "window");
     if (verb == "tools" && words.size() == 2 && words[1] == "default") {

@@ -3,6 +3,7 @@
 #include "LayoutDump.h"
 #include "PlugInLoader.h"
 
+#include "standin/pagelayout/layout.h"
 #include "standin/pagelayout/model.h"
 #include "standin/toolkit.h"
 
@@ -36,6 +37,25 @@ std::string Hex(uint32_t value)
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", value);
     return text;
+}
+
+// " <protocol>/<interface>" for each observer attached to the subject.
+std::string Observers(int32_t doc)
+{
+    std::string out;
+    for (const auto& [protocol, iid] : Model::Observers(doc))
+        out += " " + Hex(protocol) + "/" + Hex(iid);
+    return out;
+}
+
+const char* ConcreteName(standin::pagelayout::ConcreteSelection kind)
+{
+    switch (kind) {
+    case standin::pagelayout::ConcreteSelection::Layout: return "layout";
+    case standin::pagelayout::ConcreteSelection::Text: return "text";
+    case standin::pagelayout::ConcreteSelection::Defaults: return "defaults";
+    }
+    return "?";
 }
 
 void DumpControls(HIViewRef view, int depth, std::string& out)
@@ -76,8 +96,10 @@ std::string DumpState()
                 + " content " + Number(window.contentBounds.left) + "," + Number(window.contentBounds.top) + ","
                 + Number(window.contentBounds.right) + "," + Number(window.contentBounds.bottom) + "\n";
         }
+        out += "  observers" + Observers(doc.id) + "\n";
         out += DumpLayout(doc.id);
     }
+    out += std::string("active selection ") + ConcreteName(standin::pagelayout::Layout::ActiveConcreteSelection()) + "\n";
     const auto tools = Model::Tools();
     out += "toolbox " + std::to_string(tools.size()) + " active " + std::to_string(Model::ActiveTool()) + "\n";
     for (std::size_t i = 0; i < tools.size(); ++i)
@@ -101,6 +123,7 @@ std::string DumpState()
     for (const auto& iid : ApplicationAddIns())
         out.append(" ").append(Hex(iid));
     out += "\n";
+    out += "application observers" + Observers(0) + "\n";
     for (const auto& item : DeclaredItems()) {
         out.append("declared ").append(item.kind);
         for (const auto& [name, value] : item.attributes)

@@ -103,6 +103,7 @@ int main(int argc, char** argv)
         std::printf("ready\n");
         std::fflush(stdout);
         RunApplicationEventLoop();
+        standin::pagelayout::Model::Quit();
         StopServices();
         // The documents' windows go before the toolkit's state does.
         standin::pagelayout::Model::Reset();

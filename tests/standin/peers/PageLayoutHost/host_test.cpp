@@ -104,8 +104,10 @@ TEST_F(PageLayoutHostTest, DocumentsBuiltWithCommandsReadBack)
         "document 1 \"Report.pld\" path \"/work/Report.pld\"\n"
         "  window 1 \"Report.pld:1 @ 100%\" zoom 100 scroll 0,0 content 80,100,880,700\n"
         "  window 2 \"Report.pld:2 @ 150%\" zoom 150 scroll 0,0 content 40,60,840,660\n"
+        "  observers\n"
         "  selection 1 none\n"
         "  selection 2 none\n"
+        "active selection defaults\n"
         "toolbox 2 active 1\n"
         "  tool 0 \"Tool 0\" 0x1D100\n"
         "  tool 1 \"Tool 1\" 0x1D101\n"
@@ -115,6 +117,7 @@ TEST_F(PageLayoutHostTest, DocumentsBuiltWithCommandsReadBack)
         "  \"Report.pld:2 @ 150%\" visible 1\n"
         "    control 'wcnt' \"\" value 0 range 0..0\n"
         "application\n"
+        "application observers\n"
         "commands\n"
         "effects\n");
     EXPECT_EQ(host.Quit(), 0);
@@ -159,11 +162,18 @@ TEST_F(PageLayoutHostTest, LayoutBuiltWithCommandsIsListed)
              "  item " + spline + " spline spread " + spread + " parent " + group + " bounds 600,0,620,10 rotation 0 shear 0 scale 1,1",
              "  item " + placed + " placed spread " + spread + " parent " + spread + " bounds 0,0,15,10 rotation 0 shear 0 scale 1.5,1 stroke 1 anchored\n",
              "  story " + story + "\n    run 0 10 20,1,0,0,1,-1,1,0\n    run 10 90 12,1,0,0,1,-1,1,0\n",
-             std::string("commands\neffects\n") }) {
+             std::string("active selection layout\n"), std::string("commands\neffects\n") }) {
         EXPECT_NE(state.find(line), std::string::npos) << line << "\n" << state;
     }
     made("selecttext " + doc + " 1 " + story + " 5 15");
     EXPECT_NE(host.State().find("  selection 1 text " + story + " 5-15\n"), std::string::npos);
+    EXPECT_NE(host.State().find("active selection text\n"), std::string::npos);
+    // A new window comes to the front with nothing selected; the user switches back to the old one.
+    made("window " + doc);
+    EXPECT_NE(host.State().find("active selection defaults\n"), std::string::npos);
+    made("activate " + doc + " 2");
+    EXPECT_NE(host.State().find("active selection text\n"), std::string::npos);
+    EXPECT_FALSE(host.Do("activate " + doc + " 3").done);
 }
 
 TEST_F(PageLayoutHostTest, SnapshotOfALayoutWindow)

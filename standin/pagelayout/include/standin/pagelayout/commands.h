@@ -8,7 +8,11 @@
 class ICommand : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID { 0x7F060 };
+    enum CommandState : int32 { kNotDone = 0, kDone = 2, kUndone = 4, kRedone = 6 };
     virtual const char* GetName() const = 0;
+    virtual CommandState GetCommandState() const = 0;
+    // The items the command changes.
+    virtual const UIDList& GetItemList() const = 0;
 };
 
 class ICommandSequence {

@@ -21,6 +21,7 @@
 #include <vector>
 
 class IPMUnknown;
+struct ImplementationEntry;
 
 namespace standin::pagelayout {
 
@@ -85,6 +86,10 @@ struct SpreadState {
     std::vector<PMRect> pages;
 };
 
+// The concrete selection that is active: layout with page items selected, text with a text
+// focus, the defaults otherwise.
+enum class ConcreteSelection { Layout, Text, Defaults };
+
 struct Selection {
     std::vector<UID> items;
     UID story = kInvalidUID; // a text selection when set
@@ -107,7 +112,10 @@ public:
     // A story of `length` characters with default attributes, composed in lines of `lineLength`.
     static UID AddStory(int32 doc, int32 length, int32 lineLength = 40);
     // Appends a text frame to the story's thread, holding up to `capacity` characters.
+    // Text frames and text on a path take part in threads.
     static bool Thread(int32 doc, UID story, UID textFrame, int32 capacity);
+    // Text on a path runs along `spline`, its main spline item.
+    static bool PutOnPath(int32 doc, UID textOnPath, UID spline);
     static bool SetTextAttribute(int32 doc, UID story, int32 start, int32 end, uint32 attrClass, PMReal value);
     static std::vector<TextRun> TextRuns(int32 doc, UID story);
     static std::vector<UID> Stories(int32 doc);
@@ -121,6 +129,18 @@ public:
     // The abstract selection's boss, where a test may add a suite of its own.
     static Boss* SelectionBoss();
     static void AddSelectionSuite(PMIID iid, IPMUnknown* implementation, void (*destroy)(IPMUnknown*));
+    // Creates `entry` under `iid` on every concrete selection of `kind`, now and later, as the
+    // plug-in's declarations ask; an extension (ISelectionExtension) hears of the changes of its
+    // selection while it is active. Selecting items or text in the front window tells the
+    // active selection's extensions; so does every command, undo and redo.
+    static void AddConcreteImplementation(ConcreteSelection kind, PMIID iid, const ImplementationEntry& entry,
+        bool extension);
+    // Lists one more suite for `iid` after the active one (on a boss of its own).
+    static void ListExtraSuite(PMIID iid, const ImplementationEntry& entry);
+    // Of the front document; Defaults without one.
+    static ConcreteSelection ActiveConcreteSelection();
+    // The broadcast data of the last notification: its interface IDs in order.
+    static std::vector<uint32> LastBroadcast();
 
     // Commands of that kind answer `code` instead of being applied (kSuccess: applied again).
     static void RefuseCommands(CommandKind kind, ErrorCode code);

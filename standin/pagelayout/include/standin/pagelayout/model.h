@@ -15,6 +15,7 @@
 #include <vector>
 
 struct OpaqueWindowPtr;
+struct ImplementationEntry;
 
 namespace standin::pagelayout {
 
@@ -85,6 +86,17 @@ public:
 
     // The application boss, where plug-ins add implementations.
     static Boss* ApplicationBoss();
+    // Creates `entry` under `iid` on every document boss, now and later, as the plug-in's
+    // declarations ask.
+    static void AddDocumentImplementation(PMIID iid, const ImplementationEntry& entry);
+    // A responder service: the provider names the signals (documents created, opened, closing)
+    // the responder answers; both are made afresh for every signal.
+    static void AddResponderService(const ImplementationEntry& provider, const ImplementationEntry& responder);
+    // The application announces its end to its subject's observers.
+    static void Quit();
+    // (protocol, interface ID) of each observer attached to a document's subject; 0 for the
+    // application's.
+    static std::vector<std::pair<uint32, uint32>> Observers(int32 doc);
 
     static void RecordEffect(uint32 iid, int32 operation, std::string arguments);
     static std::vector<Effect> Effects();

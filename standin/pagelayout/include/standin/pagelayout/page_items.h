@@ -47,8 +47,16 @@ public:
     virtual PMRect GetPagesBounds() const = 0;
 };
 
+// On a document: its spreads.
+class ISpreadList : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID { 0x7F0A8 };
+    virtual int32 GetSpreadCount() const = 0;
+};
+
 class ITextModel;
 class IFrameList;
+class ITextParcelList;
 
 // One frame of a thread: a range of its story.
 class ITextFrame : public IPMUnknown {
@@ -84,6 +92,8 @@ public:
     // The story's strand of class `strand` asked for `iid` (reference added): the wax strand is
     // (kFrameListBoss, IWaxStrand::kDefaultIID).
     virtual IPMUnknown* QueryStrand(ClassID strand, PMIID iid) const = 0;
+    // The parcels the text at `index` flows through (reference added).
+    virtual ITextParcelList* QueryTextParcelList(int32 index) const = 0;
 };
 
 // The value of a real-number text attribute.
