@@ -1,5 +1,8 @@
 #include "IDTrelvoConfig.h"
 #include "IDZephrinManager.h"
+#include "selection_test_friend.h"
+
+#include "HudletMac.h"
 
 #include "QvxMacUtils.h"
 
@@ -20,17 +23,6 @@
 #include <unistd.h>
 
 extern char** environ;
-
-// The adjustment manager's side, recorded.
-namespace {
-int gFeedbackViewInits = 0;
-}
-qvx::IDZephrinManager qvx::IDZephrinManager::_instance;
-int qvx::IDZephrinManager::initFeedbackView()
-{
-    ++gFeedbackViewInits;
-    return 0;
-}
 
 namespace {
 
@@ -91,7 +83,33 @@ protected:
             for (Attr& attr : tool.attrs)
                 attr.favorite = 0;
         qvx::SetBundle(CFSTR(TRELVO_INDESIGN_BUNDLE));
-        gFeedbackViewInits = 0;
+        qvx::IDZephrinManager::_instance.disposeFeedbackView();
+        IDComputeSelectionUtilsTestFriend::SetAvailableTools({ kCorvantIDGeometryTool });
+    }
+    void TearDown() override
+    {
+        qvx::IDZephrinManager::_instance.disposeFeedbackView();
+        IDComputeSelectionUtilsTestFriend::Clear();
+    }
+
+    // The titles of the feedback window's attribute menu; empty without a window.
+    static std::vector<std::string> MenuTitles()
+    {
+        std::vector<std::string> titles;
+        auto* window = dynamic_cast<Trelvo::HudletMac*>(qvx::IDZephrinManager::_instance._feedbackView.get());
+        MenuRef menu = window ? window->AttributesMenu() : nullptr;
+        for (MenuItemIndex i = 1; menu && i <= CountMenuItems(menu); ++i) {
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, i, &text);
+            titles.push_back(standin::cf::ToUtf8(text));
+            CFRelease(text);
+        }
+        return titles;
+    }
+    static bool Offers(const char* title)
+    {
+        auto titles = MenuTitles();
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
     }
 
     static void ClickCheckBox(std::size_t row)
@@ -131,7 +149,11 @@ TEST_F(ConfigWindow, UntickingACheckBoxClearsTheFlagRebuildsTheMenuAndStoresAllF
 
     EXPECT_EQ(gTools[0].attrs[kShearRow].favorite, 0);
     EXPECT_EQ(defaultAttrConfigController()->bindingsArray()->objectAtIndex(kShearRow)->favorite(), NO);
-    EXPECT_EQ(gFeedbackViewInits, 1);
+    // The feedback window was made (hidden) and offers the attribute no more.
+    ASSERT_NE(qvx::IDZephrinManager::_instance._feedbackView, nullptr);
+    EXPECT_FALSE(qvx::IDZephrinManager::_instance._feedbackView->IsShown());
+    EXPECT_FALSE(Offers("Geom: Shear"));
+    EXPECT_TRUE(Offers("Geom: Rotation"));
     std::vector<bool> expected(17, true);
     expected[kShearRow] = false;
     EXPECT_EQ(StoredOnDisk(), expected);
@@ -152,7 +174,7 @@ TEST_F(ConfigWindow, UntickingACheckBoxClearsTheFlagRebuildsTheMenuAndStoresAllF
     ClickCheckBox(kShearRow);
     EXPECT_EQ(gTools[0].attrs[kShearRow].favorite, 1);
     EXPECT_EQ(StoredOnDisk(), std::vector<bool>(17, true));
-    EXPECT_EQ(gFeedbackViewInits, 2);
+    EXPECT_TRUE(Offers("Geom: Shear"));
 }
 
 // Run by the test below in a process of its own, with the same HOME.
