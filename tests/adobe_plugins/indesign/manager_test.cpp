@@ -294,6 +294,57 @@ TEST_F(AdjustmentManager, TheCloseBoxHidesThroughTheMonitor)
     EXPECT_FALSE(M()._shouldFeedbackViewBeShown);
 }
 
+void SendApplicationEvent(EventKind kind)
+{
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassApplication, kind, 0, kEventAttributeNone, &event);
+    SendEventToEventTarget(event, GetApplicationEventTarget());
+    ReleaseEvent(event);
+}
+
+// The window's own application handlers hide it on deactivation and show it again on activation;
+// the manager's flag keeps saying it is meant to be shown.
+TEST_F(AdjustmentManager, TheHostsDeactivationHidesTheWindowAndItsActivationBringsItBack)
+{
+    const UID item = Add(ItemKind::GraphicFrame, { 500, 0 });
+    Select({ item });
+    M().toggleStaticValueAdj();
+    ASSERT_TRUE(Window().IsShown());
+    SendApplicationEvent(kEventAppDeactivated);
+    EXPECT_FALSE(Window().IsShown());
+    EXPECT_TRUE(M()._shouldFeedbackViewBeShown);
+    SendApplicationEvent(kEventAppActivated);
+    EXPECT_TRUE(Window().IsShown());
+    // Hidden for the switch while the window still says it is shown: the flag stays.
+    M().feedbackViewWasHidden(qvx::kAppSwitch);
+    EXPECT_TRUE(M()._shouldFeedbackViewBeShown);
+    M().feedbackViewWasHidden(qvx::kScrollDisc);
+    EXPECT_FALSE(M()._shouldFeedbackViewBeShown);
+}
+
+// A picture to look at: the window as this plug-in sets it up.
+TEST_F(AdjustmentManager, Snapshot)
+{
+    const UID item = Add(ItemKind::GraphicFrame, { 500, 0 }, { 100, 50 });
+    Select({ item });
+    gTools[0].lastActiveAttrIndex = 2;
+    M().toggleStaticValueAdj();
+    standin::toolkit::ClearTextsDrawn();
+    auto snapshot = env.root() / "InDesign-Hudlet.png";
+    ASSERT_TRUE(standin::toolkit::SnapshotWindow(Window().GetWindow(), snapshot.c_str()));
+    if (const char* folder = std::getenv("TRELVO_STANDIN_SNAPSHOTS"))
+        std::filesystem::copy_file(snapshot, std::filesystem::path(folder) / "InDesign-Hudlet.png",
+            std::filesystem::copy_options::overwrite_existing);
+    CFStringRef title = nullptr;
+    CopyWindowTitleAsCFString(Window().GetWindow(), &title);
+    EXPECT_EQ(standin::cf::ToUtf8(title), "InDesign");
+    CFRelease(title);
+    bool labelDrawn = false;
+    for (const auto& text : standin::toolkit::TextsDrawn())
+        labelDrawn = labelDrawn || text.text.find(u"Width") != std::u16string::npos;
+    EXPECT_TRUE(labelDrawn);
+}
+
 TEST(AttrText, NumbersAreReadWithWcstolsRulesAndWrittenBounded)
 {
     struct Case {
