@@ -1,8 +1,7 @@
 #include "IDTrelvoConfig.h"
 #include "IDZephrinManager.h"
+#include "recording_helper.h"
 #include "selection_test_friend.h"
-
-#include "HudletMac.h"
 
 #include "QvxMacUtils.h"
 
@@ -92,23 +91,9 @@ protected:
         IDComputeSelectionUtilsTestFriend::Clear();
     }
 
-    // The titles of the feedback window's attribute menu; empty without a window.
-    static std::vector<std::string> MenuTitles()
-    {
-        std::vector<std::string> titles;
-        auto* window = dynamic_cast<Trelvo::HudletMac*>(qvx::IDZephrinManager::_instance._feedbackView.get());
-        MenuRef menu = window ? window->AttributesMenu() : nullptr;
-        for (MenuItemIndex i = 1; menu && i <= CountMenuItems(menu); ++i) {
-            CFStringRef text = nullptr;
-            CopyMenuItemTextAsCFString(menu, i, &text);
-            titles.push_back(standin::cf::ToUtf8(text));
-            CFRelease(text);
-        }
-        return titles;
-    }
     static bool Offers(const char* title)
     {
-        auto titles = MenuTitles();
+        auto titles = AttributeMenuTitles(qvx::IDZephrinManager::_instance._feedbackView.get());
         return std::find(titles.begin(), titles.end(), title) != titles.end();
     }
 

@@ -61,18 +61,7 @@ protected:
         Friend::SetCurrentWindow(window);
     }
 
-    static std::vector<std::string> MenuTitles()
-    {
-        std::vector<std::string> titles;
-        MenuRef menu = Window().AttributesMenu();
-        for (MenuItemIndex i = 1; menu && i <= CountMenuItems(menu); ++i) {
-            CFStringRef text = nullptr;
-            CopyMenuItemTextAsCFString(menu, i, &text);
-            titles.push_back(standin::cf::ToUtf8(text));
-            CFRelease(text);
-        }
-        return titles;
-    }
+    static std::vector<std::string> MenuTitles() { return AttributeMenuTitles(M()._feedbackView.get()); }
     static std::pair<SInt32, SInt32> SliderRange()
     {
         ControlRef slider = Window()[Trelvo::Hudlet::kSlider];

@@ -46,3 +46,17 @@ OSStatus RecordingHelper::installEndAdjustmentHandler()
 }
 
 void RecordingHelper::removeEndAdjustmentHandler() { ++endHandlerRemovals; }
+
+std::vector<std::string> AttributeMenuTitles(const Trelvo::Hudlet* window)
+{
+    std::vector<std::string> titles;
+    auto* mac = dynamic_cast<const Trelvo::HudletMac*>(window);
+    MenuRef menu = mac ? mac->AttributesMenu() : nullptr;
+    for (MenuItemIndex i = 1; menu && i <= CountMenuItems(menu); ++i) {
+        CFStringRef text = nullptr;
+        CopyMenuItemTextAsCFString(menu, i, &text);
+        titles.push_back(standin::cf::ToUtf8(text));
+        CFRelease(text);
+    }
+    return titles;
+}

@@ -4,6 +4,7 @@
 
 #include "IDZephrinMgrHelper.h"
 
+#include <string>
 #include <vector>
 
 class RecordingHelper : public qvx::IDZephrinMgrHelper {
@@ -26,3 +27,6 @@ public:
     static RecordingHelper& Made();
     void Clear();
 };
+
+// The titles of the attribute menu of the manager's window; empty without a window or menu.
+std::vector<std::string> AttributeMenuTitles(const Trelvo::Hudlet* window);
