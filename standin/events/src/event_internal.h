@@ -42,6 +42,9 @@ struct OpaqueEventTargetRef : std::enable_shared_from_this<OpaqueEventTargetRef>
 
 namespace standin::events::detail {
 
+// The application's standard input routing (input_routing.cpp).
+OSStatus RouteStandardInput(EventHandlerCallRef, EventRef event, void*);
+
 // Guards every target's handler list and the set of live handlers.
 std::recursive_mutex& HandlerMutex();
 
@@ -49,6 +52,11 @@ std::recursive_mutex& HandlerMutex();
 struct CurrentEventScope {
     explicit CurrentEventScope(EventRef event);
     ~CurrentEventScope();
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+    EventRef event;
+    CurrentEventScope* previous;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "event_internal.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 namespace standin::events::detail {
@@ -13,7 +14,9 @@ std::recursive_mutex& HandlerMutex()
 
 namespace {
 
-thread_local std::vector<EventRef> t_currentEvents;
+// A chain through the scopes on the stack: nothing to destroy at thread exit, so objects destroyed
+// after the thread's own (function-static ones at process exit) may still send events.
+thread_local CurrentEventScope* t_currentScope = nullptr;
 
 std::unordered_set<const OpaqueEventHandlerRef*>& LiveHandlers()
 {
@@ -23,10 +26,10 @@ std::unordered_set<const OpaqueEventHandlerRef*>& LiveHandlers()
 
 }
 
-CurrentEventScope::CurrentEventScope(EventRef event) { t_currentEvents.push_back(event); }
-CurrentEventScope::~CurrentEventScope() { t_currentEvents.pop_back(); }
+CurrentEventScope::CurrentEventScope(EventRef event) : event(event), previous(t_currentScope) { t_currentScope = this; }
+CurrentEventScope::~CurrentEventScope() { t_currentScope = previous; }
 
-EventRef TopCurrentEvent() { return t_currentEvents.empty() ? nullptr : t_currentEvents.back(); }
+EventRef TopCurrentEvent() { return t_currentScope ? t_currentScope->event : nullptr; }
 
 bool IsLive(const OpaqueEventHandlerRef* handler) { return LiveHandlers().count(handler) != 0; }
 void AddLive(const OpaqueEventHandlerRef* handler) { LiveHandlers().insert(handler); }
@@ -117,6 +120,14 @@ EventTargetRef GetApplicationEventTarget()
             return eventNotHandledErr;
         };
         InstallEventHandler(made.get(), quit, 1, &quitSpec, nullptr, nullptr);
+        static const EventTypeSpec inputSpecs[] {
+            { kEventClassMouse, kEventMouseDown }, { kEventClassMouse, kEventMouseUp },
+            { kEventClassMouse, kEventMouseMoved }, { kEventClassMouse, kEventMouseDragged },
+            { kEventClassMouse, kEventMouseWheelMoved }, { kEventClassKeyboard, kEventRawKeyDown },
+            { kEventClassKeyboard, kEventRawKeyRepeat }, { kEventClassKeyboard, kEventRawKeyUp },
+        };
+        InstallEventHandler(made.get(), standin::events::detail::RouteStandardInput, std::size(inputSpecs), inputSpecs,
+            nullptr, nullptr);
         return made;
     }();
     return target.get();

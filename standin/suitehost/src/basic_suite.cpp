@@ -30,6 +30,8 @@ const void* OfferedSuite(const std::string& key)
         return &plugins;
     if (key == SuiteKey(kADMBasicSuite, kADMBasicSuiteVersion))
         return &adm;
+    if (TheModel().hostModel != HostModel::imageEditor)
+        return nullptr;
     if (key == SuiteKey(kPSActionControlSuite, kPSActionControlSuiteVersion))
         return &ControlSuite();
     if (key == SuiteKey(kPSActionDescriptorSuite, kPSActionDescriptorSuiteVersion))
@@ -98,6 +100,9 @@ SPPluginRef RegisterPlugin(const std::string& bundlePath)
     plugins.push_back(std::make_unique<SPPlugin>(SPPlugin {bundlePath}));
     return plugins.back().get();
 }
+
+void UseHostModel(HostModel model) { detail::TheModel().hostModel = model; }
+HostModel CurrentHostModel() { return detail::TheModel().hostModel; }
 
 SPMessageData MessageFor(SPPluginRef plugin) { return SPMessageData {BasicSuite(), plugin, nullptr}; }
 

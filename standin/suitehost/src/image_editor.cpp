@@ -1,4 +1,5 @@
 #include "model.h"
+#include "windows_model.h"
 
 #include "standin/events.h"
 #include "standin/toolkit/menubar.h"
@@ -25,6 +26,20 @@ const std::vector<Tool>& ToolTable()
         {"dodgeTool", 'DdTl'},
         {"burnInTool", 'BrTl'},
         {"spongeTool", 'SpTl'},
+        {"zoomTool", 'ZmTl'},
+        {"magicEraserTool", 'MgEr'},
+        {"lassoTool", 'LsTl'},
+        {"backgroundEraserTool", 'SETl'},
+        {"pencilTool", 'PcTl'},
+        {"artHistoryBrushTool", 'ABTl'},
+        {"colorReplacementTool", 'CRTl'},
+        {"gradientTool", 'GrTl'},
+        {"healingBrushTool", 'HlTl'},
+        {"patchTool", 'PtTl'},
+        {"paintBucketTool", 'BckT'},
+        {"cropTool", 'CrTl'},
+        {"marqueeRectTool", 'Mrqr'},
+        {"typeTool", 'TxTl'},
     };
     return tools;
 }
@@ -77,6 +92,7 @@ SPErr SelectTool(PIActionDescriptor descriptor)
     for (const Tool& tool : ToolTable())
         if (tool.toolClass == toolClass) {
             TheModel().toolClass = toolClass;
+            RebuildOptionsBar();
             return kSPNoError;
         }
     return kSPCantPlayError;
@@ -106,6 +122,7 @@ SPErr SetBrush(PIActionDescriptor descriptor)
             number = std::clamp(number, limits->second.low, limits->second.high);
         TheModel().brush[name] = {value.unit, number};
     }
+    BrushChanged();
     return kSPNoError;
 }
 
@@ -217,6 +234,14 @@ Model& TheModel()
     return model;
 }
 
+void SetBrushProperty(const std::string& name, double value)
+{
+    auto limits = BrushLimits().find(name);
+    if (limits == BrushLimits().end())
+        return;
+    TheModel().brush[name] = {limits->second.unit, std::clamp(value, limits->second.low, limits->second.high)};
+}
+
 void ResetBrush(Model& model)
 {
     model.brush.clear();
@@ -279,6 +304,7 @@ namespace standin::suitehost {
 void ResetModel()
 {
     detail::Model& model = detail::TheModel();
+    model.hostModel = HostModel::imageEditor;
     model.suiteCounts.clear();
     model.missingSuites.clear();
     model.toolClass = 0;
@@ -291,6 +317,7 @@ void ResetModel()
     model.actionLog.clear();
     model.alerts.clear();
     model.notifierLog.clear();
+    TearDownWindows();
     standin::toolkit::ClearMenuBar();
 }
 

@@ -26,6 +26,7 @@ struct ActionEntry {
 };
 
 struct Model {
+    HostModel hostModel = HostModel::imageEditor;
     std::map<std::string, SuiteCount> suiteCounts;
     std::set<std::string> missingSuites;
     std::vector<std::unique_ptr<SPPlugin>> plugins;
@@ -48,5 +49,7 @@ DescriptorKeyID TypeIDOf(const std::string& stringID);
 // Performs an event as the host would, logs it, and calls the event's notifiers.
 SPErr Perform(DescriptorEventID event, PIActionDescriptor descriptor);
 const PSActionControlSuite& ControlSuite();
+// A property of the target brush, clamped in its own unit.
+void SetBrushProperty(const std::string& name, double value);
 
 }

@@ -109,6 +109,13 @@ OSStatus SendSimple(EventTargetRef target, EventClass eventClass, EventKind kind
     const void* direct, std::size_t directSize, OptionBits options = 0);
 
 void ScheduleRedraw(WindowRef window);
+// Screen refresh (refresh.cpp): what a window invalidated, redraws held while screen updates are
+// disabled, and the refresh call-backs told after a window drew.
+void NoteDirty(WindowRef window, const CGRect& local);
+void HoldRedraw(WindowRef window);
+void ReportRedraw(WindowRef window);
+void ReleaseHeldRedraws();
+void ForgetDirty(WindowRef window);
 // "<title or window>-<pid>-<n>.png", numbered through the process.
 std::string SnapshotFileName(WindowRef window);
 void DrawViewDefault(ControlRef view, CGContextRef context);

@@ -48,8 +48,8 @@ void DisableScreenUpdates() { ++State().updatesDisabled; }
 
 void EnableScreenUpdates()
 {
-    if (State().updatesDisabled > 0)
-        --State().updatesDisabled;
+    if (State().updatesDisabled > 0 && --State().updatesDisabled == 0)
+        standin::toolkit::detail::ReleaseHeldRedraws();
 }
 
 namespace standin::toolkit {

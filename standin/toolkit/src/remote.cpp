@@ -7,6 +7,10 @@
 
 using namespace standin::toolkit::detail;
 
+namespace standin::toolkit::detail {
+void ServeInput(Connection& connection, const Frame& frame);
+}
+
 namespace standin::toolkit {
 
 namespace {
@@ -98,6 +102,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kMouseStepsFrame, MouseSteps);
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
+        RegisterMessageKind('Winp', ServeInput);
     });
 }
 

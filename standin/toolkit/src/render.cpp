@@ -96,8 +96,14 @@ void ScheduleRedraw(WindowRef window)
     window->Retain();
     standin::RunLoop::Main().Post([window] {
         window->redrawPosted = false;
-        if (IsLiveWindow(window) && window->visible)
-            cairo_surface_destroy(Draw(window));
+        if (IsLiveWindow(window) && window->visible) {
+            if (ScreenUpdatesDisabledDepth() > 0)
+                HoldRedraw(window);
+            else {
+                cairo_surface_destroy(Draw(window));
+                ReportRedraw(window);
+            }
+        }
         window->Release();
     });
 }
@@ -166,6 +172,29 @@ void DrawViewDefault(ControlRef view, CGContextRef context)
         ColorFor(view, context, 0.5);
         CGContextFillRect(context, CGRectMake(0, bounds.size.height / 2, bounds.size.width, 1));
         break;
+    case kControlKindPopupButton:
+        ColorFor(view, context, 0.9);
+        CGContextFillRect(context, bounds);
+        ColorFor(view, context, 0.3);
+        CGContextStrokeRect(context, CGRectInset(bounds, 0.5, 0.5));
+        CGContextFillRect(context, CGRectMake(bounds.size.width - 12, bounds.size.height / 2 - 2, 8, 4));
+        DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state, CGRectMake(4, 0, bounds.size.width - 18,
+            bounds.size.height), teFlushLeft, false);
+        break;
+    case kControlKindRadioButton: {
+        const CGFloat dot = std::min<CGFloat>(bounds.size.height, 12);
+        const CGRect circle = CGRectMake(1, (bounds.size.height - dot) / 2, dot, dot);
+        ColorFor(view, context, 0.3);
+        CGContextFillEllipseInRect(context, circle);
+        ColorFor(view, context, 0.95);
+        CGContextFillEllipseInRect(context, CGRectInset(circle, 1, 1));
+        ColorFor(view, context, 0.2);
+        if (view->value)
+            CGContextFillEllipseInRect(context, CGRectInset(circle, 3, 3));
+        DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state,
+            CGRectMake(dot + 5, 0, bounds.size.width - dot - 5, bounds.size.height), teFlushLeft, false);
+        break;
+    }
     default:
         break;
     }

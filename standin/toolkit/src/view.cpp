@@ -164,7 +164,8 @@ OSStatus GetRootControl(WindowRef window, ControlRef* outControl)
 {
     if (!IsLiveWindow(window) || !outControl)
         return errInvalidWindowPtr;
-    *outControl = window->root;
+    // A window without compositing embeds its controls in its root control: the content view here.
+    *outControl = (window->attributes & kWindowCompositingAttribute) ? window->root : window->content;
     return noErr;
 }
 

@@ -170,6 +170,7 @@ void DisposeWindow(WindowRef window)
     window->visible = false;
     LiveWindows().erase(window);
     std::erase(WindowOrder(), window);
+    ForgetDirty(window);
     DisposeControl(window->root);
     window->root = window->content = nullptr;
     standin::events::RemoveAllHandlers(window->target.get());
@@ -390,10 +391,12 @@ OSStatus SetWindowModified(WindowRef window, Boolean modified)
 
 Boolean IsWindowModified(WindowRef window) { return IsLiveWindow(window) && window->modified; }
 
-OSStatus InvalWindowRect(WindowRef window, const Rect*)
+OSStatus InvalWindowRect(WindowRef window, const Rect* bounds)
 {
     if (!IsLiveWindow(window))
         return errInvalidWindowPtr;
+    if (bounds)
+        NoteDirty(window, CGRectMake(bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top));
     ScheduleRedraw(window);
     return noErr;
 }

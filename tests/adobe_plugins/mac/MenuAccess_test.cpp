@@ -2,10 +2,14 @@
 
 #include "standin/toolkit/menubar.h"
 #include "standin/toolkit/menus.h"
+#include "standin/launch.h"
+#include "standin/notification.h"
 #include "suitehost/testing.h"
+#include "testsupport/temp_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,16 @@ CFStringRef Make(const char* text) { return CFStringCreateWithCString(nullptr, t
 
 class MenuAccessTest : public ::testing::Test {
 protected:
+    MenuAccessTest()
+    {
+        // The access check opens the Universal Access pane of the system's preference panes.
+        std::filesystem::create_directories(
+            env.system_root() / "System/Library/PreferencePanes/UniversalAccessPref.prefPane");
+        standin::launch::ResetRecords();
+        standin::notification::Reset();
+    }
+    ~MenuAccessTest() override { standin::notification::Reset(); }
+
     AXError Exec(const char* path, bool showMenuBar, bool reuseCached, bool checkEnabled, bool forceUpdate)
     {
         CFStringRef text = path ? Make(path) : nullptr;
@@ -60,6 +74,7 @@ protected:
         standin::events::RunUntilIdle();
     }
 
+    trelvo::test::TempEnvironment env;
     suitehost::testing::InProcessImageEditor host;
 };
 
@@ -148,6 +163,10 @@ TEST_F(MenuAccessTest, AccessOffAnswersDisabledForEveryCall)
     EXPECT_EQ(Exec(nullptr, false, true, false, false), kAXErrorAPIDisabled);
     EXPECT_EQ(Exec("^Apple^", false, false, false, true), kAXErrorAPIDisabled);
     EXPECT_TRUE(Presses().empty());
+    // Every refusal opened the Universal Access preferences and alerted the user.
+    ASSERT_EQ(standin::launch::OpenedURLs().size(), 3u);
+    EXPECT_NE(standin::launch::OpenedURLs()[0].find("UniversalAccessPref.prefPane"), std::string::npos);
+    EXPECT_FALSE(standin::notification::ShownAlerts().empty());
 }
 
 TEST_F(MenuAccessTest, HiddenMenuBarIsShownForThePressAndHiddenAfterATenthOfASecond)

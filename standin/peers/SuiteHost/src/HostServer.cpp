@@ -1,6 +1,7 @@
 #include "HostServer.h"
 
 #include "HostWire.h"
+#include "WindowsState.h"
 #include "standin/ax.h"
 #include "standin/events.h"
 #include "standin/process/socket.h"
@@ -48,6 +49,17 @@ std::string Bytes(const standin::Frame& frame) { return std::string(frame.payloa
 
 standin::Frame Reply(FourCharCode kind, const std::string& text) { return {kind, standin::Bytes(text.begin(), text.end())}; }
 
+// Commands on the image editor's model (tools, actions, version, windows), which the drawing
+// application does not have.
+bool ImageEditorOnly(const std::string& verb)
+{
+    for (const char* command : {"select-tool", "add-action", "set-version", "fail-version", "open-dialog", "close-dialog",
+             "hide-options-bar", "show-options-bar"})
+        if (verb == command)
+            return true;
+    return false;
+}
+
 }
 
 HostServer::HostServer(const Profile& profile, Plugins& plugins, bool front, std::function<void()> quit)
@@ -90,9 +102,11 @@ std::string HostServer::State() const
     }
     for (const auto& [suite, count] : host::SuiteCounts())
         out << "suite." << suite << "=" << count.acquired << " " << count.released << "\n";
-    out << "tool=" << Code(host::CurrentToolClass()) << "\n";
-    for (const auto& [key, property] : host::Brush())
-        out << "brush." << key << "=" << Code(property.unit) << " " << property.value << "\n";
+    if (m_profile.model == host::HostModel::imageEditor) {
+        out << "tool=" << Code(host::CurrentToolClass()) << "\n";
+        for (const auto& [key, property] : host::Brush())
+            out << "brush." << key << "=" << Code(property.unit) << " " << property.value << "\n";
+    }
     for (std::size_t i = 0; i < host::ActionLog().size(); ++i) {
         const host::LoggedEvent& event = host::ActionLog()[i];
         out << "action." << i << "=" << Code(event.event) << "|" << event.result << "|" << event.descriptor << "\n";
@@ -111,6 +125,7 @@ std::string HostServer::State() const
         const auto& press = standin::ax::Presses()[i];
         out << "press." << i << "=" << press.path << "|" << (press.run ? "run" : "refused") << "\n";
     }
+    out << WindowsState();
     return out.str();
 }
 
@@ -126,10 +141,15 @@ std::string HostServer::Run(const std::string& line)
             throw std::runtime_error("no item " + path);
         return std::make_pair(menu, index);
     };
+    if (m_profile.model != host::HostModel::imageEditor && ImageEditorOnly(verb))
+        return "error the " + m_profile.name + " host has no " + verb;
     if (verb == "about")
         m_plugins.CallAll(kSPInterfaceCaller, kSPAboutSelector);
-    else if (verb == "doit")
+    else if (verb == "doit") {
+        if (m_profile.hostCaller.empty())
+            return "error the " + m_profile.name + " host has no Do It caller";
         m_plugins.CallAll(m_profile.hostCaller, "Do It");
+    }
     else if (verb == "call") {
         const auto fields = Fields(rest);
         if (fields.size() != 2)
@@ -185,6 +205,8 @@ std::string HostServer::Run(const std::string& line)
         standin::Clock::Advance(std::stod(rest));
     } else if (verb == "quit")
         m_quit();
+    else if (auto answer = RunWindowsCommand(verb, rest))
+        return *answer;
     else
         return "error unknown command " + verb;
     return "ok";

@@ -39,9 +39,12 @@ Profile ReadProfile()
         throw std::runtime_error("not inside an application bundle: " + executable.string());
     profile.appPath = app.string();
     profile.processName = app.stem().string();
-    if (profile.name == "image-editor") {
+    if (profile.name == "image-editor" || profile.name == "consumer") {
         profile.hostCaller = "PS Photoshop";
         profile.entryName = "AutoPluginMain";
+    } else if (profile.name == "drawing") {
+        profile.entryName = "main";
+        profile.model = standin::suitehost::HostModel::drawing;
     } else {
         throw std::runtime_error("unknown host profile \"" + profile.name + "\"");
     }

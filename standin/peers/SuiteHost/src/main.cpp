@@ -17,7 +17,10 @@
 #include "standin/loop.h"
 #include "standin/loop/termination.h"
 #include "standin/process/registry.h"
+#include "standin/pasteboard.h"
+#include "standin/screen_refresh.h"
 #include "standin/suitehost/host.h"
+#include "standin/suitehost/host_windows.h"
 #include "standin/toolkit.h"
 
 #include <csignal>
@@ -46,6 +49,9 @@ void TouchPlatform()
     standin::ax::Presses();
     standin::suitehost::SuiteCounts();
     standin::suitehost::BasicSuite();
+    standin::pasteboard::ClipboardItems();
+    standin::graphics::ScreenRefreshCallbackCount();
+    GetUserFocusWindow();
 }
 
 OSType Signature(const std::string& text)
@@ -78,6 +84,9 @@ int main(int argc, char** argv)
         const std::string nib = profile.appPath + "/Contents/Resources/MainMenu.nib";
         if (standin::suitehost::LoadMenuBar(nib) != noErr)
             throw std::runtime_error("the menu bar template did not load: " + nib);
+        standin::suitehost::UseHostModel(profile.model);
+        if (profile.model == standin::suitehost::HostModel::imageEditor)
+            standin::suitehost::SetUpWindows();
         standin::toolkit::ServeOverProcessSocket();
 
         suitehost::Plugins plugins;
@@ -102,6 +111,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         });
         RunApplicationEventLoop();
+        standin::suitehost::TearDownWindows();
         standin::toolkit::ClearMenuBar();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "SuiteHost: %s\n", error.what());

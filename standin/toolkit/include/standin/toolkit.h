@@ -3,6 +3,7 @@
 // the list control's basic object.
 
 #include "standin/toolkit/databrowser.h"
+#include "standin/toolkit/focus.h"
 #include "standin/toolkit/menubar.h"
 #include "standin/toolkit/menus.h"
 #include "standin/toolkit/mouse.h"

@@ -1,5 +1,6 @@
 // A plug-in that records what its host does with it: every call as an alert, an event handler of
-// its own on the application target, and suites acquired and released.
+// its own on the application target, a notifier for the host's 'slct' events, and suites acquired
+// and released.
 
 #include "standin/events.h"
 #include "standin/suitehost/suites.h"
@@ -27,6 +28,22 @@ OSStatus ProbeEvent(EventHandlerCallRef, EventRef event, void*)
     return noErr;
 }
 
+void ToolSelected(DescriptorEventID, PIActionDescriptor, PIDialogRecordOptions, void*) { Alert("probe notified slct"); }
+
+// Registers or removes the probe's notifier for the host's 'slct' events.
+void Notify(SPPluginRef self, bool add)
+{
+    const void* suite = nullptr;
+    if (gBasic->AcquireSuite(kPSActionControlSuite, kPSActionControlSuiteVersion, &suite) != kSPNoError)
+        return;
+    const auto* control = static_cast<const PSActionControlSuite*>(suite);
+    if (add)
+        control->AddNotify(self, 'slct', ToolSelected, nullptr);
+    else
+        control->RemoveNotify(self, 'slct');
+    gBasic->ReleaseSuite(kPSActionControlSuite, kPSActionControlSuiteVersion);
+}
+
 // 0 when the host gives the action suites and refuses what it does not have.
 SPErr ExerciseSuites()
 {
@@ -49,18 +66,26 @@ SPErr ExerciseSuites()
 
 }
 
+#ifdef PROBE_ENTRY_MAIN
+// The drawing application's plug-ins name their entry "main"; the host finds it on this module only.
+extern "C" SPErr ProbeEntry(const char* caller, const char* selector, void* message) __asm__("main");
+extern "C" SPErr ProbeEntry(const char* caller, const char* selector, void* message)
+#else
 extern "C" SPErr AutoPluginMain(const char* caller, const char* selector, void* message)
+#endif
 {
     gBasic = static_cast<SPMessageData*>(message)->basic;
     Alert(std::string("probe ") + caller + " " + selector);
     if (gBasic->IsEqual(caller, kSPInterfaceCaller) && gBasic->IsEqual(selector, kSPStartupSelector)) {
         static const EventTypeSpec kProbeEvent {'Prob', 1};
         InstallApplicationEventHandler(ProbeEvent, 1, &kProbeEvent, nullptr, &gHandler);
+        Notify(static_cast<SPMessageData*>(message)->self, true);
         return ExerciseSuites();
     }
     if (gBasic->IsEqual(caller, kSPInterfaceCaller) && gBasic->IsEqual(selector, kSPShutdownSelector) && gHandler) {
         RemoveEventHandler(gHandler);
         gHandler = nullptr;
+        Notify(static_cast<SPMessageData*>(message)->self, false);
     }
     return kSPNoError;
 }

@@ -2,6 +2,7 @@
 
 #include "standin/core.h"
 #include "standin/process/socket.h"
+#include "standin/toolkit/input_frame.h"
 #include "trelvo_helper/child_process.h"
 
 #include <filesystem>
@@ -14,35 +15,59 @@ namespace suitehost::testing {
 
 namespace {
 
-std::string Ask(int pid, FourCharCode kind, const std::string& text)
+standin::Bytes AskFrame(int pid, const standin::Frame& frame)
 {
     auto channel = standin::ProcessChannel::Open(pid);
     if (!channel)
         throw std::runtime_error("the host's socket is not there");
-    if (!channel->Send({kind, standin::Bytes(text.begin(), text.end())}))
+    if (!channel->Send(frame))
         throw std::runtime_error("the host did not take the frame");
     auto reply = channel->Receive(standin::Clock::Now() + 10.0);
     if (!reply)
         throw std::runtime_error("the host did not answer");
-    return std::string(reply->payload.begin(), reply->payload.end());
+    return reply->payload;
+}
+
+std::string Ask(int pid, FourCharCode kind, const std::string& text)
+{
+    const standin::Bytes reply = AskFrame(pid, {kind, standin::Bytes(text.begin(), text.end())});
+    return std::string(reply.begin(), reply.end());
+}
+
+OSStatus AskInput(int pid, const standin::Frame& frame)
+{
+    const standin::Bytes reply = AskFrame(pid, frame);
+    if (reply.size() != 4)
+        throw std::runtime_error("the host's input answer is malformed");
+    return OSStatus(standin::GetU32(reply.data()));
 }
 
 }
 
 HostProcess::HostProcess(const std::string& root, const std::vector<std::string>& pluginBundles,
-    const std::vector<std::string>& args)
+    const std::vector<std::string>& args, const std::string& profile)
 {
-    const fs::path folder = fs::path(root) / "Adobe Photoshop CS2";
-    const fs::path app = folder / "Adobe Photoshop CS2.app";
+    // Profile, host folder and bundle name, menu bar template; as the install tree lays them out.
+    static const std::map<std::string, std::pair<std::string, std::string>> hosts {
+        {"image-editor", {"Adobe Photoshop CS2", "image-editor"}},
+        {"consumer", {"Adobe Photoshop Elements 4.0", "image-editor"}},
+        {"drawing", {"Adobe Illustrator CS2", "drawing"}},
+    };
+    const auto host = hosts.find(profile);
+    if (host == hosts.end())
+        throw std::runtime_error("no host profile " + profile);
+    const auto& [name, menus] = host->second;
+    const fs::path folder = fs::path(root) / name;
+    const fs::path app = folder / (name + ".app");
     m_app = app.string();
     fs::create_directories(app / "Contents" / "MacOS");
     fs::create_directories(app / "Contents" / "Resources");
     fs::create_directories(folder / "Plug-Ins");
     const auto overwrite = fs::copy_options::overwrite_existing;
     fs::copy_file(SUITEHOST_PATH, app / "Contents" / "MacOS" / "SuiteHost", overwrite);
-    fs::copy_file(SUITEHOST_IMAGE_EDITOR_PLIST, app / "Contents" / "Info.plist", overwrite);
-    fs::copy_file(SUITEHOST_IMAGE_EDITOR_RESOURCES "/MainMenu.nib", app / "Contents" / "Resources" / "MainMenu.nib",
-        overwrite);
+    fs::copy_file(fs::path(SUITEHOST_PROFILES) / (profile + ".plist"), app / "Contents" / "Info.plist", overwrite);
+    fs::copy_file(fs::path(SUITEHOST_MENUS) / menus / "Contents" / "Resources" / "MainMenu.nib",
+        app / "Contents" / "Resources" / "MainMenu.nib", overwrite);
     for (const std::string& bundle : pluginBundles)
         fs::copy(bundle, folder / "Plug-Ins" / fs::path(bundle).filename(),
             fs::copy_options::recursive | overwrite);
@@ -75,6 +100,16 @@ std::map<std::string, std::string> HostProcess::State()
 }
 
 std::string HostProcess::Command(const std::string& line) { return Ask(pid(), 'SHdo', line); }
+
+OSStatus HostProcess::Input(const standin::events::MouseInput& input)
+{
+    return AskInput(pid(), standin::toolkit::EncodeInput(input));
+}
+
+OSStatus HostProcess::Input(const standin::events::KeyInput& input)
+{
+    return AskInput(pid(), standin::toolkit::EncodeInput(input));
+}
 
 int HostProcess::Quit()
 {

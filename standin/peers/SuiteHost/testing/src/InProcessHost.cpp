@@ -2,6 +2,8 @@
 
 #include "standin/ax.h"
 #include "standin/core.h"
+#include "standin/pasteboard.h"
+#include "standin/suitehost/host_windows.h"
 #include "standin/toolkit/menubar.h"
 #include "standin/toolkit/menus.h"
 
@@ -18,7 +20,9 @@ InProcessImageEditor::InProcessImageEditor(const std::string& pluginBundlePath)
     standin::ax::SetAPIEnabled(true);
     standin::ax::ClearPresses();
     standin::toolkit::ClearMenuBarHistory();
+    standin::pasteboard::ResetClipboard();
     standin::Clock::UseVirtual(true);
+    standin::suitehost::SetUpWindows();
 }
 
 InProcessImageEditor::~InProcessImageEditor()
@@ -28,6 +32,7 @@ InProcessImageEditor::~InProcessImageEditor()
         EnableScreenUpdates();
     standin::ax::SetAPIEnabled(true);
     standin::suitehost::ResetModel();
+    standin::pasteboard::ResetClipboard();
     standin::Clock::UseVirtual(false);
 }
 

@@ -13,8 +13,16 @@
 namespace standin::suitehost {
 
 // Back to a fresh model: no tools chosen, brush at its defaults, no actions, version 9.0, no
-// notifiers, logs and suite counts cleared, every suite offered, no menu bar.
+// notifiers, logs and suite counts cleared, every suite offered, no menu bar, no windows, the
+// image editor's model.
 void ResetModel();
+
+// Which host the process stands for. The image editor and its consumer edition share the image
+// editor's model and its action suites; the drawing application offers neither (its own suites
+// are not built), so acquiring them answers kSPSuiteNotFoundError.
+enum class HostModel { imageEditor, drawing };
+void UseHostModel(HostModel model);
+HostModel CurrentHostModel();
 
 // --- Suites ---
 SPBasicSuite* BasicSuite();

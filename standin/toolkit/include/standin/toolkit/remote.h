@@ -8,6 +8,7 @@
 //                                 -> 'Wmse' steps queued (U32); the mouse tracking steps that follow
 //   'Whky' key code (U32), modifiers (U32) -> 'Whky' 1 when a registered hot key matched
 //   'Wkmd' modifiers (U32)        -> 'Wkmd' 1; the modifier keys now held down (GetCurrentKeyModifiers)
+//   'Winp' user input into the main queue: see standin/toolkit/input_frame.h
 
 #include "standin/core.h"
 

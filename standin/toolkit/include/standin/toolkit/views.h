@@ -148,6 +148,8 @@ inline void DisposeControlActionUPP(ControlActionUPP) { }
 
 // Tree.
 HIViewRef HIViewGetRoot(WindowRef window);
+// Without kWindowCompositingAttribute the window's controls are embedded in its root control (the
+// content view here, as the older windows have it); with it, the root view.
 OSStatus GetRootControl(WindowRef window, ControlRef* outControl);
 HIViewRef HIViewGetSuperview(HIViewRef view);
 HIViewRef HIViewGetFirstSubview(HIViewRef view);

@@ -4,6 +4,8 @@
 // "Plug-Ins" folder beside it), started in the current HOME and runtime folder, asked for its state
 // and given commands over its process socket.
 
+#include "standin/input_routing.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -17,10 +19,12 @@ namespace suitehost::testing {
 
 class HostProcess {
 public:
-    // Lays out "<root>/Adobe Photoshop CS2/" with copies of `pluginBundles` and starts the host
-    // (with `args`) until it reports "ready". Throws std::runtime_error when it does not start.
+    // Lays out the profile's host folder under `root` ("Adobe Photoshop CS2/" for "image-editor",
+    // "Adobe Photoshop Elements 4.0/" for "consumer", "Adobe Illustrator CS2/" for "drawing") with
+    // copies of `pluginBundles` and starts the host (with `args`) until it reports "ready".
+    // Throws std::runtime_error when it does not start.
     HostProcess(const std::string& root, const std::vector<std::string>& pluginBundles,
-        const std::vector<std::string>& args = {});
+        const std::vector<std::string>& args = {}, const std::string& profile = "image-editor");
     ~HostProcess();
 
     int pid() const;
@@ -29,6 +33,9 @@ public:
     std::map<std::string, std::string> State();
     // "ok" or "error …".
     std::string Command(const std::string& line);
+    // User input over the 'Winp' frame; the status the host answered.
+    OSStatus Input(const standin::events::MouseInput& input);
+    OSStatus Input(const standin::events::KeyInput& input);
     // Sends "quit", reads the output to its end and waits for the exit status.
     int Quit();
     // Lines of standard output so far ("entry <plug-in>|<caller>|<selector>|<result>", "ready").

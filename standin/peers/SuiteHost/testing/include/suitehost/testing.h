@@ -1,7 +1,7 @@
 #pragma once
 // The image editor's model set up inside a test process, so a plug-in's units run against it:
-// a fresh model, the host's menu bar from its template, a registered plug-in and the virtual
-// clock. Undone when the object goes.
+// a fresh model, the host's menu bar from its template, its windows, an empty clipboard, a
+// registered plug-in and the virtual clock. Undone when the object goes.
 
 #include "standin/suitehost/host.h"
 #include "standin/toolkit/types.h"

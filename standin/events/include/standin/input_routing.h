@@ -1,0 +1,37 @@
+#pragma once
+// The application's standard routing of user input: the oldest handler of the application target
+// hands mouse and raw key events to the router the toolkit installs (mouse events to the window
+// under the point, keys to the user-focus window and its focused control), so handlers installed
+// later on the application target see input first.
+
+#include "standin/events.h"
+
+namespace standin::events {
+
+using InputRouter = OSStatus (*)(EventRef event);
+// One router per process; null removes it (input then goes nowhere).
+void SetInputRouter(InputRouter router);
+
+// Puts user input into the main queue as user events without a marker, as input arriving at the
+// process would. Mouse: down, up, moved, dragged, wheel-moved with 'mloc' (a global QuickDraw
+// point), 'kmod', 'mbtn', 'ccnt' and, for the wheel, 'mwax' and 'mwdl'. Keys: raw down, repeat
+// and up with 'kcod', 'kchr' and 'kmod'. Answers paramErr for another class or kind.
+struct MouseInput {
+    EventKind kind;
+    Point where;
+    UInt32 modifiers = 0;
+    EventMouseButton button = 1;
+    UInt32 clickCount = 1;
+    UInt16 wheelAxis = 0;
+    SInt32 wheelDelta = 0;
+};
+struct KeyInput {
+    EventKind kind;
+    UInt32 keyCode;
+    char character;
+    UInt32 modifiers = 0;
+};
+OSStatus PostUserInput(const MouseInput& input);
+OSStatus PostUserInput(const KeyInput& input);
+
+}

@@ -1,0 +1,164 @@
+#include "internal.h"
+
+#include "standin/input_routing.h"
+
+#include <map>
+
+using namespace standin::toolkit::detail;
+
+namespace {
+
+constexpr CGFloat kMenuBarHeight = 22;
+
+struct Focus {
+    WindowRef userFocus = nullptr;
+    std::map<WindowRef, ControlRef> keyboard;
+};
+
+Focus& TheFocus()
+{
+    static Focus focus;
+    return focus;
+}
+
+bool IsFloatingClass(WindowClass windowClass)
+{
+    switch (windowClass) {
+    case kFloatingWindowClass:
+    case kUtilityWindowClass:
+    case kHelpWindowClass:
+    case kToolbarWindowClass:
+    case kOverlayWindowClass:
+        return true;
+    }
+    return false;
+}
+
+bool MouseLocation(EventRef event, Point* where)
+{
+    if (GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof *where, nullptr, where) == noErr)
+        return true;
+    HIPoint point {};
+    if (GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof point, nullptr, &point) != noErr)
+        return false;
+    *where = Point {SInt16(point.y), SInt16(point.x)};
+    return true;
+}
+
+// Mouse events go to the window under the point first; a mouse-down nobody there took is a click
+// into the window's content.
+OSStatus RouteMouse(EventRef event)
+{
+    Point where {};
+    WindowRef window = nullptr;
+    if (!MouseLocation(event, &where) || FindWindow(where, &window) != inContent)
+        return eventNotHandledErr;
+    window->Retain();
+    OSStatus status = SendEventToEventTargetWithOptions(event, window->target.get(), kEventTargetDontPropagate);
+    if (status != noErr && GetEventKind(event) == kEventMouseDown && IsLiveWindow(window)) {
+        UInt32 modifiers = 0;
+        GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+        standin::toolkit::ClickInWindow(window,
+            CGPointMake(where.h - window->bounds.origin.x, where.v - window->bounds.origin.y), modifiers);
+        status = noErr;
+    }
+    window->Release();
+    return status;
+}
+
+OSStatus RouteKey(EventRef event)
+{
+    WindowRef window = GetUserFocusWindow();
+    if (!window)
+        return eventNotHandledErr;
+    ControlRef control = nullptr;
+    GetKeyboardFocus(window, &control);
+    OSStatus status = eventNotHandledErr;
+    if (control)
+        status = SendEventToEventTargetWithOptions(event, control->target.get(), kEventTargetDontPropagate);
+    if (status != noErr && IsLiveWindow(window))
+        status = SendEventToEventTargetWithOptions(event, window->target.get(), kEventTargetDontPropagate);
+    return status;
+}
+
+OSStatus Route(EventRef event)
+{
+    return GetEventClass(event) == kEventClassMouse ? RouteMouse(event) : RouteKey(event);
+}
+
+const bool gRouterInstalled = (standin::events::SetInputRouter(Route), true);
+
+}
+
+WindowRef FrontNonFloatingWindow()
+{
+    for (WindowRef window : WindowOrder())
+        if (window->visible && !IsFloatingClass(window->windowClass))
+            return window;
+    return nullptr;
+}
+
+WindowRef ActiveNonFloatingWindow() { return FrontNonFloatingWindow(); }
+
+WindowRef GetUserFocusWindow()
+{
+    WindowRef focus = TheFocus().userFocus;
+    if (focus && IsLiveWindow(focus) && focus->visible)
+        return focus;
+    return ActiveNonFloatingWindow();
+}
+
+OSStatus SetUserFocusWindow(WindowRef window)
+{
+    if (window && !IsLiveWindow(window))
+        return errInvalidWindowPtr;
+    TheFocus().userFocus = window;
+    return noErr;
+}
+
+OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlPartCode part)
+{
+    if (!IsLiveWindow(window))
+        return errInvalidWindowPtr;
+    if (!control || part == kControlFocusNoPart)
+        return ClearKeyboardFocus(window);
+    if (!IsLiveControl(control) || control->window != window)
+        return errUnknownControl;
+    TheFocus().keyboard[window] = control;
+    return noErr;
+}
+
+OSStatus GetKeyboardFocus(WindowRef window, ControlRef* outControl)
+{
+    if (!IsLiveWindow(window) || !outControl)
+        return errInvalidWindowPtr;
+    *outControl = nullptr;
+    auto found = TheFocus().keyboard.find(window);
+    if (found != TheFocus().keyboard.end() && IsLiveControl(found->second) && found->second->window == window)
+        *outControl = found->second;
+    return noErr;
+}
+
+OSStatus ClearKeyboardFocus(WindowRef window)
+{
+    if (!IsLiveWindow(window))
+        return errInvalidWindowPtr;
+    TheFocus().keyboard.erase(window);
+    return noErr;
+}
+
+WindowPartCode FindWindow(Point where, WindowRef* outWindow)
+{
+    if (outWindow)
+        *outWindow = nullptr;
+    const CGPoint point = CGPointMake(where.h, where.v);
+    for (WindowRef window : WindowOrder())
+        if (window->visible && CGRectContainsPoint(window->bounds, point)) {
+            if (outWindow)
+                *outWindow = window;
+            return inContent;
+        }
+    if (IsMenuBarVisible() && where.v >= 0 && where.v < kMenuBarHeight)
+        return inMenuBar;
+    return inDesk;
+}
