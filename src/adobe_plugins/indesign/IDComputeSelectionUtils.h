@@ -17,6 +17,7 @@ class IDComputeSelectionUtilsTestFriend;
 namespace qvx {
 
 class IDDynamicsManager;
+class IDZephrinManager;
 
 class IDComputeSelectionUtils {
 public:
@@ -54,6 +55,8 @@ private:
     friend class ::IDComputeSelectionUtilsTestFriend;
     // A session begins on the front layout window.
     friend class IDDynamicsManager;
+    // Its position bounds come from the current window's first item; its toggle resets the flow.
+    friend class IDZephrinManager;
 
     IDComputeSelectionUtils();
     const UIDList& currentItems() const;

@@ -22,6 +22,8 @@ public:
     // Undoes nothing: the changes made stay.
     int abortDynamicSession();
     double getCurrentValue(IDToolId tool, IDAttrId attr);
+    // The value the last begun session found.
+    double initialValue() const { return _initValue; }
     // Synchronous despite its name: blocks for at most the sender's connect time-out.
     int asyncSendInitValueToFBA();
 

@@ -46,6 +46,7 @@ HudletMac::HudletMac(Point where, CFStringRef label, SInt32 value, SInt32 minimu
     SetValueAndRange(value, minimum, maximum);
 }
 
+#if !TRELVO_HUDLET_PLUGIN_COPY
 HudletMac::HudletMac(Point where, CGImageRef picture, bool utility)
     : HudletMac(utility ? kUtilityWindowClass : kFloatingWindowClass)
 {
@@ -53,6 +54,7 @@ HudletMac::HudletMac(Point where, CGImageRef picture, bool utility)
     SetLabel(nullptr);
     SetValueAndRange(50, 0, 100);
 }
+#endif
 
 HudletMac::HudletMac(Point where, CFStringRef pictureName, bool utility)
     : HudletMac(utility ? kUtilityWindowClass : kFloatingWindowClass)
@@ -330,6 +332,7 @@ void HudletMac::DragAndSavePosition(CGPoint where)
     WritePrefsShort(mWindow, kLeftEdgePosition, bounds.left);
 }
 
+#if !TRELVO_HUDLET_PLUGIN_COPY
 void HudletMac::AttachTo(WindowRef other)
 {
     WindowGroupRef group = nullptr;
@@ -340,6 +343,7 @@ void HudletMac::AttachTo(WindowRef other)
     SetWindowGroup(other, group);
     mAttachment.reset(group);
 }
+#endif
 
 void HudletMac::AddBehavior(Behavior behavior)
 {

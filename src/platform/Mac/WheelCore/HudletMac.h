@@ -31,8 +31,10 @@ class HudletMac : public Hudlet,
 public:
     // A value window.
     HudletMac(Point where, CFStringRef label, SInt32 value, SInt32 minimum, SInt32 maximum);
+#if !TRELVO_HUDLET_PLUGIN_COPY
     // A picture window showing the picture (retained), floating or utility class.
     HudletMac(Point where, CGImageRef picture, bool utility);
+#endif
     // A picture window showing the PNG resource of that name, with the message text shown.
     HudletMac(Point where, CFStringRef pictureName, bool utility);
     ~HudletMac() override;
@@ -60,8 +62,10 @@ public:
     void SetDisplayState(DisplayState state) override;
     DisplayState GetDisplayState(bool detailed) const override;
 
+#if !TRELVO_HUDLET_PLUGIN_COPY
     // Moves the window, layers and hides it together with another window.
     void AttachTo(WindowRef other);
+#endif
     bool ElementIsVisible(Element element) const;
     void ElementIsVisible(Element element, bool visible) const;
 

@@ -9,6 +9,19 @@
 
 namespace Trelvo {
 
+#if TRELVO_HUDLET_PLUGIN_COPY
+
+// Compiled into a plug-in: the resources lie in the plug-in's own bundle, the process-wide one of
+// the qvx utilities, which this copy leaves as it is.
+CFBundleRef FeedbackBundle()
+{
+    CFBundleRef bundle = qvx::GetBundle().UseRef();
+    PPx::ThrowIfNilCF(bundle);
+    return bundle;
+}
+
+#else
+
 namespace {
 
 // A loaded framework is a known bundle: ours is "Hudlet.framework", the folder the installed library
@@ -42,6 +55,8 @@ CFBundleRef FeedbackBundle()
     PPx::ThrowIfNilCF(bundle);
     return bundle;
 }
+
+#endif
 
 PPx::CFString GetPrefsFile(WindowRef window)
 {

@@ -11,8 +11,9 @@ namespace Trelvo {
 
 inline constexpr const char* kFeedbackBundleID = "com.karvesta.trelvo.feedback";
 
-// The framework's own bundle, which is also its current bundle once found; throws RuntimeError
-// 'cfnr' "Nil CF reference" when there is none.
+// The framework's own bundle, which is also its current bundle once found; in the plug-ins' copy
+// (TRELVO_HUDLET_PLUGIN_COPY) the plug-in's bundle (qvx::GetBundle). Throws RuntimeError 'cfnr'
+// "Nil CF reference" when there is none.
 CFBundleRef FeedbackBundle();
 
 // "com.karvesta.trelvo" followed by "." and the window's title (alone for an empty title).

@@ -5,12 +5,9 @@
 // Objects cross as Core Foundation objects, as toll-free bridging allowed.
 
 #include <standin/cf.h>
+#include <standin/cocoa/foundation.h>
 
 #include <optional>
-
-using BOOL = signed char;
-inline constexpr BOOL YES = 1;
-inline constexpr BOOL NO = 0;
 
 // Hands `object` to the innermost pool, which releases it when the pool goes. Without a pool the
 // object is kept for the life of the process and a line says so, as Cocoa did.
