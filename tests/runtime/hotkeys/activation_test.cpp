@@ -13,6 +13,14 @@ namespace activation_test {
 
 namespace {
 
+// Counts the device's button-downs that reach the main queue and passes them on, so that a test can
+// wait until the bridge has read the modifier keys of a press before it changes them.
+OSStatus CountButtonDown(EventHandlerCallRef, EventRef, void* count)
+{
+    ++*static_cast<int*>(count);
+    return eventNotHandledErr;
+}
+
 OSStatus SendHotKeyPressed(UInt32 id)
 {
     EventRef event = nullptr;
@@ -43,8 +51,14 @@ TEST_F(ActivationTest, ADeviceButtonOpensTheFrontApplicationsMenuElseTheSystemMe
     EXPECT_EQ(shownMessage(2), displayMenu(folder("_System_") + "/Main"));
 
     // Caps Lock is one more modifier bit: nothing opens; the next press without it does.
+    int buttonDowns = 0;
+    static const EventTypeSpec kButtonDown = { kEventClassZephrin, kEventZephrinButtonDown };
+    EventHandlerRef counter = nullptr;
+    InstallEventHandler(GetApplicationEventTarget(), CountButtonDown, 1, &kButtonDown, &buttonDowns, &counter);
     standin::events::SetKeyModifiers(cmdKey | alphaLock);
     pressDeviceButton(16);
+    EXPECT_TRUE(runUntil([&] { return buttonDowns == 1; }));
+    RemoveEventHandler(counter);
     standin::events::SetKeyModifiers(cmdKey);
     pressDeviceButton(16);
     const auto shown = waitForShown(3);
