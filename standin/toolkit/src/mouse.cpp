@@ -1,5 +1,7 @@
 #include "internal.h"
 
+#include "standin/toolkit/scroll_bar.h"
+
 #include <algorithm>
 #include <deque>
 
@@ -120,6 +122,8 @@ OSStatus GetControlRegion(ControlRef control, ControlPartCode part, RgnHandle re
         else
             bounds.top = middle;
     }
+    if (control->kind.kind == kControlKindScrollBar && part == kControlIndicatorPart)
+        bounds = standin::toolkit::ScrollBarThumbBounds(control);
     RectRgn(region, &bounds);
     return noErr;
 }
