@@ -197,7 +197,7 @@ std::string PreferencesPath()
 {
     FSRef folder {};
     UInt8 path[1024] {};
-    if (FSFindFolder(kUserDomain, kPreferencesFolderType, kDontCreateFolder, &folder) != noErr
+    if (FSFindFolder(kUserDomain, kPreferencesFolderType, kCreateFolder, &folder) != noErr
         || FSRefMakePath(&folder, path, sizeof path) != noErr)
         return {};
     std::string full = reinterpret_cast<const char*>(path);
