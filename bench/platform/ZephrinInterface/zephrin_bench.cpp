@@ -2,7 +2,10 @@
 // process's main queue (helper's send time stamp to the handler), against a raw 48-byte
 // Unix-socket round trip to an echoing child process (the record, too, crosses from another
 // process), measured in the same run. The device task starts
-// once: this program is its process.
+// once: this program is its process. The injection is asked for from a thread of its own, so the
+// main thread waits in its loop when the record comes, as the background program's does; asked
+// for from the main thread, the time it spent finishing the control request after the helper had
+// sent the record would count as delivery.
 
 #include "ZephrinInterface.h"
 #include "testsupport/temp_environment.h"
@@ -11,8 +14,11 @@
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <condition_variable>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -117,6 +123,60 @@ trelvo_helper::testing::HelperProcess* StartBridge()
     return started ? &helper : nullptr;
 }
 
+// Sends the helper one control request per Inject, in order, from its own thread.
+class Injector {
+public:
+    explicit Injector(trelvo_helper::testing::HelperProcess& helper)
+        : m_thread([this, &helper] { Run(helper); })
+    {
+    }
+    ~Injector()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_one();
+        m_thread.join();
+    }
+    Injector(const Injector&) = delete;
+    Injector& operator=(const Injector&) = delete;
+
+    void Inject()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_pending;
+        }
+        m_changed.notify_one();
+    }
+
+private:
+    void Run(trelvo_helper::testing::HelperProcess& helper)
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_pending > 0 || m_quit; });
+                if (m_quit)
+                    return;
+                --m_pending;
+            }
+            try {
+                helper.Control({ "record", "2", "1", "0", "0", "0", "0", "1" });
+            } catch (...) {
+                // The main thread sees no event arrive and reports it.
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_pending = 0;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
 void BM_DeviceRecordToZphrEvent(benchmark::State& state)
 {
     auto* helper = StartBridge();
@@ -125,9 +185,10 @@ void BM_DeviceRecordToZphrEvent(benchmark::State& state)
         return;
     }
     g_latencies_us.clear();
+    Injector injector(*helper);
     for (auto _ : state) {
         g_arrived = false;
-        helper->Control({ "record", "2", "1", "0", "0", "0", "0", "1" });
+        injector.Inject();
         for (int i = 0; i < 1000 && !g_arrived; ++i)
             standin::events::RunOnePass(1.0);
         if (!g_arrived) {

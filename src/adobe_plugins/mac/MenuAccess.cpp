@@ -5,6 +5,7 @@
 #include "standin/toolkit/menubar.h"
 #include "standin/toolkit/menus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -43,11 +44,22 @@ bool IsRole(CFTypeRef role, CFStringRef expected)
 
 // Titles are compared as the host's 8-bit Roman text of at most 499 bytes, as they always were;
 // a title that does not convert counts as empty, like a missing one.
+// Short plain ASCII is its own Roman text, so most titles need no conversion.
+bool IsShortAscii(CFStringRef text)
+{
+    const CFIndex length = CFStringGetLength(text);
+    const UniChar* characters = CFStringGetCharactersPtr(text);
+    return characters && length < 500
+        && std::all_of(characters, characters + length, [](UniChar c) { return c != 0 && c < 0x80; });
+}
+
 CFStringRef CopyComparableTitle(AXUIElementRef element)
 {
-    char text[500] = {};
     CFTypeRef title = CopyAttribute(element, kTitle);
     const bool isText = title && CFGetTypeID(title) == CFStringGetTypeID();
+    if (isText && IsShortAscii(static_cast<CFStringRef>(title)))
+        return static_cast<CFStringRef>(title);
+    char text[500] = {};
     if (isText && !CFStringGetCString(static_cast<CFStringRef>(title), text, sizeof text, kCFStringEncodingMacRoman))
         text[0] = '\0';
     // One byte a character: the round trip gives the title back unchanged.

@@ -128,7 +128,8 @@ CFArrayRef CopyChildren(const OpaqueAXUIElement& element, AXUIElementRef self)
 {
     CFMutableArrayRef children = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     if (element.index == 0) {
-        for (MenuItemIndex i = 1; i <= CountMenuItems(element.menu); ++i) {
+        const ItemCount count = CountMenuItems(element.menu);
+        for (MenuItemIndex i = 1; i <= count; ++i) {
             AXUIElementRef child = NewElement(element.menu, i, element.inBar, self);
             CFArrayAppendValue(children, child);
             CFRelease(child);

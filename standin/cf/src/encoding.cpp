@@ -304,6 +304,7 @@ std::optional<std::u16string> Decode(std::string_view bytes, CFStringEncoding en
 std::optional<std::string> Encode(std::u16string_view text, CFStringEncoding encoding, char loss_byte)
 {
     std::string out;
+    out.reserve(text.size());
     auto next_code_point = [&](size_t& i) -> std::optional<char32_t> {
         char32_t c = text[i];
         if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {

@@ -162,13 +162,17 @@ void IONotificationPort::RemoveInterest(io_object_t notification)
 void IONotificationPort::InterestReadable(io_object_t notification)
 {
     auto alive = m_alive;
+    // One read per call: the source is level-triggered, so bytes still waiting call again, and
+    // the device task goes back to its loop without another system call.
+    bool read = false;
     for (;;) {
         auto it = m_interests.find(notification);
         if (it == m_interests.end() || !it->second.channel)
             return;
         Interest& interest = it->second;
         std::shared_ptr<ProcessChannel> channel = interest.channel;
-        auto frame = channel->TryReceive();
+        auto frame = read ? channel->Buffered() : channel->TryReceive();
+        read = true;
         if (!frame) {
             if (!channel->closed())
                 return;

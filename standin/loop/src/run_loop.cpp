@@ -62,10 +62,11 @@ struct RunLoop::Impl {
         while (write(wake_fd, &one, sizeof one) < 0 && errno == EINTR) { }
     }
 
+    // One read takes the whole count of an eventfd.
     void DrainWake()
     {
         std::uint64_t count;
-        while (read(wake_fd, &count, sizeof count) > 0) { }
+        while (read(wake_fd, &count, sizeof count) < 0 && errno == EINTR) { }
     }
 };
 

@@ -1,4 +1,5 @@
 #include "standin/multiprocessing.h"
+#include "queue_registry.h"
 
 #include <atomic>
 #include <cstdio>
@@ -13,18 +14,25 @@ namespace {
 struct TaskStart {
     TaskProc entry;
     void* parameter;
+    MPQueueID notify;
+    void* termination1;
+    void* termination2;
 };
 
 void* RunTask(void* raw)
 {
     std::unique_ptr<TaskStart> start(static_cast<TaskStart*>(raw));
+    OSStatus result = kMPTaskAbortedErr;
     try {
-        start->entry(start->parameter);
+        result = start->entry(start->parameter);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "MPCreateTask: a task ended with an exception: %s\n", error.what());
     } catch (...) {
         std::fprintf(stderr, "MPCreateTask: a task ended with an exception\n");
     }
+    if (start->notify)
+        standin::mp::PostToQueue(start->notify, start->termination1, start->termination2,
+            reinterpret_cast<void*>(std::intptr_t(result)));
     return nullptr;
 }
 
@@ -60,15 +68,18 @@ private:
 
 }
 
-OSStatus MPCreateTask(TaskProc entryPoint, void* parameter, ByteCount stackSize, MPQueueID notifyQueue, void*, void*,
-    MPTaskOptions options, MPTaskID* task)
+OSStatus MPCreateTask(TaskProc entryPoint, void* parameter, ByteCount stackSize, MPQueueID notifyQueue,
+    void* terminationParameter1, void* terminationParameter2, MPTaskOptions options, MPTaskID* task)
 {
-    if (!entryPoint || notifyQueue || options != 0)
+    if (!entryPoint || options != 0)
         return paramErr;
+    if (notifyQueue && !standin::mp::QueueExists(notifyQueue))
+        return kMPInvalidIDErr;
     ThreadAttributes attributes;
     if (!attributes.Configure(stackSize))
         return kMPInsufficientResourcesErr;
-    auto start = std::make_unique<TaskStart>(TaskStart { entryPoint, parameter });
+    auto start = std::make_unique<TaskStart>(
+        TaskStart { entryPoint, parameter, notifyQueue, terminationParameter1, terminationParameter2 });
     pthread_t thread;
     if (pthread_create(&thread, attributes.get(), RunTask, start.get()) != 0)
         return kMPInsufficientResourcesErr;

@@ -69,14 +69,17 @@ std::optional<Frame> ProcessChannel::Buffered()
     }
 }
 
-void ProcessChannel::ReadSome()
+bool ProcessChannel::ReadSome(int flags)
 {
     UInt8 chunk[16 * 1024];
-    ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-    if (n > 0)
+    ssize_t n = ::recv(m_fd, chunk, sizeof chunk, flags);
+    if (n > 0) {
         m_reader.Append(chunk, std::size_t(n));
-    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        return true;
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
         m_closed = true;
+    return false;
 }
 
 std::optional<Frame> ProcessChannel::Receive(std::optional<double> deadline)
@@ -99,7 +102,7 @@ std::optional<Frame> ProcessChannel::Receive(std::optional<double> deadline)
         if (ready < 0 && errno != EINTR)
             return std::nullopt;
         if (ready > 0)
-            ReadSome();
+            ReadSome(0);
     }
 }
 
@@ -110,10 +113,9 @@ std::optional<Frame> ProcessChannel::TryReceive()
             return frame;
         if (m_closed || m_oversized)
             return std::nullopt;
-        pollfd p { m_fd, POLLIN, 0 };
-        if (::poll(&p, 1, 0) <= 0)
+        // One call instead of a poll and a read: the delivery of every device message passes here.
+        if (!ReadSome(MSG_DONTWAIT) && (m_closed || errno != EINTR))
             return std::nullopt;
-        ReadSome();
     }
 }
 

@@ -41,17 +41,36 @@ void SetSessionState(SessionState state) { g_state.store(int(state)); }
 
 }
 
-CFDictionaryRef CGSessionCopyCurrentDictionary()
+namespace {
+
+CFDictionaryRef MakeSessionDictionary(standin::system::SessionState state)
 {
     using standin::system::SessionState;
-    SessionState state = standin::system::CurrentState();
-    if (state == SessionState::kNoDictionary)
-        return nullptr;
     CFMutableDictionaryRef session
         = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     CFDictionarySetValue(session, CFSTR("kCGSSessionUserNameKey"), CFSTR("user"));
     if (state != SessionState::kKeyMissing)
         CFDictionarySetValue(session, kCGSSessionOnConsoleKey,
                              state == SessionState::kOnConsole ? kCFBooleanTrue : kCFBooleanFalse);
+    return session;
+}
+
+}
+
+// The device client asks for every device message, so each state's dictionary is made once and
+// handed out retained; callers get an immutable dictionary, as they would a fresh copy.
+CFDictionaryRef CGSessionCopyCurrentDictionary()
+{
+    using standin::system::SessionState;
+    SessionState state = standin::system::CurrentState();
+    if (state == SessionState::kNoDictionary)
+        return nullptr;
+    static const CFDictionaryRef on_console = MakeSessionDictionary(SessionState::kOnConsole);
+    static const CFDictionaryRef off_console = MakeSessionDictionary(SessionState::kOffConsole);
+    static const CFDictionaryRef key_missing = MakeSessionDictionary(SessionState::kKeyMissing);
+    CFDictionaryRef session = state == SessionState::kOnConsole ? on_console
+        : state == SessionState::kOffConsole                     ? off_console
+                                                                 : key_missing;
+    CFRetain(session);
     return session;
 }

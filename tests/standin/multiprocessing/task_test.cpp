@@ -53,10 +53,47 @@ TEST(MPCreateTask, RunsOnAThreadOfItsOwnWithTheRequestedStack)
 TEST(MPCreateTask, RefusesWhatItDoesNotProvide)
 {
     StackProbe probe;
-    auto queue = reinterpret_cast<MPQueueID>(1);
-    EXPECT_EQ(MPCreateTask(MeasureStack, &probe, 0, queue, nullptr, nullptr, 0, nullptr), paramErr);
+    auto made_up = reinterpret_cast<MPQueueID>(0x7777);
+    EXPECT_EQ(MPCreateTask(MeasureStack, &probe, 0, made_up, nullptr, nullptr, 0, nullptr), kMPInvalidIDErr);
+    EXPECT_EQ(MPWaitOnQueue(made_up, nullptr, nullptr, nullptr, kDurationImmediate), kMPInvalidIDErr);
     EXPECT_EQ(MPCreateTask(MeasureStack, &probe, 0, nullptr, nullptr, nullptr, 1, nullptr), paramErr);
     EXPECT_EQ(MPCreateTask(nullptr, &probe, 0, nullptr, nullptr, nullptr, 0, nullptr), paramErr);
+}
+
+struct GatedTask {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+};
+
+OSStatus WaitForRelease(void* raw)
+{
+    static_cast<GatedTask*>(raw)->released.wait();
+    return -42;
+}
+
+// The termination message arrives only after the entry point has returned, so waiting for it
+// joins the task.
+TEST(MPCreateTask, TerminationQueueReceivesTheEndOfTheTask)
+{
+    MPQueueID queue = nullptr;
+    ASSERT_EQ(MPCreateQueue(&queue), noErr);
+    GatedTask gate;
+    int marker = 0;
+    ASSERT_EQ(MPCreateTask(WaitForRelease, &gate, 0, queue, &marker, &gate, 0, nullptr), noErr);
+    EXPECT_EQ(MPWaitOnQueue(queue, nullptr, nullptr, nullptr, 20), kMPTimeoutErr);
+
+    gate.release.set_value();
+    void* first = nullptr;
+    void* second = nullptr;
+    void* result = nullptr;
+    ASSERT_EQ(MPWaitOnQueue(queue, &first, &second, &result, 5000), noErr);
+    EXPECT_EQ(first, &marker);
+    EXPECT_EQ(second, &gate);
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(result), -42);
+
+    ASSERT_EQ(MPDeleteQueue(queue), noErr);
+    EXPECT_EQ(MPDeleteQueue(queue), kMPInvalidIDErr);
+    EXPECT_EQ(MPWaitOnQueue(queue, nullptr, nullptr, nullptr, kDurationImmediate), kMPInvalidIDErr);
 }
 
 // The task's own event loop, run forever, services work other threads schedule on it.

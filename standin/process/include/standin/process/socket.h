@@ -78,6 +78,8 @@ public:
     std::optional<Frame> Receive(std::optional<double> deadline);
     // Reads whatever frames are already buffered or readable without waiting.
     std::optional<Frame> TryReceive();
+    // The next frame among those already read, without a system call.
+    std::optional<Frame> Buffered();
     // Whether the peer has closed the connection (seen by a receive).
     bool closed() const { return m_closed; }
     // Whether the peer announced a frame over kMaxFramePayload (nothing more is read then).
@@ -86,9 +88,8 @@ public:
 
 private:
     explicit ProcessChannel(int fd) : m_fd(fd) { }
-    std::optional<Frame> Buffered();
-    // Reads what is there; at the end of the stream the channel is closed.
-    void ReadSome();
+    // Reads what is there (false when nothing came); at the end of the stream the channel is closed.
+    bool ReadSome(int flags);
 
     int m_fd;
     FrameReader m_reader;
