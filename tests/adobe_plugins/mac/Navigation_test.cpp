@@ -419,6 +419,19 @@ TEST_F(NavigationTest, ARealClickDuringAPanIsSwallowedAndAcceptedAfterItStops)
     EXPECT_EQ(host::DocumentEvents(), std::vector<std::string> {"down 300,300"});
 }
 
+TEST_F(NavigationTest, StoppingDuringAPanRemovesTheBlocker)
+{
+    Pan(0, 120);
+    ASSERT_NE(gNavigationState.mouseDownBlocker, nullptr);
+    trl::TerminateNavigation();
+    EXPECT_EQ(gNavigationState.mouseDownBlocker, nullptr);
+    EXPECT_EQ(gNavigationState.deviceHandler, nullptr);
+    host::ClearDocumentEvents();
+    standin::events::PostUserInput(standin::events::MouseInput {kEventMouseDown, Point {300, 300}});
+    Pan(0, 120); // no longer handled
+    EXPECT_EQ(host::DocumentEvents(), std::vector<std::string> {"down 300,300"});
+}
+
 TEST_F(NavigationTest, WithoutAScrollBarTheWheelPanRunsFromTheCentre)
 {
     host::RemoveDocumentScrollBar(2);
