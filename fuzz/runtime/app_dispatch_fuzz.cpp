@@ -1,15 +1,19 @@
 // Feeds any message of 1 to 1023 bytes to the application object's dispatch, as the event server
-// hands it over (NUL-terminated), with a recording wheel opener: the wheel is asked to open only
-// for a tag beginning with "display_menu", and then for a part of the message.
+// hands it over (NUL-terminated), and runs the main loop, where the wheel opens: the wheel is asked
+// to open only for a tag beginning with "display_menu", and then for a part of the message. The
+// process's bundle has no default menus, so every request writes its "unable to find" line, except
+// one that names an existing file, which is opened as it is.
 #include "App.h"
-#include "MenuWheelSeam.h"
+#include "wheel/orbimenuWheel.h"
 
 #include <standin/events.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -17,8 +21,31 @@
 
 namespace {
 
-std::string gOpened;
-int gOpenings = 0;
+const std::string kUnable = "Trelvo orbimenu: unable to find ";
+std::string gErrors;
+
+// Runs the main loop with standard error going to a file, and keeps what was written.
+void RunLoopRecordingErrors(const std::string& home)
+{
+    const std::string file = home + "/stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    std::FILE* into = std::fopen(file.c_str(), "w");
+    dup2(fileno(into), STDERR_FILENO);
+    standin::events::RunUntilIdle();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::fclose(into);
+    std::ifstream in(file);
+    gErrors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string& Home()
+{
+    static std::string home;
+    return home;
+}
 
 int FreePort()
 {
@@ -38,15 +65,12 @@ qvx::App& StartedApp()
     static qvx::App* app = [] {
         char folder[] = "/tmp/trelvo-fuzz-XXXXXX";
         std::string home = mkdtemp(folder);
+        Home() = home;
         setenv("HOME", home.c_str(), 1);
         setenv("TRELVO_STANDIN_DIR", (home + "/run").c_str(), 1);
         std::filesystem::create_directories(home + "/Library/Preferences");
         std::ofstream(home + "/Library/Preferences/com.karvesta.trelvo.orbimenuhelper.plist")
             << "<plist version=\"1.0\"><dict><key>Port 5539</key><integer>" << FreePort() << "</integer></dict></plist>";
-        qvx::SetMenuWheelOpener([](const char* path) {
-            gOpened = path;
-            ++gOpenings;
-        });
         // Never destroyed: its server runs until the process ends.
         auto* started = new qvx::App;
         started->start((home + "/fuzz.log").c_str());
@@ -67,14 +91,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (message.empty())
         return 0;
     std::string buffer = message;
-    gOpenings = 0;
     app.processSocketCommand(buffer.data());
-    standin::events::RunUntilIdle();
+    RunLoopRecordingErrors(Home());
 
     const bool display = message.rfind("<display_menu", 0) == 0;
-    if (gOpenings != (display ? 1 : 0))
+    const auto line = gErrors.find(kUnable);
+    if (!display && line != std::string::npos)
         std::abort();
-    if (display && message.find(gOpened) == std::string::npos)
-        std::abort();
+    if (display && line != std::string::npos) {
+        const std::string path = gErrors.substr(line + kUnable.size(), gErrors.find('\n', line) - line - kUnable.size());
+        if (message.find(path) == std::string::npos)
+            std::abort();
+    }
+    if (display && line == std::string::npos) {
+        // Opened without a line: the request named an existing file.
+        const orbimenuMenu* shown = orbimenuWheel::sCurrentWheel ? orbimenuWheel::sCurrentWheel->MenuAt(0) : nullptr;
+        if (shown && message.find(std::filesystem::path(shown->File().GetPOSIXPath()).filename().string()) == std::string::npos)
+            std::abort();
+    }
     return 0;
 }

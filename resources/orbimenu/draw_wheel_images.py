@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the default skin ("skins/default": its "~skin" and pictures) and the poof strip
-"ToolbarPoof.png" of the core bundle's resources (run from any folder)."""
+"ToolbarPoof.png" and the About picture "OMSplash.png" of the core bundle's resources (run from any folder)."""
 import math
 import os
 import struct
@@ -205,6 +205,22 @@ def draw_poof():
     write_png(os.path.join(HERE, "ToolbarPoof.png"), frame * 5, frame, pixel)
 
 
+def draw_splash():
+    """The About picture "OMSplash.png": a dark panel with the wheel's three rings."""
+    width, height = 240, 160
+    cx, cy = width / 2.0, height / 2.0
+
+    def pixel(x, y):
+        r = math.hypot(x + 0.5 - cx, y + 0.5 - cy) * 250.0 / 140.0
+        for level, inner, outer, _icon, normal, _over, _selected in RINGS:
+            if inner <= r <= outer:
+                return normal[:3] + (255,)
+        shade = int(40 + 30 * y / height)
+        return (shade, shade, shade + 10, 255)
+    write_png(os.path.join(HERE, "OMSplash.png"), width, height, pixel)
+
+
 if __name__ == "__main__":
     draw_skin()
     draw_poof()
+    draw_splash()

@@ -2,6 +2,7 @@
 // exit status is run's: 0 when the program started and ended normally.
 
 #include <standin/ae/application.h>
+#include <standin/toolkit/remote.h>
 
 #include <cstdio>
 #include <exception>
@@ -15,6 +16,8 @@ int main(int, char**)
     std::unique_ptr<standin::ProcessRegistration> registration;
     try {
         registration = standin::ae::StartApplication();
+        // The window server's side: injected input and window snapshots reach the process.
+        standin::toolkit::ServeOverProcessSocket();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Trelvo orbimenu Helper: %s\n", error.what());
         return 1;

@@ -1,6 +1,6 @@
 #include "DisplayManager.h"
 
-#include "MenuWheelSeam.h"
+#include "wheel/orbimenuWheel.h"
 
 #include <cstring>
 
@@ -28,7 +28,7 @@ int ShowMenu(char* message)
         else
             *path = '\0';
     }
-    OpenMenuWheel(path);
+    orbimenuWheel::OpenMenuWheel(path);
     return 0;
 }
 

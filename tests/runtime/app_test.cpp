@@ -1,5 +1,5 @@
 #include "App.h"
-#include "MenuWheelSeam.h"
+#include "wheel/orbimenuWheel.h"
 #include "support/runtime_support.h"
 
 #include <standin/events.h>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <mutex>
 #include <thread>
 
@@ -46,15 +47,19 @@ private:
     HotKeysRecord& mRecord;
 };
 
-struct WheelRecord {
-    std::mutex mutex;
+// The menu paths that reached the wheel's opener on this thread, read from its "unable to find"
+// lines: the test's bundle has no default menus, so every request that names an application
+// folder, and every refused one, writes one.
+std::vector<std::string> PathsNotFound(const std::string& errors)
+{
+    const std::string prefix = "Trelvo orbimenu: unable to find ";
     std::vector<std::string> paths;
-    std::vector<std::string> Paths()
-    {
-        std::lock_guard lock(mutex);
-        return paths;
-    }
-};
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) == 0)
+            paths.push_back(line.substr(prefix.size()));
+    return paths;
+}
 
 OSStatus RecordInitialValue(EventHandlerCallRef, EventRef event, void* userData)
 {
@@ -75,10 +80,6 @@ protected:
             ++hotKeys.made;
             return std::make_unique<RecordingHotKeys>(hotKeys);
         });
-        qvx::SetMenuWheelOpener([this](const char* path) {
-            std::lock_guard lock(wheel.mutex);
-            wheel.paths.push_back(path);
-        });
         static const EventTypeSpec kInitialValue = { 'TrLe', 1 };
         InstallEventHandler(GetApplicationEventTarget(), RecordInitialValue, 1, &kInitialValue, &initialValues,
                             &initialValueHandler);
@@ -88,7 +89,9 @@ protected:
     {
         RemoveEventHandler(initialValueHandler);
         qvx::SetHotKeysFactory(nullptr);
-        qvx::SetMenuWheelOpener(nullptr);
+        // Requests still waiting for the main loop open now, so that their openers end.
+        standin::events::RunUntilIdle();
+        orbimenuWheel::sCurrentWheel.reset();
     }
 
     void SetTraceLevel(int level)
@@ -124,7 +127,6 @@ protected:
     trelvo::test::TempEnvironment env;
     int port = 0;
     HotKeysRecord hotKeys;
-    WheelRecord wheel;
     std::vector<SInt32> initialValues;
     EventHandlerRef initialValueHandler = nullptr;
     std::string logPath;
@@ -142,7 +144,10 @@ TEST_F(AppTest, DispatchesByTagPrefix)
     Dispatch("<display_menu>");
     Dispatch("<display_menu");
     Dispatch("<nothing>Photoshop</nothing>");
-    EXPECT_EQ(wheel.Paths(), (std::vector<std::string> { "Photoshop/Brushes", "Photoshop/Brushes", "", "" }));
+    testing::internal::CaptureStderr();
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(PathsNotFound(testing::internal::GetCapturedStderr()),
+        (std::vector<std::string> { "Photoshop/Brushes", "Photoshop/Brushes", "", "" }));
 
     struct Case {
         std::string message;
@@ -195,9 +200,10 @@ TEST_F(AppTest, MessagesArriveThroughTheEventServer)
     ASSERT_EQ(app.start(logPath.c_str()), 1);
     auto exchange = runtime_test::Converse(port, "<display_menu>Photoshop/Brushes</display_menu>");
     EXPECT_EQ(exchange.received, "Welcome to the Trelvo input device event server 1.5.0\r\n");
-    for (int i = 0; i < 500 && wheel.Paths().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(wheel.Paths(), std::vector<std::string> { "Photoshop/Brushes" });
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 500 && !orbimenuWheel::sCurrentWheel; ++i)
+        standin::events::RunOnePass(0.01);
+    EXPECT_EQ(PathsNotFound(testing::internal::GetCapturedStderr()), std::vector<std::string> { "Photoshop/Brushes" });
     app.stop();
     EXPECT_EQ(CountLines("App::processSocketCommand rec'd: "), 1);
     EXPECT_EQ(CountLines("<display_menu>Photoshop/Brushes</display_menu>"), 2); // the message and showMenu

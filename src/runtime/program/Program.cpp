@@ -3,6 +3,7 @@
 #include "CorvantCocoaUtils.h"
 #include "HelperApps.h"
 #include "QvxMacUtils.h"
+#include "wheel/orbimenuMgr.h"
 
 #include <standin/events.h>
 #include <standin/help.h>
@@ -78,4 +79,6 @@ void EndProgram()
                      status);
     cleanupBackEnd();
     PPx::EventUtils::SendCommandID('clos', GetApplicationEventTarget());
+    // Before the process ends, while the menu model's caches still exist.
+    orbimenuWheelMgr.ReleaseWindows();
 }

@@ -28,6 +28,7 @@ struct OpaqueEventHandlerRef {
     void* userData = nullptr;
     std::vector<EventTypeSpec> types;
     bool removed = false;
+    bool handedOut = false; // its reference was given to the installer
 
     bool Handles(EventClass eventClass, EventKind kind) const;
 };
@@ -48,7 +49,8 @@ OSStatus RouteStandardInput(EventHandlerCallRef, EventRef event, void*);
 // Guards every target's handler list and the set of live handlers.
 std::recursive_mutex& HandlerMutex();
 
-// The event being dispatched on this thread is pushed here for GetCurrentEvent.
+// The event being dispatched on this thread is pushed here for GetCurrentEvent. The scopes chain
+// through the stack, so dispatching stays possible while the thread's storage is torn down at exit.
 struct CurrentEventScope {
     explicit CurrentEventScope(EventRef event);
     ~CurrentEventScope();

@@ -49,7 +49,10 @@ struct OpaqueEventQueueRef {
         if (GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr, &target)
             == noErr) {
             GetEventParameter(event, kEventParamPostOptions, typeEventTargetOptions, nullptr, sizeof options, nullptr, &options);
-            SendEventToEventTargetWithOptions(event, target, options);
+            // The dispatcher target sees every event first; what it leaves goes to the event's target.
+            if (SendEventToEventTargetWithOptions(event, GetEventDispatcherTarget(), kEventTargetDontPropagate)
+                == eventNotHandledErr)
+                SendEventToEventTargetWithOptions(event, target, options);
         } else {
             SendEventToEventTarget(event, GetEventDispatcherTarget());
         }

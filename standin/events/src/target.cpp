@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace standin::events::detail {
@@ -17,6 +18,14 @@ namespace {
 // A chain through the scopes on the stack: nothing to destroy at thread exit, so objects destroyed
 // after the thread's own (function-static ones at process exit) may still send events.
 thread_local CurrentEventScope* t_currentScope = nullptr;
+
+// Handlers ended with their target whose installer still holds the reference: kept until it is
+// removed, so that no later handler is made at that address and removed in its place.
+std::unordered_map<const OpaqueEventHandlerRef*, std::shared_ptr<OpaqueEventHandlerRef>>& EndedHandlers()
+{
+    static auto& ended = *new std::unordered_map<const OpaqueEventHandlerRef*, std::shared_ptr<OpaqueEventHandlerRef>>;
+    return ended;
+}
 
 std::unordered_set<const OpaqueEventHandlerRef*>& LiveHandlers()
 {
@@ -162,6 +171,7 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP proc, ItemCo
     std::lock_guard lock(HandlerMutex());
     AddLive(handler.get());
     target->handlers.push_back(handler);
+    handler->handedOut = outRef != nullptr;
     if (outRef)
         *outRef = handler.get();
     return noErr;
@@ -170,8 +180,10 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP proc, ItemCo
 OSStatus RemoveEventHandler(EventHandlerRef handler)
 {
     std::lock_guard lock(HandlerMutex());
-    if (!handler || !IsLive(handler))
+    if (!handler || !IsLive(handler)) {
+        EndedHandlers().erase(handler);
         return paramErr;
+    }
     handler->removed = true;
     DropLive(handler);
     auto& handlers = handler->target->handlers;
@@ -294,6 +306,8 @@ void RemoveAllHandlers(EventTargetRef target)
     for (auto& handler : target->handlers) {
         handler->removed = true;
         DropLive(handler.get());
+        if (handler->handedOut)
+            EndedHandlers()[handler.get()] = handler;
     }
     target->handlers.clear();
 }

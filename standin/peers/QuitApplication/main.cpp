@@ -17,9 +17,8 @@ int main(int argc, char** argv)
     const std::string name = argv[1];
     pid_t pid = 0;
     try {
-        for (const auto& process : standin::ListProcesses())
-            if (process.name == name)
-                pid = process.pid;
+        if (auto process = standin::FindProcessNamed(name))
+            pid = process->pid;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "QuitApplication: %s\n", error.what());
         return 1;

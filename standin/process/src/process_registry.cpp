@@ -117,6 +117,15 @@ std::optional<ProcessRecord> FindProcess(pid_t pid)
     return std::nullopt;
 }
 
+std::optional<ProcessRecord> FindProcessNamed(const std::string& name)
+{
+    std::optional<ProcessRecord> found;
+    for (auto& process : ListProcesses())
+        if (process.name == name)
+            found = std::move(process);
+    return found;
+}
+
 namespace {
 
 constexpr const char* kFrontRecord = "front";

@@ -1,5 +1,7 @@
 #include "internal.h"
 
+#include "standin/toolkit/pointer_input.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -161,6 +163,11 @@ ControlRef ClickInWindow(WindowRef window, HIPoint where, UInt32 modifiers)
     SetMouseLocation(global);
     standin::events::SetKeyModifiers(modifiers);
     window->Retain();
+    standin::toolkit::detail::CopyMouseDownToMonitor(window, global, modifiers);
+    if (!IsLiveWindow(window)) {
+        window->Release();
+        return nullptr;
+    }
     ControlRef hit = HitView(window->root, where);
     if (hit && (hit == window->content || !IsControlEnabled(hit)))
         hit = nullptr;

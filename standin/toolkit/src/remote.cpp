@@ -1,6 +1,7 @@
 #include "internal.h"
 
 #include "standin/process/socket.h"
+#include "standin/toolkit/pointer_input.h"
 #include "standin/toolkit/remote.h"
 
 #include <mutex>
@@ -103,6 +104,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
         RegisterMessageKind('Winp', ServeInput);
+        ServePointerInput();
     });
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 std::set<ControlRef>& LiveControls()
 {
-    static std::set<ControlRef> live;
+    static auto& live = *new std::set<ControlRef>; // as long as the process, as the window registry
     return live;
 }
 

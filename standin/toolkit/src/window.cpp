@@ -11,9 +11,11 @@ using namespace standin::toolkit::detail;
 
 namespace {
 
+// The registries live as long as the process: a library's static objects may still dispose of
+// windows and views at exit, after statics made later than theirs are gone.
 std::set<WindowRef>& LiveWindows()
 {
-    static std::set<WindowRef> live;
+    static auto& live = *new std::set<WindowRef>;
     return live;
 }
 
@@ -25,13 +27,13 @@ CFTypeID WindowTypeID()
 
 std::vector<CGRect>& ScreenList()
 {
-    static std::vector<CGRect> screens { CGRectMake(0, 0, 1440, 900) };
+    static auto& screens = *new std::vector<CGRect> { CGRectMake(0, 0, 1440, 900) };
     return screens;
 }
 
 std::vector<standin::toolkit::Transition>& TransitionLog()
 {
-    static std::vector<standin::toolkit::Transition> log;
+    static auto& log = *new std::vector<standin::toolkit::Transition>;
     return log;
 }
 
@@ -108,7 +110,7 @@ bool IsLiveWindow(WindowRef window) { return window && LiveWindows().count(windo
 
 std::vector<WindowRef>& WindowOrder()
 {
-    static std::vector<WindowRef> order;
+    static auto& order = *new std::vector<WindowRef>;
     return order;
 }
 

@@ -3,12 +3,32 @@
 
 #include <standin/ax.h>
 #include <standin/core.h>
+#include <standin/events.h>
 #include <testsupport/temp_environment.h>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <filesystem>
+
+// The radial-menu manager is made while the library loads, with the wheel's help-tag callback
+// before it: the application target answers the close command before anything else has run.
+TEST(CoreLibrary, RadialMenuManagerAnswersAsSoonAsTheLibraryIsLoaded)
+{
+    trelvo::test::TempEnvironment env;
+    void* core = dlopen(CORE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(core, nullptr) << dlerror();
+    for (UInt32 command : { UInt32('clos'), UInt32('ABOU') }) {
+        EventRef event = nullptr;
+        // The framework's menu-status event for 'ABOU', its command event for 'clos'.
+        CreateEvent(nullptr, command == 'clos' ? 'Pcmd' : 'Pups', command, 0, kEventAttributeNone, &event);
+        HICommand hiCommand {};
+        hiCommand.commandID = command;
+        SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof hiCommand, &hiCommand);
+        EXPECT_EQ(SendEventToEventTarget(event, GetApplicationEventTarget()), noErr);
+        ReleaseEvent(event);
+    }
+}
 
 TEST(CoreLibrary, ExportsItsEntryPointsAndItsMainRunsTheProgram)
 {

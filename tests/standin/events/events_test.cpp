@@ -367,3 +367,87 @@ TEST(HotKeys, InvalidKeyCodesAreRefusedAndRegistrationsAreListed)
 }
 
 }
+
+namespace {
+
+OSStatus CountCall(EventHandlerCallRef, EventRef, void* count)
+{
+    ++*static_cast<int*>(count);
+    return noErr;
+}
+
+}
+
+// A handler ended with its target keeps its address until its installer removes it, so removing
+// it late never takes away a handler made since.
+TEST(EventTargets, RemovingAHandlerEndedWithItsTargetSparesLaterHandlers)
+{
+    const EventTypeSpec spec { 'test', 1 };
+    for (int round = 0; round < 50; ++round) {
+        auto ended = standin::events::NewTarget();
+        EventHandlerRef stale = nullptr;
+        int staleCalls = 0;
+        ASSERT_EQ(InstallEventHandler(ended.get(), CountCall, 1, &spec, &staleCalls, &stale), noErr);
+        standin::events::RemoveAllHandlers(ended.get());
+        ended.reset();
+
+        auto live = standin::events::NewTarget();
+        EventHandlerRef current = nullptr;
+        int calls = 0;
+        ASSERT_EQ(InstallEventHandler(live.get(), CountCall, 1, &spec, &calls, &current), noErr);
+        EXPECT_EQ(RemoveEventHandler(stale), paramErr);
+        EventRef event = nullptr;
+        CreateEvent(nullptr, 'test', 1, 0, kEventAttributeNone, &event);
+        EXPECT_EQ(SendEventToEventTarget(event, live.get()), noErr);
+        ReleaseEvent(event);
+        EXPECT_EQ(calls, 1);
+        RemoveEventHandler(current);
+    }
+}
+
+namespace {
+
+struct Seen {
+    std::vector<std::string> order;
+    OSStatus dispatcherAnswer = eventNotHandledErr;
+};
+
+OSStatus SeenByDispatcher(EventHandlerCallRef, EventRef, void* seen)
+{
+    static_cast<Seen*>(seen)->order.push_back("dispatcher");
+    return static_cast<Seen*>(seen)->dispatcherAnswer;
+}
+
+OSStatus SeenByTarget(EventHandlerCallRef, EventRef, void* seen)
+{
+    static_cast<Seen*>(seen)->order.push_back("target");
+    return noErr;
+}
+
+}
+
+// Posted events pass the event dispatcher target first, also those posted for a target of their
+// own; what the dispatcher's handlers leave reaches that target.
+TEST(EventQueue, DispatcherTargetSeesEveryPostedEvent)
+{
+    const EventTypeSpec spec { 'test', 2 };
+    Seen seen;
+    EventHandlerRef dispatcher = nullptr;
+    ASSERT_EQ(InstallEventHandler(GetEventDispatcherTarget(), SeenByDispatcher, 1, &spec, &seen, &dispatcher), noErr);
+    auto own = standin::events::NewTarget();
+    EventHandlerRef target = nullptr;
+    ASSERT_EQ(InstallEventHandler(own.get(), SeenByTarget, 1, &spec, &seen, &target), noErr);
+    EventTargetRef ownTarget = own.get();
+    for (OSStatus answer : { OSStatus(eventNotHandledErr), OSStatus(noErr) }) {
+        seen.dispatcherAnswer = answer;
+        EventRef event = nullptr;
+        CreateEvent(nullptr, 'test', 2, 0, kEventAttributeNone, &event);
+        SetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, sizeof ownTarget, &ownTarget);
+        PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
+        ReleaseEvent(event);
+        standin::events::RunUntilIdle();
+    }
+    EXPECT_EQ(seen.order, (std::vector<std::string> { "dispatcher", "target", "dispatcher" }));
+    RemoveEventHandler(target);
+    RemoveEventHandler(dispatcher);
+}

@@ -35,7 +35,7 @@ struct ModifierName {
 };
 
 // The order in which modifier bits become glyphs.
-constexpr ModifierName kModifiers[] = {
+const ModifierName kModifiers[] = {
     {kCommandModifier, kCommandGlyph, 0x0100},
     {kOptionModifier, kOptionGlyph, 0x0800},
     {kControlModifier, kControlGlyph, 0x1000},

@@ -21,6 +21,15 @@ public:
         trl::auto_retained<orbimenuCmd> command;
     };
 
+    // The background program's one wheel, made on the first opening.
+    static std::unique_ptr<orbimenuWheel> sCurrentWheel;
+    // Any thread: opens the menu on the next pass of the main loop.
+    static void OpenMenuWheel(const char* menuPath);
+    // Main thread: finds the menu file and shows, re-opens or toggles the wheel.
+    static void OpenMenuWheel(const PPx::CFString& menuPath);
+    // Main thread: the wheel control in a new overlay window at the mouse, or null.
+    static orbimenuWheel* CreateWheel();
+
     orbimenuWheel();
     orbimenuWheel(const orbimenuWheel&) = delete;
     orbimenuWheel& operator=(const orbimenuWheel&) = delete;

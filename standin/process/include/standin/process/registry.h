@@ -50,6 +50,8 @@ bool IsProcessAlive(pid_t pid);
 // pid was reused by another program may still be listed: ProcessChannel::Open refuses it.
 std::vector<ProcessRecord> ListProcesses();
 std::optional<ProcessRecord> FindProcess(pid_t pid);
+// The live registered process of that name with the highest pid, if any. Throws as ListProcesses.
+std::optional<ProcessRecord> FindProcessNamed(const std::string& name);
 
 // Names the front process (ours: scripts and tests play the user switching applications).
 // Throws RuntimeDirError or std::system_error.

@@ -1,0 +1,85 @@
+#pragma once
+// Further doers: the window's paint event, the control's contextual-menu click and drag events,
+// and menu commands (the framework's command event 'Pcmd' and its menu-status event 'Pups').
+
+#include "standin/ppxui/event_doers.h"
+
+namespace PPx {
+
+inline constexpr EventClass kEventClassPPxMenuStatus = 'Pups';
+
+class WindowPaintDoer : public EventDoer {
+public:
+    WindowPaintDoer() : EventDoer(kEventClassWindow, kEventWindowPaint) { }
+
+protected:
+    virtual OSStatus DoWindowPaint(SysCarbonEvent& ioEvent) = 0;
+
+private:
+    OSStatus Invoke(SysCarbonEvent& ioEvent) override { return DoWindowPaint(ioEvent); }
+};
+
+// The control-event doers below pass the event's control (direct object).
+#define PPX_CONTROL_DOER(Name, Kind, Operation)                                                      \
+    class Name : public EventDoer {                                                                  \
+    public:                                                                                          \
+        Name() : EventDoer(kEventClassControl, Kind) { }                                             \
+                                                                                                     \
+    protected:                                                                                       \
+        virtual OSStatus Operation(SysCarbonEvent& ioEvent, ControlRef inControl) = 0;               \
+                                                                                                     \
+    private:                                                                                         \
+        OSStatus Invoke(SysCarbonEvent& ioEvent) override                                            \
+        {                                                                                            \
+            return Operation(ioEvent, ioEvent.GetParameter<ControlRef>(kEventParamDirectObject, typeControlRef)); \
+        }                                                                                            \
+    };
+
+PPX_CONTROL_DOER(ControlContextualMenuClickDoer, kEventControlContextualMenuClick, DoControlContextualMenuClick)
+PPX_CONTROL_DOER(ControlDragEnterDoer, kEventControlDragEnter, DoControlDragEnter)
+PPX_CONTROL_DOER(ControlDragWithinDoer, kEventControlDragWithin, DoControlDragWithin)
+PPX_CONTROL_DOER(ControlDragLeaveDoer, kEventControlDragLeave, DoControlDragLeave)
+PPX_CONTROL_DOER(ControlDragReceiveDoer, kEventControlDragReceive, DoControlDragReceive)
+
+#undef PPX_CONTROL_DOER
+
+// A menu command: 'Pcmd' / CommandID runs DoSpecificCommand; 'Pups' / CommandID asks for the
+// item's status, enabled unless DoSpecificCommandStatus says otherwise.
+template<UInt32 CommandID>
+class SpecificMenuCommandDoer {
+public:
+    SpecificMenuCommandDoer() = default;
+    virtual ~SpecificMenuCommandDoer() = default;
+    SpecificMenuCommandDoer(const SpecificMenuCommandDoer&) = delete;
+    SpecificMenuCommandDoer& operator=(const SpecificMenuCommandDoer&) = delete;
+
+    void Install(EventTargetRef target)
+    {
+        mHandler.Install(target, Dispatch, { { kEventClassPPxCommand, CommandID }, { kEventClassPPxMenuStatus, CommandID } },
+            this);
+    }
+    void Remove() { mHandler.Remove(); }
+    bool IsInstalled() const { return mHandler.IsInstalled(); }
+
+protected:
+    virtual OSStatus DoSpecificCommand(SysCarbonEvent& ioEvent, CommandTag<CommandID>) = 0;
+    virtual OSStatus DoSpecificCommandStatus(SysCarbonEvent&, CommandTag<CommandID>) { return noErr; }
+
+private:
+    static OSStatus Dispatch(EventHandlerCallRef callRef, EventRef event, void* data)
+    {
+        SysCarbonEvent wrapped(event, callRef);
+        auto* doer = static_cast<SpecificMenuCommandDoer*>(data);
+        try {
+            return wrapped.GetClass() == kEventClassPPxCommand ? doer->DoSpecificCommand(wrapped, CommandTag<CommandID> {})
+                                                              : doer->DoSpecificCommandStatus(wrapped, CommandTag<CommandID> {});
+        } catch (const OSError& error) {
+            return error.GetStatus();
+        } catch (...) {
+            return eventInternalErr;
+        }
+    }
+    SysEventHandler mHandler;
+};
+
+}

@@ -1,0 +1,104 @@
+#include "WheelControlFixture.h"
+
+#include <thread>
+
+namespace {
+
+using namespace wheel_test;
+
+using OpenerTest = WheelControlFixture;
+
+const std::string kUnable = "Trelvo orbimenu: unable to find ";
+
+TEST_F(OpenerTest, SameMenuTogglesAndAnotherMenuReplacesItReCentred)
+{
+    EXPECT_EQ(Open("Safari/Top"), "");
+    ASSERT_NE(Wheel(), nullptr);
+    EXPECT_TRUE(Wheel()->IsVisible());
+    EXPECT_EQ(ShownMenu(), (menus / "Safari" / "Top").string());
+    EXPECT_TRUE(CGRectEqualToRect(WindowBounds(), CGRectMake(600 - 125, 400 - 125, 250, 250)));
+    orbimenuWheel* const first = Wheel();
+
+    Wheel()->OpenSubmenu(Spot(0, 1));
+    ASSERT_EQ(Wheel()->OpenLevel(), 1);
+    Open("Safari/Top");
+    EXPECT_FALSE(Wheel()->IsVisible());
+
+    standin::toolkit::SetMouseLocation(Point { 300, 200 });
+    Open("Safari/Top");
+    EXPECT_TRUE(Wheel()->IsVisible());
+    EXPECT_EQ(Wheel()->OpenLevel(), 0); // loaded again at level 0
+    EXPECT_TRUE(CGRectEqualToRect(WindowBounds(), CGRectMake(200 - 125, 300 - 125, 250, 250)));
+
+    standin::toolkit::SetMouseLocation(Point { 500, 700 });
+    Open("Safari/Other");
+    EXPECT_TRUE(Wheel()->IsVisible());
+    EXPECT_EQ(ShownMenu(), (menus / "Safari" / "Other").string());
+    EXPECT_TRUE(CGRectEqualToRect(WindowBounds(), CGRectMake(700 - 125, 500 - 125, 250, 250)));
+    EXPECT_EQ(Wheel(), first);
+}
+
+TEST_F(OpenerTest, PerUserCopyWinsAndFullPathsOpenDirectly)
+{
+    WriteFile(UserRoot() / "Safari" / "Top", MenuXml({ "back" }));
+    Open("Safari/Top");
+    EXPECT_EQ(ShownMenu(), (UserRoot() / "Safari" / "Top").string());
+
+    const fs::path elsewhere = UserRoot() / "Mail" / "Reading";
+    WriteFile(elsewhere, MenuXml({ "reload" }));
+    EXPECT_EQ(Open(elsewhere.string()), "");
+    EXPECT_EQ(ShownMenu(), elsewhere.string());
+    EXPECT_TRUE(Wheel()->IsVisible());
+}
+
+TEST_F(OpenerTest, ApplicationWithoutDefaultsOpensEmptyAndGetsItsFolder)
+{
+    EXPECT_EQ(Open("Preview/Main"), "");
+    EXPECT_TRUE(fs::is_directory(UserRoot() / "Preview"));
+    ASSERT_NE(Wheel(), nullptr);
+    EXPECT_TRUE(Wheel()->IsVisible());
+    EXPECT_EQ(ShownMenu(), (menus / "Preview" / "Main").string());
+    for (const auto& item : Wheel()->Items())
+        EXPECT_FALSE(item.command);
+}
+
+TEST_F(OpenerTest, PathWithoutApplicationFolderWritesTheLineAndStillOpens)
+{
+    EXPECT_EQ(Lines(Open("Top")), std::vector<std::string> { kUnable + "Top" });
+    ASSERT_NE(Wheel(), nullptr);
+    EXPECT_TRUE(Wheel()->IsVisible());
+}
+
+TEST_F(OpenerTest, NamesThatAreNotOnePathComponentAreRefused)
+{
+    for (const std::string path : { "../Top", "Safari/..", "/Top", "Safari/", "", "Safari/.", "./Top" }) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Lines(Open(path)), std::vector<std::string> { kUnable + path });
+        EXPECT_EQ(Wheel(), nullptr);
+    }
+    EXPECT_FALSE(fs::exists(UserRoot()));
+    EXPECT_FALSE(fs::exists(env.home() / "Library" / "Preferences" / "Top"));
+}
+
+TEST_F(OpenerTest, RequestFromAnotherThreadOpensOnTheNextPassOfTheMainLoop)
+{
+    std::thread connection([] { orbimenuWheel::OpenMenuWheel("Safari/Top"); });
+    connection.join();
+    EXPECT_EQ(Wheel(), nullptr);
+    testing::internal::CaptureStderr();
+    standin::events::RunOnePass();
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(Wheel(), nullptr);
+    EXPECT_TRUE(Wheel()->IsVisible());
+}
+
+TEST_F(OpenerTest, WheelWithoutSkinIsNotShown)
+{
+    fs::remove_all(resources / "skins" / "default");
+    const auto lines = Lines(Open("Safari/Top"));
+    EXPECT_FALSE(lines.empty());
+    ASSERT_NE(Wheel(), nullptr);
+    EXPECT_FALSE(Wheel()->IsVisible());
+}
+
+}
