@@ -4,6 +4,7 @@
 // re-armable event-loop timer, while the user's clipboard is saved and restored and the user's
 // own input is held back. Main thread only.
 
+#include "TrelvoEventMarker.h"
 #include "standin/events.h"
 #include "standin/pasteboard.h"
 #include "standin/screen_refresh.h"
@@ -15,9 +16,6 @@ namespace trl {
 
 // The input filters let the user's own events through while this is true.
 extern bool gAllowUserEvents;
-
-// Synthetic events carry this parameter, so the filters tell them from the user's.
-inline constexpr EventParamName kTrelvoEventMarker = 'TrLe';
 
 OSStatus AppEventHandler(EventHandlerCallRef callRef, EventRef event, void* userData);
 OSStatus ToolbarEventHandler(EventHandlerCallRef callRef, EventRef event, void* userData);

@@ -236,12 +236,15 @@ OSStatus SendEventToEventTargetWithOptions(EventRef event, EventTargetRef target
     if (!event || !target)
         return paramErr;
     Dispatch dispatch { event, (options & kEventTargetSendToAllHandlers) != 0, {} };
+    // Input sent straight to a window or control and left unhandled is not routed again.
+    const bool routed = target == GetApplicationEventTarget() || target == GetEventDispatcherTarget();
     {
         std::lock_guard lock(HandlerMutex());
         TargetHandle current = target->shared_from_this();
         while (current) {
             for (auto it = current->handlers.rbegin(); it != current->handlers.rend(); ++it)
-                if ((*it)->Handles(event->eventClass, event->eventKind))
+                if ((*it)->Handles(event->eventClass, event->eventKind)
+                    && (routed || (*it)->proc != standin::events::detail::RouteStandardInput))
                     dispatch.chain.push_back(*it);
             if (options & kEventTargetDontPropagate)
                 break;

@@ -1,3 +1,4 @@
+#include "document_view.h"
 #include "model.h"
 #include "windows_model.h"
 
@@ -225,6 +226,7 @@ void SetUpWindows()
     if (w.document)
         return;
     w.document = detail::NewWindow(kDocumentWindowClass, detail::kDocumentAttributes, detail::kDocumentBounds, "Untitled-1");
+    detail::SetUpDocumentView(w.document);
     ShowWindow(w.document);
     detail::MakePanel();
     detail::RebuildOptionsBar();
@@ -235,6 +237,7 @@ void TearDownWindows()
     detail::Windows& w = TheWindows();
     detail::EndEdit();
     w.fieldKeys.clear();
+    detail::TearDownDocumentView();
     for (WindowRef* window : {&w.dialog, &w.panel, &w.bar, &w.document})
         detail::Dispose(*window);
     w.options.clear();

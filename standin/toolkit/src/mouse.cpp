@@ -1,6 +1,7 @@
 #include "internal.h"
 
 #include "standin/toolkit/held_press.h"
+#include "standin/toolkit/scroll_bar.h"
 
 #include <algorithm>
 #include <chrono>
@@ -138,6 +139,8 @@ OSStatus GetControlRegion(ControlRef control, ControlPartCode part, RgnHandle re
         else
             bounds.top = middle;
     }
+    if (control->kind.kind == kControlKindScrollBar && part == kControlIndicatorPart)
+        bounds = standin::toolkit::ScrollBarThumbBounds(control);
     RectRgn(region, &bounds);
     return noErr;
 }

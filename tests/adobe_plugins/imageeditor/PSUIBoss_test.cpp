@@ -39,9 +39,7 @@ private:
         auto* self = static_cast<EventRecorder*>(data);
         char line[160];
         const double at = std::round((standin::Clock::Now() - self->m_start) * 100) / 100;
-        Boolean marked = false;
-        const bool hasMarker = GetEventParameter(event, trl::kTrelvoEventMarker, typeBoolean, nullptr, sizeof marked,
-                                   nullptr, &marked) == noErr;
+        const bool hasMarker = trl::IsTrelvoEvent(event);
         UInt32 modifiers = 0;
         GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
         if (GetEventClass(event) == kEventClassMouse) {

@@ -1,0 +1,505 @@
+#include "Navigation.h"
+
+#include "PSUIBoss.h"
+#include "StaticValueAdjustment.h"
+#include "TrelvoEventMarker.h"
+#include "ZephrinInterface.h"
+
+#include "standin/files.h"
+#include "standin/remote_events.h"
+#include "standin/toolkit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace trl {
+
+NavigationState gNavigationState;
+
+namespace {
+
+constexpr UInt32 kDeviceLightControl = '3dsl';
+constexpr SInt32 kLightOn = 0x10001;
+constexpr SInt32 kLightOff = 0x10000;
+constexpr UInt16 kClientKind = 2;
+constexpr UInt32 kEventMask = 0x0F03;
+constexpr SInt16 kMaxDroppedMotions = 50;
+constexpr float kPanDivisor = 7200.0f;
+constexpr UInt32 kCommandKey = 256;
+constexpr UInt32 kOptionKey = 2048;
+constexpr UInt32 kOptionCommandKeys = 2304;
+constexpr UInt16 kHorizontalAxis = 0;
+constexpr UInt16 kVerticalAxis = 1;
+constexpr char kPreferenceKey[] = "zoomWithScrollWheelbool";
+
+float sScrollTick = 0;
+SInt16 sUnfocusedZoomAttempts = 0;
+
+void SetDeviceLight(SInt32 value)
+{
+    SInt32 reply = 0;
+    TrelvoControl(kDeviceLightControl, value, &reply);
+}
+
+template <typename T>
+T Parameter(EventRef event, EventParamName name, EventParamType type)
+{
+    T value {};
+    GetEventParameter(event, name, type, nullptr, sizeof value, nullptr, &value);
+    return value;
+}
+
+// A pan or zoom arriving while a redraw is awaited is dropped; after more than 50 drops the next
+// motion goes through even if no redraw was seen.
+bool DropWhileRefreshPending()
+{
+    SInt16& pending = gNavigationState.pendingRefresh;
+    if (pending <= 0)
+        return false;
+    pending = pending > kMaxDroppedMotions ? 0 : SInt16(pending + 1);
+    return true;
+}
+
+void AwaitRefresh() { gNavigationState.pendingRefresh = std::max<SInt16>(gNavigationState.pendingRefresh, 1); }
+
+Rect ContentBounds(WindowRef window)
+{
+    Rect bounds {};
+    GetWindowBounds(window, kWindowContentRgn, &bounds);
+    return bounds;
+}
+
+Point Centre(const Rect& rect) { return Point {SInt16((rect.top + rect.bottom) / 2), SInt16((rect.left + rect.right) / 2)}; }
+
+bool InsideInclusive(Point where, const Rect& rect)
+{
+    return where.h >= rect.left && where.h <= rect.right && where.v >= rect.top && where.v <= rect.bottom;
+}
+
+std::string WindowTitle(WindowRef window)
+{
+    CFStringRef title = nullptr;
+    CopyWindowTitleAsCFString(window, &title);
+    char text[300] {};
+    if (title) {
+        if (!CFStringGetCString(title, text, sizeof text, kCFStringEncodingASCII))
+            text[0] = 0;
+        CFRelease(title);
+    }
+    return text;
+}
+
+bool HasUserFocus(WindowRef window)
+{
+    WindowRef focus = GetUserFocusWindow();
+    return window == focus && ActiveNonFloatingWindow() == focus;
+}
+
+// The signed pan step: amount² / 7200 with the amount's sign.
+float PanIncrement(int amount)
+{
+    const float value = float(amount);
+    const float increment = value * value / kPanDivisor;
+    return amount < 0 ? -increment : increment;
+}
+
+int AccumulateTick(float increment)
+{
+    if ((sScrollTick < 0) != (increment < 0))
+        sScrollTick = increment;
+    else
+        sScrollTick += increment;
+    const int step = int(std::trunc(sScrollTick));
+    if (std::fabs(sScrollTick) >= 1)
+        sScrollTick = 0;
+    return step;
+}
+
+// The current mouse location, or the content's centre when the mouse is outside the content.
+Point WheelPoint(WindowRef window)
+{
+    const Rect content = ContentBounds(window);
+    Point where {};
+    GetGlobalMouse(&where);
+    if (where.h < content.left || where.h >= content.right || where.v < content.top || where.v >= content.bottom)
+        where = Centre(content);
+    return where;
+}
+
+// Wheel events from the point rightwards, then from the content's centre leftwards, until one
+// is handled.
+void ScanWheel(WindowRef window, UInt16 axis, SInt32 delta, Point where, UInt32 modifiers)
+{
+    const Rect content = ContentBounds(window);
+    for (Point p = where; p.h < content.right; ++p.h)
+        if (SimulateWheelMovedEvent(window, axis, delta, p, modifiers) == noErr)
+            return;
+    for (Point p {where.v, Centre(content).h}; p.h >= content.left; --p.h)
+        if (SimulateWheelMovedEvent(window, axis, delta, p, modifiers) == noErr)
+            return;
+}
+
+// A click one pixel above the bottom of the options bar's content, centred; none without a bar.
+void ClickIntoOptionsBar()
+{
+    PSUIBoss& boss = PSUIBoss::Instance();
+    WindowRef bar = boss.GetToolbarWindow();
+    if (!bar)
+        return;
+    const Rect content = ContentBounds(bar);
+    boss.SimulateMouseClickEvent(bar, Point {SInt16(content.bottom - 1), SInt16((content.left + content.right) / 2)}, 1);
+}
+
+EventRef NewMouseEvent(EventKind kind, Point where)
+{
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, kEventClassMouse, kind, GetCurrentEventTime(), kEventAttributeUserEvent, &event) != noErr)
+        return nullptr;
+    const EventMouseButton button = 1;
+    const HIPoint point = CGPointMake(where.h, where.v);
+    const UInt32 modifiers = 0;
+    const UInt32 one = 1;
+    SetEventParameter(event, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
+    SetEventParameter(event, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
+    SetEventParameter(event, kEventParamWindowMouseLocation, typeHIPoint, sizeof point, &point);
+    SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    SetEventParameter(event, kEventParamClickCount, typeUInt32, sizeof one, &one);
+    SetEventParameter(event, kEventParamMouseChord, typeUInt32, sizeof one, &one);
+    MarkTrelvoEvent(event);
+    return event;
+}
+
+void PostHigh(EventRef event)
+{
+    if (!event)
+        return;
+    PostEventToQueue(GetMainEventQueue(), event, kEventPriorityHigh);
+    ReleaseEvent(event);
+}
+
+void PostZoomShortcut(bool zoomIn)
+{
+    const CGCharCode character = zoomIn ? '=' : '-';
+    const CGKeyCode key = zoomIn ? 24 : 27;
+    CGPostKeyboardEvent(0, 55, true);
+    CGPostKeyboardEvent(character, key, true);
+    CGPostKeyboardEvent(character, key, false);
+    CGPostKeyboardEvent(0, 55, false);
+}
+
+std::string PreferencesPath()
+{
+    FSRef folder {};
+    UInt8 path[1024] {};
+    if (FSFindFolder(kUserDomain, kPreferencesFolderType, kCreateFolder, &folder) != noErr
+        || FSRefMakePath(&folder, path, sizeof path) != noErr)
+        return {};
+    std::string full = reinterpret_cast<const char*>(path);
+    full += "/Adobe Photoshop CS2 Settings/Adobe Photoshop CS2 Prefs.psp";
+    return full.size() < sizeof path ? full : std::string();
+}
+
+}
+
+void InitNavigation(UInt32 signature)
+{
+    gNavigationState = {};
+    gNavigationState.zoomWithScrollWheel = getZoomWithScrollWheel();
+    CGSetLocalEventsSuppressionInterval(0.1);
+    CGRegisterScreenRefreshCallback(screenRefreshCallback, nullptr);
+    installZephrinHandler();
+    qvx::InitTrelvoDevice(signature, true, kClientKind, kEventMask);
+    PSUIBoss::Instance();
+}
+
+void TerminateNavigation()
+{
+    qvx::TerminateTrelvoDevice();
+    if (gNavigationState.deviceHandler)
+        RemoveEventHandler(gNavigationState.deviceHandler);
+    gNavigationState.deviceHandler = nullptr;
+    CGUnregisterScreenRefreshCallback(screenRefreshCallback, nullptr);
+    // The blocker must not outlive navigation: a pan in progress at shutdown would leave it.
+    if (gNavigationState.mouseDownBlocker)
+        RemoveEventHandler(gNavigationState.mouseDownBlocker);
+    gNavigationState.mouseDownBlocker = nullptr;
+}
+
+void EndStaticValueAdjustment()
+{
+    gNavigationState.staticAdjustment = false;
+    SetDeviceLight(kLightOff);
+}
+
+OSStatus installZephrinHandler()
+{
+    static const EventTypeSpec kinds[] {{kEventClassZephrin, kEventZephrinButtonDown},
+        {kEventClassZephrin, kEventZephrinButtonUp}, {kEventClassZephrin, kEventZephrinScroll},
+        {kEventClassZephrin, kEventZephrinPan}, {kEventClassZephrin, kEventZephrinZoom},
+        {kEventClassZephrin, kEventZephrinProximity}};
+    return InstallEventHandler(GetApplicationEventTarget(), ZephrinHandler, std::size(kinds), kinds, nullptr,
+        &gNavigationState.deviceHandler);
+}
+
+OSStatus ZephrinHandler(EventHandlerCallRef, EventRef event, void*)
+{
+    NavigationState& state = gNavigationState;
+    switch (GetEventKind(event)) {
+    case kEventZephrinButtonDown: {
+        const SInt16 button = Parameter<SInt16>(event, kEventParamZephrinButton, typeSInt16);
+        if (button == 1) {
+            state.staticAdjustment = AdjustStaticValue();
+            SetDeviceLight(state.staticAdjustment ? kLightOn : kLightOff);
+        } else if (button == 2 && state.staticAdjustment) {
+            SetDeviceLight(kLightOff);
+            state.staticAdjustment = AdjustStaticValue();
+        }
+        break;
+    }
+    case kEventZephrinScroll:
+        if (state.staticAdjustment) {
+            // The bridge signs the amount like the step; the direction is the step's alone.
+            const SInt16 step = Parameter<SInt16>(event, kEventParamZephrinIncrement, typeSInt16);
+            const SInt32 scale = Parameter<SInt32>(event, kEventParamZephrinScroll, typeSInt32);
+            ScrollValue(step, int(std::abs(scale)));
+        }
+        break;
+    case kEventZephrinPan: {
+        const SInt16 x = Parameter<SInt16>(event, kEventParamZephrinPanX, typeSInt16);
+        const SInt16 y = Parameter<SInt16>(event, kEventParamZephrinPanY, typeSInt16);
+        if (x != 0 || y != 0)
+            installMouseDownHandler();
+        else if (state.mouseDownBlocker) {
+            RemoveEventHandler(state.mouseDownBlocker);
+            state.mouseDownBlocker = nullptr;
+        }
+        if (!DropWhileRefreshPending())
+            simulateScrollbarPan(x, y);
+        break;
+    }
+    case kEventZephrinZoom:
+        if (!DropWhileRefreshPending())
+            simulateScrollWheelZoom(Parameter<SInt16>(event, kEventParamZephrinZoom, typeSInt16));
+        break;
+    case kEventZephrinProximity:
+        if (state.staticAdjustment) {
+            if (Parameter<SInt16>(event, kEventParamZephrinHandOn, typeSInt16) != 0)
+                UpdateFeedbackUI();
+            else
+                ScrollValue(0, 1);
+        }
+        break;
+    }
+    return noErr;
+}
+
+bool getSbarControl(WindowRef window, int n, ControlRef* outControl)
+{
+    *outControl = nullptr;
+    ControlRef root = nullptr;
+    if (GetRootControl(window, &root) != noErr || !root)
+        return false;
+    int found = 0;
+    for (ControlRef child = HIViewGetFirstSubview(root); child; child = HIViewGetNextView(child)) {
+        ControlKind kind {};
+        GetControlKind(child, &kind);
+        if (kind.kind == kControlKindScrollBar && ++found == n) {
+            *outControl = child;
+            return true;
+        }
+    }
+    return false;
+}
+
+void simulateScrollbarPan(int dx, int dy)
+{
+    WindowRef window = FrontNonFloatingWindow();
+    if (!window)
+        return;
+    const bool horizontal = std::abs(dy) < std::abs(dx);
+    const int amount = horizontal ? dx : dy;
+    ControlRef bar = nullptr;
+    SInt32 minimum = 0;
+    SInt32 maximum = 2;
+    SInt32 value = 1;
+    if (getSbarControl(window, horizontal ? 1 : 2, &bar)) {
+        minimum = GetControl32BitMinimum(bar);
+        maximum = GetControl32BitMaximum(bar);
+        value = GetControl32BitValue(bar);
+    }
+    if (amount == 0 || maximum == 0)
+        return;
+    const int step = AccumulateTick(PanIncrement(amount));
+    const SInt32 newValue = std::clamp<SInt32>(value + step, minimum, maximum);
+    if (newValue == value)
+        return;
+    Point start = Centre(ContentBounds(window));
+    if (bar) {
+        RgnHandle region = NewRgn();
+        GetControlRegion(bar, kControlIndicatorPart, region);
+        Rect thumb {};
+        GetRegionBounds(region, &thumb);
+        DisposeRgn(region);
+        const Rect content = ContentBounds(window);
+        start = Point {SInt16((thumb.top + thumb.bottom) / 2 + content.top), SInt16((thumb.left + thumb.right) / 2 + content.left)};
+    }
+    Point end = start;
+    (horizontal ? end.h : end.v) += SInt16(newValue - value);
+    AwaitRefresh();
+    // Without a scroll bar there is no thumb to drag.
+    if (!bar || !SimulateMouseDragEvent(window, start, end))
+        SimulateScrollWheelPanEvent(window, start, end);
+}
+
+bool SimulateMouseDragEvent(WindowRef window, Point from, Point to)
+{
+    WindowRef fromWindow = nullptr;
+    WindowRef toWindow = nullptr;
+    FindWindow(from, &fromWindow);
+    FindWindow(to, &toWindow);
+    if (fromWindow != window || toWindow != window)
+        return false;
+    const int toolbar = PSUIBoss::Instance().GetToolbarID();
+    if (toolbar == 9 || toolbar == 27)
+        return false;
+    PostHigh(NewMouseEvent(kEventMouseDown, from));
+    if (EventRef dragged = NewMouseEvent(kEventMouseDragged, to)) {
+        const HIPoint delta = CGPointMake(to.h - from.h, to.v - from.v);
+        SetEventParameter(dragged, kEventParamMouseDelta, typeHIPoint, sizeof delta, &delta);
+        PostHigh(dragged);
+    }
+    PostHigh(NewMouseEvent(kEventMouseUp, to));
+    return true;
+}
+
+void SimulateScrollWheelPanEvent(WindowRef window, Point from, Point to)
+{
+    if (!HasUserFocus(window)) {
+        ClearKeyboardFocus(GetUserFocusWindow());
+        SetUserFocusWindow(FrontNonFloatingWindow());
+        SelectWindow(window);
+        ClickIntoOptionsBar();
+        return;
+    }
+    const bool vertical = from.h == to.h;
+    const bool grows = vertical ? to.v >= from.v : to.h >= from.h;
+    const SInt32 delta = grows ? -1 : 1;
+    UInt16 axis = vertical ? kVerticalAxis : kHorizontalAxis;
+    UInt32 modifiers = 0;
+    if (gNavigationState.zoomWithScrollWheel) {
+        axis = kVerticalAxis;
+        modifiers = vertical ? kOptionKey : kOptionCommandKeys;
+    }
+    const Point where = WheelPoint(window);
+    AwaitRefresh();
+    ScanWheel(window, axis, delta, where, modifiers);
+}
+
+void simulateScrollWheelZoom(int zoom)
+{
+    WindowRef window = FrontNonFloatingWindow();
+    if (!window)
+        return;
+    const std::string title = WindowTitle(window);
+    const bool zoomIn = zoom <= 0;
+    if (title.find('@') == std::string::npos) {
+        if (zoomIn && title.find("1600%") != std::string::npos)
+            return;
+        PostZoomShortcut(zoomIn);
+        AwaitRefresh();
+        return;
+    }
+    if (zoomIn && title.find("@ 1600") != std::string::npos)
+        return;
+    if (HasUserFocus(window)) {
+        sUnfocusedZoomAttempts = 0;
+        const Point where = WheelPoint(window);
+        AwaitRefresh();
+        ScanWheel(window, kVerticalAxis, zoomIn ? 1 : -1, where, gNavigationState.zoomWithScrollWheel ? 0 : kOptionKey);
+        return;
+    }
+    ClearKeyboardFocus(GetUserFocusWindow());
+    if (++sUnfocusedZoomAttempts >= 3) {
+        SetUserFocusWindow(FrontNonFloatingWindow());
+        SelectWindow(window);
+    }
+    ClickIntoOptionsBar();
+}
+
+OSStatus SimulateWheelMovedEvent(WindowRef window, UInt16 axis, SInt32 delta, Point where, UInt32 modifiers)
+{
+    EventRef event = nullptr;
+    OSStatus status = CreateEvent(nullptr, kEventClassMouse, kEventMouseWheelMoved, GetCurrentEventTime(),
+        kEventAttributeUserEvent, &event);
+    if (status != noErr)
+        return status;
+    SetEventParameter(event, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
+    SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    SetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, sizeof axis, &axis);
+    SetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, sizeof delta, &delta);
+    status = SendEventToEventTarget(event, GetWindowEventTarget(window));
+    ReleaseEvent(event);
+    return status;
+}
+
+void screenRefreshCallback(CGRectCount count, const CGRect* rects, void*)
+{
+    if (gNavigationState.pendingRefresh <= 0)
+        return;
+    WindowRef window = FrontNonFloatingWindow();
+    if (!window)
+        return;
+    Rect watched = ContentBounds(window);
+    ControlRef bar = nullptr;
+    if (WindowTitle(window).find('@') == std::string::npos && getSbarControl(window, 2, &bar)) {
+        Rect bounds {};
+        GetControlBounds(bar, &bounds);
+        const Rect content = watched;
+        watched = Rect {SInt16(content.top + bounds.top), SInt16(content.left + 9), SInt16(content.top + bounds.bottom - 1),
+            SInt16(content.left + bounds.left - 1)};
+    }
+    for (CGRectCount i = 0; i < count; ++i)
+        if (InsideInclusive(Point {SInt16(rects[i].origin.y), SInt16(rects[i].origin.x)}, watched)) {
+            gNavigationState.pendingRefresh = 0;
+            return;
+        }
+}
+
+OSStatus installMouseDownHandler()
+{
+    if (gNavigationState.mouseDownBlocker)
+        return noErr;
+    static const EventTypeSpec kinds[] {{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseUp}};
+    return InstallEventHandler(GetApplicationEventTarget(), mouseDownHandler, std::size(kinds), kinds, nullptr,
+        &gNavigationState.mouseDownBlocker);
+}
+
+OSStatus mouseDownHandler(EventHandlerCallRef callRef, EventRef event, void*)
+{
+    if (!IsTrelvoEvent(event))
+        return noErr;
+    return CallNextEventHandler(callRef, event);
+}
+
+bool getZoomWithScrollWheel()
+{
+    const std::string path = PreferencesPath();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::printf("getZoomWithScrollWheel open error path=%s\n", path.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t key = bytes.find(kPreferenceKey, 0, sizeof kPreferenceKey - 1);
+    const std::size_t setting = key + sizeof kPreferenceKey - 1;
+    return key != std::string::npos && setting < bytes.size() && bytes[setting] != 0;
+}
+
+}
