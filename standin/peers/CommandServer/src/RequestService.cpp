@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -89,6 +90,10 @@ void RequestService::Read(Connection& connection)
 void RequestService::Respond(Connection& connection)
 {
     m_requests.push_back(connection.request);
+    if (m_print) {
+        std::printf("request: %s\n", connection.request.c_str());
+        std::fflush(stdout);
+    }
     const Reply& reply = m_script.For(connection.request);
     const int fd = connection.fd;
     auto& loop = standin::RunLoop::Main();

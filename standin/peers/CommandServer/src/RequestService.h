@@ -20,6 +20,8 @@ public:
     RequestService& operator=(const RequestService&) = delete;
 
     const std::vector<std::string>& requests() const { return m_requests; }
+    // Each request is also written to standard output as "request: <bytes>" (for scripts).
+    void PrintRequests() { m_print = true; }
     void ClearRequests() { m_requests.clear(); }
 
 private:
@@ -34,6 +36,7 @@ private:
     unsigned long long m_watch = 0;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::vector<std::string> m_requests;
+    bool m_print = false;
 };
 
 }

@@ -1,8 +1,9 @@
 // CommandServer: stands in for an application whose plug-in serves the command protocol.
 //
-//   CommandServer --name PROCESS_NAME [--port PORT]
+//   CommandServer --name PROCESS_NAME [--port PORT] [--print-requests yes]
 //
-// Registers under PROCESS_NAME, serves the command port on 127.0.0.1 when one is given, and is
+// Registers under PROCESS_NAME, serves the command port on 127.0.0.1 when one is given (each request
+// also printed as "request: <bytes>" when asked), and is
 // scripted and read over its process socket (command_server/control.h). Prints "ready" once it serves.
 
 #include "ControlService.h"
@@ -21,7 +22,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: CommandServer --name PROCESS_NAME [--port PORT]\n");
+    std::fprintf(stderr, "usage: CommandServer --name PROCESS_NAME [--port PORT] [--print-requests yes]\n");
     return 2;
 }
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
 {
     std::string name;
     int port = 0;
+    bool printRequests = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string value = argv[i + 1];
         if (std::strcmp(argv[i], "--name") == 0) {
@@ -39,6 +41,8 @@ int main(int argc, char** argv)
             auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
             if (error != std::errc() || end != value.data() + value.size() || port <= 0 || port > 65535)
                 return Usage();
+        } else if (std::strcmp(argv[i], "--print-requests") == 0 && value == "yes") {
+            printRequests = true;
         } else {
             return Usage();
         }
@@ -56,6 +60,8 @@ int main(int argc, char** argv)
         std::unique_ptr<command_server::RequestService> service;
         if (port)
             service = std::make_unique<command_server::RequestService>(port, script);
+        if (service && printRequests)
+            service->PrintRequests();
         command_server::InstallControl(script, service.get(), [&loop] { loop.Stop(); });
         if (signals >= 0)
             loop.AddFd(signals, POLLIN, [&loop](short) { loop.Stop(); });
