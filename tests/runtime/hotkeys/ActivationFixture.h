@@ -13,6 +13,7 @@
 #include "hotkeys/HKEHotKeysCollectionHelper.h"
 #include "support/runtime_support.h"
 #include "trelvo_helper/helper_process.h"
+#include "wheel/orbimenuWheel.h"
 
 #include <standin/cocoa.h>
 #include <standin/events.h>
@@ -140,6 +141,11 @@ protected:
     void TearDown() override
     {
         stopApp();
+        // Menus asked for wait for the main loop: let the ones a connection thread may still be asking
+        // for open, so that their openers end.
+        for (int pass = 0; pass < 20; ++pass)
+            standin::events::RunOnePass(0.01);
+        orbimenuWheel::sCurrentWheel.reset();
         ot::Tracer::Enable(false);
         ot::Tracer::SetTracer(nullptr);
         standin::events::SetKeyModifiers(0);
