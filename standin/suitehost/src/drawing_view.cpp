@@ -1,0 +1,235 @@
+// The drawing application's document window: the view follows its scroll bars when a thumb press
+// is released, and the wheel scrolls or zooms over the document area.
+#include "drawing_view.h"
+
+#include "standin/events.h"
+#include "standin/suitehost/host_drawing.h"
+#include "standin/toolkit.h"
+#include "standin/toolkit/scroll_bar.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace standin::suitehost {
+
+namespace {
+
+constexpr Rect kWindowBounds {120, 100, 720, 900};
+constexpr WindowAttributes kAttributes = kWindowCloseBoxAttribute | kWindowHorizontalZoomAttribute
+    | kWindowVerticalZoomAttribute | kWindowCollapseBoxAttribute | kWindowResizableAttribute;
+constexpr UInt32 kCommandKey = 256;
+constexpr UInt32 kOptionKey = 2048;
+constexpr EventParamName kPluginMarker = 'TXmD';
+
+struct Press {
+    ControlRef bar = nullptr;
+    SInt32 startValue = 0;
+    Point start {};
+};
+
+struct DrawingView {
+    WindowRef window = nullptr;
+    ControlRef bars[2] {};
+    SInt32 position[2] {};
+    int zoomSteps = 0;
+    Press press;
+    std::vector<std::string> events;
+};
+
+DrawingView& View()
+{
+    static DrawingView view;
+    return view;
+}
+
+Rect Content()
+{
+    Rect bounds {};
+    if (View().window)
+        GetWindowBounds(View().window, kWindowContentRgn, &bounds);
+    return bounds;
+}
+
+bool Inside(Point where, const Rect& rect)
+{
+    return where.h >= rect.left && where.h < rect.right && where.v >= rect.top && where.v < rect.bottom;
+}
+
+std::string PointText(Point where) { return std::to_string(where.h) + "," + std::to_string(where.v); }
+
+std::string Marks(EventRef event)
+{
+    std::string text;
+    ControlRef control = nullptr;
+    if (GetEventParameter(event, kEventParamControlRef, typeControlRef, nullptr, sizeof control, nullptr, &control) == noErr)
+        text += " ctrl";
+    UInt32 marker = 0;
+    if (GetEventParameter(event, kPluginMarker, typeUInt32, nullptr, sizeof marker, nullptr, &marker) == noErr)
+        text += " TXmD";
+    return text;
+}
+
+ControlRef ThumbAt(Point where)
+{
+    const Rect content = Content();
+    for (ControlRef bar : View().bars) {
+        const Rect thumb = toolkit::ScrollBarThumbBounds(bar);
+        const Rect global {SInt16(thumb.top + content.top), SInt16(thumb.left + content.left),
+            SInt16(thumb.bottom + content.top), SInt16(thumb.right + content.left)};
+        if (Inside(where, global))
+            return bar;
+    }
+    return nullptr;
+}
+
+// A press carrying one of the window's scroll bars as 'ctrl' is a press on that bar's thumb.
+ControlRef PressedBar(EventRef event, Point where)
+{
+    ControlRef control = nullptr;
+    GetEventParameter(event, kEventParamControlRef, typeControlRef, nullptr, sizeof control, nullptr, &control);
+    for (ControlRef bar : View().bars)
+        if (control && control == bar)
+            return bar;
+    return ThumbAt(where);
+}
+
+void Follow(int axis)
+{
+    DrawingView& view = View();
+    const SInt32 value = GetControl32BitValue(view.bars[axis]);
+    if (value == view.position[axis])
+        return;
+    view.position[axis] = value;
+    detail::RedrawDrawingDocument();
+}
+
+OSStatus Mouse(EventHandlerCallRef, EventRef event, void*)
+{
+    DrawingView& view = View();
+    Point where {};
+    if (GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where) != noErr)
+        return eventNotHandledErr;
+    const EventKind kind = GetEventKind(event);
+    const char* name = kind == kEventMouseDown ? "down " : kind == kEventMouseUp ? "up " : "dragged ";
+    view.events.push_back(name + PointText(where) + Marks(event));
+    if (kind == kEventMouseDown) {
+        ControlRef bar = PressedBar(event, where);
+        if (!bar)
+            return eventNotHandledErr;
+        view.press = {bar, GetControl32BitValue(bar), where};
+        return noErr;
+    }
+    if (!view.press.bar)
+        return eventNotHandledErr;
+    const bool horizontal = toolkit::IsHorizontalScrollBar(view.press.bar);
+    const SInt32 pixels = horizontal ? where.h - view.press.start.h : where.v - view.press.start.v;
+    SetControl32BitValue(view.press.bar, toolkit::DraggedScrollBarValue(view.press.bar, view.press.startValue, pixels));
+    if (kind == kEventMouseUp) {
+        Follow(horizontal ? 0 : 1);
+        view.press = {};
+    }
+    return noErr;
+}
+
+OSStatus Wheel(EventHandlerCallRef, EventRef event, void*)
+{
+    DrawingView& view = View();
+    Point where {};
+    UInt32 modifiers = 0;
+    UInt16 axis = 0;
+    SInt32 delta = 0;
+    GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+    GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof axis, nullptr, &axis);
+    GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof delta, nullptr, &delta);
+    view.events.push_back("wheel " + PointText(where) + " axis " + std::to_string(axis) + " delta " + std::to_string(delta)
+        + " mods " + std::to_string(modifiers) + Marks(event));
+    if (!Inside(where, DrawingDocumentArea()) || delta == 0)
+        return eventNotHandledErr;
+    if (modifiers & kOptionKey) {
+        view.zoomSteps += delta > 0 ? 1 : -1;
+        detail::RedrawDrawingDocument();
+        return noErr;
+    }
+    const int bar = (modifiers & kCommandKey) ? 0 : 1;
+    ControlRef control = view.bars[bar];
+    SetControl32BitValue(control, std::clamp(GetControl32BitValue(control) - delta, GetControl32BitMinimum(control),
+        GetControl32BitMaximum(control)));
+    Follow(bar);
+    return noErr;
+}
+
+ControlRef NewScrollBar(WindowRef window, const HIRect& frame)
+{
+    ControlRef bar = toolkit::NewView(window, ControlKind {kControlKindSignatureApple, kControlKindScrollBar}, frame);
+    SetControl32BitMinimum(bar, 0);
+    SetControl32BitMaximum(bar, toolkit::ScrollBarThumbTravel(bar));
+    SetControl32BitValue(bar, 0);
+    return bar;
+}
+
+}
+
+namespace detail {
+
+void RedrawDrawingDocument()
+{
+    DrawingView& view = View();
+    if (!view.window)
+        return;
+    const Rect content = Content();
+    const Rect area = DrawingDocumentArea();
+    const Rect local {SInt16(area.top - content.top), SInt16(area.left - content.left), SInt16(area.bottom - content.top),
+        SInt16(area.right - content.left)};
+    InvalWindowRect(view.window, &local);
+}
+
+void TearDownDrawingWindow()
+{
+    DrawingView& view = View();
+    if (view.window)
+        DisposeWindow(view.window);
+    view = DrawingView {};
+}
+
+}
+
+void SetUpDrawingWindow()
+{
+    DrawingView& view = View();
+    if (view.window)
+        return;
+    CreateNewWindow(kDocumentWindowClass, kAttributes, &kWindowBounds, &view.window);
+    SetWindowTitleWithCFString(view.window, CFSTR("Untitled-1 @ 100% (CMYK/Preview)"));
+    const Rect content = Content();
+    const CGFloat width = content.right - content.left;
+    const CGFloat height = content.bottom - content.top;
+    const CGFloat thickness = toolkit::kScrollBarThickness;
+    view.bars[0] = NewScrollBar(view.window, CGRectMake(0, height - thickness, width - thickness, thickness));
+    view.bars[1] = NewScrollBar(view.window, CGRectMake(width - thickness, 0, thickness, height - thickness));
+    static const EventTypeSpec mouse[] {{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseDragged},
+        {kEventClassMouse, kEventMouseUp}};
+    InstallEventHandler(GetWindowEventTarget(view.window), Mouse, std::size(mouse), mouse, nullptr, nullptr);
+    static const EventTypeSpec wheel {kEventClassMouse, kEventMouseWheelMoved};
+    InstallEventHandler(GetWindowEventTarget(view.window), Wheel, 1, &wheel, nullptr, nullptr);
+    ShowWindow(view.window);
+    SelectWindow(view.window);
+}
+
+WindowRef DrawingWindow() { return View().window; }
+ControlRef DrawingScrollBar(int n) { return n == 1 || n == 2 ? View().bars[n - 1] : nullptr; }
+
+Rect DrawingDocumentArea()
+{
+    Rect area = Content();
+    area.right = SInt16(area.right - toolkit::kScrollBarThickness);
+    area.bottom = SInt16(area.bottom - toolkit::kScrollBarThickness);
+    return area;
+}
+
+SInt32 DrawingViewPosition(int n) { return n == 1 || n == 2 ? View().position[n - 1] : 0; }
+int DrawingZoomSteps() { return View().zoomSteps; }
+const std::vector<std::string>& DrawingEvents() { return View().events; }
+void ClearDrawingEvents() { View().events.clear(); }
+
+}
