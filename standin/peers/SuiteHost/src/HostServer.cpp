@@ -1,5 +1,6 @@
 #include "HostServer.h"
 
+#include "DrawingState.h"
 #include "HostWire.h"
 #include "WindowsState.h"
 #include "standin/ax.h"
@@ -126,6 +127,8 @@ std::string HostServer::State() const
         out << "press." << i << "=" << press.path << "|" << (press.run ? "run" : "refused") << "\n";
     }
     out << WindowsState();
+    if (m_profile.model == host::HostModel::drawing)
+        out << DrawingState();
     return out.str();
 }
 
@@ -207,6 +210,8 @@ std::string HostServer::Run(const std::string& line)
         m_quit();
     else if (auto answer = RunWindowsCommand(verb, rest))
         return *answer;
+    else if (auto drawn = m_profile.model == host::HostModel::drawing ? RunDrawingCommand(verb, rest) : std::nullopt)
+        return *drawn;
     else
         return "error unknown command " + verb;
     return "ok";
