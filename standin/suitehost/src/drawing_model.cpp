@@ -48,9 +48,17 @@ struct DrawingModel {
     int redraws = 0;
 };
 
+DrawingModel MakeModel()
+{
+    DrawingModel model;
+    for (const std::string& name : kToolNames)
+        model.tools.push_back(std::make_unique<AIToolOpaque>(AIToolOpaque {name}));
+    return model;
+}
+
 DrawingModel& Drawing()
 {
-    static DrawingModel model;
+    static DrawingModel model = MakeModel();
     return model;
 }
 
@@ -300,9 +308,6 @@ void ResetDrawingModel()
     model.contexts.clear();
     model.redraws = 0;
     model.caller = nullptr;
-    if (model.tools.empty())
-        for (const std::string& name : kToolNames)
-            model.tools.push_back(std::make_unique<AIToolOpaque>(AIToolOpaque {name}));
     detail::TearDownDrawingWindow();
 }
 
