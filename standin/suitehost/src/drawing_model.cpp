@@ -5,6 +5,7 @@
 #include "standin/suitehost/host_drawing.h"
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -46,6 +47,7 @@ struct DrawingModel {
     PluginCaller caller;
     std::vector<std::unique_ptr<AIAppContextOpaque>> contexts;
     int redraws = 0;
+    std::uint64_t lastTransform = 0;
 };
 
 DrawingModel MakeModel()
@@ -192,8 +194,12 @@ AIErr TransformArt(AIArtHandle art, const AIRealMatrix* matrix, AIReal, std::int
     ArtState* state = Find(art);
     if (!state || !matrix)
         return kBadArtError;
-    if (flags & kTransformObjects)
+    if (flags & kTransformObjects) {
         state->bounds = Transformed(state->bounds, *matrix);
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        Drawing().lastTransform = std::uint64_t(now.tv_sec) * 1000000000u + std::uint64_t(now.tv_nsec);
+    }
     return kSPNoError;
 }
 
@@ -344,6 +350,7 @@ void SetFullySelected(int index, bool fully)
 }
 
 int OutstandingMemoryBlocks() { return int(Drawing().blocks.size()); }
+std::uint64_t LastTransformTime() { return Drawing().lastTransform; }
 int RedrawCount() { return Drawing().redraws; }
 
 const std::vector<NotifierRegistration>& NotifierRegistrations() { return Drawing().notifiers; }

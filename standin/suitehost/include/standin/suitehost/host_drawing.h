@@ -7,6 +7,7 @@
 #include "standin/suitehost/drawing_suites.h"
 #include "standin/toolkit/types.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ void SelectArt(const std::vector<int>& indices, bool partly = false);
 void SetFullySelected(int index, bool fully);
 // Memory blocks handed out and not yet disposed.
 int OutstandingMemoryBlocks();
+// When the host last transformed an object (CLOCK_MONOTONIC, nanoseconds); 0 before any.
+std::uint64_t LastTransformTime();
 int RedrawCount();
 
 // --- Notifiers ---
