@@ -1,4 +1,4 @@
-// MediaPlayer: stands in for the media player the script runner drives. It registers as "iTunes",
+// MediaPlayer: stands in for the media player the volume scripts drive. It registers as "iTunes",
 // keeps the sound volume (0...100, initially 50 or the --volume given) and serves volume frames
 // on its process socket (media_player/control.h). Prints "ready" once it serves; SIGTERM or
 // SIGINT end it.
