@@ -15,7 +15,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
 
 int main(int argc, char** argv)
 {
@@ -35,11 +34,7 @@ int main(int argc, char** argv)
     try {
         auto registration = standin::RegisterProcess(media_player::kProcessName, 'MPly', "org.trelvo.standin.MediaPlayer");
         media_player::VolumeService service(volume);
-        if (signals >= 0)
-            loop.AddFd(signals, POLLIN, [&loop](short) { loop.Stop(); });
-        std::printf("ready\n");
-        std::fflush(stdout);
-        loop.Run();
+        standin::RunUntilTerminated(loop, signals);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "MediaPlayer: %s\n", error.what());
         return 1;
