@@ -20,12 +20,14 @@ int TellEveryProcess(const Frame& frame)
     return told;
 }
 
+// Through the dispatcher target, as events from the system arrive: its handlers see them first, then
+// the application target's.
 void SendToApplication(EventClass eventClass, EventKind kind)
 {
     EventRef event = nullptr;
     if (CreateEvent(nullptr, eventClass, kind, GetCurrentEventTime(), kEventAttributeNone, &event) != noErr)
         return;
-    SendEventToEventTarget(event, GetApplicationEventTarget());
+    SendEventToEventTarget(event, GetEventDispatcherTarget());
     ReleaseEvent(event);
 }
 

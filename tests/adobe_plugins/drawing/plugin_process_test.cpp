@@ -2,6 +2,7 @@
 // its entry, its command server and the device reaching the host's view and art.
 
 #include "standin/cf.h"
+#include "standin/toolkit/switches.h"
 #include "suitehost/host_process.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
@@ -112,6 +113,35 @@ protected:
         return seen;
     }
 
+    // Waits until the window whose state line begins with `title` shows `shown`; "visible",
+    // "hidden" or "" (no such window) as last read.
+    std::string WaitForWindow(const std::string& title, const std::string& shown)
+    {
+        std::string seen;
+        for (int i = 0; i < 200; ++i) {
+            seen.clear();
+            for (const auto& [key, value] : host->State())
+                if (key.rfind("window.", 0) == 0 && key.find(".control.") == std::string::npos && value.rfind(title, 0) == 0)
+                    seen = value.find("|visible|") != std::string::npos ? "visible" : "hidden";
+            if ("|" + seen + "|" == shown)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return seen;
+    }
+    std::string WaitForLights(const std::string& wanted)
+    {
+        std::string seen;
+        for (int i = 0; i < 200; ++i) {
+            const std::string state = helper->Control({"state"});
+            seen = state.rfind("lights=on", 0) == 0 ? "on" : state.rfind("lights=off", 0) == 0 ? "off" : state;
+            if (seen == wanted)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return seen;
+    }
+
     trelvo::test::TempEnvironment env;
     std::unique_ptr<HelperProcess> helper = std::make_unique<HelperProcess>();
     std::unique_ptr<HostProcess> host;
@@ -175,6 +205,11 @@ TEST_F(DrawingPlugInProcess, ThePortPreferenceMovesTheServer)
 TEST_F(DrawingPlugInProcess, TheDevicePansZoomsAndMovesTheSelectedObject)
 {
     Start();
+    // The splash on this first start (320 × 180 at 150, 150); "BannerShown" keeps it away next time.
+    bool splash = false;
+    for (const auto& [key, value] : host->State())
+        splash = splash || (key.rfind("window.", 0) == 0 && value.find("|visible|150 150 470 330|") != std::string::npos);
+    EXPECT_TRUE(splash);
     EXPECT_EQ(host->Command("add-art 100 300 200 250"), "ok 0");
     EXPECT_EQ(host->Command("select-art 0"), "ok");
     EXPECT_EQ(host->State()["notifier.call.0"], "selectionNotifier AI Art Selection Changed Notifier 0");
@@ -195,6 +230,16 @@ TEST_F(DrawingPlugInProcess, TheDevicePansZoomsAndMovesTheSelectedObject)
     Inject({"2", "0", "0", "0", "0", "0"});
     Inject({"10", "1", "0", "0", "0", "0"});
     EXPECT_EQ(WaitFor("art.0", "101 300 201 250|1|selected|fully"), "101 300 201 250|1|selected|fully");
+    EXPECT_EQ(WaitForWindow("ilplugin|", "|visible|"), "visible");
+    EXPECT_EQ(WaitForLights("on"), "on");
+
+    // Another application comes to the front and goes again: the window and the light follow.
+    ASSERT_GE(standin::toolkit::MakeFrontProcess(getpid()), 1);
+    EXPECT_EQ(WaitForWindow("ilplugin|", "|hidden|"), "hidden");
+    EXPECT_EQ(WaitForLights("off"), "off");
+    ASSERT_GE(standin::toolkit::MakeFrontProcess(host->pid()), 1);
+    EXPECT_EQ(WaitForWindow("ilplugin|", "|visible|"), "visible");
+    EXPECT_EQ(WaitForLights("on"), "on");
     EXPECT_EQ(host->Quit(), 0);
 }
 
