@@ -15,16 +15,14 @@
 #include "standin/suitehost/host_drawing.h"
 #include "suitehost/drawing_testing.h"
 #include "testsupport/temp_environment.h"
+#include "trelvo_helper/control_injector.h"
 #include "trelvo_helper/helper_process.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <condition_variable>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -99,56 +97,6 @@ Host* StartHost()
     return made;
 }
 
-// Sends the helper one ring-step record per Inject, in order, from its own thread.
-class Injector {
-public:
-    explicit Injector(Host& host) : m_thread([this, &host] { Run(host); }) { }
-    ~Injector()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
-        m_changed.notify_one();
-        m_thread.join();
-    }
-    Injector(const Injector&) = delete;
-    Injector& operator=(const Injector&) = delete;
-
-    void Inject()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            ++m_pending;
-        }
-        m_changed.notify_one();
-    }
-
-private:
-    void Run(Host& host)
-    {
-        for (;;) {
-            {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_pending > 0 || m_quit; });
-                if (m_quit)
-                    return;
-                --m_pending;
-            }
-            try {
-                host.helper.Control({"record", "10", "1", "0", "0", "0", "0", host.client});
-            } catch (...) {
-                // The main thread sees nothing arrive and reports it.
-            }
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_pending = 0;
-    bool m_quit = false;
-    std::thread m_thread;
-};
 
 double g_bridge_median_us = 0;
 
@@ -163,7 +111,7 @@ void BM_RingStepToZphrEvent(benchmark::State& state)
     if (trl::vc.InValueAdjustment())
         trl::AdjustStaticValue();
     std::vector<double> times_us;
-    Injector injector(*host);
+    trelvo_helper::testing::ControlInjector injector(host->helper, {"record", "10", "1", "0", "0", "0", "0", host->client});
     for (auto _ : state) {
         g_arrived = false;
         injector.Inject();
@@ -197,7 +145,7 @@ void BM_RingStepToObjectMoved(benchmark::State& state)
     }
     std::vector<double> times_us;
     std::vector<double> handler_us;
-    Injector injector(*host);
+    trelvo_helper::testing::ControlInjector injector(host->helper, {"record", "10", "1", "0", "0", "0", "0", host->client});
     for (auto _ : state) {
         state.PauseTiming();
         // The previous step's redraw is awaited before the next step applies.

@@ -243,6 +243,44 @@ void PostHigh(EventRef event)
     ReleaseEvent(event);
 }
 
+// The centre of the scroll bar's thumb, in global coordinates.
+Point ThumbCentre(WindowRef window, ControlRef bar)
+{
+    RgnHandle region = NewRgn();
+    GetControlRegion(bar, kControlIndicatorPart, region);
+    Rect thumb {};
+    GetRegionBounds(region, &thumb);
+    DisposeRgn(region);
+    const Rect content = ContentBounds(window);
+    return Point {SInt16((thumb.top + thumb.bottom) / 2 + content.top), SInt16((thumb.left + thumb.right) / 2 + content.left)};
+}
+
+bool BothInWindow(WindowRef window, Point from, Point to)
+{
+    WindowRef fromWindow = nullptr;
+    WindowRef toWindow = nullptr;
+    FindWindow(from, &fromWindow);
+    FindWindow(to, &toWindow);
+    return fromWindow == window && toWindow == window;
+}
+
+// Mouse down, dragged and up, marked, at high priority; each carries the scroll bar as 'ctrl' when given.
+void PostDrag(Point from, Point to, ControlRef scrollBar)
+{
+    auto withBar = [scrollBar](EventRef event) {
+        if (event && scrollBar)
+            SetEventParameter(event, kEventParamControlRef, typeControlRef, sizeof scrollBar, &scrollBar);
+        return event;
+    };
+    PostHigh(withBar(NewMouseEvent(kEventMouseDown, from)));
+    if (EventRef dragged = withBar(NewMouseEvent(kEventMouseDragged, to))) {
+        const HIPoint delta = CGPointMake(to.h - from.h, to.v - from.v);
+        SetEventParameter(dragged, kEventParamMouseDelta, typeHIPoint, sizeof delta, &delta);
+        PostHigh(dragged);
+    }
+    PostHigh(withBar(NewMouseEvent(kEventMouseUp, to)));
+}
+
 #if !TRELVO_NAVIGATION_DRAWING
 void PostZoomShortcut(bool zoomIn)
 {
@@ -413,13 +451,7 @@ void simulateScrollbarPan(int dx, int dy)
         return;
     // The host follows the bar when its thumb is pressed and released: the value first, then the press.
     SetControl32BitValue(bar, newValue);
-    RgnHandle region = NewRgn();
-    GetControlRegion(bar, kControlIndicatorPart, region);
-    Rect thumb {};
-    GetRegionBounds(region, &thumb);
-    DisposeRgn(region);
-    const Rect content = ContentBounds(window);
-    const Point centre {SInt16((thumb.top + thumb.bottom) / 2 + content.top), SInt16((thumb.left + thumb.right) / 2 + content.left)};
+    const Point centre = ThumbCentre(window, bar);
     AwaitRefresh();
     if (SimulateMouseDragEvent(window, centre, centre, bar))
         return;
@@ -430,24 +462,9 @@ void simulateScrollbarPan(int dx, int dy)
 
 bool SimulateMouseDragEvent(WindowRef window, Point from, Point to, ControlRef scrollBar)
 {
-    WindowRef fromWindow = nullptr;
-    WindowRef toWindow = nullptr;
-    FindWindow(from, &fromWindow);
-    FindWindow(to, &toWindow);
-    if (fromWindow != window || toWindow != window)
+    if (!BothInWindow(window, from, to))
         return false;
-    auto withBar = [scrollBar](EventRef event) {
-        if (event && scrollBar)
-            SetEventParameter(event, kEventParamControlRef, typeControlRef, sizeof scrollBar, &scrollBar);
-        return event;
-    };
-    PostHigh(withBar(NewMouseEvent(kEventMouseDown, from)));
-    if (EventRef dragged = withBar(NewMouseEvent(kEventMouseDragged, to))) {
-        const HIPoint delta = CGPointMake(to.h - from.h, to.v - from.v);
-        SetEventParameter(dragged, kEventParamMouseDelta, typeHIPoint, sizeof delta, &delta);
-        PostHigh(dragged);
-    }
-    PostHigh(withBar(NewMouseEvent(kEventMouseUp, to)));
+    PostDrag(from, to, scrollBar);
     return true;
 }
 
@@ -500,15 +517,8 @@ void simulateScrollbarPan(int dx, int dy)
     if (newValue == value)
         return;
     Point start = Centre(ContentBounds(window));
-    if (bar) {
-        RgnHandle region = NewRgn();
-        GetControlRegion(bar, kControlIndicatorPart, region);
-        Rect thumb {};
-        GetRegionBounds(region, &thumb);
-        DisposeRgn(region);
-        const Rect content = ContentBounds(window);
-        start = Point {SInt16((thumb.top + thumb.bottom) / 2 + content.top), SInt16((thumb.left + thumb.right) / 2 + content.left)};
-    }
+    if (bar)
+        start = ThumbCentre(window, bar);
     Point end = start;
     (horizontal ? end.h : end.v) += SInt16(newValue - value);
     AwaitRefresh();
@@ -519,22 +529,12 @@ void simulateScrollbarPan(int dx, int dy)
 
 bool SimulateMouseDragEvent(WindowRef window, Point from, Point to)
 {
-    WindowRef fromWindow = nullptr;
-    WindowRef toWindow = nullptr;
-    FindWindow(from, &fromWindow);
-    FindWindow(to, &toWindow);
-    if (fromWindow != window || toWindow != window)
+    if (!BothInWindow(window, from, to))
         return false;
     const int toolbar = PSUIBoss::Instance().GetToolbarID();
     if (toolbar == 9 || toolbar == 27)
         return false;
-    PostHigh(NewMouseEvent(kEventMouseDown, from));
-    if (EventRef dragged = NewMouseEvent(kEventMouseDragged, to)) {
-        const HIPoint delta = CGPointMake(to.h - from.h, to.v - from.v);
-        SetEventParameter(dragged, kEventParamMouseDelta, typeHIPoint, sizeof delta, &delta);
-        PostHigh(dragged);
-    }
-    PostHigh(NewMouseEvent(kEventMouseUp, to));
+    PostDrag(from, to, nullptr);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "document_view.h"
+#include "scroll_bars.h"
 #include "windows_model.h"
 
 #include "standin/events.h"
@@ -127,21 +128,6 @@ bool Inside(Point where, const Rect& rect)
     return where.h >= rect.left && where.h < rect.right && where.v >= rect.top && where.v < rect.bottom;
 }
 
-ControlRef ThumbAt(Point where)
-{
-    const Rect content = ContentBounds();
-    for (ControlRef bar : View().bars) {
-        if (!bar)
-            continue;
-        Rect thumb = toolkit::ScrollBarThumbBounds(bar);
-        const Rect global {SInt16(thumb.top + content.top), SInt16(thumb.left + content.left),
-            SInt16(thumb.bottom + content.top), SInt16(thumb.right + content.left)};
-        if (Inside(where, global))
-            return bar;
-    }
-    return nullptr;
-}
-
 OSStatus DocumentMouse(EventHandlerCallRef, EventRef event, void*)
 {
     DocumentView& view = View();
@@ -152,7 +138,7 @@ OSStatus DocumentMouse(EventHandlerCallRef, EventRef event, void*)
     const char* name = kind == kEventMouseDown ? "down " : kind == kEventMouseUp ? "up " : "dragged ";
     view.events.push_back(name + PointText(where) + (Marked(event) ? " TrLe" : ""));
     if (kind == kEventMouseDown) {
-        ControlRef bar = ThumbAt(where);
+        ControlRef bar = detail::ThumbAt(view.window, view.bars, where);
         if (!bar)
             return eventNotHandledErr;
         view.drag = {bar, GetControl32BitValue(bar), where};
@@ -222,15 +208,6 @@ OSStatus ZoomKeys(EventHandlerCallRef, EventRef event, void*)
     return noErr;
 }
 
-ControlRef NewScrollBar(WindowRef window, const HIRect& frame)
-{
-    ControlRef bar = toolkit::NewView(window, ControlKind {kControlKindSignatureApple, kControlKindScrollBar}, frame);
-    SetControl32BitMinimum(bar, 0);
-    SetControl32BitMaximum(bar, toolkit::ScrollBarThumbTravel(bar));
-    SetControl32BitValue(bar, 0);
-    return bar;
-}
-
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
     const std::string temporary = path + ".tmp";
@@ -256,12 +233,7 @@ void SetUpDocumentView(WindowRef document)
     view.withAt = true;
     view.drag = {};
     view.events.clear();
-    const Rect content = ContentBounds();
-    const CGFloat width = content.right - content.left;
-    const CGFloat height = content.bottom - content.top;
-    const CGFloat thickness = toolkit::kScrollBarThickness;
-    view.bars[0] = NewScrollBar(document, CGRectMake(0, height - thickness, width - thickness, thickness));
-    view.bars[1] = NewScrollBar(document, CGRectMake(width - thickness, 0, thickness, height - thickness));
+    detail::AddDocumentScrollBars(document, view.bars);
     static const EventTypeSpec mouse[] {{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseDragged},
         {kEventClassMouse, kEventMouseUp}};
     InstallEventHandler(GetWindowEventTarget(document), DocumentMouse, std::size(mouse), mouse, nullptr, nullptr);

@@ -1,6 +1,7 @@
 // The drawing application's document window: the view follows its scroll bars when a thumb press
 // is released, and the wheel scrolls or zooms over the document area.
 #include "drawing_view.h"
+#include "scroll_bars.h"
 
 #include "standin/events.h"
 #include "standin/suitehost/host_drawing.h"
@@ -69,19 +70,6 @@ std::string Marks(EventRef event)
     return text;
 }
 
-ControlRef ThumbAt(Point where)
-{
-    const Rect content = Content();
-    for (ControlRef bar : View().bars) {
-        const Rect thumb = toolkit::ScrollBarThumbBounds(bar);
-        const Rect global {SInt16(thumb.top + content.top), SInt16(thumb.left + content.left),
-            SInt16(thumb.bottom + content.top), SInt16(thumb.right + content.left)};
-        if (Inside(where, global))
-            return bar;
-    }
-    return nullptr;
-}
-
 // A press carrying one of the window's scroll bars as 'ctrl' is a press on that bar's thumb.
 ControlRef PressedBar(EventRef event, Point where)
 {
@@ -90,7 +78,7 @@ ControlRef PressedBar(EventRef event, Point where)
     for (ControlRef bar : View().bars)
         if (control && control == bar)
             return bar;
-    return ThumbAt(where);
+    return detail::ThumbAt(View().window, View().bars, where);
 }
 
 void Follow(int axis)
@@ -159,15 +147,6 @@ OSStatus Wheel(EventHandlerCallRef, EventRef event, void*)
     return noErr;
 }
 
-ControlRef NewScrollBar(WindowRef window, const HIRect& frame)
-{
-    ControlRef bar = toolkit::NewView(window, ControlKind {kControlKindSignatureApple, kControlKindScrollBar}, frame);
-    SetControl32BitMinimum(bar, 0);
-    SetControl32BitMaximum(bar, toolkit::ScrollBarThumbTravel(bar));
-    SetControl32BitValue(bar, 0);
-    return bar;
-}
-
 }
 
 namespace detail {
@@ -201,12 +180,7 @@ void SetUpDrawingWindow()
         return;
     CreateNewWindow(kDocumentWindowClass, kAttributes, &kWindowBounds, &view.window);
     SetWindowTitleWithCFString(view.window, CFSTR("Untitled-1 @ 100% (CMYK/Preview)"));
-    const Rect content = Content();
-    const CGFloat width = content.right - content.left;
-    const CGFloat height = content.bottom - content.top;
-    const CGFloat thickness = toolkit::kScrollBarThickness;
-    view.bars[0] = NewScrollBar(view.window, CGRectMake(0, height - thickness, width - thickness, thickness));
-    view.bars[1] = NewScrollBar(view.window, CGRectMake(width - thickness, 0, thickness, height - thickness));
+    detail::AddDocumentScrollBars(view.window, view.bars);
     static const EventTypeSpec mouse[] {{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseDragged},
         {kEventClassMouse, kEventMouseUp}};
     InstallEventHandler(GetWindowEventTarget(view.window), Mouse, std::size(mouse), mouse, nullptr, nullptr);
