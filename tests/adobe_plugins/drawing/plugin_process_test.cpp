@@ -187,6 +187,7 @@ TEST_F(DrawingPlugInProcess, TheEntryStartsServesAndShutsDownInOrder)
     EXPECT_EQ(host->Quit(), 0);
     EXPECT_EQ(host->output().back(), "entry Trelvo IL 1.2.0.aip|SP Interface|Shutdown|0");
     EXPECT_EQ(Request(5541, "Tool=Adobe Pen Tool"), "");
+    EXPECT_TRUE(helper->Clients().empty()); // navigation ended: the device client is gone
 }
 
 TEST_F(DrawingPlugInProcess, ThePortPreferenceMovesTheServer)
