@@ -17,6 +17,7 @@
 #include "standin/pasteboard.h"
 #include "standin/suitehost/host_windows.h"
 #include "standin/toolkit.h"
+#include "standin/toolkit/switches.h"
 #include "suitehost/testing.h"
 #include "testsupport/temp_environment.h"
 
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -104,12 +106,13 @@ protected:
         Post(kEventZephrinScroll, {{kEventParamZephrinIncrement, increment}}, increment * amount);
     }
     static void HandLeaves() { Post(kEventZephrinProximity, {{kEventParamZephrinHandOn, 0}}); }
-    static void PostApplication(EventKind kind)
+    // This process leaves the front or becomes it again.
+    static void Front(bool front)
     {
-        EventRef event = nullptr;
-        CreateEvent(nullptr, kEventClassApplication, kind, 0, kEventAttributeNone, &event);
-        PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
-        ReleaseEvent(event);
+        if (front)
+            standin::toolkit::FrontApplicationSwitched(1, getpid());
+        else
+            standin::toolkit::FrontApplicationSwitched(getpid(), 1);
         standin::events::RunUntilIdle();
     }
     // Button 1 and the reads of the active option run out: the window's first drawing chooses
@@ -336,13 +339,13 @@ TEST_F(ValueAdjustment, ButtonOneButtonTwoOrTheCloseBoxSwitchOffAndWriteAPending
 
 TEST_F(ValueAdjustment, TheWindowFollowsTheHostsActivationWhileOn)
 {
-    PostApplication(kEventAppDeactivated);
-    PostApplication(kEventAppActivated);
+    Front(false);
+    Front(true);
     EXPECT_FALSE(Window().IsShown()) << "off: activation shows nothing";
     SwitchOn();
-    PostApplication(kEventAppDeactivated);
+    Front(false);
     EXPECT_FALSE(Window().IsShown());
-    PostApplication(kEventAppActivated);
+    Front(true);
     EXPECT_TRUE(Window().IsShown());
     EXPECT_EQ(Window().GetDisplayState(true), Hudlet::kZephrinNav);
 }

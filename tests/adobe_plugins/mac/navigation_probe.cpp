@@ -18,6 +18,7 @@
 #include "standin/suitehost/host_document.h"
 #include "standin/suitehost/host_windows.h"
 #include "standin/toolkit.h"
+#include "standin/toolkit/remote.h"
 #include "suitehost/testing.h"
 
 #include <cmath>
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
         gSnapshots = argv[1];
     auto registration = standin::RegisterProcess("Adobe Photoshop CS2", '8BIM', "");
     suitehost::testing::InProcessImageEditor editor;
+    standin::toolkit::ServeOverProcessSocket();
     standin::Clock::UseVirtual(false);
     sSPBasic = editor.Message().basic;
     host::UserSelectsTool("paintbrushTool");

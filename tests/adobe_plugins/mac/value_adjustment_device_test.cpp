@@ -3,6 +3,8 @@
 
 #include "device_probe.h"
 
+#include "standin/toolkit/switches.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,15 @@ TEST_F(ValueAdjustmentDevice, ButtonOneLightsTheDeviceAndRingStepsChangeTheBrush
     Inject({"10", "2", "0", "0", "0", "0"});
     EXPECT_TRUE(AwaitLine("diameter 12"));
     EXPECT_NE(std::find(seen.begin(), seen.end(), "window shown 12 1 2500 1"), seen.end());
+
+    // Another process made front and the image editor again: light and window follow.
+    standin::toolkit::MakeFrontProcess(probe->pid());
+    ASSERT_GT(standin::toolkit::MakeFrontProcess(helper->pid()), 0);
+    EXPECT_TRUE(AwaitLine("window hidden 12 1 2500 1"));
+    EXPECT_EQ(Lights(), "lights=off");
+    standin::toolkit::MakeFrontProcess(probe->pid());
+    EXPECT_TRUE(AwaitLine("window shown 12 1 2500 1"));
+    EXPECT_EQ(Lights(), "lights=on");
 
     // Button 2 ends it.
     Inject({"5", "1", "0", "0", "0", "0"});
