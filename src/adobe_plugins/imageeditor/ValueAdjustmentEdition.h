@@ -9,12 +9,12 @@ inline constexpr const char* kPreferenceDomain = "com.karvesta.trelvo.pseplugin"
 inline constexpr const char* kPluginFolder = "Plug-Ins/Trelvo/Trelvo PSE 1.2.0.plugin/";
 inline constexpr const char* kSplashImage = "PSESplash";
 // The hand leaving the device writes a pending value at once.
-inline constexpr double kLeaveWriteDelay = 0;
+inline constexpr bool kWriteWhenHandLeaves = true;
 #else
 inline constexpr const char* kPreferenceDomain = "com.karvesta.trelvo.psplugin";
 inline constexpr const char* kPluginFolder = "Plug-Ins/Trelvo/Trelvo PS 1.2.0.plugin/";
 inline constexpr const char* kSplashImage = "PSSplash";
-inline constexpr double kLeaveWriteDelay = 1.0;
+inline constexpr bool kWriteWhenHandLeaves = false;
 #endif
 
 // Both editions look for the image editor's application when they must find their own folder.
