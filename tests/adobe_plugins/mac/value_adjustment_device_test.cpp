@@ -46,7 +46,14 @@ TEST_F(ValueAdjustmentDevice, ButtonOneLightsTheDeviceAndRingStepsChangeTheBrush
     EXPECT_TRUE(AwaitLine("window shown 12 1 2500 1"));
     EXPECT_EQ(Lights(), "lights=on");
 
-    // Button 2 ends it.
+    // Button 1 again ends it, and so does button 2.
+    Inject({"2", "1", "0", "0", "0", "0"});
+    EXPECT_TRUE(AwaitLine("window hidden 12 1 2500 1"));
+    EXPECT_EQ(Lights(), "lights=off");
+    Inject({"2", "1", "0", "0", "0", "0"});
+    EXPECT_TRUE(AwaitLine("window shown 12 1 2500 1"));
+    EXPECT_TRUE(AwaitLine("reading off"));
+    EXPECT_EQ(Lights(), "lights=on");
     Inject({"5", "1", "0", "0", "0", "0"});
     EXPECT_TRUE(AwaitLine("window hidden 12 1 2500 1"));
     EXPECT_EQ(Lights(), "lights=off");
