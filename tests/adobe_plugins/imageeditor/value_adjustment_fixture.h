@@ -10,6 +10,7 @@
 #include "PSUIBoss.h"
 #include "ToolbarActivation.h"
 #include "ZephrinInterface.h"
+#include "device_events.h"
 
 #include "standin/events.h"
 #include "standin/pasteboard.h"
@@ -75,14 +76,7 @@ protected:
     }
     static void Post(EventKind kind, std::initializer_list<std::pair<EventParamName, SInt16>> shorts, SInt32 scale = 0)
     {
-        EventRef event = nullptr;
-        CreateEvent(nullptr, kEventClassZephrin, kind, 0, kEventAttributeUserEvent, &event);
-        for (const auto& [name, value] : shorts)
-            SetEventParameter(event, name, typeSInt16, sizeof value, &value);
-        if (kind == kEventZephrinScroll)
-            SetEventParameter(event, kEventParamZephrinScroll, typeSInt32, sizeof scale, &scale);
-        PostEventToQueue(GetMainEventQueue(), event, kEventPriorityHigh);
-        ReleaseEvent(event);
+        PostDeviceEvent(kind, shorts, scale);
         standin::events::RunUntilIdle();
     }
     static void Button(SInt16 button) { Post(kEventZephrinButtonDown, {{kEventParamZephrinButton, button}}); }
