@@ -8,6 +8,7 @@
 // sent the record would count as delivery.
 
 #include "ZephrinInterface.h"
+#include "testsupport/bench_timing.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
 
@@ -29,20 +30,8 @@ namespace {
 
 constexpr std::size_t kRecordSize = 48;
 
-UInt64 MonotonicNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return UInt64(now.tv_sec) * 1000000000u + UInt64(now.tv_nsec);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using trelvo::test::MonotonicNanoseconds;
+using trelvo::test::Median;
 
 double g_raw_median_us = 0;
 
