@@ -198,7 +198,13 @@ TEST_F(DocumentViewTest, GetOnTheTargetBrushAnswersItsProperties)
 
 TEST_F(DocumentViewTest, ConsumerEditionHasItsOwnVersionAndPreferencesFile)
 {
-    host = Start("consumer");
+    // Its plug-ins live one folder down, in "Plug-Ins/Trelvo/".
+    const fs::path folder = env.system_root() / "Applications" / "Adobe Photoshop Elements 4.0" / "Plug-Ins" / "Trelvo";
+    fs::create_directories(folder);
+    fs::copy(PROBE_BUNDLE, folder / "Probe.plugin", fs::copy_options::recursive);
+    host = std::make_unique<HostProcess>(env.system_root().string() + "/Applications", std::vector<std::string> {},
+        std::vector<std::string> {}, "consumer");
+    EXPECT_NE(host->State()["plugin.0"].find("/Plug-Ins/Trelvo/Probe.plugin loaded"), std::string::npos);
     EXPECT_EQ(host->Command("call Probe|Version"), "ok");
     EXPECT_EQ(LastAlert(), "probe version 4.0");
     EXPECT_EQ(host->State()["document.0.title"], "Untitled-1 @ 100%");
