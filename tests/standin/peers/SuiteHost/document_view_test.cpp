@@ -162,6 +162,11 @@ TEST_F(DocumentViewTest, WheelPreferenceModesWriteTheHostsFile)
         }
     }
     EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    // A file where the settings folder belongs: the host cannot write its preferences and says so.
+    fs::remove_all(file.parent_path());
+    std::ofstream(file.parent_path()) << "not a folder";
+    EXPECT_EQ(host->Command("wheel-preference off"), "error the preferences file could not be written");
+    fs::remove(file.parent_path());
     EXPECT_EQ(host->Command("wheel-preference maybe"),
         "error wheel-preference needs on, off, key-missing, key-at-end or no-file");
     // The host follows its setting: on, the wheel zooms (delta -1 out); off, it scrolls.
