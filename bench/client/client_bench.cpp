@@ -4,7 +4,7 @@
 #include "TrelvoClient.h"
 #include "standin/core.h"
 #include "standin/loop.h"
-#include "testsupport/bench_timing.h"
+#include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
 

@@ -14,7 +14,7 @@
 
 #include "standin/suitehost/host.h"
 #include "suitehost/testing.h"
-#include "testsupport/bench_timing.h"
+#include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
 

@@ -8,15 +8,13 @@
 // sent the record would count as delivery.
 
 #include "ZephrinInterface.h"
-#include "testsupport/bench_timing.h"
+#include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
 
-#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <condition_variable>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,8 +28,8 @@ namespace {
 
 constexpr std::size_t kRecordSize = 48;
 
-using trelvo::test::MonotonicNanoseconds;
 using trelvo::test::Median;
+using trelvo::test::MonotonicNanoseconds;
 
 double g_raw_median_us = 0;
 

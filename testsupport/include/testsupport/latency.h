@@ -1,6 +1,6 @@
 #pragma once
-// Timing helpers of the benchmarks: the monotonic clock the device helper stamps its records
-// with, and the median of a run's samples.
+// Latency figures for benchmarks: the monotonic clock the device helper stamps its records with,
+// and the median of a run's samples.
 
 #include <algorithm>
 #include <cstdint>
