@@ -14,13 +14,12 @@
 
 #include "standin/suitehost/host_drawing.h"
 #include "suitehost/drawing_testing.h"
+#include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/control_injector.h"
 #include "trelvo_helper/helper_process.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,20 +28,8 @@ namespace {
 
 namespace host = standin::suitehost;
 
-UInt64 MonotonicNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return UInt64(now.tv_sec) * 1000000000u + UInt64(now.tv_nsec);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using trelvo::test::Median;
+using trelvo::test::MonotonicNanoseconds;
 
 SInt64 g_sent = 0;
 UInt64 g_arrival = 0;

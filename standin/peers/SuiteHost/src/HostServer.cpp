@@ -1,5 +1,6 @@
 #include "HostServer.h"
 
+#include "DocumentState.h"
 #include "DrawingState.h"
 #include "HostWire.h"
 #include "WindowsState.h"
@@ -55,7 +56,7 @@ standin::Frame Reply(FourCharCode kind, const std::string& text) { return {kind,
 bool ImageEditorOnly(const std::string& verb)
 {
     for (const char* command : {"select-tool", "add-action", "set-version", "fail-version", "open-dialog", "close-dialog",
-             "hide-options-bar", "show-options-bar"})
+             "hide-options-bar", "show-options-bar", "document-title", "wheel-preference"})
         if (verb == command)
             return true;
     return false;
@@ -127,6 +128,8 @@ std::string HostServer::State() const
         out << "press." << i << "=" << press.path << "|" << (press.run ? "run" : "refused") << "\n";
     }
     out << WindowsState();
+    if (m_profile.model == host::HostModel::imageEditor)
+        out << DocumentState();
     if (m_profile.model == host::HostModel::drawing)
         out << DrawingState();
     return out.str();
@@ -209,6 +212,8 @@ std::string HostServer::Run(const std::string& line)
     } else if (verb == "quit")
         m_quit();
     else if (auto answer = RunWindowsCommand(verb, rest))
+        return *answer;
+    else if (auto answer = RunDocumentCommand(verb, rest))
         return *answer;
     else if (auto drawn = m_profile.model == host::HostModel::drawing ? RunDrawingCommand(verb, rest) : std::nullopt)
         return *drawn;
