@@ -165,16 +165,9 @@ OSStatus DocumentMouse(EventHandlerCallRef, EventRef event, void*)
 OSStatus DocumentWheel(EventHandlerCallRef, EventRef event, void*)
 {
     DocumentView& view = View();
-    Point where {};
-    UInt32 modifiers = 0;
-    UInt16 axis = 0;
-    SInt32 delta = 0;
-    GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
-    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
-    GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof axis, nullptr, &axis);
-    GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof delta, nullptr, &delta);
-    view.events.push_back("wheel " + PointText(where) + " axis " + std::to_string(axis) + " delta " + std::to_string(delta)
-        + " mods " + std::to_string(modifiers) + (Marked(event) ? " TrLe" : ""));
+    const detail::WheelInput wheel = detail::ReadWheel(event);
+    const auto& [where, modifiers, axis, delta] = wheel;
+    view.events.push_back(detail::WheelText(wheel) + (Marked(event) ? " TrLe" : ""));
     if (!Inside(where, DocumentArea()) || delta == 0)
         return eventNotHandledErr;
     const bool option = modifiers & kOptionKey;

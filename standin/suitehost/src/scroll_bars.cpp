@@ -44,4 +44,20 @@ ControlRef ThumbAt(WindowRef window, const ControlRef (&bars)[2], Point where)
     return nullptr;
 }
 
+WheelInput ReadWheel(EventRef event)
+{
+    WheelInput wheel;
+    GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof wheel.where, nullptr, &wheel.where);
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof wheel.modifiers, nullptr, &wheel.modifiers);
+    GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof wheel.axis, nullptr, &wheel.axis);
+    GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof wheel.delta, nullptr, &wheel.delta);
+    return wheel;
+}
+
+std::string WheelText(const WheelInput& wheel)
+{
+    return "wheel " + std::to_string(wheel.where.h) + "," + std::to_string(wheel.where.v) + " axis "
+        + std::to_string(wheel.axis) + " delta " + std::to_string(wheel.delta) + " mods " + std::to_string(wheel.modifiers);
+}
+
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The document windows' scroll bars, shared by the image editor's and the drawing application's views.
 
+#include "standin/events.h"
 #include "standin/toolkit/types.h"
+
+#include <string>
 
 namespace standin::suitehost::detail {
 
@@ -10,5 +13,15 @@ namespace standin::suitehost::detail {
 void AddDocumentScrollBars(WindowRef window, ControlRef (&bars)[2]);
 // The bar whose thumb holds the global point, or null.
 ControlRef ThumbAt(WindowRef window, const ControlRef (&bars)[2], Point where);
+
+struct WheelInput {
+    Point where {};
+    UInt32 modifiers = 0;
+    UInt16 axis = 0;
+    SInt32 delta = 0;
+};
+WheelInput ReadWheel(EventRef event);
+// "wheel 500,400 axis 1 delta -1 mods 2048", as the windows log it.
+std::string WheelText(const WheelInput& wheel);
 
 }
