@@ -243,4 +243,45 @@ TEST_F(PluginInHost, TheConsumerEditionRegistersAsItsHostAndNamesItInTheAboutBox
     EXPECT_EQ(host->Quit(), 0);
 }
 
+TEST_F(PluginInHost, WithoutAPreferenceEachEditionListensOnItsDefaultPort)
+{
+    fs::remove_all(env.home() / "Library" / "Preferences");
+    for (const Edition& edition : {kImageEditor, kConsumer}) {
+        auto host = Start(edition);
+        EXPECT_EQ(runtime_test::RawRequest(edition.defaultPort, "Unknown=1"), "PIResult=0") << edition.profile;
+        EXPECT_FALSE(Listening()) << edition.profile;
+        EXPECT_EQ(host->Quit(), 0);
+    }
+}
+
+TEST_F(PluginInHost, InTheConsumerEditionButtonOneOnlyExplainsEveryTime)
+{
+    auto host = Start(kConsumer);
+    ASSERT_EQ(Clients().size(), 1u);
+    const auto windows = [&] {
+        std::vector<std::string> lines;
+        for (const auto& [key, value] : host->State())
+            if (key.rfind("window.", 0) == 0)
+                lines.push_back(key + "=" + value);
+        return lines;
+    };
+    const auto before = windows();
+    const std::size_t requests = helper.Log().size();
+    for (int press = 1; press <= 2; ++press) {
+        helper.Control({"button", "down", "1"});
+        helper.Control({"button", "up", "1"});
+        std::vector<std::string> alerts;
+        for (int attempt = 0; attempt < 500 && alerts.size() < std::size_t(press); ++attempt) {
+            std::this_thread::sleep_for(10ms);
+            alerts = Prefixed(host->State(), "alert");
+        }
+        EXPECT_EQ(alerts, std::vector<std::string>(std::size_t(press), "Static value control is not available"));
+    }
+    EXPECT_EQ(windows(), before);
+    const auto log = helper.Log();
+    EXPECT_FALSE(std::any_of(log.begin() + std::ptrdiff_t(requests), log.end(),
+        [](const std::string& line) { return line.rfind("3dsl", 0) == 0; }));
+    EXPECT_EQ(host->Quit(), 0);
+}
+
 }
