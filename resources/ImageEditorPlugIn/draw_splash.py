@@ -8,7 +8,8 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "Contents", "Resources")
-WIDTH, HEIGHT = 320, 160
+# The feedback window shows a picture in its 240 x 72 picture area.
+WIDTH, HEIGHT = 240, 72
 
 # 5 x 7 letters, one string per row, "#" set.
 GLYPHS = {
@@ -56,19 +57,19 @@ def text_hit(text, left, top, scale, x, y):
 
 def splash(edition):
     def pixel(x, y):
-        cx = min(max(x, 14), WIDTH - 14)
-        cy = min(max(y, 14), HEIGHT - 14)
-        if (x - cx) ** 2 + (y - cy) ** 2 > 14 * 14:
+        cx = min(max(x, 10), WIDTH - 10)
+        cy = min(max(y, 10), HEIGHT - 10)
+        if (x - cx) ** 2 + (y - cy) ** 2 > 10 * 10:
             return (0, 0, 0, 0)
         # The device's ring on the left.
-        d = math.hypot(x - 70, y - 80)
-        if 30 <= d <= 42:
+        d = math.hypot(x - 40, y - 36)
+        if 17 <= d <= 24:
             return (230, 150, 40, 255)
-        if d <= 12:
+        if d <= 7:
             return (200, 200, 205, 255)
-        if text_hit("TRELVO", 130, 44, 4, x, y):
+        if text_hit("TRELVO", 84, 10, 3, x, y):
             return (245, 245, 245, 255)
-        if text_hit(edition, 130, 92, 4, x, y):
+        if text_hit(edition, 84, 41, 3, x, y):
             return (230, 150, 40, 255)
         shade = int(40 + 25 * y / HEIGHT)
         return (shade, shade, shade + 8, 235)

@@ -22,8 +22,6 @@ namespace trl {
 namespace {
 
 constexpr std::size_t kPathBufferSize = 500;
-// Where the value adjustment finds the plug-in folder when the host gives no path.
-constexpr const char* kHostApplicationFolder = "/Adobe Photoshop CS2.app/Contents/MacOS/";
 
 bool gStarted = false;
 
@@ -84,7 +82,7 @@ std::string PluginPathFromHost()
 
 std::string PluginPathFromModule()
 {
-    if (HostExecutablePath().find(kHostApplicationFolder) != std::string::npos)
+    if (HostExecutablePath().find(edition::kHostExecutableFolder) != std::string::npos)
         return {};
     Dl_info info {};
     if (dladdr(reinterpret_cast<void*>(&AutoPluginMain), &info) && info.dli_fname) {

@@ -5,6 +5,8 @@
 #include "standin/process/socket.h"
 #include "standin/system.h"
 
+#include <unistd.h>
+
 namespace standin::toolkit {
 
 namespace {
@@ -18,12 +20,12 @@ int TellEveryProcess(const Frame& frame)
     return told;
 }
 
-void SendToApplication(EventClass eventClass, EventKind kind)
+void SendToApplication(EventClass eventClass, EventKind kind, EventTargetRef target = GetApplicationEventTarget())
 {
     EventRef event = nullptr;
     if (CreateEvent(nullptr, eventClass, kind, GetCurrentEventTime(), kEventAttributeNone, &event) != noErr)
         return;
-    SendEventToEventTarget(event, GetApplicationEventTarget());
+    SendEventToEventTarget(event, target);
     ReleaseEvent(event);
 }
 
@@ -31,8 +33,12 @@ void SendToApplication(EventClass eventClass, EventKind kind)
 
 int MakeFrontProcess(pid_t pid)
 {
+    const pid_t previous = FrontProcessRecord().value_or(0);
     SetFrontProcessRecord(pid);
-    return TellEveryProcess({ kFrontSwitchedFrame, {} });
+    Bytes payload;
+    PutU32(payload, UInt32(previous));
+    PutU32(payload, UInt32(pid));
+    return TellEveryProcess({ kFrontSwitchedFrame, std::move(payload) });
 }
 
 int SwitchUserSession(bool active)
@@ -42,8 +48,15 @@ int SwitchUserSession(bool active)
     return TellEveryProcess({ kUserSessionFrame, std::move(payload) });
 }
 
-void FrontApplicationSwitched()
+void FrontApplicationSwitched(pid_t previousFront, pid_t newFront)
 {
+    if (previousFront != newFront) {
+        // As the queue delivers them: the dispatcher target first, then the application target.
+        if (previousFront == getpid())
+            SendToApplication(kEventClassApplication, kEventAppDeactivated, GetEventDispatcherTarget());
+        if (newFront == getpid())
+            SendToApplication(kEventClassApplication, kEventAppActivated, GetEventDispatcherTarget());
+    }
     SendToApplication(kEventClassApplication, kEventAppFrontSwitched);
 }
 

@@ -45,6 +45,15 @@ std::vector<std::string> Prefixed(const std::map<std::string, std::string>& stat
     }
 }
 
+// The state's line of the window named "psplugin", or "".
+std::string LevercastWindow(const std::map<std::string, std::string>& state)
+{
+    for (const auto& [key, value] : state)
+        if (key.rfind("window.", 0) == 0 && value.rfind("psplugin|", 0) == 0)
+            return value;
+    return "";
+}
+
 bool Has(const std::vector<std::string>& lines, const std::string& text)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
@@ -115,6 +124,7 @@ TEST_F(PluginInHost, EntryPointAboutStartupDoItShutdown)
     EXPECT_EQ(Prefixed(state, "helpbook"), std::vector<std::string> {
         (env.root() / "Applications" / "Adobe Photoshop CS2" / "Plug-Ins" / "Trelvo PS 1.2.0.plugin").string()});
 
+    EXPECT_EQ(LevercastWindow(state).substr(0, 29), "psplugin|5|0x02080000|hidden|");
     // A second "Startup" changes nothing.
     ASSERT_EQ(host->Command(startup), "ok");
     state = host->State();
@@ -130,6 +140,7 @@ TEST_F(PluginInHost, EntryPointAboutStartupDoItShutdown)
 
     ASSERT_EQ(host->Command("call SP Interface|Shutdown"), "ok");
     state = host->State();
+    EXPECT_EQ(LevercastWindow(state), "");
     EXPECT_EQ(Prefixed(state, "notifier"), (std::vector<std::string> {"add slct", "remove slct"}));
     EXPECT_FALSE(Listening());
     EXPECT_TRUE(Clients(0).empty());
@@ -225,7 +236,9 @@ TEST_F(PluginInHost, AModuleOutsideABundleRunsWithoutTheLevercastWindow)
     HostProcess host((env.root() / "Applications").string(), {}, {"--no-startup"}, "consumer", true);
     ASSERT_EQ(host.Command("suite-missing SP Plug-ins Suite"), "ok");
     ASSERT_EQ(host.Command("call SP Interface|Startup"), "ok");
-    EXPECT_TRUE(Prefixed(host.State(), "helpbook").empty());
+    const auto state = host.State();
+    EXPECT_TRUE(Prefixed(state, "helpbook").empty());
+    EXPECT_EQ(LevercastWindow(state), "");
     EXPECT_TRUE(Listening());
     EXPECT_EQ(host.Quit(), 0);
     EXPECT_TRUE(Has(host.output(), "no plug-in bundle found; the Levercast window is not available"));
