@@ -1,6 +1,7 @@
 #include "PSPluginMain.h"
 
 #include "PSPluginStartup.h"
+#include "QvxUtils.h"
 #include "PSSuiteHolders.h"
 #include "PluginEdition.h"
 #include "ToolbarActivation.h"
