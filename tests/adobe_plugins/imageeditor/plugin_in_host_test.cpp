@@ -297,4 +297,15 @@ TEST_F(PluginInHost, InTheConsumerEditionButtonOneOnlyExplainsEveryTime)
     EXPECT_EQ(host->Quit(), 0);
 }
 
+TEST_F(PluginInHost, CommandsReachTheHost)
+{
+    auto host = Start(kImageEditor);
+    EXPECT_EQ(runtime_test::RawRequest(port, "Menu=^Image^Rotate Canvas^90 CW"), "PIResult=0");
+    EXPECT_EQ(runtime_test::RawRequest(port, "Tool=eraserTool"), "PIResult=0");
+    const auto state = host->State();
+    EXPECT_EQ(Prefixed(state, "press"), std::vector<std::string> {"^Image^Rotate Canvas^90° CW|run"});
+    EXPECT_EQ(state.at("tool"), "ErTl");
+    EXPECT_EQ(host->Quit(), 0);
+}
+
 }

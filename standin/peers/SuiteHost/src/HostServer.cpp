@@ -20,9 +20,12 @@ namespace host = standin::suitehost;
 
 namespace {
 
+// Empty for 0 (nothing chosen yet), so no state line carries a NUL byte.
 std::string Code(UInt32 code)
 {
     std::string text;
+    if (code == 0)
+        return text;
     for (int shift = 24; shift >= 0; shift -= 8)
         text += char((code >> shift) & 0xFF);
     return text;
