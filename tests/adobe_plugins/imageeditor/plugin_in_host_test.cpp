@@ -253,6 +253,16 @@ TEST_F(PluginInHost, TheConsumerEditionRegistersAsItsHostAndNamesItInTheAboutBox
     EXPECT_EQ(runtime_test::RawRequest(port, "Unknown=1"), "PIResult=0");
     ASSERT_EQ(host->Command("about"), "ok");
     EXPECT_EQ(Prefixed(host->State(), "alert"), std::vector<std::string> {AboutText(kConsumer)});
+    // Value commands as in the image editor.
+    EXPECT_EQ(runtime_test::RawRequest(port, "DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
+    EXPECT_EQ(runtime_test::RawRequest(port, "DynamicChange=42"), "PIResult=0");
+    std::string diameter;
+    for (int attempt = 0; attempt < 300 && diameter != "#Pxl 42"; ++attempt) {
+        std::this_thread::sleep_for(10ms);
+        diameter = host->State()["brush.masterDiameter"];
+    }
+    EXPECT_EQ(diameter, "#Pxl 42");
+    EXPECT_EQ(runtime_test::RawRequest(port, "DynamicEnd="), "PIResult=0");
     EXPECT_EQ(host->Quit(), 0);
 }
 
