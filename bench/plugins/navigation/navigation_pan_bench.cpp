@@ -12,12 +12,11 @@
 #include "standin/suitehost/host_windows.h"
 #include "standin/toolkit.h"
 #include "suitehost/testing.h"
+#include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,20 +30,8 @@ void UpdateFeedbackUI() { }
 
 namespace {
 
-UInt64 MonotonicNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return UInt64(now.tv_sec) * 1000000000u + UInt64(now.tv_nsec);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using trelvo::test::Median;
+using trelvo::test::MonotonicNanoseconds;
 
 struct Arrival {
     bool arrived = false;

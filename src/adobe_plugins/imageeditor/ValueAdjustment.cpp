@@ -30,6 +30,7 @@ constexpr UInt32 kDeviceLightControl = '3dsl';
 constexpr SInt32 kLightOff = 0x10000;
 constexpr int kUnknownToolbar = 29;
 constexpr std::size_t kMaxClipboardText = 99;
+constexpr EventTimerInterval kWriteBackDelay = 1.0;
 
 void ScheduleShowUI(EventTimerInterval delay) { installTimer([](void*) { showUI(); }, nullptr, delay); }
 void ScheduleWriteBack(EventTimerInterval delay) { installTimer([](void*) { updatePSUIValue(); }, nullptr, delay); }
@@ -172,7 +173,10 @@ void ScrollValue(int step, int scale)
         return;
     }
     gValueAdjState.pendingWrites = 1;
-    ScheduleWriteBack(edition::kLeaveWriteDelay);
+    if (edition::kWriteWhenHandLeaves)
+        updatePSUIValue();
+    else
+        ScheduleWriteBack(kWriteBackDelay);
 }
 
 void UpdateFeedbackUI()

@@ -7,7 +7,17 @@ namespace trl {
 
 namespace {
 
+// A one-shot timer, removed from the loop when this goes.
 struct ArmedTimer {
+    ArmedTimer(ValueAdjTimerProc proc, void* data) : proc(proc), data(data) {}
+    ~ArmedTimer()
+    {
+        if (timer)
+            RemoveEventLoopTimer(timer);
+    }
+    ArmedTimer(const ArmedTimer&) = delete;
+    ArmedTimer& operator=(const ArmedTimer&) = delete;
+
     ValueAdjTimerProc proc;
     void* data;
     EventLoopTimerRef timer = nullptr;
@@ -24,7 +34,7 @@ std::vector<std::unique_ptr<ArmedTimer>>& Armed()
 
 OSStatus installTimer(ValueAdjTimerProc proc, void* data, EventTimerInterval delay)
 {
-    auto armed = std::make_unique<ArmedTimer>(ArmedTimer {proc, data});
+    auto armed = std::make_unique<ArmedTimer>(proc, data);
     const OSStatus status = InstallEventLoopTimer(GetMainEventLoop(), delay, kEventDurationNoWait, EventLoopTimerProc,
         armed.get(), &armed->timer);
     if (status == noErr)
@@ -32,7 +42,7 @@ OSStatus installTimer(ValueAdjTimerProc proc, void* data, EventTimerInterval del
     return status;
 }
 
-void EventLoopTimerProc(EventLoopTimerRef timer, void* userData)
+void EventLoopTimerProc(EventLoopTimerRef, void* userData)
 {
     auto& armed = Armed();
     const auto found = std::find_if(armed.begin(), armed.end(), [userData](const auto& held) { return held.get() == userData; });
@@ -41,7 +51,6 @@ void EventLoopTimerProc(EventLoopTimerRef timer, void* userData)
     const ValueAdjTimerProc proc = (*found)->proc;
     void* const data = (*found)->data;
     armed.erase(found);
-    RemoveEventLoopTimer(timer);
     try {
         proc(data);
     } catch (...) {
@@ -51,11 +60,6 @@ void EventLoopTimerProc(EventLoopTimerRef timer, void* userData)
 
 std::size_t ArmedTimerCount() { return Armed().size(); }
 
-void RemoveArmedTimers()
-{
-    for (const auto& held : Armed())
-        RemoveEventLoopTimer(held->timer);
-    Armed().clear();
-}
+void RemoveArmedTimers() { Armed().clear(); }
 
 }

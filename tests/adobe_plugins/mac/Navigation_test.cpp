@@ -9,6 +9,7 @@
 #include "ToolbarActivation.h"
 #include "ValueAdjustment.h"
 #include "ZephrinInterface.h"
+#include "device_events.h"
 
 #include "standin/events.h"
 #include "standin/input_routing.h"
@@ -77,14 +78,7 @@ protected:
     static SInt32 Value(int n) { return GetControl32BitValue(Bar(n)); }
     static void Post(EventKind kind, std::initializer_list<std::pair<EventParamName, SInt16>> shorts, SInt32 scale = 0)
     {
-        EventRef event = nullptr;
-        CreateEvent(nullptr, kEventClassZephrin, kind, 0, kEventAttributeUserEvent, &event);
-        for (const auto& [name, value] : shorts)
-            SetEventParameter(event, name, typeSInt16, sizeof value, &value);
-        if (kind == kEventZephrinScroll)
-            SetEventParameter(event, kEventParamZephrinScroll, typeSInt32, sizeof scale, &scale);
-        PostEventToQueue(GetMainEventQueue(), event, kEventPriorityHigh);
-        ReleaseEvent(event);
+        PostDeviceEvent(kind, shorts, scale);
     }
     // One device pan, and the loop run until the host has redrawn.
     static void Pan(SInt16 x, SInt16 y)

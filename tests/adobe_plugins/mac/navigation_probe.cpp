@@ -4,7 +4,9 @@
 // "window shown|hidden VALUE MIN MAX ATTRIBUTE" (the Levercast window's slider and chosen option),
 // "diameter D" (the brush), "opacity O" (the painting tool's option) and "reading on|off" (a read
 // of the option's value from the host under way). With a folder as its
-// argument it saves the Levercast window there as "Levercast.png" each time it is shown.
+// argument it saves the Levercast window there as "Levercast.png" each time it is shown. With
+// "derive" as its second argument the host gives no plug-in path: the probe prints the bundle the
+// plug-in found ("bundle PATH") and whether its window could be made ("levercast ready|none").
 
 #include "Navigation.h"
 #include "PSSuiteHolders.h"
@@ -26,18 +28,28 @@
 #include <string>
 #include <unistd.h>
 
-void Initialize(CFStringRef pluginBundlePath) { qvx::SetBundle(pluginBundlePath); }
-
 namespace {
 
 namespace host = standin::suitehost;
 std::string gSnapshots;
+bool gDerive = false;
 
 void Print(const std::string& line)
 {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
+
+}
+
+void Initialize(CFStringRef pluginBundlePath)
+{
+    if (gDerive)
+        Print("bundle " + standin::cf::ToUtf8(pluginBundlePath));
+    qvx::SetBundle(pluginBundlePath);
+}
+
+namespace {
 
 std::string WindowLine()
 {
@@ -86,6 +98,7 @@ int main(int argc, char** argv)
     dup2(STDOUT_FILENO, STDERR_FILENO);
     if (argc > 1)
         gSnapshots = argv[1];
+    gDerive = argc > 2 && std::string(argv[2]) == "derive";
     auto registration = standin::RegisterProcess("Adobe Photoshop CS2", '8BIM', "");
     suitehost::testing::InProcessImageEditor editor;
     standin::toolkit::ServeOverProcessSocket();
@@ -94,8 +107,10 @@ int main(int argc, char** argv)
     host::UserSelectsTool("paintbrushTool");
     selectedToolClass = 'PbTl';
     trl::InitNavigation('8BIM');
-    std::string bundle = IMAGEEDITOR_BUNDLE;
+    std::string bundle = gDerive ? "" : IMAGEEDITOR_BUNDLE;
     trl::InitValueAdjustment(bundle.data());
+    if (gDerive)
+        Print(trl::ui ? "levercast ready" : "levercast none");
     Print("init");
     EventLoopTimerRef watch = nullptr;
     InstallEventLoopTimer(GetMainEventLoop(), 0.005, 0.005, Watch, nullptr, &watch);

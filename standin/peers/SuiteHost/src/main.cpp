@@ -91,8 +91,8 @@ int main(int argc, char** argv)
         standin::suitehost::UseHostModel(profile.model);
         if (profile.model == standin::suitehost::HostModel::imageEditor) {
             standin::suitehost::SetVersion(profile.versionMajor, profile.versionMinor);
-            standin::suitehost::SetUpWindows();
             standin::suitehost::SetPreferencesFileNames(profile.settingsFolder, profile.preferencesFile);
+            standin::suitehost::SetUpWindows();
         }
         standin::toolkit::ServeOverProcessSocket();
 

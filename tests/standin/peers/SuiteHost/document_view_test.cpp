@@ -7,13 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -51,19 +49,6 @@ protected:
         ASSERT_EQ(host->Input(KeyInput {kEventRawKeyDown, keyCode, character, modifiers}), noErr);
         ASSERT_EQ(host->Input(KeyInput {kEventRawKeyUp, keyCode, character, modifiers}), noErr);
     }
-    // Input is served on the host's main loop after the frame's answer: wait until the state shows it.
-    std::string Eventually(const std::string& key, const std::string& expected)
-    {
-        std::string value;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            auto state = host->State();
-            value = state.count(key) ? state[key] : "<none>";
-            if (value == expected)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return value;
-    }
     std::vector<std::string> Lines(const std::string& prefix)
     {
         auto state = host->State();
@@ -100,17 +85,17 @@ TEST_F(DocumentViewTest, StateShowsTheDocumentAndTheInputItTook)
     EXPECT_EQ(state.count("event.0"), 0u);
 
     Wheel(kInDocument, 1, -1);
-    EXPECT_EQ(Eventually("document.0.scroll.vertical", "1|0..570"), "1|0..570");
+    EXPECT_EQ(host->WaitForState("document.0.scroll.vertical", "1|0..570"), "1|0..570");
     Mouse(kEventMouseDown, kHorizontalThumb);
     Mouse(kEventMouseDragged, Point {712, 117});
     Mouse(kEventMouseUp, Point {712, 117});
-    EXPECT_EQ(Eventually("document.0.scroll.horizontal", "10|0..770"), "10|0..770");
+    EXPECT_EQ(host->WaitForState("document.0.scroll.horizontal", "10|0..770"), "10|0..770");
     Key(24, '=', cmdKey);
-    EXPECT_EQ(Eventually("document.0.zoom", "200"), "200");
+    EXPECT_EQ(host->WaitForState("document.0.zoom", "200"), "200");
     EXPECT_EQ(host->State()["document.0.title"], "Untitled-1 @ 200%");
     // What a plug-in posts carries its marker.
     EXPECT_EQ(host->Command("call Probe|Marked Click"), "ok");
-    EXPECT_EQ(Eventually("event.6", "up 400,300 TrLe"), "up 400,300 TrLe");
+    EXPECT_EQ(host->WaitForState("event.6", "up 400,300 TrLe"), "up 400,300 TrLe");
     EXPECT_EQ(Lines("event."), (std::vector<std::string> {"wheel 400,300 axis 1 delta -1 mods 0", "down 107,712",
                                    "dragged 117,712", "up 117,712", "key = mods 256", "down 400,300 TrLe",
                                    "up 400,300 TrLe"}));
@@ -131,7 +116,7 @@ TEST_F(DocumentViewTest, TitleWithoutAtAndBack)
     // Without "@" the zoom keys still zoom and the title follows.
     EXPECT_EQ(host->Command("document-title without-at"), "ok");
     Key(27, '-', cmdKey);
-    EXPECT_EQ(Eventually("document.0.title", "Untitled-1 (66.7%)"), "Untitled-1 (66.7%)");
+    EXPECT_EQ(host->WaitForState("document.0.title", "Untitled-1 (66.7%)"), "Untitled-1 (66.7%)");
 }
 
 TEST_F(DocumentViewTest, FocusFollowsAClickIntoAField)
@@ -141,7 +126,7 @@ TEST_F(DocumentViewTest, FocusFollowsAClickIntoAField)
     ASSERT_EQ(host->Command("select-tool paintbrushTool"), "ok");
     // The paintbrush's opacity field, the bar's second control.
     Click(Point {27, 161});
-    EXPECT_EQ(Eventually("focus.keyboard", "Options|1"), "Options|1");
+    EXPECT_EQ(host->WaitForState("focus.keyboard", "Options|1"), "Options|1");
     EXPECT_EQ(host->State()["focus.user"], "Options");
 }
 
@@ -177,15 +162,20 @@ TEST_F(DocumentViewTest, WheelPreferenceModesWriteTheHostsFile)
         }
     }
     EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    // A file where the settings folder belongs: the host cannot write its preferences and says so.
+    fs::remove_all(file.parent_path());
+    std::ofstream(file.parent_path()) << "not a folder";
+    EXPECT_EQ(host->Command("wheel-preference off"), "error the preferences file could not be written");
+    fs::remove(file.parent_path());
     EXPECT_EQ(host->Command("wheel-preference maybe"),
         "error wheel-preference needs on, off, key-missing, key-at-end or no-file");
     // The host follows its setting: on, the wheel zooms (delta -1 out); off, it scrolls.
     EXPECT_EQ(host->Command("wheel-preference on"), "ok");
     Wheel(kInDocument, 1, -1);
-    EXPECT_EQ(Eventually("document.0.zoom", "66.67"), "66.67");
+    EXPECT_EQ(host->WaitForState("document.0.zoom", "66.67"), "66.67");
     EXPECT_EQ(host->Command("wheel-preference off"), "ok");
     Wheel(kInDocument, 1, -1);
-    EXPECT_EQ(Eventually("document.0.scroll.vertical", "1|0..570"), "1|0..570");
+    EXPECT_EQ(host->WaitForState("document.0.scroll.vertical", "1|0..570"), "1|0..570");
     EXPECT_EQ(host->State()["document.0.zoom"], "66.67");
 }
 
@@ -196,14 +186,14 @@ TEST_F(DocumentViewTest, GetOnTheTargetBrushAnswersItsProperties)
                            "roundness #Prc 100");
     // The user types 42 into the brush panel's diameter field.
     Click(Point {30, 100});
-    ASSERT_EQ(Eventually("windowlog.0", "panel shown"), "panel shown");
+    ASSERT_EQ(host->WaitForState("windowlog.0", "panel shown"), "panel shown");
     Click(Point {70, 230});
     Click(Point {70, 230}, 2);
     Key(117, 0x7F);
     Key(21, '4');
     Key(19, '2');
     Key(36, '\r');
-    ASSERT_EQ(Eventually("brush.masterDiameter", "#Pxl 42"), "#Pxl 42");
+    ASSERT_EQ(host->WaitForState("brush.masterDiameter", "#Pxl 42"), "#Pxl 42");
     EXPECT_EQ(host->Command("call Probe|Brush"), "ok");
     EXPECT_EQ(LastAlert(), "probe brush masterDiameter #Pxl 42; hardness #Prc 100; spacing #Prc 25; angle #Ang 0; "
                            "roundness #Prc 100");
@@ -213,7 +203,13 @@ TEST_F(DocumentViewTest, GetOnTheTargetBrushAnswersItsProperties)
 
 TEST_F(DocumentViewTest, ConsumerEditionHasItsOwnVersionAndPreferencesFile)
 {
-    host = Start("consumer");
+    // Its plug-ins live one folder down, in "Plug-Ins/Trelvo/".
+    const fs::path folder = env.system_root() / "Applications" / "Adobe Photoshop Elements 4.0" / "Plug-Ins" / "Trelvo";
+    fs::create_directories(folder);
+    fs::copy(PROBE_BUNDLE, folder / "Probe.plugin", fs::copy_options::recursive);
+    host = std::make_unique<HostProcess>(env.system_root().string() + "/Applications", std::vector<std::string> {},
+        std::vector<std::string> {}, "consumer");
+    EXPECT_NE(host->State()["plugin.0"].find("/Plug-Ins/Trelvo/Probe.plugin loaded"), std::string::npos);
     EXPECT_EQ(host->Command("call Probe|Version"), "ok");
     EXPECT_EQ(LastAlert(), "probe version 4.0");
     EXPECT_EQ(host->State()["document.0.title"], "Untitled-1 @ 100%");

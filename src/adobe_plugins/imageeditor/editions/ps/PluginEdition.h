@@ -21,8 +21,8 @@ inline constexpr const char* kHostNameInAbout = "Adobe\u00AE Photoshop\u00AE CS2
 inline constexpr const char* kHostPreferencesFile = "Adobe Photoshop CS2 Settings/Adobe Photoshop CS2 Prefs.psp";
 // Device button 1 toggles the static value adjustment.
 inline constexpr bool kStaticValueControl = true;
-// The hand leaving the device writes a pending value after this many seconds.
-inline constexpr double kLeaveWriteDelay = 1.0;
+// The hand leaving the device writes a pending value at once (else a second later).
+inline constexpr bool kWriteWhenHandLeaves = false;
 // The brush diameter is set without waiting for the host's redraw.
 inline constexpr bool kDiameterWaitsForRefresh = false;
 

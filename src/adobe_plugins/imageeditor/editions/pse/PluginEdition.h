@@ -23,7 +23,7 @@ inline constexpr const char* kHostPreferencesFile =
 // Device button 1 only explains that the static value adjustment is not offered.
 inline constexpr bool kStaticValueControl = false;
 // The hand leaving the device writes a pending value at once.
-inline constexpr double kLeaveWriteDelay = 0;
+inline constexpr bool kWriteWhenHandLeaves = true;
 // The next device step waits until the host has redrawn the new diameter.
 inline constexpr bool kDiameterWaitsForRefresh = true;
 
