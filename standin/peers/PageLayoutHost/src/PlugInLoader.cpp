@@ -1,5 +1,7 @@
 #include "PlugInLoader.h"
 
+#include "TargetAddIns.h"
+
 #include "standin/pagelayout.h"
 #include "standin/pagelayout/model.h"
 
@@ -108,6 +110,14 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
     }
     if (auto why = check(declarations->applicationAddIns))
         return Refuse(bundle, *why);
+    for (const auto& addIn : declarations->targetAddIns) {
+        if (auto why = check({ addIn.implementation }))
+            return Refuse(bundle, *why);
+    }
+    for (const auto& service : declarations->services) {
+        if (auto why = check({ { 0, service.providerID }, { 0, service.responderID } }))
+            return Refuse(bundle, *why);
+    }
 
     Loaded& loaded = TheLoaded();
     for (const auto& declared : declarations->bosses) {
@@ -127,6 +137,7 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
         application->Add(PMIID(implementation.interfaceID), entry.create(application), entry.destroy);
         loaded.applicationAddIns.push_back(PMIID(implementation.interfaceID));
     }
+    InstallTargetAddIns(*declarations, table);
     loaded.items.insert(loaded.items.end(), declarations->items.begin(), declarations->items.end());
     return true;
 }
