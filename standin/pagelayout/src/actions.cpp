@@ -1,18 +1,13 @@
 // The action manager and the active context.
 #include "host_ui_state.h"
 
+#include "standin/pagelayout/tools.h"
+
 #include <cstdio>
 
 namespace standin::pagelayout {
 
 namespace {
-
-constexpr ClassID kActiveContextBoss { 0x7F130 };
-
-class ActiveContextImpl final : public CPMUnknown<IActiveContext> {
-public:
-    using CPMUnknown::CPMUnknown;
-};
 
 class ActionManagerImpl final : public CPMUnknown<IActionManager> {
 public:
@@ -99,12 +94,7 @@ std::vector<uint32> HostUI::PerformedActions() { return TheHostUI().performed; }
 
 IActiveContext* GetActiveContext()
 {
-    using namespace standin::pagelayout;
-    HostUIState& ui = TheHostUI();
-    if (!ui.activeContext.get()) {
-        ui.activeContext = BossRef(Boss::Create(kActiveContextBoss));
-        ui.activeContext->Add<ActiveContextImpl>(IActiveContext::kDefaultIID);
-    }
-    InterfacePtr<IActiveContext> context(ui.activeContext.get());
-    return context.get();
+    InterfacePtr<ISession> session(QueryHostSession());
+    InterfacePtr<IActiveContext> context(session.get());
+    return context.get(); // the session keeps it
 }

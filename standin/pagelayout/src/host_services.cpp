@@ -204,6 +204,7 @@ void BuildHostBosses(State& state)
     state.utilities->Add<ToolBoxUtilitiesImpl>(IToolBoxUtilities::kDefaultIID);
     state.session = BossRef(Boss::Create(kSessionBoss));
     state.session->Add<SessionImpl>(ISession::kDefaultIID);
+    AddActiveContext(*state.session.get());
     state.workspace = MakeWorkspace(true);
     BuildTools(state, Model::DefaultTools());
     state.applyTool = MakeTool({ "ApplyNone", 0 }, kApplyToolBoss);
@@ -227,6 +228,7 @@ void Model::Reset()
     SetWorkspaceData(true, false);
     ResetLayoutState(state);
     ResetNotifications(state);
+    ResetView();
     state.effects.clear();
     state.mark = 0;
     HostUI::Reset();

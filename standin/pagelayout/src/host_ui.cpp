@@ -27,11 +27,9 @@ void HostUI::Reset()
 {
     HostUIState& ui = TheHostUI();
     const bool installed = ui.menuBarInstalled;
-    BossRef context = std::move(ui.activeContext);
     ui = HostUIState {};
     AddHostActions(ui);
     ui.menuBarInstalled = installed;
-    ui.activeContext = std::move(context);
     SetActionManagerPresent(true);
     if (installed)
         BuildMenuBar();

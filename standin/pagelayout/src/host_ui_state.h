@@ -47,7 +47,6 @@ struct HostUIState {
     std::vector<ScriptRecord> scripts;
     std::map<uint32, std::string> plugInFiles;
     bool plugInListFinds = true;
-    BossRef activeContext;
 };
 
 HostUIState& TheHostUI();

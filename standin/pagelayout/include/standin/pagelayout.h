@@ -8,6 +8,7 @@
 #include "standin/pagelayout/dialogs.h"
 #include "standin/pagelayout/documents.h"
 #include "standin/pagelayout/ids.h"
+#include "standin/pagelayout/layout_view.h"
 #include "standin/pagelayout/notifications.h"
 #include "standin/pagelayout/object_model.h"
 #include "standin/pagelayout/page_items.h"

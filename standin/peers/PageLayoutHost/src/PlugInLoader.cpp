@@ -40,6 +40,14 @@ bool Refuse(const std::filesystem::path& bundle, const std::string& why)
     return false;
 }
 
+// A bundle keeps its resources in "Contents/Resources" or, framework style, in "Resources".
+std::filesystem::path DeclarationsFile(const std::filesystem::path& bundle)
+{
+    const auto contents = bundle / "Contents" / "Resources" / "Declarations.xml";
+    std::error_code error;
+    return std::filesystem::exists(contents, error) ? contents : bundle / "Resources" / "Declarations.xml";
+}
+
 std::string Hex(uint32_t value)
 {
     char text[16];
@@ -78,7 +86,7 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
     if (!plugIn)
         return Refuse(bundle, "GetPlugIn answered no plug-in");
     std::string error;
-    auto declarations = ReadDeclarations(bundle / "Resources" / "Declarations.xml", error);
+    auto declarations = ReadDeclarations(DeclarationsFile(bundle), error);
     if (!declarations)
         return Refuse(bundle, error);
     std::map<uint32_t, ImplementationEntry> table;

@@ -3,18 +3,13 @@
 // plug-in declares behind its own actions. The manager is an implementation of the application
 // boss; its numbered operations go to the effect log as (interface ID, operation, action ID).
 
+#include "standin/pagelayout/layout_view.h"
 #include "standin/pagelayout/object_model.h"
 
 class IControlView;
 
 // The point the host passes when an action does not come from a click.
 inline constexpr PMPoint kInvalidMousePoint { -32768, -32768 };
-
-// The context the user works in: the front document and its front layout view.
-class IActiveContext : public IPMUnknown {
-public:
-    static constexpr PMIID kDefaultIID { 0x7F0E0 };
-};
 
 class IActionManager : public IPMUnknown {
 public:
