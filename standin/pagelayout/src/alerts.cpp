@@ -4,9 +4,53 @@
 #include "standin/cf.h"
 #include "standin/pagelayout/alerts.h"
 
+#include <filesystem>
+#include <optional>
+
 namespace standin::pagelayout {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The names of a bundle's string tables (every "<name>.strings" of its language folders).
+std::vector<std::string> TableNames(const std::string& bundlePath)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& folder : fs::directory_iterator(fs::path(bundlePath) / "Contents/Resources", error)) {
+        if (folder.path().extension() != ".lproj")
+            continue;
+        for (const auto& file : fs::directory_iterator(folder.path(), error)) {
+            if (file.path().extension() == ".strings")
+                names.push_back(file.path().stem().string());
+        }
+    }
+    return names;
+}
+
+std::optional<std::string> Lookup(const std::string& bundlePath, CFStringRef key)
+{
+    CFURLRef url = standin::cf::CreateFileURL(bundlePath, true);
+    CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+    if (url)
+        CFRelease(url);
+    std::optional<std::string> text;
+    for (const auto& name : bundle ? TableNames(bundlePath) : std::vector<std::string>()) {
+        CFStringRef table = standin::cf::CreateStringUtf8(name);
+        CFStringRef value = CFBundleCopyLocalizedString(bundle, key, key, table);
+        CFRelease(table);
+        if (value && CFStringCompare(value, key, 0) != kCFCompareEqualTo)
+            text = standin::cf::ToUtf8(value);
+        if (value)
+            CFRelease(value);
+        if (text)
+            break;
+    }
+    if (bundle)
+        CFRelease(bundle);
+    return text;
+}
 
 // The first string table of the loaded plug-ins that knows the key.
 std::string Translate(const PMString& message)
@@ -14,27 +58,13 @@ std::string Translate(const PMString& message)
     if (!message.IsTranslatable())
         return message.Text();
     CFStringRef key = standin::cf::CreateStringUtf8(message.Text());
-    std::string text = message.Text();
+    std::optional<std::string> text;
     for (const auto& path : TheHostUI().stringBundles) {
-        CFStringRef posix = standin::cf::CreateStringUtf8(path);
-        CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, posix, kCFURLPOSIXPathStyle, true);
-        CFRelease(posix);
-        CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
-        if (url)
-            CFRelease(url);
-        CFStringRef value = bundle ? CFBundleCopyLocalizedString(bundle, key, key, nullptr) : nullptr;
-        if (bundle)
-            CFRelease(bundle);
-        const bool found = value && CFStringCompare(value, key, 0) != kCFCompareEqualTo;
-        if (found)
-            text = standin::cf::ToUtf8(value);
-        if (value)
-            CFRelease(value);
-        if (found)
+        if ((text = Lookup(path, key)))
             break;
     }
     CFRelease(key);
-    return text;
+    return text.value_or(message.Text());
 }
 
 int16 Show(std::string kind, const PMString& message, std::vector<std::string> buttons, int16 defaultButton)
