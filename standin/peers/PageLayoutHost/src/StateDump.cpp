@@ -1,5 +1,6 @@
 #include "StateDump.h"
 
+#include "HostUIDump.h"
 #include "LayoutDump.h"
 #include "PlugInLoader.h"
 
@@ -130,6 +131,7 @@ std::string DumpState()
             out.append(" ").append(name).append("=\"").append(value).append("\"");
         out += "\n";
     }
+    out += DumpHostUI();
     out += DumpCommands();
     out += "effects\n";
     for (const auto& effect : Model::EffectsSinceMark())
