@@ -3,6 +3,7 @@
 #include "CorvantCocoaUtils.h"
 #include "HudletMac.h"
 #include "IDAttributeTable.h"
+#include "IDPlugInBundle.h"
 #include "IDTrelvoConfig.h"
 #include "IDZephrinHandlers.h"
 #include "IDZephrinManager.h"
@@ -12,8 +13,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <dlfcn.h>
-#include <filesystem>
 #include <iterator>
 #include <memory>
 
@@ -42,15 +41,6 @@ void Remove(EventHandlerRef& ref)
     if (ref)
         RemoveEventHandler(ref);
     ref = nullptr;
-}
-
-// The plug-in's bundle folder: the folder its library lies in.
-std::string PlugInBundlePath()
-{
-    Dl_info info {};
-    if (!dladdr(reinterpret_cast<void*>(&PlugInBundlePath), &info) || !info.dli_fname)
-        return {};
-    return std::filesystem::path(info.dli_fname).parent_path().string();
 }
 
 }
@@ -85,12 +75,14 @@ Trelvo::Hudlet* IDZephrinMgrHelperMac::createHudlet(double value, std::int32_t m
 
 void IDZephrinMgrHelperMac::prepareHudletCreation()
 {
-    const std::string path = PlugInBundlePath();
-    if (path.empty())
-        return;
-    CFStringRef text = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
-    SetBundle(text);
-    CFRelease(text);
+    CFURLRef url = CFBundleCopyBundleURL(IDPlugInClassBundle());
+    CFStringRef path = url ? CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle) : nullptr;
+    if (path) {
+        SetBundle(path);
+        CFRelease(path);
+    }
+    if (url)
+        CFRelease(url);
 }
 
 OSStatus IDZephrinMgrHelperMac::initZephrin(std::uint32_t signature)

@@ -84,6 +84,9 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
     auto getPlugIn = reinterpret_cast<GetPlugInFunction>(dlsym(handle, "GetPlugIn"));
     if (!getPlugIn)
         return Refuse(bundle, "no GetPlugIn");
+    // The load log: everything the plug-in wrote before this line came from its static initialisers.
+    std::fprintf(stderr, "PageLayoutHost: plug-in %s loaded, calling GetPlugIn\n", bundle.c_str());
+    std::fflush(stderr);
     PlugIn* plugIn = getPlugIn();
     if (!plugIn)
         return Refuse(bundle, "GetPlugIn answered no plug-in");

@@ -33,7 +33,9 @@ TEST_F(PageLayoutHostTest, LoadsThePlugInRunsItsServiceAndUnloadsAtExit)
 {
     HostProcess host({ "--plugin", (kBundles / "TestPlugIn.framework").string() });
     EXPECT_EQ(host.StartupLines(),
-        (std::vector<std::string> { "test plug-in: static initialiser", "test plug-in: GetPlugIn",
+        (std::vector<std::string> { "test plug-in: static initialiser",
+            "PageLayoutHost: plug-in " + (kBundles / "TestPlugIn.framework").string() + " loaded, calling GetPlugIn",
+            "test plug-in: GetPlugIn",
             "test plug-in: implementation created", "test plug-in: Startup, the application says hello" }));
     const std::string state = host.State();
     EXPECT_NE(state.find("application 0xC2DF0\n"), std::string::npos) << state;
