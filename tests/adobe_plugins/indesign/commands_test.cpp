@@ -20,7 +20,6 @@
 #include <future>
 #include <memory>
 
-const char* const kOurProductName = "Trelvo";
 
 namespace {
 

@@ -48,6 +48,18 @@ bool DeclaresBoss(const Declarations& declarations, std::optional<uint32_t> cls)
     return false;
 }
 
+// No boss, or one the file declares.
+bool BossIsValid(const Declarations& declarations, const DeclaredItem& item)
+{
+    return !item.attributes.count("boss") || DeclaresBoss(declarations, Number(item, "boss"));
+}
+
+standin::pagelayout::Boss* BossOf(const DeclaredItem& item, const std::map<uint32_t, standin::pagelayout::Boss*>& bosses)
+{
+    const auto cls = Number(item, "boss");
+    return cls ? bosses.at(*cls) : nullptr;
+}
+
 bool IsScript(const DeclaredItem& item) { return item.kind == "scriptevent" || item.kind == "property"; }
 
 }
@@ -55,10 +67,10 @@ bool IsScript(const DeclaredItem& item) { return item.kind == "scriptevent" || i
 std::optional<std::string> CheckHostUIDeclarations(const Declarations& declarations, const ImplementationTable& table)
 {
     for (const auto& item : declarations.items) {
-        if (item.kind == "action" && (!Number(item, "id") || !DeclaresBoss(declarations, Number(item, "boss"))))
-            return "action " + Text(item, "id") + " without an id or a declared boss";
-        if (IsScript(item) && (!Code(item, "code") || !DeclaresBoss(declarations, Number(item, "boss"))))
-            return item.kind + " " + Text(item, "code") + " without a code or a declared boss";
+        if (item.kind == "action" && (!Number(item, "id") || !BossIsValid(declarations, item)))
+            return "action " + Text(item, "id") + " without an id or with a boss not declared";
+        if (IsScript(item) && (!Code(item, "code") || !BossIsValid(declarations, item)))
+            return item.kind + " " + Text(item, "code") + " without a code or with a boss not declared";
         if (item.kind == "dialog") {
             if (!Number(item, "plugin") || !Code(item, "kind") || !Number(item, "number"))
                 return "dialog without its plug-in, kind and number";
@@ -80,11 +92,11 @@ void ApplyHostUIDeclarations(const Declarations& declarations, const Implementat
     HostUI::AddStringsBundle(bundle.string());
     for (const auto& item : declarations.items) {
         if (item.kind == "action") {
-            HostUI::DeclareAction(ActionID(*Number(item, "id")), Text(item, "menu"), bosses.at(*Number(item, "boss")));
-        } else if (IsScript(item)) {
+            HostUI::DeclareAction(ActionID(*Number(item, "id")), Text(item, "menu"), BossOf(item, bosses));
+        } else if (IsScript(item) && BossOf(item, bosses)) {
             const ScriptID code = *Code(item, "code");
             const bool event = item.kind == "scriptevent";
-            HostUI::DeclareScriptProvider(bosses.at(*Number(item, "boss")), event ? std::vector { code } : std::vector<ScriptID> {},
+            HostUI::DeclareScriptProvider(BossOf(item, bosses), event ? std::vector { code } : std::vector<ScriptID> {},
                 event ? std::vector<ScriptID> {} : std::vector { code });
         } else if (item.kind == "dialog") {
             HostUI::DeclareDialog(PluginID(*Number(item, "plugin")), *Code(item, "kind"), RsrcID(*Number(item, "number")),
