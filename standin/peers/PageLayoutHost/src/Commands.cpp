@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "HostUICommands.h"
 #include "LayoutCommands.h"
 
 #include "standin/pagelayout/model.h"
@@ -114,6 +115,8 @@ CommandReply RunCommand(const std::string& line, const std::function<void()>& qu
         return Done();
     }
     if (auto reply = RunLayoutCommand(words))
+        return *reply;
+    if (auto reply = RunHostUICommand(line, words))
         return *reply;
     if (verb == "quit" && words.size() == 1) {
         quit();

@@ -79,6 +79,7 @@ std::optional<Declarations> ReadDeclarations(const std::filesystem::path& file, 
         return std::nullopt;
     }
     Declarations result;
+    result.plugInID = ID(root, "id");
     for (xmlNode* node = root->children; node; node = node->next) {
         if (node->type != XML_ELEMENT_NODE)
             continue;

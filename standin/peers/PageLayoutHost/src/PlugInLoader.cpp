@@ -1,6 +1,7 @@
 #include "PlugInLoader.h"
 
 #include "TargetAddIns.h"
+#include "HostUIDeclarations.h"
 
 #include "standin/pagelayout.h"
 #include "standin/pagelayout/model.h"
@@ -118,8 +119,11 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
         if (auto why = check({ { 0, service.providerID }, { 0, service.responderID } }))
             return Refuse(bundle, *why);
     }
+    if (auto why = CheckHostUIDeclarations(*declarations, table))
+        return Refuse(bundle, *why);
 
     Loaded& loaded = TheLoaded();
+    std::map<uint32_t, Boss*> bossesByClass;
     for (const auto& declared : declarations->bosses) {
         std::unique_ptr<Boss, BossRelease> boss(Boss::Create(ClassID(declared.classID)));
         for (const auto& implementation : declared.implementations) {
@@ -129,6 +133,7 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
         InterfacePtr<IStartupShutdownService> service(boss.get(), IStartupShutdownService::kDefaultIID);
         if (service)
             loaded.services.push_back(service.get());
+        bossesByClass[declared.classID] = boss.get();
         loaded.bosses.push_back(std::move(boss));
     }
     Boss* application = Model::ApplicationBoss();
@@ -138,6 +143,7 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
         loaded.applicationAddIns.push_back(PMIID(implementation.interfaceID));
     }
     InstallTargetAddIns(*declarations, table);
+    ApplyHostUIDeclarations(*declarations, table, bossesByClass, bundle);
     loaded.items.insert(loaded.items.end(), declarations->items.begin(), declarations->items.end());
     return true;
 }

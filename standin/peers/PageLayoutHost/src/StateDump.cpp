@@ -2,6 +2,7 @@
 
 #include "FavouritesDump.h"
 
+#include "HostUIDump.h"
 #include "LayoutDump.h"
 #include "PlugInLoader.h"
 
@@ -133,6 +134,7 @@ std::string DumpState()
             out.append(" ").append(name).append("=\"").append(value).append("\"");
         out += "\n";
     }
+    out += DumpHostUI();
     out += DumpCommands();
     out += "effects\n";
     for (const auto& effect : Model::EffectsSinceMark())
