@@ -3,7 +3,7 @@
 #include "CorvantCocoaUtils.h"
 #include "HudletMac.h"
 #include "IDAttributeTable.h"
-#include "IDPlugInBundle.h"
+#include "IDSetTrelvoBundle.h"
 #include "IDTrelvoConfig.h"
 #include "IDZephrinHandlers.h"
 #include "IDZephrinManager.h"
@@ -73,17 +73,7 @@ Trelvo::Hudlet* IDZephrinMgrHelperMac::createHudlet(double value, std::int32_t m
         .release();
 }
 
-void IDZephrinMgrHelperMac::prepareHudletCreation()
-{
-    CFURLRef url = CFBundleCopyBundleURL(IDPlugInClassBundle());
-    CFStringRef path = url ? CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle) : nullptr;
-    if (path) {
-        SetBundle(path);
-        CFRelease(path);
-    }
-    if (url)
-        CFRelease(url);
-}
+void IDZephrinMgrHelperMac::prepareHudletCreation() { trl::IDSetTrelvoBundle(); }
 
 OSStatus IDZephrinMgrHelperMac::initZephrin(std::uint32_t signature)
 {
