@@ -7,6 +7,8 @@
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
 
+#include "standin/toolkit/switches.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,6 +184,26 @@ TEST_F(PlugInInHost, TheButtonShowsTheWindowAndTheRingMovesTheRectangle)
     EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
     EXPECT_TRUE(Eventually([&] { return !hudletShown(); })) << host.State();
     EXPECT_TRUE(Eventually([&] { return lights("00000100") == before_off + 1; }));
+
+    // Shown again, then another process in front: the window hides and the lights go off; the
+    // host back in front: both come back.
+    EXPECT_EQ(helper->Control({ "record", "2", "1", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
+    ASSERT_TRUE(Eventually(hudletShown));
+    // The host in front first (it was activated, so it lights the device again).
+    const auto shown = lights("01000100");
+    standin::toolkit::MakeFrontProcess(host.pid());
+    ASSERT_TRUE(Eventually([&] { return lights("01000100") == shown + 1; }));
+    const auto on = lights("01000100");
+    const auto off = lights("00000100");
+    standin::toolkit::MakeFrontProcess(helper->pid());
+    EXPECT_TRUE(Eventually([&] { return !hudletShown(); })) << host.State();
+    EXPECT_TRUE(Eventually([&] { return lights("00000100") == off + 1; }));
+    standin::toolkit::MakeFrontProcess(host.pid());
+    EXPECT_TRUE(Eventually(hudletShown)) << host.State();
+    EXPECT_TRUE(Eventually([&] { return lights("01000100") == on + 1; }));
+
+    // Quitting with the window shown.
     EXPECT_EQ(host.Quit(), 0);
 }
 
