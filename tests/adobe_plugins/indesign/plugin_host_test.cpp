@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -109,6 +110,20 @@ TEST_F(PlugInInHost, LinksToTheDeviceServesItsPortMovesTheViewAndLeaves)
     EXPECT_EQ(helper->Control({ "record", "13", "1", "0", "0", "1600", "0", id }), "sent 1\n");
     EXPECT_TRUE(Eventually([&] { return host.State().find("\"Untitled-1 @ 93%\" zoom 93") != std::string::npos; }))
         << host.State();
+
+    // At 200% the same pan scrolls half as far (redraws off: the gate opens by its reset).
+    ASSERT_TRUE(host.Do("zoomfactor 1 1 2").done);
+    ASSERT_TRUE(host.Do("redraw off").done);
+    EXPECT_FALSE(host.Do("redraw soon").done);
+    const auto scrollX = [&] {
+        const std::string state = host.State();
+        const std::size_t at = state.find(" scroll ");
+        return at == std::string::npos ? 0.0 : std::stod(state.substr(at + 8));
+    };
+    const double before = scrollX();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(helper->Control({ "record", "17", "1", "640", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually([&] { return std::fabs(scrollX() - before - 10) < 1e-3; })) << host.State();
 
     std::vector<std::string> lines;
     EXPECT_EQ(host.Quit(&lines), 0);

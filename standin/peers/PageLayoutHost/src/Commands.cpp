@@ -2,6 +2,7 @@
 
 #include "HostUICommands.h"
 #include "LayoutCommands.h"
+#include "ViewCommands.h"
 
 #include "standin/pagelayout/model.h"
 
@@ -115,6 +116,8 @@ CommandReply RunCommand(const std::string& line, const std::function<void()>& qu
         return Done();
     }
     if (auto reply = RunLayoutCommand(words))
+        return *reply;
+    if (auto reply = RunViewCommand(words))
         return *reply;
     if (auto reply = RunHostUICommand(line, words))
         return *reply;
