@@ -1,35 +1,12 @@
 #include "ViewCommands.h"
 
-#include "standin/pagelayout/layout_view.h"
+#include "NumberWords.h"
 
-#include <charconv>
-#include <cmath>
+#include "standin/pagelayout/layout_view.h"
 
 namespace page_layout_host {
 
-namespace {
-
 using standin::pagelayout::View;
-
-std::optional<double> Real(const std::string& text)
-{
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::optional<int32_t> Whole(const std::string& text)
-{
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-}
 
 std::optional<CommandReply> RunViewCommand(const std::vector<std::string>& words)
 {
