@@ -1,7 +1,7 @@
 // One value change as the core sends it: "DynamicChange" from the command client to the running
-// media-player helper (port 5543), which sets the volume through the script runner and the
+// media-player helper (port 5543), which sets the volume through the script interpreter and the
 // stand-in player. Baselines in the same run: the same round trip with a request the helper answers
-// without a script, and one trivial script through the script runner (the cost of starting it).
+// without a script, and one trivial script through the interpreter.
 // From the user's hand: one slider step in a value window whose relay sends the change that way,
 // with the same step to a relay whose application does nothing as its baseline.
 
@@ -85,7 +85,7 @@ void BM_TrivialScript(benchmark::State& state)
     NSAppleScript script(CFSTR("return 5"));
     for (auto _ : state) {
         if (script.executeAndReturnError(nullptr) != 5) {
-            state.SkipWithError("the script runner did not answer");
+            state.SkipWithError("the script interpreter did not answer");
             return;
         }
     }

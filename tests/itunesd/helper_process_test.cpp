@@ -1,5 +1,5 @@
 // The media-player helper as a separate process on its fixed port 5543, with the stand-in script
-// runner and media player, reporting initial values to an event server on the fixed port 5539.
+// script interpreter and media player, reporting initial values to an event server on the fixed port 5539.
 
 #include "media_player/control.h"
 #include "support/runtime_support.h"

@@ -1,5 +1,10 @@
 #include "standin/loop/termination.h"
 
+#include "standin/loop.h"
+
+#include <cstdio>
+#include <poll.h>
+
 #include <csignal>
 #include <sys/signalfd.h>
 
@@ -13,6 +18,15 @@ int BlockTerminationSignals()
     sigaddset(&signals, SIGINT);
     sigprocmask(SIG_BLOCK, &signals, nullptr);
     return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+void RunUntilTerminated(RunLoop& loop, int signals)
+{
+    if (signals >= 0)
+        loop.AddFd(signals, POLLIN, [&loop](short) { loop.Stop(); });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    loop.Run();
 }
 
 }

@@ -13,7 +13,6 @@
 #include <standin/process/registry.h>
 
 #include <cstdio>
-#include <poll.h>
 #include <unistd.h>
 
 int main()
@@ -27,11 +26,7 @@ int main()
             loop.Post([&loop] { loop.Stop(); });
             return OSErr(noErr);
         });
-        if (signals >= 0)
-            loop.AddFd(signals, POLLIN, [&loop](short) { loop.Stop(); });
-        std::printf("ready\n");
-        std::fflush(stdout);
-        loop.Run();
+        standin::RunUntilTerminated(loop, signals);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "StandinHelperApp: %s\n", error.what());
         return 1;

@@ -106,6 +106,14 @@ void MouseButton(Connection& connection, const Frame& frame)
     connection.Send({ kMouseButtonFrame, Answer(taken ? 1 : 0) });
 }
 
+void FrontSwitched(Connection&, const Frame& frame)
+{
+    if (frame.payload.size() == 8)
+        FrontApplicationSwitched(pid_t(GetU32(frame.payload.data())), pid_t(GetU32(frame.payload.data() + 4)));
+    else
+        FrontApplicationSwitched();
+}
+
 void UserSession(Connection&, const Frame& frame)
 {
     if (frame.payload.size() == 4)
@@ -124,7 +132,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
         RegisterMessageKind(kMouseButtonFrame, MouseButton);
-        RegisterMessageKind(kFrontSwitchedFrame, [](Connection&, Frame) { FrontApplicationSwitched(); });
+        RegisterMessageKind(kFrontSwitchedFrame, FrontSwitched);
         RegisterMessageKind(kUserSessionFrame, UserSession);
         RegisterMessageKind('Winp', ServeInput);
         ServePointerInput();

@@ -5,6 +5,8 @@
 #include "standin/process/socket.h"
 #include "standin/system.h"
 
+#include <unistd.h>
+
 namespace standin::toolkit {
 
 namespace {
@@ -31,8 +33,12 @@ void SendToApplication(EventClass eventClass, EventKind kind)
 
 int MakeFrontProcess(pid_t pid)
 {
+    const pid_t previous = FrontProcessRecord().value_or(0);
     SetFrontProcessRecord(pid);
-    return TellEveryProcess({ kFrontSwitchedFrame, {} });
+    Bytes payload;
+    PutU32(payload, UInt32(previous));
+    PutU32(payload, UInt32(pid));
+    return TellEveryProcess({ kFrontSwitchedFrame, std::move(payload) });
 }
 
 int SwitchUserSession(bool active)
@@ -42,8 +48,14 @@ int SwitchUserSession(bool active)
     return TellEveryProcess({ kUserSessionFrame, std::move(payload) });
 }
 
-void FrontApplicationSwitched()
+void FrontApplicationSwitched(pid_t previousFront, pid_t newFront)
 {
+    if (previousFront != newFront) {
+        if (previousFront == getpid())
+            SendToApplication(kEventClassApplication, kEventAppDeactivated);
+        if (newFront == getpid())
+            SendToApplication(kEventClassApplication, kEventAppActivated);
+    }
     SendToApplication(kEventClassApplication, kEventAppFrontSwitched);
 }
 

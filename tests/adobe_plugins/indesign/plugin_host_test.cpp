@@ -82,8 +82,9 @@ TEST_F(PlugInInHost, LinksToTheDeviceServesItsPortMovesTheViewAndLeaves)
     HostProcess host({ "--plugin", kBundle });
     ExpectStartUp(host.StartupLines(), 5542, 1);
 
+    // The device task registers on its own thread.
+    ASSERT_TRUE(Eventually([&] { return helper->Clients().size() == 1; }));
     const auto clients = helper->Clients();
-    ASSERT_EQ(clients.size(), 1u);
     EXPECT_NE(clients[0].find("kind=2 mask=0x00000f03 signature=InDn"), std::string::npos) << clients[0];
     const std::string id = clients[0].substr(3, clients[0].find(' ') - 3);
     EXPECT_TRUE(Eventually([&] {
@@ -95,6 +96,8 @@ TEST_F(PlugInInHost, LinksToTheDeviceServesItsPortMovesTheViewAndLeaves)
     // Pan right by 640 reaches the plug-in as 40: half of it at 100%; zoom in by 1600 as 100:
     // 1.0 - 100/1400.
     ASSERT_EQ(host.Do("new").text, "document 1\n");
+    // The declarations put the document observer on the new document through the responder.
+    EXPECT_NE(host.State().find("  observers 0x110/0xC2D01\n"), std::string::npos) << host.State();
     EXPECT_EQ(helper->Control({ "record", "17", "1", "640", "0", "0", "0", id }), "sent 1\n");
     EXPECT_TRUE(Eventually([&] { return host.State().find("zoom 100 scroll 20,0 ") != std::string::npos; }))
         << host.State();
@@ -129,6 +132,57 @@ TEST_F(PlugInInHost, WithoutTheDeviceHelperItServesThePortItsPreferenceNames)
     EXPECT_NE(Find(lines, "Trelvo: [", "] Device task ends with 3: the device helper did not register a client"),
         std::string::npos)
         << ::testing::PrintToString(lines);
+}
+
+// The device button and ring on a selected rectangle, through the helper.
+TEST_F(PlugInInHost, TheButtonShowsTheWindowAndTheRingMovesTheRectangle)
+{
+    auto helper = std::make_unique<HelperProcess>();
+    HostProcess host({ "--plugin", kBundle });
+    // The device task registers on its own thread.
+    ASSERT_TRUE(Eventually([&] { return helper->Clients().size() == 1; }));
+    const auto clients = helper->Clients();
+    const std::string id = clients[0].substr(3, clients[0].find(' ') - 3);
+    ASSERT_EQ(host.Do("new").text, "document 1\n");
+    const std::string spread = host.Do("spread 1 -612 -396 612 396 1000 0").text.substr(7);
+    ASSERT_TRUE(host.Do("page 1 " + spread.substr(0, spread.size() - 1) + " 388 -396 1000 396").done);
+    const std::string item = host.Do("item 1 " + spread.substr(0, spread.size() - 1) + " graphic 500 0 600 50").text.substr(5);
+    ASSERT_TRUE(host.Do("select 1 1 " + item.substr(0, item.size() - 1)).done);
+    const auto itemLine = [&] {
+        const std::string state = host.State();
+        const std::size_t at = state.find("  item " + item.substr(0, item.size() - 1) + " ");
+        return at == std::string::npos ? std::string() : state.substr(at, state.find('\n', at) - at);
+    };
+    const std::string before = itemLine();
+    // The Hudlet window: the window holding the slider.
+    const auto hudletShown = [&] {
+        const std::string state = host.State();
+        const std::size_t slider = state.find("control 'sldr'");
+        const std::size_t window = state.rfind("\" visible ", slider);
+        return slider != std::string::npos && window != std::string::npos && state.compare(window, 11, "\" visible 1") == 0;
+    };
+    ASSERT_FALSE(hudletShown());
+    const auto lights = [&](const std::string& value) {
+        const auto log = helper->Log();
+        return std::count(log.begin(), log.end(), "3dCT ----:magn:6c736433 3dCT:long:" + value);
+    };
+    const auto before_on = lights("01000100");
+    EXPECT_EQ(helper->Control({ "record", "2", "1", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually(hudletShown)) << host.State();
+    EXPECT_TRUE(Eventually([&] { return lights("01000100") == before_on + 1; }));
+
+    // Three ring steps move the rectangle right by three.
+    EXPECT_EQ(helper->Control({ "record", "10", "3", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually([&] { return itemLine().find(" bounds 503,0,603,50 ") != std::string::npos; }))
+        << before << "\n" << itemLine();
+
+    const auto before_off = lights("00000100");
+    EXPECT_EQ(helper->Control({ "record", "2", "1", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually([&] { return !hudletShown(); })) << host.State();
+    EXPECT_TRUE(Eventually([&] { return lights("00000100") == before_off + 1; }));
+    EXPECT_EQ(host.Quit(), 0);
 }
 
 }

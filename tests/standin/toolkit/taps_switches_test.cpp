@@ -127,18 +127,27 @@ TEST_F(TapsAndSwitches, SwitchesReachEveryProcessAsEvents)
 {
     EventHandlerRef handler = nullptr;
     static const EventTypeSpec kSwitches[] = { { kEventClassApplication, kEventAppFrontSwitched },
+        { kEventClassApplication, kEventAppActivated }, { kEventClassApplication, kEventAppDeactivated },
         { kEventClassSystem, kEventSystemUserSessionActivated },
         { kEventClassSystem, kEventSystemUserSessionDeactivated } };
-    InstallEventHandler(GetApplicationEventTarget(), RecordEvent, 3, kSwitches, &seen, &handler);
+    InstallEventHandler(GetApplicationEventTarget(), RecordEvent, 5, kSwitches, &seen, &handler);
     auto runUntilSeen = [&](std::size_t count) {
         for (int i = 0; i < 200 && seen.log.size() < count; ++i)
             standin::events::RunOnePass(0.05);
     };
 
+    // Coming to the front activates this process; another one coming to the front deactivates it;
+    // being made front again while in front changes nothing but the switch itself.
     EXPECT_EQ(standin::toolkit::MakeFrontProcess(getpid()), 1);
     EXPECT_EQ(standin::FrontProcessRecord(), getpid());
-    runUntilSeen(1);
-    EXPECT_EQ(seen.log, std::vector<std::string> { "appl 7" });
+    runUntilSeen(2);
+    EXPECT_EQ(seen.log, (std::vector<std::string> { "appl 1", "appl 7" }));
+    EXPECT_EQ(standin::toolkit::MakeFrontProcess(getppid()), 1);
+    runUntilSeen(4);
+    EXPECT_EQ(standin::toolkit::MakeFrontProcess(getppid()), 1);
+    runUntilSeen(5);
+    EXPECT_EQ(seen.log, (std::vector<std::string> { "appl 1", "appl 7", "appl 2", "appl 7", "appl 7" }));
+    seen.log.clear();
 
     EXPECT_EQ(standin::toolkit::SwitchUserSession(false), 1);
     runUntilSeen(2);
@@ -148,7 +157,7 @@ TEST_F(TapsAndSwitches, SwitchesReachEveryProcessAsEvents)
     CFRelease(session);
     EXPECT_EQ(standin::toolkit::SwitchUserSession(true), 1);
     runUntilSeen(3);
-    EXPECT_EQ(seen.log, (std::vector<std::string> { "appl 7", "macs 11", "macs 10" }));
+    EXPECT_EQ(seen.log, (std::vector<std::string> { "macs 11", "macs 10" }));
     session = CGSessionCopyCurrentDictionary();
     EXPECT_EQ(CFDictionaryGetValue(session, kCGSSessionOnConsoleKey), kCFBooleanTrue);
     CFRelease(session);

@@ -59,8 +59,8 @@ extern const CFStringRef NSAppleScriptErrorMessage;
 extern const CFStringRef NSAppleScriptErrorAppName;
 extern const CFStringRef NSAppleScriptErrorNumber;
 
-// Runs its source through the script-runner peer ("ScriptRunner" in the stand-in programs'
-// folder beside the stand-in libraries).
+// Runs its source in this process through the stand-in interpreter, which drives the stand-in
+// media player for the volume scripts.
 class NSAppleScript {
 public:
     explicit NSAppleScript(CFStringRef source);

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <poll.h>
 
 namespace {
 
@@ -63,11 +62,7 @@ int main(int argc, char** argv)
         if (service && printRequests)
             service->PrintRequests();
         command_server::InstallControl(script, service.get(), [&loop] { loop.Stop(); });
-        if (signals >= 0)
-            loop.AddFd(signals, POLLIN, [&loop](short) { loop.Stop(); });
-        std::printf("ready\n");
-        std::fflush(stdout);
-        loop.Run();
+        standin::RunUntilTerminated(loop, signals);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "CommandServer: %s\n", error.what());
         return 1;

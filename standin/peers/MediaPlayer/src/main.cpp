@@ -1,4 +1,4 @@
-// MediaPlayer: stands in for the media player the script runner drives. It registers as "iTunes",
+// MediaPlayer: stands in for the media player the volume scripts drive. It registers as "iTunes",
 // keeps the sound volume (0...100, initially 50 or the --volume given) and serves volume frames
 // on its process socket (media_player/control.h). Prints "ready" once it serves; SIGTERM or
 // SIGINT end it.
@@ -15,7 +15,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
 
 int main(int argc, char** argv)
 {
@@ -35,11 +34,7 @@ int main(int argc, char** argv)
     try {
         auto registration = standin::RegisterProcess(media_player::kProcessName, 'MPly', "org.trelvo.standin.MediaPlayer");
         media_player::VolumeService service(volume);
-        if (signals >= 0)
-            loop.AddFd(signals, POLLIN, [&loop](short) { loop.Stop(); });
-        std::printf("ready\n");
-        std::fflush(stdout);
-        loop.Run();
+        standin::RunUntilTerminated(loop, signals);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "MediaPlayer: %s\n", error.what());
         return 1;

@@ -1,5 +1,6 @@
 #include "PlugInLoader.h"
 
+#include "TargetAddIns.h"
 #include "HostUIDeclarations.h"
 
 #include "standin/pagelayout.h"
@@ -110,6 +111,14 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
     }
     if (auto why = check(declarations->applicationAddIns))
         return Refuse(bundle, *why);
+    for (const auto& addIn : declarations->targetAddIns) {
+        if (auto why = check({ addIn.implementation }))
+            return Refuse(bundle, *why);
+    }
+    for (const auto& service : declarations->services) {
+        if (auto why = check({ { 0, service.providerID }, { 0, service.responderID } }))
+            return Refuse(bundle, *why);
+    }
     if (auto why = CheckHostUIDeclarations(*declarations, table))
         return Refuse(bundle, *why);
 
@@ -133,6 +142,7 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
         application->Add(PMIID(implementation.interfaceID), entry.create(application), entry.destroy);
         loaded.applicationAddIns.push_back(PMIID(implementation.interfaceID));
     }
+    InstallTargetAddIns(*declarations, table);
     ApplyHostUIDeclarations(*declarations, table, bossesByClass, bundle);
     loaded.items.insert(loaded.items.end(), declarations->items.begin(), declarations->items.end());
     return true;

@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -37,11 +36,7 @@ int main(int argc, char** argv)
         trelvo_helper::InstallControl(state, device, [&loop] { loop.Stop(); });
         if (attached)
             device.Attach();
-        if (signals >= 0)
-            loop.AddFd(signals, POLLIN, [&loop](short) { loop.Stop(); });
-        std::printf("ready\n");
-        std::fflush(stdout);
-        loop.Run();
+        standin::RunUntilTerminated(loop, signals);
         device.Detach();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "TrelvoHelper: %s\n", error.what());

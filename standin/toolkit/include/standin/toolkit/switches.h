@@ -4,7 +4,10 @@
 // registered process of this user by a frame on its process socket, without a reply; a process that
 // serves the toolkit's frames (ServeOverProcessSocket) turns it into a Carbon event on its
 // application target, on its main loop:
-//   'Wfrt' (no payload)  -> ('appl', 7) front application switched
+//   'Wfrt' old (U32), new (U32) front pids
+//                        -> ('appl', 2) deactivated in the old front process, ('appl', 1)
+//                           activated in the new one, then ('appl', 7) front application
+//                           switched everywhere (an empty payload gives only the last)
 //   'Wses' kind (U32)    -> the session dictionary's on-console state follows (10: on the console,
 //                           11: off it), then ('macs', kind)
 
@@ -26,7 +29,7 @@ int MakeFrontProcess(pid_t pid);
 int SwitchUserSession(bool active);
 
 // What a process does on those frames (also callable directly, on the main thread).
-void FrontApplicationSwitched();
+void FrontApplicationSwitched(pid_t previousFront = 0, pid_t newFront = 0);
 void UserSessionSwitched(UInt32 kind);
 
 }
