@@ -6,68 +6,22 @@
 #include "CorvantCommands.h"
 #include "CorvantPISocketsMac.h"
 
+#include "bench_support/minimal_server.h"
 #include "standin/cf.h"
-#include "support/runtime_support.h"
 #include "standin/pagelayout/model.h"
+#include "support/runtime_support.h"
 #include "testsupport/temp_environment.h"
 
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <future>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-// Answers each connection's first request with "PIResult=0".
-class MinimalServer {
-public:
-    MinimalServer()
-    {
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local {};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        listen(m_listener, SOMAXCONN);
-        socklen_t length = sizeof local;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&local), &length);
-        m_port = ntohs(local.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~MinimalServer()
-    {
-        m_running = false;
-        m_thread.join();
-        close(m_listener);
-    }
-    int port() const { return m_port; }
-
-private:
-    void Serve()
-    {
-        while (m_running) {
-            pollfd waiting { m_listener, POLLIN, 0 };
-            if (poll(&waiting, 1, 100) <= 0)
-                continue;
-            const int connection = accept(m_listener, nullptr, nullptr);
-            char buffer[1024];
-            if (recv(connection, buffer, sizeof buffer, 0) > 0)
-                send(connection, "PIResult=0", 10, MSG_NOSIGNAL);
-            close(connection);
-        }
-    }
-
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_running { true };
-    std::thread m_thread;
-};
 
 // The plug-in's server and the host model, on a thread whose run loop serves them.
 class PlugInServer {
@@ -102,7 +56,7 @@ private:
 
 struct Setting {
     trelvo::test::TempEnvironment env;
-    MinimalServer minimal;
+    bench_support::MinimalServer minimal { bench_support::MinimalServer::Reading::once };
     PlugInServer plugIn;
 };
 
