@@ -202,13 +202,4 @@ void HostUI::UpdateMenus()
         BuildMenuBar();
 }
 
-uint32 HostUI::HostActionAt(const std::string& path)
-{
-    for (const auto& item : kHostItems) {
-        if (path == std::string("^") + item.menu + "^" + item.title)
-            return item.action;
-    }
-    return 0;
-}
-
 }

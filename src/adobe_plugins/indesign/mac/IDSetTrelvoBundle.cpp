@@ -4,6 +4,7 @@
 #include "QvxUtils.h"
 #include "TrelvoID.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -18,18 +19,6 @@ std::string& BundlePath()
 {
     static std::string path;
     return path;
-}
-
-std::string Utf8(CFStringRef text)
-{
-    if (!text)
-        return {};
-    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
-    std::string buffer(std::size_t(size), '\0');
-    if (!CFStringGetCString(text, buffer.data(), size, kCFStringEncodingUTF8))
-        return {};
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
 }
 
 bool PlugInLocation(std::string& path)
@@ -48,12 +37,10 @@ std::string ExecutablePath()
     CFURLRef url = CFBundleCopyExecutableURL(CFBundleGetMainBundle());
     if (!url)
         return {};
-    CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
+    UInt8 path[PATH_MAX] = {};
+    const bool made = CFURLGetFileSystemRepresentation(url, true, path, sizeof path);
     CFRelease(url);
-    std::string text = Utf8(path);
-    if (path)
-        CFRelease(path);
-    return text;
+    return made ? reinterpret_cast<const char*>(path) : std::string();
 }
 
 // The installed place beside the host application; false when the host runs from elsewhere.

@@ -60,8 +60,6 @@ public:
     static void InstallMenuBar();
     // The menus brought up to date, as the untitled system item does.
     static void UpdateMenus();
-    // The host's own action of a menu item ("^Edit^Copy"), 0 when none.
-    static uint32 HostActionAt(const std::string& path);
 
     // A plug-in's action at its menu path, run by the IActionComponent of `component` (the host
     // keeps a reference).
