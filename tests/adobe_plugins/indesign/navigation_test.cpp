@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -237,6 +238,34 @@ TEST_F(DeviceNavigation, APanBeforeTheRedrawIsDroppedAndMotionResumesAfterTheRes
     EXPECT_FALSE(Gate()._waitForRefresh);
     Pan(40, 0);
     EXPECT_EQ(Scroll().x, 80);
+}
+
+// A burst of 500 pans 1 ms apart with the host redrawing 20 ms after each change: every pan that
+// scrolls comes after a redraw inside the window or after the 0.1 s reset.
+TEST_F(DeviceNavigation, ABurstOfPansIsThinnedToTheRedraws)
+{
+    View::SetRedrawDelay(0.02);
+    static std::vector<double> refreshes;
+    refreshes.clear();
+    const auto record = [](CGRectCount, const CGRect*, void*) { refreshes.push_back(standin::Clock::Now()); };
+    CGRegisterScreenRefreshCallback(record, nullptr);
+    std::vector<double> scrolls;
+    double last = Scroll().x;
+    for (int i = 0; i < 500; ++i) {
+        Pan(40, 0);
+        if (Scroll().x != last)
+            scrolls.push_back(standin::Clock::Now());
+        last = Scroll().x;
+        RunFor(0.001);
+    }
+    CGUnregisterScreenRefreshCallback(record, nullptr);
+    EXPECT_GE(scrolls.size(), 5u);
+    EXPECT_LE(scrolls.size(), 50u);
+    for (std::size_t i = 1; i < scrolls.size(); ++i) {
+        const bool redrawn = std::any_of(refreshes.begin(), refreshes.end(),
+            [&](double at) { return at > scrolls[i - 1] && at <= scrolls[i]; });
+        EXPECT_TRUE(redrawn || scrolls[i] - scrolls[i - 1] >= 0.1 - 1e-9) << "scroll " << i;
+    }
 }
 
 TEST_F(DeviceNavigation, WithRedrawsOffPansComeAboutEveryTenthOfASecond)
