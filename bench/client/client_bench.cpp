@@ -4,6 +4,7 @@
 #include "TrelvoClient.h"
 #include "standin/core.h"
 #include "standin/loop.h"
+#include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
 
@@ -14,13 +15,7 @@
 
 namespace {
 
-UInt64 MonotonicNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return UInt64(now.tv_sec) * 1000000000u + UInt64(now.tv_nsec);
-}
-
+using trelvo::test::MonotonicNanoseconds;
 std::vector<double> g_latencies_us;
 bool g_arrived = false;
 

@@ -8,14 +8,13 @@
 // sent the record would count as delivery.
 
 #include "ZephrinInterface.h"
+#include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
 
-#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <condition_variable>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -29,20 +28,8 @@ namespace {
 
 constexpr std::size_t kRecordSize = 48;
 
-UInt64 MonotonicNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return UInt64(now.tv_sec) * 1000000000u + UInt64(now.tv_nsec);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using trelvo::test::Median;
+using trelvo::test::MonotonicNanoseconds;
 
 double g_raw_median_us = 0;
 

@@ -23,6 +23,8 @@ constexpr SInt16 kImageMargin = 10;
 constexpr UInt32 kCommandKey = 256;
 constexpr UInt32 kOptionKey = 2048;
 constexpr char kPreferenceKey[] = "zoomWithScrollWheelbool";
+constexpr char kSettingsFolder[] = "Adobe Photoshop CS2 Settings";
+constexpr char kPreferencesFile[] = "Adobe Photoshop CS2 Prefs.psp";
 
 struct ThumbDrag {
     ControlRef bar = nullptr;
@@ -38,6 +40,8 @@ struct DocumentView {
     ControlRef bars[2] {};
     ThumbDrag drag;
     bool zoomWithScrollWheel = false;
+    std::string settingsFolder = kSettingsFolder;
+    std::string preferencesFile = kPreferencesFile;
     std::vector<std::string> events;
     EventHandlerRef keyHandler = nullptr;
 };
@@ -284,6 +288,8 @@ void TearDownDocumentView()
     view.drag = {};
     view.events.clear();
     view.zoomWithScrollWheel = false;
+    view.settingsFolder = kSettingsFolder;
+    view.preferencesFile = kPreferencesFile;
 }
 
 }
@@ -330,21 +336,30 @@ std::string PreferencesFilePath()
     UInt8 path[1024] {};
     if (FSRefMakePath(&preferences, path, sizeof path) != noErr)
         return {};
-    return reinterpret_cast<const char*>(path) + std::string("/Adobe Photoshop CS2 Settings/Adobe Photoshop CS2 Prefs.psp");
+    return reinterpret_cast<const char*>(path) + ("/" + View().settingsFolder + "/" + View().preferencesFile);
 }
 
-void SetZoomWithScrollWheel(WheelPreferenceFile file)
+void SetPreferencesFileNames(const std::string& folder, const std::string& file)
+{
+    View().settingsFolder = folder;
+    View().preferencesFile = file;
+}
+
+bool SetZoomWithScrollWheel(WheelPreferenceFile file)
 {
     View().zoomWithScrollWheel = file == WheelPreferenceFile::on;
     const std::string path = PreferencesFilePath();
     if (path.empty())
-        return;
+        return false;
+    std::error_code error;
     if (file == WheelPreferenceFile::noFile) {
-        std::remove(path.c_str());
-        return;
+        std::filesystem::remove(path, error);
+        return !error;
     }
     const std::string folder = path.substr(0, path.rfind('/'));
-    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return false;
     std::string bytes("8BPF\0\0\0\x02rulerUnitslong\0\0\0\x01", 26);
     switch (file) {
     case WheelPreferenceFile::on: bytes += kPreferenceKey + std::string(1, '\x01') + "showToolTipsbool\x01"; break;
@@ -353,7 +368,7 @@ void SetZoomWithScrollWheel(WheelPreferenceFile file)
     case WheelPreferenceFile::keyAtEnd: bytes += kPreferenceKey; break;
     case WheelPreferenceFile::noFile: break;
     }
-    WriteWholeFile(path, bytes);
+    return WriteWholeFile(path, bytes);
 }
 
 bool ZoomWithScrollWheel() { return View().zoomWithScrollWheel; }

@@ -184,12 +184,25 @@ SPErr Play(PIActionDescriptor* result, DescriptorEventID event, PIActionDescript
     return error;
 }
 
+// The target brush's properties, each a unit float under its key.
+PIActionDescriptor BrushDescriptor()
+{
+    PIActionDescriptor brush = NewDescriptor();
+    for (const auto& [name, property] : TheModel().brush)
+        DescriptorSuite().PutUnitFloat(brush, TypeIDOf(name), property.unit, property.value);
+    return brush;
+}
+
 SPErr Get(PIActionDescriptor* result, PIActionReference reference)
 {
     if (!result || !reference)
         return kSPBadParameterError;
     *result = nullptr;
     const auto& parts = reference->parts;
+    if (IsTargetBrush(parts)) {
+        *result = BrushDescriptor();
+        return kSPNoError;
+    }
     if (parts.size() != 1 || parts[0].form != ReferencePart::Form::enumerated || parts[0].desiredClass != 'capp'
         || parts[0].enumType != 'Ordn' || parts[0].enumValue != 'Trgt')
         return kSPCantPlayError;

@@ -20,12 +20,12 @@ int TellEveryProcess(const Frame& frame)
     return told;
 }
 
-void SendToApplication(EventClass eventClass, EventKind kind)
+void SendToApplication(EventClass eventClass, EventKind kind, EventTargetRef target = GetApplicationEventTarget())
 {
     EventRef event = nullptr;
     if (CreateEvent(nullptr, eventClass, kind, GetCurrentEventTime(), kEventAttributeNone, &event) != noErr)
         return;
-    SendEventToEventTarget(event, GetApplicationEventTarget());
+    SendEventToEventTarget(event, target);
     ReleaseEvent(event);
 }
 
@@ -51,10 +51,11 @@ int SwitchUserSession(bool active)
 void FrontApplicationSwitched(pid_t previousFront, pid_t newFront)
 {
     if (previousFront != newFront) {
+        // As the queue delivers them: the dispatcher target first, then the application target.
         if (previousFront == getpid())
-            SendToApplication(kEventClassApplication, kEventAppDeactivated);
+            SendToApplication(kEventClassApplication, kEventAppDeactivated, GetEventDispatcherTarget());
         if (newFront == getpid())
-            SendToApplication(kEventClassApplication, kEventAppActivated);
+            SendToApplication(kEventClassApplication, kEventAppActivated, GetEventDispatcherTarget());
     }
     SendToApplication(kEventClassApplication, kEventAppFrontSwitched);
 }

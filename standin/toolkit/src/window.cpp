@@ -58,13 +58,33 @@ void ResizeRoot(WindowRef window)
             HIViewSetFrame(view, &local);
 }
 
-// Windows of one group move together.
+// The outermost group, from this one up through its parents, whose windows share the attribute's
+// behaviour; a group's child groups belong to it.
+WindowGroupRef TogetherRoot(WindowGroupRef group, WindowGroupAttributes attribute)
+{
+    if (!group || !(group->attributes & attribute))
+        return nullptr;
+    while (group->parent && (group->parent->attributes & attribute))
+        group = group->parent;
+    return group;
+}
+
+bool InGroup(WindowGroupRef group, WindowGroupRef root)
+{
+    for (; group; group = group->parent)
+        if (group == root)
+            return true;
+    return false;
+}
+
+// Windows of one group, its child groups included, move together.
 void MoveGroupMembers(WindowRef moved, CGFloat dx, CGFloat dy)
 {
-    if (!moved->group || !(moved->group->attributes & kWindowGroupAttrMoveTogether) || (dx == 0 && dy == 0))
+    WindowGroupRef root = TogetherRoot(moved->group, kWindowGroupAttrMoveTogether);
+    if (!root || (dx == 0 && dy == 0))
         return;
     for (WindowRef other : LiveWindows())
-        if (other != moved && other->group == moved->group)
+        if (other != moved && InGroup(other->group, root))
             other->bounds = CGRectOffset(other->bounds, dx, dy);
 }
 
@@ -83,9 +103,9 @@ void SetVisible(WindowRef window, bool show)
         ScheduleRedraw(window);
     }
     // Hiding a window hides the others of its group.
-    if (!show && window->group && (window->group->attributes & kWindowGroupAttrHideOnCollapse))
+    if (WindowGroupRef root = show ? nullptr : TogetherRoot(window->group, kWindowGroupAttrHideOnCollapse))
         for (WindowRef other : std::vector<WindowRef>(LiveWindows().begin(), LiveWindows().end()))
-            if (other != window && other->group == window->group)
+            if (other != window && InGroup(other->group, root))
                 SetVisible(other, false);
 }
 
@@ -438,7 +458,10 @@ OSStatus ReleaseWindowGroup(WindowGroupRef group)
         for (WindowRef window : LiveWindows())
             if (window->group == group)
                 window->group = nullptr;
+        WindowGroupRef parent = group->parent;
         delete group;
+        if (parent)
+            ReleaseWindowGroup(parent);
     }
     return noErr;
 }
@@ -447,7 +470,13 @@ OSStatus SetWindowGroupParent(WindowGroupRef group, WindowGroupRef parent)
 {
     if (!group || group == parent)
         return paramErr;
+    // A child group keeps its parent.
+    if (parent)
+        ++parent->retainCount;
+    WindowGroupRef previous = group->parent;
     group->parent = parent;
+    if (previous)
+        ReleaseWindowGroup(previous);
     return noErr;
 }
 

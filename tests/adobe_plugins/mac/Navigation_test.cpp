@@ -1,10 +1,15 @@
 // Device navigation against the image editor's model in this process: device events are posted
-// as the device bridge posts them; the bridge itself runs in navigation_device_test.
+// as the device bridge posts them; the bridge itself runs in navigation_device_test. Buttons,
+// steps and touches reach the plug-in's value adjustment.
 #include "Navigation.h"
 #include "PSUIBoss.h"
-#include "StaticValueAdjustment.h"
+#include "HudletMac.h"
+#include "PSSuiteHolders.h"
+#include "QvxMacUtils.h"
 #include "ToolbarActivation.h"
+#include "ValueAdjustment.h"
 #include "ZephrinInterface.h"
+#include "device_events.h"
 
 #include "standin/events.h"
 #include "standin/input_routing.h"
@@ -13,6 +18,7 @@
 #include "standin/suitehost/host_windows.h"
 #include "standin/toolkit.h"
 #include "suitehost/testing.h"
+#include "testsupport/temp_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +31,9 @@ namespace {
 namespace host = standin::suitehost;
 using trl::gNavigationState;
 
-// The plug-in's value adjustment, recorded.
-std::vector<std::string> gAdjustmentCalls;
-bool gAdjusting = false;
-
 }
 
-namespace trl {
-bool AdjustStaticValue()
-{
-    gAdjusting = !gAdjusting;
-    gAdjustmentCalls.push_back(gAdjusting ? "on" : "off");
-    return gAdjusting;
-}
-void ScrollValue(int step, int scale) { gAdjustmentCalls.push_back("scroll " + std::to_string(step) + " " + std::to_string(scale)); }
-void UpdateFeedbackUI() { gAdjustmentCalls.push_back("update"); }
-}
+void Initialize(CFStringRef pluginBundlePath) { qvx::SetBundle(pluginBundlePath); }
 
 namespace {
 
@@ -65,11 +58,10 @@ protected:
         standin::toolkit::SetMouseLocation(Point {400, 500});
         host::ClearDocumentEvents();
         standin::graphics::ClearPostedKeys();
-        gAdjustmentCalls.clear();
-        gAdjusting = false;
     }
     void TearDown() override
     {
+        trl::TerminateValueAdjustment();
         trl::TerminateNavigation();
         EXPECT_EQ(gNavigationState.mouseDownBlocker, nullptr);
         boss.CancelTimedExec();
@@ -86,14 +78,7 @@ protected:
     static SInt32 Value(int n) { return GetControl32BitValue(Bar(n)); }
     static void Post(EventKind kind, std::initializer_list<std::pair<EventParamName, SInt16>> shorts, SInt32 scale = 0)
     {
-        EventRef event = nullptr;
-        CreateEvent(nullptr, kEventClassZephrin, kind, 0, kEventAttributeUserEvent, &event);
-        for (const auto& [name, value] : shorts)
-            SetEventParameter(event, name, typeSInt16, sizeof value, &value);
-        if (kind == kEventZephrinScroll)
-            SetEventParameter(event, kEventParamZephrinScroll, typeSInt32, sizeof scale, &scale);
-        PostEventToQueue(GetMainEventQueue(), event, kEventPriorityHigh);
-        ReleaseEvent(event);
+        PostDeviceEvent(kind, shorts, scale);
     }
     // One device pan, and the loop run until the host has redrawn.
     static void Pan(SInt16 x, SInt16 y)
@@ -465,29 +450,55 @@ TEST_F(NavigationTest, TheRefreshWatchIsNarrowedToTheDocumentAreaWithoutAt)
 
 TEST_F(NavigationTest, ButtonsStepsAndTouchesDriveTheValueAdjustment)
 {
+    trelvo::test::TempEnvironment env;
+    sSPBasic = editor.Message().basic;
+    std::string bundle = IMAGEEDITOR_BUNDLE;
+    trl::InitValueAdjustment(bundle.data());
+    ASSERT_TRUE(trl::ui);
+    const auto diameter = [] { return host::Brush().at("masterDiameter").value; };
     Post(kEventZephrinScroll, {{kEventParamZephrinIncrement, 1}}, 3);
     Post(kEventZephrinProximity, {{kEventParamZephrinHandOn, 1}});
+    Post(kEventZephrinProximity, {{kEventParamZephrinHandOn, 0}});
     Post(kEventZephrinButtonDown, {{kEventParamZephrinButton, 2}});
     RunFor(0.02);
-    EXPECT_TRUE(gAdjustmentCalls.empty()); // nothing while off
+    EXPECT_FALSE(trl::ui->IsShown()) << "nothing while off";
+    EXPECT_EQ(trl::ArmedTimerCount(), 0u);
+    EXPECT_EQ(diameter(), 13);
+
     Post(kEventZephrinButtonDown, {{kEventParamZephrinButton, 1}});
     Post(kEventZephrinButtonUp, {{kEventParamZephrinButton, 1}});
+    RunFor(2.0);
+    EXPECT_TRUE(gNavigationState.staticAdjustment);
+    EXPECT_TRUE(trl::ui->IsShown());
     // Code 11 value 3 arrives as 'minc' -1, 'mscl' -3: the value goes down by 3.
     Post(kEventZephrinScroll, {{kEventParamZephrinIncrement, -1}}, -3);
+    RunFor(0.02);
+    EXPECT_EQ(diameter(), 10);
     Post(kEventZephrinScroll, {{kEventParamZephrinIncrement, 1}}, 2);
+    RunFor(0.02);
+    EXPECT_EQ(diameter(), 12);
+    // The hand back on: nothing was edited in the host, so nothing is read.
     Post(kEventZephrinProximity, {{kEventParamZephrinHandOn, 1}});
+    RunFor(0.02);
+    EXPECT_FALSE(trl::gRefreshing);
     Post(kEventZephrinProximity, {{kEventParamZephrinHandOn, 0}});
+    RunFor(0.02);
+    EXPECT_EQ(trl::gValueAdjState.pendingWrites, 1) << "the hand left: a write-back is scheduled";
     Post(kEventZephrinButtonDown, {{kEventParamZephrinButton, 3}});
+    RunFor(0.02);
+    EXPECT_TRUE(trl::ui->IsShown());
     Post(kEventZephrinButtonDown, {{kEventParamZephrinButton, 2}});
     RunFor(0.02);
-    const std::vector<std::string> expected {"on", "scroll -1 3", "scroll 1 2", "update", "scroll 0 1", "off"};
-    EXPECT_EQ(gAdjustmentCalls, expected);
     EXPECT_FALSE(gNavigationState.staticAdjustment);
+    EXPECT_FALSE(trl::ui->IsShown());
+    EXPECT_EQ(diameter(), 12);
+
     Post(kEventZephrinButtonDown, {{kEventParamZephrinButton, 1}});
     RunFor(0.02);
     EXPECT_TRUE(gNavigationState.staticAdjustment);
     trl::EndStaticValueAdjustment();
     EXPECT_FALSE(gNavigationState.staticAdjustment);
+    RunFor(2.0);
 }
 
 }

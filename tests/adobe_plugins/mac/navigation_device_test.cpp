@@ -1,46 +1,10 @@
 // Device navigation in an image-editor process of its own against a real, separate TrelvoHelper.
 
-#include "testsupport/temp_environment.h"
-#include "trelvo_helper/helper_process.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
+#include "device_probe.h"
 
 namespace {
 
-using trelvo_helper::testing::ChildProcess;
-using trelvo_helper::testing::HelperProcess;
-
-class NavigationDevice : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        probe = std::make_unique<ChildProcess>(std::vector<std::string> {NAVIGATION_PROBE});
-        // No preferences file yet: the start says so on standard output.
-        EXPECT_EQ(probe->ReadLine().value_or("(nothing)"), "getZoomWithScrollWheel open error path=" + env.home().string()
-                + "/Library/Preferences/Adobe Photoshop CS2 Settings/Adobe Photoshop CS2 Prefs.psp");
-        ASSERT_EQ(probe->ReadLine().value_or("(nothing)"), "init");
-        const auto line = probe->ReadLine().value_or("(nothing)");
-        ASSERT_EQ(line.rfind("registered ", 0), 0u) << line;
-        client = line.substr(11);
-        ASSERT_EQ(probe->ReadLine().value_or("(nothing)"), "scroll 0 0");
-    }
-    // One device record at the helper: CODE VALUE X Y Z TRIGGERS CLIENT.
-    void Inject(const std::vector<std::string>& record)
-    {
-        std::vector<std::string> command {"record"};
-        command.insert(command.end(), record.begin(), record.end());
-        command.push_back(client);
-        EXPECT_EQ(helper->Control(command), "sent 1\n");
-    }
-
-    trelvo::test::TempEnvironment env;
-    std::unique_ptr<HelperProcess> helper = std::make_unique<HelperProcess>();
-    std::unique_ptr<ChildProcess> probe;
-    std::string client;
-};
+using NavigationDevice = DeviceProbe;
 
 TEST_F(NavigationDevice, TheImageEditorRegistersAndAPanRecordMovesTheDocument)
 {

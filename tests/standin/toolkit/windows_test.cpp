@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -123,6 +124,40 @@ TEST(Windows, GroupsMoveAndHideTogetherAndScreensConstrain)
     DisposeWindow(a);
     DisposeWindow(b);
     ReleaseWindowGroup(group);
+}
+
+// A group made the parent of another (as each added overlay does) moves the child's windows too.
+TEST(Windows, NestedGroupsMoveTogether)
+{
+    const WindowGroupAttributes together = kWindowGroupAttrMoveTogether | kWindowGroupAttrHideOnCollapse;
+    WindowRef main = MakeWindow({ 100, 100, 200, 200 });
+    WindowRef first = MakeWindow({ 90, 90, 100, 100 });
+    WindowRef second = MakeWindow({ 200, 200, 210, 210 });
+    WindowGroupRef outer = nullptr;
+    WindowGroupRef inner = nullptr;
+    CreateWindowGroup(together, &outer);
+    SetWindowGroup(main, outer);
+    SetWindowGroup(first, outer);
+    CreateWindowGroup(together, &inner);
+    SetWindowGroupParent(inner, outer);
+    SetWindowGroup(main, inner);
+    SetWindowGroup(second, inner);
+    ReleaseWindowGroup(outer); // the inner group keeps it
+    MoveWindowStructure(main, 110, 120);
+    for (auto [window, left, top] : { std::tuple { first, 100, 110 }, std::tuple { second, 210, 220 } }) {
+        Rect bounds;
+        GetWindowBounds(window, kWindowStructureRgn, &bounds);
+        EXPECT_EQ(bounds.left, left);
+        EXPECT_EQ(bounds.top, top);
+    }
+    ShowWindow(main);
+    ShowWindow(first);
+    HideWindow(main);
+    EXPECT_FALSE(IsWindowVisible(first));
+    DisposeWindow(main);
+    DisposeWindow(first);
+    DisposeWindow(second);
+    ReleaseWindowGroup(inner);
 }
 
 TEST(Windows, PropertiesAreTypedBytes)

@@ -1,5 +1,6 @@
 #include "HostServer.h"
 
+#include "DocumentState.h"
 #include "HostWire.h"
 #include "WindowsState.h"
 #include "standin/ax.h"
@@ -54,7 +55,7 @@ standin::Frame Reply(FourCharCode kind, const std::string& text) { return {kind,
 bool ImageEditorOnly(const std::string& verb)
 {
     for (const char* command : {"select-tool", "add-action", "set-version", "fail-version", "open-dialog", "close-dialog",
-             "hide-options-bar", "show-options-bar"})
+             "hide-options-bar", "show-options-bar", "document-title", "wheel-preference"})
         if (verb == command)
             return true;
     return false;
@@ -126,6 +127,8 @@ std::string HostServer::State() const
         out << "press." << i << "=" << press.path << "|" << (press.run ? "run" : "refused") << "\n";
     }
     out << WindowsState();
+    if (m_profile.model == host::HostModel::imageEditor)
+        out << DocumentState();
     return out.str();
 }
 
@@ -206,6 +209,8 @@ std::string HostServer::Run(const std::string& line)
     } else if (verb == "quit")
         m_quit();
     else if (auto answer = RunWindowsCommand(verb, rest))
+        return *answer;
+    else if (auto answer = RunDocumentCommand(verb, rest))
         return *answer;
     else
         return "error unknown command " + verb;

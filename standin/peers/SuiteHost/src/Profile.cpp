@@ -2,6 +2,7 @@
 
 #include "standin/cf.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -39,15 +40,24 @@ Profile ReadProfile()
         throw std::runtime_error("not inside an application bundle: " + executable.string());
     profile.appPath = app.string();
     profile.processName = app.stem().string();
-    if (profile.name == "image-editor" || profile.name == "consumer") {
+    if (profile.name == "image-editor") {
         profile.hostCaller = "PS Photoshop";
         profile.entryName = "AutoPluginMain";
+        profile.settingsFolder = "Adobe Photoshop CS2 Settings";
+        profile.preferencesFile = "Adobe Photoshop CS2 Prefs.psp";
+    } else if (profile.name == "consumer") {
+        profile.hostCaller = "PS Photoshop";
+        profile.entryName = "AutoPluginMain";
+        profile.settingsFolder = "Adobe Photoshop Elements 4 Settings";
+        profile.preferencesFile = "Adobe Photoshop Elements 4 Prefs.psp";
     } else if (profile.name == "drawing") {
         profile.entryName = "main";
         profile.model = standin::suitehost::HostModel::drawing;
     } else {
         throw std::runtime_error("unknown host profile \"" + profile.name + "\"");
     }
+    if (std::sscanf(profile.version.c_str(), "%d.%d", &profile.versionMajor, &profile.versionMinor) != 2)
+        throw std::runtime_error("the bundle's version \"" + profile.version + "\" is not <major>.<minor>");
     if (profile.signature.size() != 4)
         throw std::runtime_error("the bundle's signature is not four characters");
     return profile;

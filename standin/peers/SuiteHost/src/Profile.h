@@ -11,11 +11,17 @@ struct Profile {
     std::string name;        // "SuiteHostProfile": "image-editor", "consumer" or "drawing"
     std::string signature;   // CFBundleSignature: "8BIM"
     std::string version;     // "SuiteHostVersion": "9.0"
+    int versionMajor = 0;    // what the host answers when asked for its version
+    int versionMinor = 0;
     std::string processName; // the bundle's name without ".app"
     std::string bundleID;
     std::string appPath;     // the ".app" folder
     std::string hostCaller;  // the host's own caller of "Do It"; none in the drawing application
     std::string entryName;   // the plug-ins' entry point
+    // The host's own preferences file in the user's Preferences folder (image editor and its
+    // consumer edition only).
+    std::string settingsFolder;
+    std::string preferencesFile;
     standin::suitehost::HostModel model = standin::suitehost::HostModel::imageEditor;
 };
 

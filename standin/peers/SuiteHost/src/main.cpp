@@ -20,6 +20,7 @@
 #include "standin/pasteboard.h"
 #include "standin/screen_refresh.h"
 #include "standin/suitehost/host.h"
+#include "standin/suitehost/host_document.h"
 #include "standin/suitehost/host_windows.h"
 #include "standin/toolkit.h"
 
@@ -85,8 +86,11 @@ int main(int argc, char** argv)
         if (standin::suitehost::LoadMenuBar(nib) != noErr)
             throw std::runtime_error("the menu bar template did not load: " + nib);
         standin::suitehost::UseHostModel(profile.model);
-        if (profile.model == standin::suitehost::HostModel::imageEditor)
+        if (profile.model == standin::suitehost::HostModel::imageEditor) {
+            standin::suitehost::SetVersion(profile.versionMajor, profile.versionMinor);
+            standin::suitehost::SetPreferencesFileNames(profile.settingsFolder, profile.preferencesFile);
             standin::suitehost::SetUpWindows();
+        }
         standin::toolkit::ServeOverProcessSocket();
 
         suitehost::Plugins plugins;

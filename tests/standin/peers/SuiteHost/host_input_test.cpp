@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -32,19 +30,6 @@ protected:
         ASSERT_EQ(host.Input(KeyInput {kEventRawKeyDown, keyCode, character, modifiers}), noErr);
         ASSERT_EQ(host.Input(KeyInput {kEventRawKeyUp, keyCode, character, modifiers}), noErr);
     }
-    // Input is served on the host's main loop after the frame's answer: wait until the state shows it.
-    std::string Eventually(const std::string& key, const std::string& expected)
-    {
-        std::string value;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            auto state = host.State();
-            value = state.count(key) ? state[key] : "<none>";
-            if (value == expected)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return value;
-    }
 
     trelvo::test::TempEnvironment env;
     HostProcess host {env.system_root().string() + "/Applications", {PROBE_BUNDLE}};
@@ -53,20 +38,20 @@ protected:
 TEST_F(HostInputTest, DoubleClickForwardDeleteDigitsAndReturnSetTheOption)
 {
     ASSERT_EQ(host.Command("select-tool paintbrushTool"), "ok");
-    ASSERT_EQ(Eventually("option.paintbrushTool.opacity", "100"), "100");
+    ASSERT_EQ(host.WaitForState("option.paintbrushTool.opacity", "100"), "100");
     Click(kOpacityField, 1);
     Click(kOpacityField, 2);
     Key(117, 0x7F);
     Key(20, '3');
     Key(23, '5');
     Key(36, '\r');
-    EXPECT_EQ(Eventually("option.paintbrushTool.opacity", "35"), "35");
+    EXPECT_EQ(host.WaitForState("option.paintbrushTool.opacity", "35"), "35");
     // The field redrew with the value; a value beyond the range is clamped by the host.
     Click(kOpacityField, 2);
     for (char digit : std::string("250"))
         Key(digit == '2' ? 19 : digit == '5' ? 23 : 29, digit);
     Key(36, '\r');
-    EXPECT_EQ(Eventually("option.paintbrushTool.opacity", "100"), "100");
+    EXPECT_EQ(host.WaitForState("option.paintbrushTool.opacity", "100"), "100");
 }
 
 TEST_F(HostInputTest, CommandCPutsTheFieldsTextOnTheClipboard)
@@ -76,7 +61,7 @@ TEST_F(HostInputTest, CommandCPutsTheFieldsTextOnTheClipboard)
     Click(kOpacityField, 2);
     Key(8, 'c', cmdKey);
     // "100" as plain text.
-    EXPECT_EQ(Eventually("clipboard.0.0", "com.apple.traditional-mac-plain-text|0|313030"),
+    EXPECT_EQ(host.WaitForState("clipboard.0.0", "com.apple.traditional-mac-plain-text|0|313030"),
         "com.apple.traditional-mac-plain-text|0|313030");
 }
 
@@ -84,12 +69,12 @@ TEST_F(HostInputTest, BrushPreviewShowsThePanelAndAClickElsewhereHidesIt)
 {
     ASSERT_EQ(host.Command("select-tool paintbrushTool"), "ok");
     Click(kBrushPreview);
-    EXPECT_EQ(Eventually("windowlog.0", "panel shown"), "panel shown");
+    EXPECT_EQ(host.WaitForState("windowlog.0", "panel shown"), "panel shown");
     auto state = host.State();
     EXPECT_EQ(state["window.0"].substr(0, 8), "Brushes|") << state["window.0"];
     EXPECT_NE(state["window.0"].find("|visible|"), std::string::npos);
     Click(kBarElsewhere);
-    EXPECT_EQ(Eventually("windowlog.1", "panel hidden"), "panel hidden");
+    EXPECT_EQ(host.WaitForState("windowlog.1", "panel hidden"), "panel hidden");
 }
 
 TEST_F(HostInputTest, ToolChosenByTheUserRebuildsTheBarAndCallsTheNotifiers)

@@ -52,6 +52,8 @@ TEST_F(HostProfilesTest, DrawingApplicationCallsItsPlugInsMainAndRefusesTheImage
     EXPECT_EQ(state["item.^Object^Ungroup"], "disabled");
     EXPECT_EQ(host.Command("select-tool eraserTool"), "error the drawing host has no select-tool");
     EXPECT_EQ(host.Command("open-dialog"), "error the drawing host has no open-dialog");
+    EXPECT_EQ(host.Command("wheel-preference on"), "error the drawing host has no wheel-preference");
+    EXPECT_EQ(host.State().count("document.0.title"), 0u);
     EXPECT_EQ(host.Command("doit"), "error the drawing host has no Do It caller");
     EXPECT_EQ(host.Command("call AI Notifier|AI Notify"), "ok");
     EXPECT_EQ(host.State()["entry.1"], "DrawingProbe.plugin|AI Notifier|AI Notify|0");

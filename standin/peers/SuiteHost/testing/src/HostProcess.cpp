@@ -5,9 +5,11 @@
 #include "standin/toolkit/input_frame.h"
 #include "trelvo_helper/child_process.h"
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -97,6 +99,19 @@ std::map<std::string, std::string> HostProcess::State()
             state[line.substr(0, equals)] = line.substr(equals + 1);
     }
     return state;
+}
+
+std::string HostProcess::WaitForState(const std::string& key, const std::string& expected)
+{
+    std::string value;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        auto state = State();
+        value = state.count(key) ? state[key] : "<none>";
+        if (value == expected)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return value;
 }
 
 std::string HostProcess::Command(const std::string& line) { return Ask(pid(), 'SHdo', line); }

@@ -26,10 +26,15 @@ void SetDocumentTitleWithAt(bool withAt);
 
 // The host's own preference, and how its preferences file holds it.
 enum class WheelPreferenceFile { on, off, keyMissing, keyAtEnd, noFile };
-// Writes the file (or removes it) and sets the host's behaviour (on only for `on`).
-void SetZoomWithScrollWheel(WheelPreferenceFile file);
+// Writes the file whole (or removes it) and sets the host's behaviour (on only for `on`); false
+// when the file could not be written or removed (the behaviour is set all the same).
+bool SetZoomWithScrollWheel(WheelPreferenceFile file);
 bool ZoomWithScrollWheel();
-// "<Preferences>/Adobe Photoshop CS2 Settings/Adobe Photoshop CS2 Prefs.psp".
+// The host's settings folder and preferences file in the user's Preferences folder; until set (and
+// again after the document view is torn down) the image editor's: "Adobe Photoshop CS2 Settings",
+// "Adobe Photoshop CS2 Prefs.psp".
+void SetPreferencesFileNames(const std::string& folder, const std::string& file);
+// "<Preferences>/<folder>/<file>".
 std::string PreferencesFilePath();
 
 // The synthetic input the document view took: "down 400,300 TrLe", "dragged 401,300", "up …",

@@ -87,6 +87,10 @@ struct PSActionControlSuite {
     // `result` (may be null) receives the host's result descriptor, owned by the caller.
     SPErr (*Play)(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
         PIDialogPlayOptions options);
+    // A reference to the target application ('capp' enumerated 'Ordn' 'Trgt') answers its version
+    // ('VrsM', 'VrsN' integers in an object 'HstV' under 'HstV'); one to the target brush ('Brsh'
+    // 'Ordn' 'Trgt') answers the brush's properties, each a unit float under the key of its string
+    // ID ("masterDiameter" in '#Pxl', ...). `result` is owned by the caller.
     SPErr (*Get)(PIActionDescriptor* result, PIActionReference reference);
     SPErr (*AddNotify)(SPPluginRef plugin, DescriptorEventID event, PIEventNotifierProc proc, void* data);
     SPErr (*RemoveNotify)(SPPluginRef plugin, DescriptorEventID event);

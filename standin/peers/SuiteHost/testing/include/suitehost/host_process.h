@@ -31,6 +31,9 @@ public:
     std::string appPath() const { return m_app; }
     // The state frame's lines by key.
     std::map<std::string, std::string> State();
+    // Input is served on the host's main loop after the frame's answer: asks for the state until
+    // `key` shows `expected`, for at most 5 seconds; the value last seen ("<none>" without the key).
+    std::string WaitForState(const std::string& key, const std::string& expected);
     // "ok" or "error …".
     std::string Command(const std::string& line);
     // User input over the 'Winp' frame; the status the host answered.
