@@ -12,6 +12,7 @@
 #include "ZephrinInterface.h"
 
 #include "HudletMac.h"
+#include "device_events.h"
 #include "layout_fixture.h"
 #include "recording_helper.h"
 #include "selection_test_friend.h"
@@ -75,16 +76,9 @@ protected:
         }
         standin::events::RunUntilIdle();
     }
-    static void Post(EventKind kind, std::vector<std::pair<EventParamName, SInt16>> shorts, SInt32 scale = 0)
+    static void Post(EventKind kind, std::initializer_list<std::pair<EventParamName, SInt16>> shorts)
     {
-        EventRef event = nullptr;
-        CreateEvent(nullptr, kEventClassZephrin, kind, 0, kEventAttributeUserEvent, &event);
-        for (const auto& [name, value] : shorts)
-            SetEventParameter(event, name, typeSInt16, sizeof value, &value);
-        if (kind == kEventZephrinScroll)
-            SetEventParameter(event, kEventParamZephrinScroll, typeSInt32, sizeof scale, &scale);
-        PostEventToQueue(GetMainEventQueue(), event, kEventPriorityHigh);
-        ReleaseEvent(event);
+        PostDeviceEvent(kind, shorts);
         standin::events::RunUntilIdle();
     }
     static void Pan(SInt16 x, SInt16 y) { Post(kEventZephrinPan, { { kEventParamZephrinPanX, x }, { kEventParamZephrinPanY, y } }); }
