@@ -5,6 +5,7 @@
 #include "page_layout_host/host_process.h"
 #include "support/runtime_support.h"
 #include "testsupport/temp_environment.h"
+#include "trelvo_helper/child_process.h"
 #include "trelvo_helper/helper_process.h"
 
 #include "standin/toolkit/switches.h"
@@ -199,6 +200,22 @@ TEST_F(PlugInInHost, TheButtonShowsTheWindowAndTheRingMovesTheRectangle)
     EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
     EXPECT_TRUE(Eventually([&] { return !hudletShown(); })) << host.State();
     EXPECT_TRUE(Eventually([&] { return lights("00000100") == before_off + 1; }));
+
+    // "Configure..." (item 11: nine geometry attributes and a separator before it) chosen in the
+    // attribute menu by a press on the window's label, at its default place, opens the favourites
+    // window through the plug-in's command handler.
+    EXPECT_EQ(helper->Control({ "record", "2", "1", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
+    ASSERT_TRUE(Eventually(hudletShown));
+    EXPECT_EQ(host.State().find("\"Trelvo Favorites\" visible 1"), std::string::npos);
+    ASSERT_TRUE(host.Do("popup 11").done);
+    trelvo_helper::testing::ChildProcess press({ WINDOW_CONTROL, "InDesign", "press", "550", "512", "up:550,512" });
+    EXPECT_EQ(press.Wait(false), 0);
+    EXPECT_TRUE(Eventually([&] { return host.State().find("\"Trelvo Favorites\" visible 1") != std::string::npos; }))
+        << host.State();
+    EXPECT_EQ(helper->Control({ "record", "2", "1", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
+    ASSERT_TRUE(Eventually([&] { return !hudletShown(); }));
 
     // Shown again, then another process in front: the window hides and the lights go off; the
     // host back in front: both come back.
