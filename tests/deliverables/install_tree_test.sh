@@ -13,8 +13,11 @@ mkdir "$work/elsewhere"
 cp -a "$work/first" "$work/elsewhere/tree"
 rm -rf "$work/first"
 tree="$work/elsewhere/tree"
+# The checker exits right after loading, while the device task a plug-in starts at load may still be
+# ending; the leak checker's stop-the-world at exit cannot follow a thread that ends under it, so it
+# is off here (the build tree's loadability test and the host tests keep it on).
 for library in "$@"; do
-  "$loadable" "$tree/$library"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$loadable" "$tree/$library"
 done
 HOME="$work" "$framework_bundle" "$tree/$hudlet"
 "$source/scripts/demo" "$tree" >"$work/demo.out" 2>&1 || { cat "$work/demo.out"; exit 1; }
