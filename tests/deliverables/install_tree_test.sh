@@ -13,9 +13,9 @@ mkdir "$work/elsewhere"
 cp -a "$work/first" "$work/elsewhere/tree"
 rm -rf "$work/first"
 tree="$work/elsewhere/tree"
-# The checker exits right after loading, while the device task a plug-in starts at load may still be
-# ending; the leak checker's stop-the-world at exit cannot follow a thread that ends under it, so it
-# is off here (the build tree's loadability test and the host tests keep it on).
+# The checker exits right after loading, while the device task a plug-in starts at load may still run
+# in the plug-in's code; the leak checker's stop-the-world at exit cannot follow such a thread (its
+# dynamic TLS), so it is off for the checker (the host tests keep it on for the plug-in).
 for library in "$@"; do
   ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$loadable" "$tree/$library"
 done
