@@ -4,69 +4,22 @@
 #include "CommandClient.h"
 #include "testsupport/temp_environment.h"
 
+#include "bench_support/minimal_server.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Reads each request to its end and answers "PIResult=0".
-class MinimalServer {
-public:
-    MinimalServer()
-    {
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local {};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        listen(m_listener, SOMAXCONN);
-        socklen_t length = sizeof local;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&local), &length);
-        m_port = ntohs(local.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~MinimalServer()
-    {
-        m_running = false;
-        m_thread.join();
-        close(m_listener);
-    }
-    int port() const { return m_port; }
-
-private:
-    void Serve()
-    {
-        while (m_running) {
-            pollfd waiting { m_listener, POLLIN, 0 };
-            if (poll(&waiting, 1, 100) <= 0)
-                continue;
-            const int connection = accept(m_listener, nullptr, nullptr);
-            char buffer[1024];
-            while (recv(connection, buffer, sizeof buffer, 0) > 0) {
-            }
-            send(connection, "PIResult=0", 10, MSG_NOSIGNAL);
-            close(connection);
-        }
-    }
-
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_running { true };
-    std::thread m_thread;
-};
-
 struct Setting {
     trelvo::test::TempEnvironment env;
-    MinimalServer server;
+    bench_support::MinimalServer server;
     Setting()
     {
         std::filesystem::create_directories(env.home() / "Library/Preferences");

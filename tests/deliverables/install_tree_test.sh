@@ -13,8 +13,11 @@ mkdir "$work/elsewhere"
 cp -a "$work/first" "$work/elsewhere/tree"
 rm -rf "$work/first"
 tree="$work/elsewhere/tree"
+# The checker exits right after loading, while the device task a plug-in starts at load may still run
+# in the plug-in's code; the leak checker's stop-the-world at exit cannot follow such a thread (its
+# dynamic TLS), so it is off for the checker (the host tests keep it on for the plug-in).
 for library in "$@"; do
-  "$loadable" "$tree/$library"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$loadable" "$tree/$library"
 done
 HOME="$work" "$framework_bundle" "$tree/$hudlet"
 "$source/scripts/demo" "$tree" >"$work/demo.out" 2>&1 || { cat "$work/demo.out"; exit 1; }

@@ -278,6 +278,25 @@ bool MenuInfoSingleton::isItemEnabled(AXUIElementRef element)
     return yes;
 }
 
+#if TRELVO_MENUACCESS_PAGELAYOUT
+bool MenuInfoSingleton::isItemEnabled(CFStringRef path, bool forceUpdate, AXUIElementRef* item)
+{
+    if (item)
+        *item = nullptr;
+    if (trl::VerifyAccessibilityAPIEnabled() != 0 || !path)
+        return false;
+    if (forceUpdate)
+        execMenuItem(kMenuAccessForceUpdateItem, false, false, true, false);
+    AXUIElementRef found = getAXItemCopy(path);
+    const bool enabled = isItemEnabled(found);
+    if (item)
+        *item = found;
+    else if (found)
+        CFRelease(found);
+    return enabled;
+}
+#endif
+
 MenuRef MenuInfoSingleton::rootMenu() { return AcquireRootMenu(); }
 
 void HideMenubarHandler(EventLoopTimerRef timer, void*)

@@ -29,6 +29,11 @@ public:
     // kCFCompareEqualTo when the path part matches the title.
     CFComparisonResult isItemNameMatching(CFStringRef part, CFStringRef title);
     bool isItemEnabled(AXUIElementRef element);
+#if TRELVO_MENUACCESS_PAGELAYOUT
+    // The page-layout plug-in's: whether the item at `path` is enabled, after the force-update
+    // item when asked; the item (retained, or null) goes to `item` when given.
+    bool isItemEnabled(CFStringRef path, bool forceUpdate, AXUIElementRef* item);
+#endif
     // Acquired: the caller releases it.
     MenuRef rootMenu();
     CFStringRef menuPathDelimiter() const { return _menuPathDelimiter; }

@@ -6,6 +6,8 @@
 #include "ILEventMarker.h"
 #else
 #include "PSUIBoss.h"
+#include "PluginAlert.h"
+#include "PluginEdition.h"
 #include "TrelvoEventMarker.h"
 #endif
 
@@ -300,7 +302,8 @@ std::string PreferencesPath()
         || FSRefMakePath(&folder, path, sizeof path) != noErr)
         return {};
     std::string full = reinterpret_cast<const char*>(path);
-    full += "/Adobe Photoshop CS2 Settings/Adobe Photoshop CS2 Prefs.psp";
+    full += "/";
+    full += edition::kHostPreferencesFile;
     return full.size() < sizeof path ? full : std::string();
 }
 #endif
@@ -360,6 +363,11 @@ OSStatus ZephrinHandler(EventHandlerCallRef, EventRef event, void*)
     switch (GetEventKind(event)) {
     case kEventZephrinButtonDown: {
         const SInt16 button = Parameter<SInt16>(event, kEventParamZephrinButton, typeSInt16);
+#if !TRELVO_NAVIGATION_DRAWING
+        if (button == 1 && !edition::kStaticValueControl) {
+            Alert("Static value control is not available");
+        } else
+#endif
         if (button == 1) {
             state.staticAdjustment = AdjustStaticValue();
             SetDeviceLight(state.staticAdjustment ? kLightOn : kLightOff);

@@ -178,6 +178,5 @@ CFAllocatorRef CFGetAllocator(CFTypeRef)
 void CFShow(CFTypeRef object)
 {
     std::string text = object ? standin::cf::Utf8FromUtf16(Object::From(object)->Describe()) : "(null)";
-    std::fprintf(stdout, "%s\n", text.c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", text.c_str());
 }

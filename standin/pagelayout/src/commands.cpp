@@ -118,6 +118,7 @@ ErrorCode Process(CommandData& data)
         single.after = *layout;
         Keep(processor, std::move(single));
         BroadcastCommand(data, ICommand::kDone);
+        ScheduleLayoutRedraw(data.doc);
         return kSuccess;
     }
     SequenceData& outermost = *processor.open.front();
@@ -129,6 +130,7 @@ ErrorCode Process(CommandData& data)
     outermost.items.insert(outermost.items.end(), data.items.begin(), data.items.end());
     data.apply(*layout);
     BroadcastCommand(data, ICommand::kDone);
+    ScheduleLayoutRedraw(data.doc);
     return kSuccess;
 }
 
@@ -214,5 +216,7 @@ ErrorCode CmdUtils::ProcessCommand(ICommand* command)
 {
     if (!command)
         return kFailure;
+    if (ErrorCode status = kSuccess; ProcessViewCommand(command, status))
+        return status;
     return Process(static_cast<CommandImpl*>(command)->Data());
 }

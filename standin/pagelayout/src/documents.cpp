@@ -259,6 +259,7 @@ bool Model::AddWindow(int32 id)
     window.boss = BossRef(Boss::Create(kLayoutWindowBoss, doc->db.get(), uid));
     window.boss->Add<WindowImpl>(IWindow::kDefaultIID);
     window.boss->Add<LayoutControlDataImpl>(ILayoutControlData::kDefaultIID);
+    AddViewControl(*window.boss.get());
     window.activated = ++state.activationClock;
     doc->db->objects[uid] = window.boss.get();
     doc->windows.insert(doc->windows.begin(), std::move(window));
@@ -296,6 +297,7 @@ bool Model::SetZoom(int32 id, int32 number, int32 percent)
     if (!window || percent <= 0)
         return false;
     window->zoom = percent;
+    window->zoomFactor = percent / 100.0;
     Retitle(*FindDocument(id));
     return true;
 }

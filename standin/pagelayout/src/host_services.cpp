@@ -1,5 +1,6 @@
 // The application, the utility interfaces, the tool box, the session and the effect log.
 #include "layout_utilities.h"
+#include "host_ui_state.h"
 #include "model_state.h"
 
 #include "standin/pagelayout/notifications.h"
@@ -193,6 +194,7 @@ void BuildHostBosses(State& state)
     state.application = BossRef(Boss::Create(kApplicationBoss));
     state.application->Add<ApplicationImpl>(IApplication::kDefaultIID);
     state.application->Add<DocumentListImpl>(IDocumentList::kDefaultIID);
+    AddHostUIImplementations(*state.application.get());
     AddSubject(*state.application.get());
     state.utilities = BossRef(Boss::Create(kUtilitiesBoss));
     state.utilities->Add<WindowUtilsImpl>(IWindowUtils::kDefaultIID);
@@ -202,6 +204,7 @@ void BuildHostBosses(State& state)
     state.utilities->Add<ToolBoxUtilitiesImpl>(IToolBoxUtilities::kDefaultIID);
     state.session = BossRef(Boss::Create(kSessionBoss));
     state.session->Add<SessionImpl>(ISession::kDefaultIID);
+    AddActiveContext(*state.session.get());
     state.workspace = MakeWorkspace(true);
     BuildTools(state, Model::DefaultTools());
     state.applyTool = MakeTool({ "ApplyNone", 0 }, kApplyToolBoss);
@@ -225,8 +228,10 @@ void Model::Reset()
     SetWorkspaceData(true, false);
     ResetLayoutState(state);
     ResetNotifications(state);
+    ResetView();
     state.effects.clear();
     state.mark = 0;
+    HostUI::Reset();
 }
 
 std::vector<ToolSpec> Model::DefaultTools()

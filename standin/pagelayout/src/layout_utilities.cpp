@@ -320,6 +320,13 @@ public:
         InterfacePtr<IDocument> document(doc->boss.get());
         return document.get();
     }
+    IPMUnknown* QueryFrontLayoutControl() const override
+    {
+        Model::RecordEffect(kDefaultIID.Get(), 6, "");
+        DocumentData* doc = FrontDocument();
+        WindowData* window = doc ? FrontWindow(*doc) : nullptr;
+        return window ? window->boss->QueryInterface(PMIID(0x612)) : nullptr;
+    }
 };
 
 }

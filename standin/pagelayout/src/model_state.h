@@ -64,6 +64,7 @@ struct WindowData {
     BossRef boss;
     WindowRef window = nullptr;
     int32 zoom = 100;
+    PMReal zoomFactor = 1.0;
     PMPoint scroll;
     std::uint64_t activated = 0;
     Selection selection;
@@ -183,6 +184,13 @@ IPMUnknown* NewCommand(CommandData data, ICommand::CommandState state = ICommand
 // Tells the active concrete selection that a command was done, undone or redone.
 void BroadcastCommand(const CommandData& data, ICommand::CommandState state);
 ErrorCode Process(CommandData& data);
+// The view's commands (layout_view.cpp): true when `command` is one, with its status.
+bool ProcessViewCommand(ICommand* command, ErrorCode& status);
+// Redraws the document's front window after the redraw delay.
+void ScheduleLayoutRedraw(int32 doc);
+void AddActiveContext(Boss& session);
+void AddViewControl(Boss& window);
+void ResetView();
 std::string Hex(uint32 value);
 std::string Num(double value);
 

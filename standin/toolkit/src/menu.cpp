@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <unordered_set>
 
 using namespace standin::toolkit::detail;
@@ -69,6 +70,8 @@ struct OpaqueMenuRef : standin::cf::Object {
     CFStringRef title = nullptr;
     std::vector<MenuItem> items;
     standin::events::TargetHandle target = standin::events::NewTarget();
+    // Set by a host whose items' enabled state is worked out when asked.
+    standin::toolkit::MenuItemEnabledQuery enabledQuery;
 
     MenuItem* Item(MenuItemIndex index) { return index >= 1 && index <= items.size() ? &items[index - 1] : nullptr; }
 };
@@ -295,6 +298,8 @@ void DisableMenuItem(MenuRef menu, MenuItemIndex index)
 Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex index)
 {
     MenuItem* item = ItemOf(menu, index);
+    if (item && menu->enabledQuery)
+        return menu->enabledQuery(menu, index);
     return item && item->enabled;
 }
 
@@ -363,6 +368,12 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popU
 }
 
 namespace standin::toolkit {
+
+void SetMenuItemEnabledQuery(MenuRef menu, MenuItemEnabledQuery query)
+{
+    if (Valid(menu))
+        menu->enabledQuery = std::move(query);
+}
 
 void QueuePopUpChoice(MenuItemIndex item) { Choices().push_back(item); }
 void ClearPopUpChoices() { Choices().clear(); }

@@ -1,6 +1,8 @@
 #include "Commands.h"
 
+#include "HostUICommands.h"
 #include "LayoutCommands.h"
+#include "ViewCommands.h"
 
 #include "standin/pagelayout/model.h"
 
@@ -114,6 +116,10 @@ CommandReply RunCommand(const std::string& line, const std::function<void()>& qu
         return Done();
     }
     if (auto reply = RunLayoutCommand(words))
+        return *reply;
+    if (auto reply = RunViewCommand(words))
+        return *reply;
+    if (auto reply = RunHostUICommand(line, words))
         return *reply;
     if (verb == "quit" && words.size() == 1) {
         quit();

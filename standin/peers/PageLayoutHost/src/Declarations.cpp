@@ -44,6 +44,14 @@ bool Is(xmlNode* node, const char* name)
     return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
+bool IsAddInTarget(const std::string& target)
+{
+    for (const char* known : { "abstractselection", "layoutselection", "textselection", "defaultselection", "document" })
+        if (target == known)
+            return true;
+    return false;
+}
+
 bool ReadImplementations(xmlNode* parent, std::vector<DeclaredImplementation>& out, std::string& error)
 {
     for (xmlNode* node = parent->children; node; node = node->next) {
@@ -71,6 +79,7 @@ std::optional<Declarations> ReadDeclarations(const std::filesystem::path& file, 
         return std::nullopt;
     }
     Declarations result;
+    result.plugInID = ID(root, "id");
     for (xmlNode* node = root->children; node; node = node->next) {
         if (node->type != XML_ELEMENT_NODE)
             continue;
@@ -85,12 +94,29 @@ std::optional<Declarations> ReadDeclarations(const std::filesystem::path& file, 
                 return std::nullopt;
             result.bosses.push_back(std::move(boss));
         } else if (Is(node, "addin")) {
-            if (Attribute(node, "boss") != "application") {
+            const std::string target = Attribute(node, "boss").value_or("");
+            if (target == "application") {
+                if (!ReadImplementations(node, result.applicationAddIns, error))
+                    return std::nullopt;
+                continue;
+            }
+            if (!IsAddInTarget(target)) {
                 error = "add-in to an unknown host boss on line " + std::to_string(node->line);
                 return std::nullopt;
             }
-            if (!ReadImplementations(node, result.applicationAddIns, error))
+            std::vector<DeclaredImplementation> implementations;
+            if (!ReadImplementations(node, implementations, error))
                 return std::nullopt;
+            for (const auto& implementation : implementations)
+                result.targetAddIns.push_back({ target, implementation });
+        } else if (Is(node, "service")) {
+            const auto provider = ID(node, "provider");
+            const auto responder = ID(node, "responder");
+            if (!provider || !responder) {
+                error = "malformed service on line " + std::to_string(node->line);
+                return std::nullopt;
+            }
+            result.services.push_back({ *provider, *responder });
         } else {
             DeclaredItem item { reinterpret_cast<const char*>(node->name), {} };
             for (xmlAttr* attr = node->properties; attr; attr = attr->next) {

@@ -1,5 +1,7 @@
 #include "LayoutCommands.h"
 
+#include "NumberWords.h"
+
 #include "standin/pagelayout/layout.h"
 
 #include <charconv>
@@ -12,15 +14,6 @@ namespace page_layout_host {
 namespace {
 
 using namespace standin::pagelayout;
-
-std::optional<double> Real(const std::string& text)
-{
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 std::optional<uint32> Uint(const std::string& text)
 {

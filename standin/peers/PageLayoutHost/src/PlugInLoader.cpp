@@ -1,5 +1,8 @@
 #include "PlugInLoader.h"
 
+#include "TargetAddIns.h"
+#include "HostUIDeclarations.h"
+
 #include "standin/pagelayout.h"
 #include "standin/pagelayout/model.h"
 
@@ -40,6 +43,14 @@ bool Refuse(const std::filesystem::path& bundle, const std::string& why)
     return false;
 }
 
+// A bundle keeps its resources in "Contents/Resources" or, framework style, in "Resources".
+std::filesystem::path DeclarationsFile(const std::filesystem::path& bundle)
+{
+    const auto contents = bundle / "Contents" / "Resources" / "Declarations.xml";
+    std::error_code error;
+    return std::filesystem::exists(contents, error) ? contents : bundle / "Resources" / "Declarations.xml";
+}
+
 std::string Hex(uint32_t value)
 {
     char text[16];
@@ -74,11 +85,14 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
     auto getPlugIn = reinterpret_cast<GetPlugInFunction>(dlsym(handle, "GetPlugIn"));
     if (!getPlugIn)
         return Refuse(bundle, "no GetPlugIn");
+    // The load log: everything the plug-in wrote before this line came from its static initialisers.
+    std::fprintf(stderr, "PageLayoutHost: plug-in %s loaded, calling GetPlugIn\n", bundle.c_str());
+    std::fflush(stderr);
     PlugIn* plugIn = getPlugIn();
     if (!plugIn)
         return Refuse(bundle, "GetPlugIn answered no plug-in");
     std::string error;
-    auto declarations = ReadDeclarations(bundle / "Resources" / "Declarations.xml", error);
+    auto declarations = ReadDeclarations(DeclarationsFile(bundle), error);
     if (!declarations)
         return Refuse(bundle, error);
     std::map<uint32_t, ImplementationEntry> table;
@@ -97,8 +111,19 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
     }
     if (auto why = check(declarations->applicationAddIns))
         return Refuse(bundle, *why);
+    for (const auto& addIn : declarations->targetAddIns) {
+        if (auto why = check({ addIn.implementation }))
+            return Refuse(bundle, *why);
+    }
+    for (const auto& service : declarations->services) {
+        if (auto why = check({ { 0, service.providerID }, { 0, service.responderID } }))
+            return Refuse(bundle, *why);
+    }
+    if (auto why = CheckHostUIDeclarations(*declarations, table))
+        return Refuse(bundle, *why);
 
     Loaded& loaded = TheLoaded();
+    std::map<uint32_t, Boss*> bossesByClass;
     for (const auto& declared : declarations->bosses) {
         std::unique_ptr<Boss, BossRelease> boss(Boss::Create(ClassID(declared.classID)));
         for (const auto& implementation : declared.implementations) {
@@ -108,6 +133,7 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
         InterfacePtr<IStartupShutdownService> service(boss.get(), IStartupShutdownService::kDefaultIID);
         if (service)
             loaded.services.push_back(service.get());
+        bossesByClass[declared.classID] = boss.get();
         loaded.bosses.push_back(std::move(boss));
     }
     Boss* application = Model::ApplicationBoss();
@@ -116,6 +142,8 @@ bool LoadPlugIn(const std::filesystem::path& bundle)
         application->Add(PMIID(implementation.interfaceID), entry.create(application), entry.destroy);
         loaded.applicationAddIns.push_back(PMIID(implementation.interfaceID));
     }
+    InstallTargetAddIns(*declarations, table);
+    ApplyHostUIDeclarations(*declarations, table, bossesByClass, bundle);
     loaded.items.insert(loaded.items.end(), declarations->items.begin(), declarations->items.end());
     return true;
 }

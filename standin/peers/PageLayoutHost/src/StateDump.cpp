@@ -1,5 +1,8 @@
 #include "StateDump.h"
 
+#include "FavouritesDump.h"
+
+#include "HostUIDump.h"
 #include "LayoutDump.h"
 #include "PlugInLoader.h"
 
@@ -104,6 +107,7 @@ std::string DumpState()
     out += "toolbox " + std::to_string(tools.size()) + " active " + std::to_string(Model::ActiveTool()) + "\n";
     for (std::size_t i = 0; i < tools.size(); ++i)
         out += "  tool " + std::to_string(i) + " \"" + tools[i].name + "\" " + Hex(tools[i].actionID) + "\n";
+    out += DumpFavourites();
     out += "windows\n";
     for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
         CFStringRef title = nullptr;
@@ -130,6 +134,7 @@ std::string DumpState()
             out.append(" ").append(name).append("=\"").append(value).append("\"");
         out += "\n";
     }
+    out += DumpHostUI();
     out += DumpCommands();
     out += "effects\n";
     for (const auto& effect : Model::EffectsSinceMark())

@@ -15,6 +15,7 @@
 #include "standin/cf.h"
 #include "standin/events.h"
 #include "standin/loop.h"
+#include "standin/pagelayout/host_ui.h"
 #include "standin/pagelayout/model.h"
 #include "standin/process/registry.h"
 #include "standin/process/socket.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
     const int signals = standin::BlockTerminationSignals();
     try {
         TouchStandinState();
+        standin::pagelayout::HostUI::InstallMenuBar();
         auto registration = standin::RegisterProcess(kProcessName, kSignature, kBundleIdentifier);
         ServeFrames();
         const auto bundles = onlyBundle ? std::vector { *onlyBundle } : FindBundles(PlugInsFolder());

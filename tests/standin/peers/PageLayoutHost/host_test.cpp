@@ -33,7 +33,9 @@ TEST_F(PageLayoutHostTest, LoadsThePlugInRunsItsServiceAndUnloadsAtExit)
 {
     HostProcess host({ "--plugin", (kBundles / "TestPlugIn.framework").string() });
     EXPECT_EQ(host.StartupLines(),
-        (std::vector<std::string> { "test plug-in: static initialiser", "test plug-in: GetPlugIn",
+        (std::vector<std::string> { "test plug-in: static initialiser",
+            "PageLayoutHost: plug-in " + (kBundles / "TestPlugIn.framework").string() + " loaded, calling GetPlugIn",
+            "test plug-in: GetPlugIn",
             "test plug-in: implementation created", "test plug-in: Startup, the application says hello" }));
     const std::string state = host.State();
     EXPECT_NE(state.find("application 0xC2DF0\n"), std::string::npos) << state;
@@ -111,6 +113,7 @@ TEST_F(PageLayoutHostTest, DocumentsBuiltWithCommandsReadBack)
         "toolbox 2 active 1\n"
         "  tool 0 \"Tool 0\" 0x1D100\n"
         "  tool 1 \"Tool 1\" 0x1D101\n"
+        "favourites none\n"
         "windows\n"
         "  \"Report.pld:1 @ 100%\" visible 1\n"
         "    control 'wcnt' \"\" value 0 range 0..0\n"
@@ -210,6 +213,35 @@ TEST_F(PageLayoutHostTest, ControlProgramRunsCommandsFromAShell)
     trelvo_helper::testing::ChildProcess bad({ HostProcess::ControlPath(), "close", "7" }, {}, true);
     EXPECT_EQ(bad.ReadLine(), "no such document");
     EXPECT_EQ(bad.Wait(false), 1);
+    EXPECT_EQ(host.Quit(), 0);
+}
+
+// The favourites the configuration window archives in the host's preferences, read from the file.
+TEST_F(PageLayoutHostTest, TheDumpListsTheFavouritesOfTheHostsPreferences)
+{
+    const auto write = [&](const std::string& value) {
+        const fs::path folder = env.home() / "Library" / "Preferences";
+        fs::create_directories(folder);
+        std::ofstream(folder / "org.trelvo.standin.PageLayoutHost.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+               "<key>TrelvoFavsDefaultsKey</key>" << value << "</dict></plist>";
+    };
+    HostProcess host;
+    const auto favourites = [&] {
+        const std::string state = host.State();
+        const std::size_t at = state.find("\nfavourites ");
+        return at == std::string::npos ? std::string() : state.substr(at + 1, state.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_EQ(favourites(), "favourites none");
+    // Archived arrays: <true/><false/><true/>, then <true/><integer>3</integer>.
+    write("<data>PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz48cGxpc3QgdmVyc2lvbj0iMS4wIj48YXJyYXk+PHRydWUvPjxm"
+          "YWxzZS8+PHRydWUvPjwvYXJyYXk+PC9wbGlzdD4=</data>");
+    EXPECT_EQ(favourites(), "favourites 1 0 1");
+    write("<data>PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz48cGxpc3QgdmVyc2lvbj0iMS4wIj48YXJyYXk+PHRydWUvPjxp"
+          "bnRlZ2VyPjM8L2ludGVnZXI+PC9hcnJheT48L3BsaXN0Pg==</data>");
+    EXPECT_EQ(favourites(), "favourites unreadable");
+    write("<string>yes</string>");
+    EXPECT_EQ(favourites(), "favourites unreadable");
     EXPECT_EQ(host.Quit(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "IDTrelvoConfig.h"
+#include "IDPlugInBundle.h"
 
 #include "QvxMacUtils.h"
 #include "QvxUtils.h"
@@ -34,7 +35,7 @@ std::unique_ptr<IDTrelvoConfigController> IDTrelvoConfigController::initWithTool
 {
     registerDefaults(tools);
     std::unique_ptr<IDTrelvoConfigController> controller(new IDTrelvoConfigController);
-    if (!controller->initWithWindowNibName(qvx::GetBundle().UseRef(), CFSTR("IDTrelvoConfig"))) {
+    if (!controller->initWithWindowNibName(IDPlugInClassBundle(), CFSTR("IDTrelvoConfig"))) {
         std::fprintf(stderr, "%s: [%d] %s\n", kOurProductName, __LINE__, "Failed to load IDTrelvoConfig nib file.");
         return nullptr;
     }

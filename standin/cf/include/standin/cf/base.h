@@ -50,7 +50,7 @@ Boolean CFEqual(CFTypeRef a, CFTypeRef b);
 CFHashCode CFHash(CFTypeRef object);
 CFStringRef CFCopyDescription(CFTypeRef object);
 CFAllocatorRef CFGetAllocator(CFTypeRef object);
-// Writes the object's description and a line feed to standard output.
+// Writes the object's description and a line feed to standard error.
 void CFShow(CFTypeRef object);
 
 // Booleans.

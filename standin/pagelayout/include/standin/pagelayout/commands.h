@@ -30,6 +30,8 @@ public:
     static ErrorCode EndCommandSequence(ICommandSequence* sequence);
     // Applies the command unless its kind is refused; the refusal's error code otherwise.
     static ErrorCode ProcessCommand(ICommand* command);
+    // A new command of a class the host offers to plug-ins (reference added), null for others.
+    static ICommand* CreateCommand(ClassID cls);
 
     // A sequence for the lifetime of the object.
     class SequenceContext {

@@ -19,6 +19,9 @@ public:
     char operator[](int32 index) const { return m_text[std::size_t(index)]; }
     const std::string& Text() const { return m_text; }
     const char* GrabCString() const { return m_text.c_str(); }
+    // Whether the host looks the text up as a key of the plug-ins' string tables before showing it.
+    void SetTranslatable(bool16 translatable) { m_translatable = translatable != 0; }
+    bool16 IsTranslatable() const { return m_translatable; }
 
     void Append(const PMString& more) { m_text += more.m_text; }
     void SetString(const PMString& other) { m_text = other.m_text; }
@@ -33,4 +36,5 @@ public:
 
 private:
     std::string m_text;
+    bool m_translatable = true;
 };

@@ -72,8 +72,10 @@ public:
     static constexpr PMIID kDefaultIID { 0x1D03E };
     // operation 3: the front layout window's control data (reference added), or null.
     virtual ILayoutControlData* QueryFrontLayoutData() const = 0;
-    // operation 6: not reference-added; null without documents.
+    // Not reference-added; null without documents.
     virtual IDocument* GetFrontDocument() const = 0;
+    // operation 6: the front layout window's view control (reference added), or null.
+    virtual IPMUnknown* QueryFrontLayoutControl() const = 0;
 };
 
 // The selection's geometry suite: capability queries.

@@ -4,6 +4,7 @@
 
 #include "standin/toolkit/types.h"
 
+#include <functional>
 #include <vector>
 
 enum : MenuAttributes {
@@ -72,6 +73,11 @@ OSErr GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* out
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem);
 
 namespace standin::toolkit {
+
+// From now on IsMenuItemEnabled of `menu`'s items answers `query` (empty: the items' own state),
+// as for a host that works its items' state out when asked.
+using MenuItemEnabledQuery = std::function<bool(MenuRef menu, MenuItemIndex item)>;
+void SetMenuItemEnabledQuery(MenuRef menu, MenuItemEnabledQuery query);
 
 // The next pop-up picks `item` (0: the user dismisses it).
 void QueuePopUpChoice(MenuItemIndex item);

@@ -1,0 +1,242 @@
+// The plug-in deliverable in the host program, in a temporary HOME and runtime folder: its load,
+// the device link with a real TrelvoHelper, the command server's port, device pan and zoom of the
+// layout view, and the way out.
+
+#include "page_layout_host/host_process.h"
+#include "support/runtime_support.h"
+#include "testsupport/temp_environment.h"
+#include "trelvo_helper/child_process.h"
+#include "trelvo_helper/helper_process.h"
+
+#include "standin/toolkit/switches.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using page_layout_host::testing::HostProcess;
+using trelvo_helper::testing::HelperProcess;
+
+const std::string kBundle = TRELVO_INDESIGN_BUNDLE;
+// The light request 0x10000 as the helper logs it (code and value in the wire's byte order).
+const std::string kLightsOff = "3dCT ----:magn:6c736433 3dCT:long:00000100";
+
+// Where in `lines` a line starting with `prefix` and ending with `suffix` is, from `from` on.
+std::size_t Find(const std::vector<std::string>& lines, const std::string& prefix, const std::string& suffix = "",
+    std::size_t from = 0)
+{
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind(prefix, 0) == 0 && line.size() >= prefix.size() + suffix.size()
+            && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return i;
+    }
+    return std::string::npos;
+}
+
+// Polls `done` for up to five seconds.
+template <class Predicate>
+bool Eventually(Predicate done)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+class PlugInInHost : public ::testing::Test {
+protected:
+    // The plug-in's start-up lines in order, and the load log between its static initialisation
+    // and GetPlugIn; the port it reports.
+    static void ExpectStartUp(const std::vector<std::string>& lines, int port, int deviceCode)
+    {
+        const std::size_t linked
+            = Find(lines, "Trelvo: [", "] InitTrelvoDevice return code: " + std::to_string(deviceCode) + " (1 is OK)");
+        const std::size_t loaded = Find(lines, "PageLayoutHost: plug-in " + kBundle + " loaded, calling GetPlugIn");
+        const std::size_t starting = Find(lines, "Trelvo: [", "] Starting up InDesign plugin...");
+        const std::size_t using_ = Find(lines, "Trelvo: [", "] InDesign plugin using port #" + std::to_string(port));
+        const std::size_t server = Find(lines, "Trelvo: [", "] Starting up InDesign socket server...");
+        const std::size_t result = Find(lines, "Trelvo: [", "] InDesign socket server startup result: 1 (1 is ok)");
+        const std::vector<std::size_t> order { linked, loaded, starting, using_, server, result };
+        EXPECT_TRUE(std::find(order.begin(), order.end(), std::string::npos) == order.end()
+            && std::is_sorted(order.begin(), order.end()))
+            << ::testing::PrintToString(lines);
+    }
+    static std::string Ask(int port, const std::string& request)
+    {
+        return runtime_test::Converse(port, request + std::string(1, '\0')).received;
+    }
+
+    trelvo::test::TempEnvironment env;
+};
+
+TEST_F(PlugInInHost, LinksToTheDeviceServesItsPortMovesTheViewAndLeaves)
+{
+    auto helper = std::make_unique<HelperProcess>();
+    HostProcess host({ "--plugin", kBundle });
+    ExpectStartUp(host.StartupLines(), 5542, 1);
+
+    // The device task registers on its own thread.
+    ASSERT_TRUE(Eventually([&] { return helper->Clients().size() == 1; }));
+    const auto clients = helper->Clients();
+    EXPECT_NE(clients[0].find("kind=2 mask=0x00000f03 signature=InDn"), std::string::npos) << clients[0];
+    const std::string id = clients[0].substr(3, clients[0].find(' ') - 3);
+    EXPECT_TRUE(Eventually([&] {
+        const auto log = helper->Log();
+        return std::find(log.begin(), log.end(), kLightsOff) != log.end();
+    }));
+    EXPECT_EQ(Ask(5542, "no such command"), "PIResult=0");
+
+    // Pan right by 640 reaches the plug-in as 40: half of it at 100%; zoom in by 1600 as 100:
+    // 1.0 - 100/1400.
+    ASSERT_EQ(host.Do("new").text, "document 1\n");
+    // The declarations put the document observer on the new document through the responder.
+    EXPECT_NE(host.State().find("  observers 0x110/0xC2D01\n"), std::string::npos) << host.State();
+    EXPECT_EQ(helper->Control({ "record", "17", "1", "640", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually([&] { return host.State().find("zoom 100 scroll 20,0 ") != std::string::npos; }))
+        << host.State();
+    EXPECT_EQ(helper->Control({ "record", "17", "0", "0", "0", "0", "0", id }), "sent 1\n");
+    // The gate opens after the redraw; a zoom then goes through.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(helper->Control({ "record", "13", "1", "0", "0", "1600", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually([&] { return host.State().find("\"Untitled-1 @ 93%\" zoom 93") != std::string::npos; }))
+        << host.State();
+
+    // At 200% the same pan scrolls half as far (redraws off: the gate opens by its reset).
+    ASSERT_TRUE(host.Do("zoomfactor 1 1 2").done);
+    ASSERT_TRUE(host.Do("redraw off").done);
+    EXPECT_FALSE(host.Do("redraw soon").done);
+    const auto scrollX = [&] {
+        const std::string state = host.State();
+        const std::size_t at = state.find(" scroll ");
+        return at == std::string::npos ? 0.0 : std::stod(state.substr(at + 8));
+    };
+    const double before = scrollX();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(helper->Control({ "record", "17", "1", "640", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually([&] { return std::fabs(scrollX() - before - 10) < 1e-3; })) << host.State();
+
+    std::vector<std::string> lines;
+    EXPECT_EQ(host.Quit(&lines), 0);
+    EXPECT_TRUE(helper->Clients().empty());
+    const auto log = helper->Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2].rfind("3dUC ", 0), 0u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log.back(), kLightsOff);
+}
+
+TEST_F(PlugInInHost, WithoutTheDeviceHelperItServesThePortItsPreferenceNames)
+{
+    runtime_test::WritePortPreference(env, "com.karvesta.trelvo.InDesign", 5542, 5547);
+    HostProcess host({ "--plugin", kBundle });
+    // The device task was made, so the plug-in's line says 1; the task then reports the failure.
+    ExpectStartUp(host.StartupLines(), 5547, 1);
+    EXPECT_EQ(Ask(5547, "no such command"), "PIResult=0");
+    // The device task reports on its own thread, with nothing in the host's state to wait on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::vector<std::string> lines;
+    EXPECT_EQ(host.Quit(&lines), 0);
+    lines.insert(lines.begin(), host.StartupLines().begin(), host.StartupLines().end());
+    EXPECT_NE(Find(lines, "Trelvo: [", "] Device task ends with 3: the device helper did not register a client"),
+        std::string::npos)
+        << ::testing::PrintToString(lines);
+}
+
+// The device button and ring on a selected rectangle, through the helper.
+TEST_F(PlugInInHost, TheButtonShowsTheWindowAndTheRingMovesTheRectangle)
+{
+    auto helper = std::make_unique<HelperProcess>();
+    HostProcess host({ "--plugin", kBundle });
+    // The device task registers on its own thread.
+    ASSERT_TRUE(Eventually([&] { return helper->Clients().size() == 1; }));
+    const auto clients = helper->Clients();
+    const std::string id = clients[0].substr(3, clients[0].find(' ') - 3);
+    ASSERT_EQ(host.Do("new").text, "document 1\n");
+    const std::string spread = host.Do("spread 1 -612 -396 612 396 1000 0").text.substr(7);
+    ASSERT_TRUE(host.Do("page 1 " + spread.substr(0, spread.size() - 1) + " 388 -396 1000 396").done);
+    const std::string item = host.Do("item 1 " + spread.substr(0, spread.size() - 1) + " graphic 500 0 600 50").text.substr(5);
+    ASSERT_TRUE(host.Do("select 1 1 " + item.substr(0, item.size() - 1)).done);
+    const auto itemLine = [&] {
+        const std::string state = host.State();
+        const std::size_t at = state.find("  item " + item.substr(0, item.size() - 1) + " ");
+        return at == std::string::npos ? std::string() : state.substr(at, state.find('\n', at) - at);
+    };
+    const std::string before = itemLine();
+    // The Hudlet window: the window holding the slider.
+    const auto hudletShown = [&] {
+        const std::string state = host.State();
+        const std::size_t slider = state.find("control 'sldr'");
+        const std::size_t window = state.rfind("\" visible ", slider);
+        return slider != std::string::npos && window != std::string::npos && state.compare(window, 11, "\" visible 1") == 0;
+    };
+    ASSERT_FALSE(hudletShown());
+    const auto lights = [&](const std::string& value) {
+        const auto log = helper->Log();
+        return std::count(log.begin(), log.end(), "3dCT ----:magn:6c736433 3dCT:long:" + value);
+    };
+    const auto before_on = lights("01000100");
+    EXPECT_EQ(helper->Control({ "record", "2", "1", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually(hudletShown)) << host.State();
+    EXPECT_TRUE(Eventually([&] { return lights("01000100") == before_on + 1; }));
+
+    // Three ring steps move the rectangle right by three.
+    EXPECT_EQ(helper->Control({ "record", "10", "3", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually([&] { return itemLine().find(" bounds 503,0,603,50 ") != std::string::npos; }))
+        << before << "\n" << itemLine();
+
+    const auto before_off = lights("00000100");
+    EXPECT_EQ(helper->Control({ "record", "2", "1", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually([&] { return !hudletShown(); })) << host.State();
+    EXPECT_TRUE(Eventually([&] { return lights("00000100") == before_off + 1; }));
+
+    // "Configure..." (item 11: nine geometry attributes and a separator before it) chosen in the
+    // attribute menu by a press on the window's label, at its default place, opens the favourites
+    // window through the plug-in's command handler.
+    EXPECT_EQ(helper->Control({ "record", "2", "1", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
+    ASSERT_TRUE(Eventually(hudletShown));
+    EXPECT_EQ(host.State().find("\"Trelvo Favorites\" visible 1"), std::string::npos);
+    ASSERT_TRUE(host.Do("popup 11").done);
+    trelvo_helper::testing::ChildProcess press({ WINDOW_CONTROL, "InDesign", "press", "550", "512", "up:550,512" });
+    EXPECT_EQ(press.Wait(false), 0);
+    EXPECT_TRUE(Eventually([&] { return host.State().find("\"Trelvo Favorites\" visible 1") != std::string::npos; }))
+        << host.State();
+    EXPECT_EQ(helper->Control({ "record", "2", "1", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
+    ASSERT_TRUE(Eventually([&] { return !hudletShown(); }));
+
+    // Shown again, then another process in front: the window hides and the lights go off; the
+    // host back in front: both come back.
+    EXPECT_EQ(helper->Control({ "record", "2", "1", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_EQ(helper->Control({ "record", "2", "0", "0", "0", "0", "0", id }), "sent 1\n");
+    ASSERT_TRUE(Eventually(hudletShown));
+    // The host in front first (it was activated, so it lights the device again).
+    const auto shown = lights("01000100");
+    standin::toolkit::MakeFrontProcess(host.pid());
+    ASSERT_TRUE(Eventually([&] { return lights("01000100") == shown + 1; }));
+    const auto on = lights("01000100");
+    const auto off = lights("00000100");
+    standin::toolkit::MakeFrontProcess(helper->pid());
+    EXPECT_TRUE(Eventually([&] { return !hudletShown(); })) << host.State();
+    EXPECT_TRUE(Eventually([&] { return lights("00000100") == off + 1; }));
+    standin::toolkit::MakeFrontProcess(host.pid());
+    EXPECT_TRUE(Eventually(hudletShown)) << host.State();
+    EXPECT_TRUE(Eventually([&] { return lights("01000100") == on + 1; }));
+
+    // Quitting with the window shown.
+    EXPECT_EQ(host.Quit(), 0);
+}
+
+}
