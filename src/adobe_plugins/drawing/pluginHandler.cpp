@@ -10,8 +10,6 @@
 #include "Platform.h"
 #include "QvxMacUtils.h"
 
-#include "standin/help.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -138,14 +136,5 @@ SPErr DoAboutZul(SPBasicSuite* basic)
 void Initialize(CFStringRef bundlePath)
 {
     qvx::SetBundle(bundlePath);
-    CFBundleRef bundle = qvx::GetBundle().Get();
-    if (!bundle)
-        return;
-    CFURLRef url = CFBundleCopyBundleURL(bundle);
-    if (!url)
-        return;
-    FSRef ref;
-    if (CFURLGetFSRef(url, &ref))
-        (void)AHRegisterHelpBook(&ref);
-    CFRelease(url);
+    qvx::RegisterHelpBook();
 }
