@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-const char* const kOurProductName = "Trelvo";
-
 namespace qvx {
 
 std::wstring Convert(const std::string& text, const std::wstring*)

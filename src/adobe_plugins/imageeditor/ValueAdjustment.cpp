@@ -2,7 +2,7 @@
 
 #include "FBMonitorImpl.h"
 #include "PSUIBoss.h"
-#include "ValueAdjustmentEdition.h"
+#include "PluginEdition.h"
 
 #include "HudletMac.h"
 #include "TrelvoClient.h"

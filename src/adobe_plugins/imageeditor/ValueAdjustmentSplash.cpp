@@ -1,6 +1,6 @@
 #include "ValueAdjustment.h"
 
-#include "ValueAdjustmentEdition.h"
+#include "PluginEdition.h"
 
 #include "HudletMac.h"
 

@@ -3,6 +3,7 @@
 #include "BrushToolActivation.h"
 #include "PSTools.h"
 #include "PSUIBoss.h"
+#include "PluginEdition.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,8 +65,11 @@ void ValueControl::IncrementAttributeValue(int delta)
 {
     SetAttributeValue(mValue + delta);
     const PSToolAttribute* attribute = Attribute(mActiveIndex);
-    if (attribute && attribute->special == kBrushDiameter)
+    if (attribute && attribute->special == kBrushDiameter) {
+        if (edition::kDiameterWaitsForRefresh)
+            PSUIBoss::Instance().SetWaitForRefresh(true);
         PlayeventDynamicSetMasterDiameter(mValue);
+    }
     mValueWasChanged = true;
 }
 

@@ -1,6 +1,8 @@
 #include "Navigation.h"
 
 #include "PSUIBoss.h"
+#include "PluginAlert.h"
+#include "PluginEdition.h"
 #include "StaticValueAdjustment.h"
 #include "TrelvoEventMarker.h"
 #include "ZephrinInterface.h"
@@ -201,7 +203,8 @@ std::string PreferencesPath()
         || FSRefMakePath(&folder, path, sizeof path) != noErr)
         return {};
     std::string full = reinterpret_cast<const char*>(path);
-    full += "/Adobe Photoshop CS2 Settings/Adobe Photoshop CS2 Prefs.psp";
+    full += "/";
+    full += edition::kHostPreferencesFile;
     return full.size() < sizeof path ? full : std::string();
 }
 
@@ -253,7 +256,9 @@ OSStatus ZephrinHandler(EventHandlerCallRef, EventRef event, void*)
     switch (GetEventKind(event)) {
     case kEventZephrinButtonDown: {
         const SInt16 button = Parameter<SInt16>(event, kEventParamZephrinButton, typeSInt16);
-        if (button == 1) {
+        if (button == 1 && !edition::kStaticValueControl) {
+            Alert("Static value control is not available");
+        } else if (button == 1) {
             state.staticAdjustment = AdjustStaticValue();
             SetDeviceLight(state.staticAdjustment ? kLightOn : kLightOff);
         } else if (button == 2 && state.staticAdjustment) {

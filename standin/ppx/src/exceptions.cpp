@@ -28,4 +28,12 @@ void ThrowLogicError(const char* text)
     throw LogicError('logc', text ? text : "");
 }
 
+namespace {
+SInt32 gDebugThrowAction = 0;
+}
+
+void SetDebugThrowAction(SInt32 action) { gDebugThrowAction = action; }
+
+SInt32 GetDebugThrowAction() { return gDebugThrowAction; }
+
 }

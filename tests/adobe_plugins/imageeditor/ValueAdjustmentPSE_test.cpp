@@ -1,5 +1,6 @@
-// The consumer edition's build of the value adjustment: its own preference domain and splash, and
-// a pending value written as soon as the hand leaves the device.
+// The consumer edition's build of the value adjustment: its own preference domain and splash, a
+// pending value written as soon as the hand leaves the device, and a diameter step that waits for
+// the host's redraw.
 #include "value_adjustment_fixture.h"
 
 #include <filesystem>
@@ -28,6 +29,23 @@ TEST_F(ConsumerEdition, TheHandLeavingWritesAtOnce)
     EXPECT_EQ(trl::gValueAdjState.pendingWrites, 0);
     RunFor(0.5);
     EXPECT_EQ(Opacity(), 96) << "written before the step's own second had passed";
+}
+
+TEST_F(ConsumerEdition, ADiameterStepWaitsForTheHostsRedrawBeforeTheNext)
+{
+    SwitchOn();
+    ASSERT_EQ(Diameter(), 13);
+    DisableScreenUpdates(); // the host cannot redraw yet
+    Step(1, 3);
+    EXPECT_EQ(Diameter(), 16);
+    EXPECT_TRUE(trl::PSUIBoss::Instance().WaitForRefresh());
+    Step(1, 3);
+    EXPECT_EQ(Diameter(), 16);
+    EnableScreenUpdates();
+    RunFor(0.1);
+    EXPECT_FALSE(trl::PSUIBoss::Instance().WaitForRefresh());
+    Step(1, 3);
+    EXPECT_EQ(Diameter(), 19);
 }
 
 }

@@ -8,6 +8,7 @@
 #include "Navigation.h"
 #include "PSSuiteHolders.h"
 #include "PSUIBoss.h"
+#include "PluginEdition.h"
 #include "ToolbarActivation.h"
 #include "ZephrinInterface.h"
 #include "device_events.h"
@@ -96,10 +97,14 @@ protected:
         standin::events::RunUntilIdle();
     }
     // Button 1 and the reads of the active option run out: the window's first drawing chooses
-    // its first option, which is read once more.
+    // its first option, which is read once more. The consumer edition's button 1 only explains,
+    // so there the adjustment is switched on directly.
     static void SwitchOn()
     {
-        Button(1);
+        if (trl::edition::kStaticValueControl)
+            Button(1);
+        else
+            trl::gNavigationState.staticAdjustment = trl::AdjustStaticValue();
         RunFor(2.0);
         ASSERT_TRUE(trl::vc.InValueAdjustment());
         ASSERT_FALSE(trl::gRefreshing);

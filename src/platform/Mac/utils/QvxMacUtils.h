@@ -11,6 +11,8 @@ PPx::CFBundle& GetBundle();
 // Makes the bundle at a POSIX path current (null when the path is not a bundle); throws
 // RuntimeError 'cfnr' when no URL can be made of the path.
 void SetBundle(CFStringRef posixPath);
+// Registers the current bundle's help book when the bundle's URL converts to a file reference.
+void RegisterHelpBook();
 
 // Whether a running process was launched from the application file at `appURL`: its executable,
 // or the bundle that holds it.

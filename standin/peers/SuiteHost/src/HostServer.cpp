@@ -5,6 +5,7 @@
 #include "WindowsState.h"
 #include "standin/ax.h"
 #include "standin/events.h"
+#include "standin/help.h"
 #include "standin/process/socket.h"
 #include "standin/suitehost/host.h"
 #include "standin/toolkit/menubar.h"
@@ -19,9 +20,12 @@ namespace host = standin::suitehost;
 
 namespace {
 
+// Empty for 0 (nothing chosen yet), so no state line carries a NUL byte.
 std::string Code(UInt32 code)
 {
     std::string text;
+    if (code == 0)
+        return text;
     for (int shift = 24; shift >= 0; shift -= 8)
         text += char((code >> shift) & 0xFF);
     return text;
@@ -116,6 +120,8 @@ std::string HostServer::State() const
         out << "alert." << i << "=" << OneLine(host::Alerts()[i]) << "\n";
     for (std::size_t i = 0; i < host::NotifierLog().size(); ++i)
         out << "notifier." << i << "=" << host::NotifierLog()[i] << "\n";
+    for (std::size_t i = 0; i < standin::help::RegisteredHelpBooks().size(); ++i)
+        out << "helpbook." << i << "=" << standin::help::RegisteredHelpBooks()[i] << "\n";
     out << "menubar.visible=" << (IsMenuBarVisible() ? 1 : 0) << "\nmenubar.history=";
     for (std::size_t i = 0; i < standin::toolkit::MenuBarHistory().size(); ++i)
         out << (i ? "," : "") << (standin::toolkit::MenuBarHistory()[i] == standin::toolkit::MenuBarChange::shown ? "shown" : "hidden");

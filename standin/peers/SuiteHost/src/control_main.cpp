@@ -68,7 +68,9 @@ int main(int argc, char** argv)
         if (!reply)
             return 1;
         const std::string text(reply->payload.begin(), reply->payload.end());
-        std::printf("%s%s", text.c_str(), text.empty() || text.back() == '\n' ? "" : "\n");
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        if (text.empty() || text.back() != '\n')
+            std::fputc('\n', stdout);
         return !state && text.rfind("error", 0) == 0 ? 1 : 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "SuiteHostControl: %s\n", error.what());

@@ -3,7 +3,7 @@
 // application folder, calls "Startup" once its main loop runs, "About" and "Do It" on request and
 // "Shutdown" on quit, and serves its model, state and commands on its process socket.
 //
-//   SuiteHost [--no-front] [--virtual-clock]
+//   SuiteHost [--no-front] [--virtual-clock] [--no-startup]
 //
 // Prints "ready" on standard output once "Startup" has been called.
 
@@ -65,13 +65,16 @@ OSType Signature(const std::string& text)
 int main(int argc, char** argv)
 {
     bool front = true;
+    bool startup = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-front") == 0)
             front = false;
         else if (std::strcmp(argv[i], "--virtual-clock") == 0)
             standin::Clock::UseVirtual(true);
+        else if (std::strcmp(argv[i], "--no-startup") == 0)
+            startup = false;
         else {
-            std::fprintf(stderr, "usage: SuiteHost [--no-front] [--virtual-clock]\n");
+            std::fprintf(stderr, "usage: SuiteHost [--no-front] [--virtual-clock] [--no-startup]\n");
             return 2;
         }
     }
@@ -110,7 +113,8 @@ int main(int argc, char** argv)
         if (signals >= 0)
             loop.AddFd(signals, POLLIN, [&](short) { quit(); });
         loop.Post([&] {
-            plugins.CallAll(kSPInterfaceCaller, kSPStartupSelector);
+            if (startup)
+                plugins.CallAll(kSPInterfaceCaller, kSPStartupSelector);
             std::printf("ready\n");
             std::fflush(stdout);
         });

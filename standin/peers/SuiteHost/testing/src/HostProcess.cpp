@@ -47,7 +47,7 @@ OSStatus AskInput(int pid, const standin::Frame& frame)
 }
 
 HostProcess::HostProcess(const std::string& root, const std::vector<std::string>& pluginBundles,
-    const std::vector<std::string>& args, const std::string& profile)
+    const std::vector<std::string>& args, const std::string& profile, bool withStderr)
 {
     // Profile, host folder and bundle name, menu bar template; as the install tree lays them out.
     static const std::map<std::string, std::pair<std::string, std::string>> hosts {
@@ -75,7 +75,7 @@ HostProcess::HostProcess(const std::string& root, const std::vector<std::string>
             fs::copy_options::recursive | overwrite);
     std::vector<std::string> argv {(app / "Contents" / "MacOS" / "SuiteHost").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    m_child = std::make_unique<trelvo_helper::testing::ChildProcess>(argv);
+    m_child = std::make_unique<trelvo_helper::testing::ChildProcess>(argv, std::vector<std::string> {}, withStderr);
     while (auto line = m_child->ReadLine(20.0)) {
         m_output.push_back(*line);
         if (*line == "ready")

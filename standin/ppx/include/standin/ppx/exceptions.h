@@ -55,4 +55,9 @@ inline void ThrowIfNilCF(const void* ref)
 void ThrowIfOSError(OSStatus status, const char* text);
 [[noreturn]] void ThrowLogicError(const char* text);
 
+// What a debug build does when the framework throws; set by code, kept per process. The stand-in
+// has no debugger to stop in, so the setting changes nothing else.
+void SetDebugThrowAction(SInt32 action);
+SInt32 GetDebugThrowAction();
+
 }

@@ -21,10 +21,12 @@ class HostProcess {
 public:
     // Lays out the profile's host folder under `root` ("Adobe Photoshop CS2/" for "image-editor",
     // "Adobe Photoshop Elements 4.0/" for "consumer", "Adobe Illustrator CS2/" for "drawing") with
-    // copies of `pluginBundles` and starts the host (with `args`) until it reports "ready".
-    // Throws std::runtime_error when it does not start.
+    // copies of `pluginBundles` and starts the host (with `args`) until it reports "ready"; with
+    // `withStderr` its standard error joins the output. Throws std::runtime_error when it does
+    // not start.
     HostProcess(const std::string& root, const std::vector<std::string>& pluginBundles,
-        const std::vector<std::string>& args = {}, const std::string& profile = "image-editor");
+        const std::vector<std::string>& args = {}, const std::string& profile = "image-editor",
+        bool withStderr = false);
     ~HostProcess();
 
     int pid() const;
@@ -41,7 +43,8 @@ public:
     OSStatus Input(const standin::events::KeyInput& input);
     // Sends "quit", reads the output to its end and waits for the exit status.
     int Quit();
-    // Lines of standard output so far ("entry <plug-in>|<caller>|<selector>|<result>", "ready").
+    // Lines of output so far ("entry <plug-in>|<caller>|<selector>|<result>", "ready"); the rest
+    // arrives with Quit.
     const std::vector<std::string>& output() const { return m_output; }
 
 private:
