@@ -34,7 +34,7 @@ inline constexpr ClassID kZoomCmdBoss { 0x647 };
 // The session's active context (ours, on the session boss).
 class IActiveContext : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID { 0x7F0B0 };
+    static constexpr PMIID kDefaultIID { 0x7F0E0 };
     // The front layout window's view (not reference-added); null without one.
     virtual IPMUnknown* GetContextView() const = 0;
 };
