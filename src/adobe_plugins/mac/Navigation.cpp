@@ -460,9 +460,11 @@ void simulateScrollbarPan(int dx, int dy)
     // The host follows the bar when its thumb is pressed and released: the value first, then the press.
     SetControl32BitValue(bar, newValue);
     const Point centre = ThumbCentre(window, bar);
-    AwaitRefresh();
-    if (SimulateMouseDragEvent(window, centre, centre, bar))
+    // The wait starts with a posted drag; a refused one leaves it to the wheel pan.
+    if (SimulateMouseDragEvent(window, centre, centre, bar)) {
+        AwaitRefresh();
         return;
+    }
     Point end = centre;
     (horizontal ? end.h : end.v) += SInt16(newValue - value);
     SimulateScrollWheelPanEvent(window, centre, end);
