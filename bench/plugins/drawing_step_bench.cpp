@@ -1,6 +1,7 @@
 // A ring step injected at a real TrelvoHelper to the selected object moved in the drawing host's
-// model ("X Value" open in the value window), against the same record to its 'zphr' event on the
-// main queue (the bridge alone), in one run; both from the helper's send time stamp. This program
+// model ("X Value" open in the value window), against the same records to their 'zphr' event on the
+// main queue (the bridge alone), in one run; both from the helper's send time stamp. The bridge is
+// also measured with the adjustment off, where nothing else runs on the main thread. This program
 // is the host: the device task starts once per process. Injections go from a thread of their own,
 // so the main thread waits in its loop when the record comes, as a host's does.
 
@@ -131,6 +132,7 @@ void BM_RingStepToObjectMoved(benchmark::State& state)
         return;
     }
     std::vector<double> times_us;
+    std::vector<double> bridge_us;
     std::vector<double> handler_us;
     trelvo_helper::testing::ControlInjector injector(host->helper, {"record", "10", "1", "0", "0", "0", "0", host->client});
     for (auto _ : state) {
@@ -149,13 +151,20 @@ void BM_RingStepToObjectMoved(benchmark::State& state)
         }
         // Up to the host's transform: the value window's redraw in the same pass does not count.
         times_us.push_back(double(host::LastTransformTime() - UInt64(g_sent)) / 1000.0);
+        bridge_us.push_back(double(g_arrival - UInt64(g_sent)) / 1000.0);
         handler_us.push_back(double(host::LastTransformTime() - g_arrival) / 1000.0);
     }
     state.counters["handler_median_us"] = Median(handler_us);
     const double median = Median(times_us);
     state.counters["median_us"] = median;
+    // The bridge alone on these same records, as the image editor's benchmarks measure it, and
+    // against the records that arrive with the adjustment off.
+    const double bridge = Median(bridge_us);
+    state.counters["bridge_median_us"] = bridge;
+    if (bridge > 0)
+        state.counters["x_bridge"] = median / bridge;
     if (g_bridge_median_us > 0)
-        state.counters["x_bridge_alone"] = median / g_bridge_median_us;
+        state.counters["x_bridge_adjustment_off"] = median / g_bridge_median_us;
 }
 BENCHMARK(BM_RingStepToObjectMoved)->Unit(benchmark::kMicrosecond)->Iterations(40);
 
