@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,25 @@ void DrawViewDefault(ControlRef view, CGContextRef context);
 // Text drawing with the fixed font (used by the default drawing of text views).
 void DrawTextAt(CGContextRef context, const std::u16string& text, ThemeFontID font, ThemeDrawState state,
     const CGRect& box, SInt16 justification, bool wrap);
+
+// The pop-up menu being tracked, its visible items in order.
+struct OpenMenuLine {
+    std::u16string text;
+    CharParameter mark;
+    bool enabled;
+    bool separator;
+    MenuItemIndex index;
+};
+struct OpenMenu {
+    SInt16 top;
+    SInt16 left;
+    MenuItemIndex popUpItem;
+    std::vector<OpenMenuLine> lines;
+};
+std::optional<OpenMenu> OpenPopUpMenu();
+// Draws the open pop-up over a window's picture, widening it to hold the whole menu when the
+// menu overlaps the window; otherwise returns `drawn` as is. Takes `drawn` over.
+cairo_surface_t* WithOpenPopUp(WindowRef window, cairo_surface_t* drawn);
 
 std::u16string TextOf(CFStringRef string);
 CFStringRef MakeString(const std::u16string& text);

@@ -43,6 +43,36 @@ std::vector<standin::toolkit::PopUpRecord>& Shown()
     return shown;
 }
 
+std::deque<std::function<void()>>& Lookers()
+{
+    static std::deque<std::function<void()>> lookers;
+    return lookers;
+}
+
+struct OpenPopUp {
+    MenuRef menu = nullptr;
+    SInt16 top = 0;
+    SInt16 left = 0;
+    MenuItemIndex popUpItem = 0;
+};
+OpenPopUp gOpen;
+
+// Marks the menu open for the pictures until the pop-up returns; pop-ups opened inside one nest.
+class OpenWhileTracking {
+public:
+    explicit OpenWhileTracking(const OpenPopUp& open)
+        : mSaved(gOpen)
+    {
+        gOpen = open;
+    }
+    ~OpenWhileTracking() { gOpen = mSaved; }
+    OpenWhileTracking(const OpenWhileTracking&) = delete;
+    OpenWhileTracking& operator=(const OpenWhileTracking&) = delete;
+
+private:
+    OpenPopUp mSaved;
+};
+
 }
 
 struct OpaqueMenuRef : standin::cf::Object {
@@ -356,6 +386,12 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popU
         record.enabled.push_back(item.enabled);
     }
     Shown().push_back(record);
+    if (!Lookers().empty()) {
+        const OpenWhileTracking open({ menu, top, left, popUpItem });
+        const auto look = std::move(Lookers().front());
+        Lookers().pop_front();
+        look();
+    }
     if (Choices().empty())
         return 0;
     const MenuItemIndex choice = Choices().front();
@@ -379,5 +415,26 @@ void QueuePopUpChoice(MenuItemIndex item) { Choices().push_back(item); }
 void ClearPopUpChoices() { Choices().clear(); }
 const std::vector<PopUpRecord>& PopUpsShown() { return Shown(); }
 void ClearPopUpsShown() { Shown().clear(); }
+
+void WhileNextPopUpOpen(std::function<void()> look) { Lookers().push_back(std::move(look)); }
+
+}
+
+namespace standin::toolkit::detail {
+
+std::optional<OpenMenu> OpenPopUpMenu()
+{
+    if (!Valid(gOpen.menu))
+        return std::nullopt;
+    OpenMenu open { gOpen.top, gOpen.left, gOpen.popUpItem, {} };
+    for (std::size_t i = 0; i < gOpen.menu->items.size(); ++i) {
+        const MenuItem& item = gOpen.menu->items[i];
+        if (item.attributes & kMenuItemAttrHidden)
+            continue;
+        open.lines.push_back({ TextOf(item.text), item.mark, IsMenuItemEnabled(gOpen.menu, MenuItemIndex(i + 1)) != 0,
+            (item.attributes & kMenuItemAttrSeparator) != 0, MenuItemIndex(i + 1) });
+    }
+    return open;
+}
 
 }

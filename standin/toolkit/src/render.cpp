@@ -219,6 +219,7 @@ CGImageRef RenderWindow(WindowRef window)
         cairo_surface_destroy(drawn);
         drawn = faded;
     }
+    drawn = WithOpenPopUp(window, drawn);
     return standin::graphics::CreateImageFromSurface(drawn);
 }
 

@@ -349,6 +349,67 @@ TEST_F(AdjustmentManager, Snapshot)
     EXPECT_TRUE(labelDrawn);
 }
 
+// The same window with its attribute menu open over it, as the label's press shows it: the
+// favourites, a separator and "Configure...", the current attribute checked and placed at the label.
+TEST_F(AdjustmentManager, SnapshotWithTheAttributeMenuOpen)
+{
+    const UID item = Add(ItemKind::GraphicFrame, { 500, 0 }, { 100, 50 });
+    Select({ item });
+    gTools[0].lastActiveAttrIndex = 2;
+    M().toggleStaticValueAdj();
+    WindowRef window = Window().GetWindow();
+    CGImageRef closed = standin::toolkit::RenderWindow(window);
+    ASSERT_NE(closed, nullptr);
+    MenuRef menu = Window().AttributesMenu();
+    const int items = CountMenuItems(menu);
+    ASSERT_GE(items, 3);
+    MenuItemAttributes separator = 0;
+    GetMenuItemAttributes(menu, MenuItemIndex(items - 1), &separator);
+    ASSERT_TRUE(separator & kMenuItemAttrSeparator);
+
+    CGImageRef open = nullptr;
+    standin::toolkit::WhileNextPopUpOpen([&] { open = standin::toolkit::RenderWindow(window); });
+    standin::toolkit::ClearPopUpsShown();
+    HIRect label {};
+    HIViewGetFrame(Window()[Trelvo::Hudlet::kLabel], &label);
+    standin::toolkit::ClickInWindow(window, CGPointMake(label.origin.x + 10, label.origin.y + 5));
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(standin::toolkit::PopUpsShown().size(), 1u);
+    const auto& shown = standin::toolkit::PopUpsShown().front();
+    ASSERT_GE(shown.popUpItem, 1);
+    EXPECT_EQ(shown.marks[shown.popUpItem - 1], checkMark);
+
+    auto snapshot = env.root() / "InDesign-Hudlet-menu.png";
+    ASSERT_TRUE(standin::graphics::WritePNGFile(open, snapshot.c_str()));
+    if (const char* folder = std::getenv("TRELVO_STANDIN_SNAPSHOTS"))
+        std::filesystem::copy_file(snapshot, std::filesystem::path(folder) / "InDesign-Hudlet-menu.png",
+            std::filesystem::copy_options::overwrite_existing);
+
+    // The picture takes in the whole menu, every item a row and the separator a thin one, the
+    // current item's row at the pop-up's top.
+    Rect content {};
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    const int row = standin::toolkit::ThemeLineHeight(kThemeMenuItemFont) + 4;
+    const int menuHeight = (items - 1) * row + 8 + 2;
+    const int menuTop = shown.top - (shown.popUpItem - 1) * row;
+    const int top = std::min<int>(menuTop, content.top);
+    const int bottom = std::max<int>(menuTop + menuHeight, content.bottom);
+    EXPECT_EQ(int(CGImageGetHeight(open)), bottom - top);
+    EXPECT_GE(CGImageGetWidth(open), CGImageGetWidth(closed));
+    // Where the menu covers the window, the pictures differ.
+    const int left = std::min<int>(shown.left, content.left);
+    const std::size_t x = std::size_t(shown.left - left + 20);
+    const std::size_t y = std::size_t(content.top - top + 2);
+    EXPECT_NE(standin::graphics::PixelAt(open, x, y),
+        standin::graphics::PixelAt(closed, std::size_t(shown.left - content.left + 20), 2));
+    CGImageRelease(open);
+    CGImageRelease(closed);
+    // Closed again, the window's picture is the window alone.
+    CGImageRef after = standin::toolkit::RenderWindow(window);
+    EXPECT_EQ(CGImageGetHeight(after), std::size_t(content.bottom - content.top));
+    CGImageRelease(after);
+}
+
 TEST(AttrText, NumbersAreReadWithWcstolsRulesAndWrittenBounded)
 {
     struct Case {

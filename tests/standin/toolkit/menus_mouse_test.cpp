@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 MenuRef MakeMenu()
@@ -43,6 +45,51 @@ TEST(Menus, PopUpAnswersTheScriptedChoiceAndRecordsWhatShowed)
     EXPECT_EQ(standin::toolkit::PopUpsShown()[0].left, 50);
     ReleaseMenu(menu);
     EXPECT_FALSE(IsValidMenu(menu));
+}
+
+// The darkest red channel in a band of rows, the text's ink.
+unsigned DarkestIn(CGImageRef image, std::size_t x0, std::size_t x1, std::size_t y0, std::size_t y1)
+{
+    unsigned darkest = 0xFF;
+    for (std::size_t y = y0; y < y1; ++y)
+        for (std::size_t x = x0; x < x1; ++x)
+            darkest = std::min<unsigned>(darkest, (standin::graphics::PixelAt(image, x, y) >> 16) & 0xFF);
+    return darkest;
+}
+
+TEST(Menus, AnOpenPopUpShowsOverTheWindowsPictureUntilItCloses)
+{
+    Rect bounds { 100, 100, 200, 300 };
+    WindowRef window = nullptr;
+    ASSERT_EQ(CreateNewWindow(kFloatingWindowClass, kWindowNoAttributes, &bounds, &window), noErr);
+    ShowWindow(window);
+    MenuRef menu = MakeMenu();
+    DisableMenuItem(menu, 3);
+    CheckMenuItem(menu, 1, true);
+
+    CGImageRef open = nullptr, far = nullptr;
+    standin::toolkit::WhileNextPopUpOpen([&] { open = standin::toolkit::RenderWindow(window); });
+    standin::toolkit::WhileNextPopUpOpen([&] { far = standin::toolkit::RenderWindow(window); });
+    PopUpMenuSelect(menu, 110, 110, 1);
+    PopUpMenuSelect(menu, 600, 600, 1); // nowhere near the window
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(CGImageGetWidth(far), 200u);
+    EXPECT_EQ(CGImageGetHeight(far), 100u);
+
+    const std::size_t row = std::size_t(standin::toolkit::ThemeLineHeight(kThemeMenuItemFont) + 4);
+    const std::size_t top = 11; // the menu's top at 110, inside its frame line
+    EXPECT_LT(DarkestIn(open, 26, 80, top, top + row), 0x40u) << "enabled item in black";
+    EXPECT_EQ((standin::graphics::PixelAt(open, 40, top + row + 4) >> 16) & 0xFF, 0xB3u) << "separator line";
+    const unsigned disabled = DarkestIn(open, 26, 80, top + row + 8, top + 2 * row + 8);
+    EXPECT_GE(disabled, 0x70u) << "disabled item grey";
+    EXPECT_LT(disabled, 0xC0u) << "but drawn";
+    EXPECT_LT(DarkestIn(open, 12, 26, top, top + row), 0x40u) << "the check mark";
+    EXPECT_GT(DarkestIn(open, 12, 26, top + row + 8, top + 2 * row + 8), 0xC0u) << "no mark";
+    CGImageRelease(open);
+    CGImageRelease(far);
+    ReleaseMenu(menu);
+    DisposeWindow(window);
 }
 
 TEST(Menus, ItemsAreOneBasedWithPointerWideReferences)

@@ -94,4 +94,8 @@ struct PopUpRecord {
 const std::vector<PopUpRecord>& PopUpsShown();
 void ClearPopUpsShown();
 
+// Runs `look` once while the next pop-up is open, before its choice is answered, as a user
+// looking at the menu; meanwhile a window's picture shows the menu over it.
+void WhileNextPopUpOpen(std::function<void()> look);
+
 }
