@@ -152,6 +152,82 @@ TEST_F(PlugInInHost, WithoutTheDeviceHelperItServesThePortItsPreferenceNames)
         << ::testing::PrintToString(lines);
 }
 
+// The host's scrolls and redraws of layout views from the state dump's "view" lines, in order.
+struct ViewEvent {
+    bool scroll = false;
+    double at = 0;
+};
+
+std::vector<ViewEvent> ViewEvents(HostProcess& host)
+{
+    std::vector<ViewEvent> events;
+    const std::string state = host.State();
+    for (std::size_t at = state.find("\nview "); at != std::string::npos; at = state.find("\nview ", at + 1)) {
+        const bool scroll = state.compare(at + 6, 7, "scroll ") == 0;
+        events.push_back({ scroll, std::stod(state.substr(at + 13)) });
+    }
+    return events;
+}
+
+std::vector<double> ScrollTimes(const std::vector<ViewEvent>& events)
+{
+    std::vector<double> times;
+    for (const auto& event : events)
+        if (event.scroll)
+            times.push_back(event.at);
+    return times;
+}
+
+// 500 pans 1 ms apart through the helper: with a 20 ms redraw every scroll after the first comes
+// after a redraw or after the 0.1 s reset, and far fewer than 500 go through; with redraws off
+// they come about every 0.1 s. Bounds, not counts: the machine may be busy.
+TEST_F(PlugInInHost, ABurstOfPansIsThinnedToTheRedrawsOrTheReset)
+{
+    auto helper = std::make_unique<HelperProcess>();
+    HostProcess host({ "--plugin", kBundle });
+    ASSERT_TRUE(Eventually([&] { return helper->Clients().size() == 1; }));
+    const auto clients = helper->Clients();
+    const std::string id = clients[0].substr(3, clients[0].find(' ') - 3);
+    ASSERT_EQ(host.Do("new").text, "document 1\n");
+    const std::vector<std::string> burst { "record", "17", "1", "640", "0", "0", "0", id, "500", "1" };
+
+    ASSERT_TRUE(host.Do("redraw 20").done);
+    std::size_t from = ViewEvents(host).size();
+    EXPECT_EQ(helper->Control(burst), "sent 500\n");
+    // The last redraw and the reset after the last scroll.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto events = ViewEvents(host);
+    events.erase(events.begin(), events.begin() + std::ptrdiff_t(from));
+    const auto scrolls = ScrollTimes(events);
+    EXPECT_GE(scrolls.size(), 3u);
+    EXPECT_LE(scrolls.size(), 100u);
+    for (std::size_t i = 1; i < scrolls.size(); ++i) {
+        const bool redrawn = std::any_of(events.begin(), events.end(),
+            [&](const ViewEvent& event) { return !event.scroll && event.at > scrolls[i - 1] && event.at <= scrolls[i]; });
+        EXPECT_TRUE(redrawn || scrolls[i] - scrolls[i - 1] >= 0.1 - 1e-3) << "scroll " << i;
+    }
+
+    ASSERT_TRUE(host.Do("redraw off").done);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    from = ViewEvents(host).size();
+    EXPECT_EQ(helper->Control(burst), "sent 500\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    events = ViewEvents(host);
+    events.erase(events.begin(), events.begin() + std::ptrdiff_t(from));
+    const auto paced = ScrollTimes(events);
+    EXPECT_EQ(paced.size(), events.size()) << "no redraws while they are off";
+    // At least half a second of motion: the first pan, then one after each reset.
+    ASSERT_GE(paced.size(), 3u);
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < paced.size(); ++i)
+        gaps.push_back(paced[i] - paced[i - 1]);
+    EXPECT_GE(*std::min_element(gaps.begin(), gaps.end()), 0.1 - 1e-3) << ::testing::PrintToString(gaps);
+    std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
+    EXPECT_LT(gaps[gaps.size() / 2], 0.2) << ::testing::PrintToString(gaps);
+
+    EXPECT_EQ(host.Quit(), 0);
+}
+
 // The device button and ring on a selected rectangle, through the helper.
 TEST_F(PlugInInHost, TheButtonShowsTheWindowAndTheRingMovesTheRectangle)
 {
