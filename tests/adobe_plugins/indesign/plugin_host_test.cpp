@@ -13,7 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -54,6 +62,28 @@ bool Eventually(Predicate done)
     return done();
 }
 
+// The state letter of /proc/<pid>/stat ('T': stopped).
+char ProcessState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');
+    return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
+}
+
+bool ConnectionRefused(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool refused = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+    close(fd);
+    return refused;
+}
+
 class PlugInInHost : public ::testing::Test {
 protected:
     // The plug-in's start-up lines in order, and the load log between its static initialisation
@@ -83,7 +113,7 @@ protected:
 TEST_F(PlugInInHost, LinksToTheDeviceServesItsPortMovesTheViewAndLeaves)
 {
     auto helper = std::make_unique<HelperProcess>();
-    HostProcess host({ "--plugin", kBundle });
+    HostProcess host({ "--plugin", kBundle, "--stop-after-shutdown" });
     ExpectStartUp(host.StartupLines(), 5542, 1);
 
     // The device task registers on its own thread.
@@ -126,8 +156,16 @@ TEST_F(PlugInInHost, LinksToTheDeviceServesItsPortMovesTheViewAndLeaves)
     EXPECT_EQ(helper->Control({ "record", "17", "1", "640", "0", "0", "0", id }), "sent 1\n");
     EXPECT_TRUE(Eventually([&] { return std::fabs(scrollX() - before - 10) < 1e-3; })) << host.State();
 
+    // The host stops itself after the services' Shutdown: the port already refuses, the host is
+    // still there.
+    ASSERT_TRUE(host.Do("quit").done);
+    const bool stopped = Eventually([&] { return ProcessState(host.pid()) == 'T'; });
+    const bool refused = stopped && ConnectionRefused(5542);
+    kill(host.pid(), SIGCONT);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(refused);
     std::vector<std::string> lines;
-    EXPECT_EQ(host.Quit(&lines), 0);
+    EXPECT_EQ(host.WaitForExit(&lines), 0);
     EXPECT_TRUE(helper->Clients().empty());
     const auto log = helper->Log();
     ASSERT_GE(log.size(), 2u);
