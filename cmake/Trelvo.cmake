@@ -227,21 +227,24 @@ function(trelvo_fuzz)
   endif()
 endfunction()
 
-# trelvo_suitehost_plugin(<target> BUNDLE <name> [ENTRY <symbol>] SOURCES <files...>)
+# trelvo_suitehost_plugin(<target> BUNDLE <name> [EXTENSION <ext>] [ENTRY <symbol>] SOURCES <files...>)
 # A plug-in module of the suite-based hosts in its bundle folder
-# (<binary dir>/<name>.plugin/Contents/MacOS/<name>): it exports its entry point only, keeps the
+# (<binary dir>/<name>.<ext, "plugin" by default>/Contents/MacOS/<name>): it exports its entry point only, keeps the
 # units it carries private, and joins the loadability check. Its build copy names the stand-in
 # library folder by its absolute path, since tests copy it into host folders anywhere.
 function(trelvo_suitehost_plugin target)
-  cmake_parse_arguments(P "" "BUNDLE;ENTRY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(P "" "BUNDLE;ENTRY;EXTENSION" "SOURCES" ${ARGN})
   if(NOT P_ENTRY)
     set(P_ENTRY AutoPluginMain)
+  endif()
+  if(NOT P_EXTENSION)
+    set(P_EXTENSION plugin)
   endif()
   add_library(${target} MODULE ${P_SOURCES})
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX "" OUTPUT_NAME "${P_BUNDLE}"
-    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/${P_BUNDLE}.plugin/Contents/MacOS"
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/${P_BUNDLE}.${P_EXTENSION}/Contents/MacOS"
     BUILD_RPATH_USE_ORIGIN OFF
-    TRELVO_PLUGIN_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/${P_BUNDLE}.plugin")
+    TRELVO_PLUGIN_BUNDLE "${CMAKE_CURRENT_BINARY_DIR}/${P_BUNDLE}.${P_EXTENSION}")
   trelvo_deliverable(${target} C ${P_ENTRY})
 endfunction()

@@ -2,31 +2,17 @@
 """Draws the feedback window's pictures into Contents/Resources (run from any folder)."""
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from png_writer import write_png  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "Contents", "Resources")
 
 
-def write_png(name, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            r, g, b, a = pixel(x + 0.5, y + 0.5)
-            rows += bytes((r, g, b, a))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    png += chunk(b"IEND", b"")
-    with open(os.path.join(OUT, name + ".png"), "wb") as f:
-        f.write(png)
+def write_picture(name, width, height, pixel):
+    write_png(os.path.join(OUT, name + ".png"), width, height, pixel)
 
 
 def rounded_inside(x, y, w, h, r):
@@ -92,12 +78,12 @@ def nav(size, dynamic):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    write_png("feedback", 240, 72, panel(240, 72, (236, 236, 236, 240), (120, 120, 120, 255)))
-    write_png("closebox", 32, 32, disc(32, (70, 70, 70, 255), (230, 230, 230, 255), (255, 255, 255, 255)))
-    write_png("closebox_pressed", 32, 32, disc(32, (20, 20, 20, 255), (230, 230, 230, 255), (200, 200, 200, 255)))
-    write_png("levercast", 160, 60, hint(160, 60))
-    write_png("static", 16, 16, nav(16, False))
-    write_png("dynamic", 16, 16, nav(16, True))
+    write_picture("feedback", 240, 72, panel(240, 72, (236, 236, 236, 240), (120, 120, 120, 255)))
+    write_picture("closebox", 32, 32, disc(32, (70, 70, 70, 255), (230, 230, 230, 255), (255, 255, 255, 255)))
+    write_picture("closebox_pressed", 32, 32, disc(32, (20, 20, 20, 255), (230, 230, 230, 255), (200, 200, 200, 255)))
+    write_picture("levercast", 160, 60, hint(160, 60))
+    write_picture("static", 16, 16, nav(16, False))
+    write_picture("dynamic", 16, 16, nav(16, True))
 
 
 if __name__ == "__main__":

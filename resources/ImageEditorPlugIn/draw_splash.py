@@ -3,8 +3,10 @@
 "PSSplash" for the image editor's plug-in, "PSESplash" for the consumer edition's."""
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from png_writer import write_png  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "Contents", "Resources")
@@ -25,23 +27,8 @@ GLYPHS = {
 }
 
 
-def write_png(name, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows += bytes(pixel(x + 0.5, y + 0.5))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    png += chunk(b"IEND", b"")
-    with open(os.path.join(OUT, name + ".png"), "wb") as f:
-        f.write(png)
+def write_picture(name, width, height, pixel):
+    write_png(os.path.join(OUT, name + ".png"), width, height, pixel)
 
 
 def text_hit(text, left, top, scale, x, y):
@@ -77,5 +64,5 @@ def splash(edition):
 
 
 if __name__ == "__main__":
-    write_png("PSSplash", WIDTH, HEIGHT, splash("PS"))
-    write_png("PSESplash", WIDTH, HEIGHT, splash("PSE"))
+    write_picture("PSSplash", WIDTH, HEIGHT, splash("PS"))
+    write_picture("PSESplash", WIDTH, HEIGHT, splash("PSE"))

@@ -3,8 +3,10 @@
 "ToolbarPoof.png" and the About picture "OMSplash.png" of the core bundle's resources (run from any folder)."""
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from png_writer import write_png  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIN = os.path.join(HERE, "skins", "default")
@@ -18,25 +20,6 @@ RINGS = [
     (1, 74, 98, 16, (70, 96, 110, 235), (104, 150, 170, 245), (226, 140, 40, 245)),
     (2, 100, 123, 16, (84, 92, 104, 235), (124, 140, 160, 245), (226, 140, 40, 245)),
 ]
-
-
-def write_png(path, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows += bytes(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def coverage(inside, x, y):
@@ -97,7 +80,7 @@ def draw_shape(path, box, inside, paint):
         if share == 0:
             return (0, 0, 0, 0)
         return paint(gx + 0.5, gy + 0.5, share)
-    write_png(path, width, height, pixel)
+    write_png(path, width, height, pixel, centres=False)
 
 
 def polar(radius, angle):
@@ -202,7 +185,7 @@ def draw_poof():
             d = math.hypot(fx + 0.5 - cx, y + 0.5 - cy)
             best = max(best, min(1.0, max(0.0, (radius * 0.6 - d) / 2 + 0.5)))
         return (235, 235, 235, int(255 * best * alpha))
-    write_png(os.path.join(HERE, "ToolbarPoof.png"), frame * 5, frame, pixel)
+    write_png(os.path.join(HERE, "ToolbarPoof.png"), frame * 5, frame, pixel, centres=False)
 
 
 def draw_splash():
@@ -217,7 +200,7 @@ def draw_splash():
                 return normal[:3] + (255,)
         shade = int(40 + 30 * y / height)
         return (shade, shade, shade + 10, 255)
-    write_png(os.path.join(HERE, "OMSplash.png"), width, height, pixel)
+    write_png(os.path.join(HERE, "OMSplash.png"), width, height, pixel, centres=False)
 
 
 if __name__ == "__main__":

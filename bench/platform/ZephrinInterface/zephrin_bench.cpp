@@ -10,14 +10,12 @@
 #include "ZephrinInterface.h"
 #include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
+#include "trelvo_helper/control_injector.h"
 #include "trelvo_helper/helper_process.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -110,59 +108,6 @@ trelvo_helper::testing::HelperProcess* StartBridge()
     return started ? &helper : nullptr;
 }
 
-// Sends the helper one control request per Inject, in order, from its own thread.
-class Injector {
-public:
-    explicit Injector(trelvo_helper::testing::HelperProcess& helper)
-        : m_thread([this, &helper] { Run(helper); })
-    {
-    }
-    ~Injector()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
-        m_changed.notify_one();
-        m_thread.join();
-    }
-    Injector(const Injector&) = delete;
-    Injector& operator=(const Injector&) = delete;
-
-    void Inject()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            ++m_pending;
-        }
-        m_changed.notify_one();
-    }
-
-private:
-    void Run(trelvo_helper::testing::HelperProcess& helper)
-    {
-        for (;;) {
-            {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_pending > 0 || m_quit; });
-                if (m_quit)
-                    return;
-                --m_pending;
-            }
-            try {
-                helper.Control({ "record", "2", "1", "0", "0", "0", "0", "1" });
-            } catch (...) {
-                // The main thread sees no event arrive and reports it.
-            }
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_pending = 0;
-    bool m_quit = false;
-    std::thread m_thread;
-};
 
 void BM_DeviceRecordToZphrEvent(benchmark::State& state)
 {
@@ -172,7 +117,7 @@ void BM_DeviceRecordToZphrEvent(benchmark::State& state)
         return;
     }
     g_latencies_us.clear();
-    Injector injector(*helper);
+    trelvo_helper::testing::ControlInjector injector(*helper, { "record", "2", "1", "0", "0", "0", "0", "1" });
     for (auto _ : state) {
         g_arrived = false;
         injector.Inject();

@@ -1,11 +1,15 @@
 #include "Navigation.h"
 
+#include "StaticValueAdjustment.h"
+#include "ZephrinInterface.h"
+#if TRELVO_NAVIGATION_DRAWING
+#include "ILEventMarker.h"
+#else
 #include "PSUIBoss.h"
 #include "PluginAlert.h"
 #include "PluginEdition.h"
-#include "StaticValueAdjustment.h"
 #include "TrelvoEventMarker.h"
-#include "ZephrinInterface.h"
+#endif
 
 #include "standin/files.h"
 #include "standin/remote_events.h"
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace trl {
 
@@ -31,17 +36,24 @@ constexpr SInt32 kLightOn = 0x10001;
 constexpr SInt32 kLightOff = 0x10000;
 constexpr UInt16 kClientKind = 2;
 constexpr UInt32 kEventMask = 0x0F03;
-constexpr SInt16 kMaxDroppedMotions = 50;
-constexpr float kPanDivisor = 7200.0f;
 constexpr UInt32 kCommandKey = 256;
 constexpr UInt32 kOptionKey = 2048;
-constexpr UInt32 kOptionCommandKeys = 2304;
 constexpr UInt16 kHorizontalAxis = 0;
 constexpr UInt16 kVerticalAxis = 1;
+#if TRELVO_NAVIGATION_DRAWING
+constexpr float kPanDivisor = 1600.0f;
+constexpr int kSmallestZoom = 50;
+constexpr EventTimerInterval kRefreshSettleDelay = 0.01;
+std::vector<EventLoopTimerRef> sRefreshTimers;
+#else
+constexpr SInt16 kMaxDroppedMotions = 50;
+constexpr float kPanDivisor = 7200.0f;
+constexpr UInt32 kOptionCommandKeys = 2304;
 constexpr char kPreferenceKey[] = "zoomWithScrollWheelbool";
+SInt16 sUnfocusedZoomAttempts = 0;
+#endif
 
 float sScrollTick = 0;
-SInt16 sUnfocusedZoomAttempts = 0;
 
 void SetDeviceLight(SInt32 value)
 {
@@ -57,6 +69,10 @@ T Parameter(EventRef event, EventParamName name, EventParamType type)
     return value;
 }
 
+#if TRELVO_NAVIGATION_DRAWING
+// A pan or zoom arriving while a redraw is awaited is dropped, however many arrive.
+bool DropWhileRefreshPending() { return gNavigationState.pendingRefresh > 0; }
+#else
 // A pan or zoom arriving while a redraw is awaited is dropped; after more than 50 drops the next
 // motion goes through even if no redraw was seen.
 bool DropWhileRefreshPending()
@@ -67,6 +83,7 @@ bool DropWhileRefreshPending()
     pending = pending > kMaxDroppedMotions ? 0 : SInt16(pending + 1);
     return true;
 }
+#endif
 
 void AwaitRefresh() { gNavigationState.pendingRefresh = std::max<SInt16>(gNavigationState.pendingRefresh, 1); }
 
@@ -84,6 +101,7 @@ bool InsideInclusive(Point where, const Rect& rect)
     return where.h >= rect.left && where.h <= rect.right && where.v >= rect.top && where.v <= rect.bottom;
 }
 
+#if !TRELVO_NAVIGATION_DRAWING
 std::string WindowTitle(WindowRef window)
 {
     CFStringRef title = nullptr;
@@ -96,14 +114,26 @@ std::string WindowTitle(WindowRef window)
     }
     return text;
 }
+#endif
 
+#if TRELVO_NAVIGATION_DRAWING
+bool HasUserFocus(WindowRef window) { return window == GetUserFocusWindow(); }
+
+// The plug-in's own synthetic input needs the document window focused; it posts nothing meanwhile.
+void TakeFocus()
+{
+    ClearKeyboardFocus(GetUserFocusWindow());
+    SetUserFocusWindow(FrontNonFloatingWindow());
+}
+#else
 bool HasUserFocus(WindowRef window)
 {
     WindowRef focus = GetUserFocusWindow();
     return window == focus && ActiveNonFloatingWindow() == focus;
 }
+#endif
 
-// The signed pan step: amount² / 7200 with the amount's sign.
+// The signed pan step: amount² / divisor with the amount's sign.
 float PanIncrement(int amount)
 {
     const float value = float(amount);
@@ -135,18 +165,47 @@ Point WheelPoint(WindowRef window)
 }
 
 // Wheel events from the point rightwards, then from the content's centre leftwards, until one
-// is handled.
-void ScanWheel(WindowRef window, UInt16 axis, SInt32 delta, Point where, UInt32 modifiers)
+// is handled; whether one was.
+bool ScanWheel(WindowRef window, UInt16 axis, SInt32 delta, Point where, UInt32 modifiers)
 {
     const Rect content = ContentBounds(window);
     for (Point p = where; p.h < content.right; ++p.h)
         if (SimulateWheelMovedEvent(window, axis, delta, p, modifiers) == noErr)
-            return;
+            return true;
     for (Point p {where.v, Centre(content).h}; p.h >= content.left; --p.h)
         if (SimulateWheelMovedEvent(window, axis, delta, p, modifiers) == noErr)
-            return;
+            return true;
+    return false;
 }
 
+#if TRELVO_NAVIGATION_DRAWING
+// A scan that nothing handled moves nothing, so no redraw will come: waiting for one would block
+// navigation until something else redraws the window.
+void ScanWheelAwaitingRefresh(WindowRef window, UInt16 axis, SInt32 delta, Point where, UInt32 modifiers)
+{
+    const SInt16 before = gNavigationState.pendingRefresh;
+    AwaitRefresh();
+    if (!ScanWheel(window, axis, delta, where, modifiers))
+        gNavigationState.pendingRefresh = before;
+}
+
+void RefreshTimerFired(EventLoopTimerRef timer, void*)
+{
+    RemoveEventLoopTimer(timer);
+    std::erase(sRefreshTimers, timer);
+    NavigationState& state = gNavigationState;
+    if (--state.armedRefreshTimers == 0 && state.pendingRefresh > 0)
+        --state.pendingRefresh;
+}
+
+void RemoveRefreshTimers()
+{
+    for (EventLoopTimerRef timer : sRefreshTimers)
+        RemoveEventLoopTimer(timer);
+    sRefreshTimers.clear();
+    gNavigationState.armedRefreshTimers = 0;
+}
+#else
 // A click one pixel above the bottom of the options bar's content, centred; none without a bar.
 void ClickIntoOptionsBar()
 {
@@ -157,6 +216,7 @@ void ClickIntoOptionsBar()
     const Rect content = ContentBounds(bar);
     boss.SimulateMouseClickEvent(bar, Point {SInt16(content.bottom - 1), SInt16((content.left + content.right) / 2)}, 1);
 }
+#endif
 
 EventRef NewMouseEvent(EventKind kind, Point where)
 {
@@ -185,6 +245,45 @@ void PostHigh(EventRef event)
     ReleaseEvent(event);
 }
 
+// The centre of the scroll bar's thumb, in global coordinates.
+Point ThumbCentre(WindowRef window, ControlRef bar)
+{
+    RgnHandle region = NewRgn();
+    GetControlRegion(bar, kControlIndicatorPart, region);
+    Rect thumb {};
+    GetRegionBounds(region, &thumb);
+    DisposeRgn(region);
+    const Rect content = ContentBounds(window);
+    return Point {SInt16((thumb.top + thumb.bottom) / 2 + content.top), SInt16((thumb.left + thumb.right) / 2 + content.left)};
+}
+
+bool BothInWindow(WindowRef window, Point from, Point to)
+{
+    WindowRef fromWindow = nullptr;
+    WindowRef toWindow = nullptr;
+    FindWindow(from, &fromWindow);
+    FindWindow(to, &toWindow);
+    return fromWindow == window && toWindow == window;
+}
+
+// Mouse down, dragged and up, marked, at high priority; each carries the scroll bar as 'ctrl' when given.
+void PostDrag(Point from, Point to, ControlRef scrollBar)
+{
+    auto withBar = [scrollBar](EventRef event) {
+        if (event && scrollBar)
+            SetEventParameter(event, kEventParamControlRef, typeControlRef, sizeof scrollBar, &scrollBar);
+        return event;
+    };
+    PostHigh(withBar(NewMouseEvent(kEventMouseDown, from)));
+    if (EventRef dragged = withBar(NewMouseEvent(kEventMouseDragged, to))) {
+        const HIPoint delta = CGPointMake(to.h - from.h, to.v - from.v);
+        SetEventParameter(dragged, kEventParamMouseDelta, typeHIPoint, sizeof delta, &delta);
+        PostHigh(dragged);
+    }
+    PostHigh(withBar(NewMouseEvent(kEventMouseUp, to)));
+}
+
+#if !TRELVO_NAVIGATION_DRAWING
 void PostZoomShortcut(bool zoomIn)
 {
     const CGCharCode character = zoomIn ? '=' : '-';
@@ -207,18 +306,23 @@ std::string PreferencesPath()
     full += edition::kHostPreferencesFile;
     return full.size() < sizeof path ? full : std::string();
 }
+#endif
 
 }
 
 void InitNavigation(UInt32 signature)
 {
     gNavigationState = {};
+#if !TRELVO_NAVIGATION_DRAWING
     gNavigationState.zoomWithScrollWheel = getZoomWithScrollWheel();
+#endif
     CGSetLocalEventsSuppressionInterval(0.1);
     CGRegisterScreenRefreshCallback(screenRefreshCallback, nullptr);
     installZephrinHandler();
     qvx::InitTrelvoDevice(signature, true, kClientKind, kEventMask);
+#if !TRELVO_NAVIGATION_DRAWING
     PSUIBoss::Instance();
+#endif
 }
 
 void TerminateNavigation()
@@ -228,6 +332,9 @@ void TerminateNavigation()
         RemoveEventHandler(gNavigationState.deviceHandler);
     gNavigationState.deviceHandler = nullptr;
     CGUnregisterScreenRefreshCallback(screenRefreshCallback, nullptr);
+#if TRELVO_NAVIGATION_DRAWING
+    RemoveRefreshTimers();
+#endif
     // The blocker must not outlive navigation: a pan in progress at shutdown would leave it.
     if (gNavigationState.mouseDownBlocker)
         RemoveEventHandler(gNavigationState.mouseDownBlocker);
@@ -256,9 +363,12 @@ OSStatus ZephrinHandler(EventHandlerCallRef, EventRef event, void*)
     switch (GetEventKind(event)) {
     case kEventZephrinButtonDown: {
         const SInt16 button = Parameter<SInt16>(event, kEventParamZephrinButton, typeSInt16);
+#if !TRELVO_NAVIGATION_DRAWING
         if (button == 1 && !edition::kStaticValueControl) {
             Alert("Static value control is not available");
-        } else if (button == 1) {
+        } else
+#endif
+        if (button == 1) {
             state.staticAdjustment = AdjustStaticValue();
             SetDeviceLight(state.staticAdjustment ? kLightOn : kLightOff);
         } else if (button == 2 && state.staticAdjustment) {
@@ -294,10 +404,15 @@ OSStatus ZephrinHandler(EventHandlerCallRef, EventRef event, void*)
         break;
     case kEventZephrinProximity:
         if (state.staticAdjustment) {
+#if TRELVO_NAVIGATION_DRAWING
+            if (Parameter<SInt16>(event, kEventParamZephrinHandOn, typeSInt16) == 0)
+                ScrollValue(0, 1);
+#else
             if (Parameter<SInt16>(event, kEventParamZephrinHandOn, typeSInt16) != 0)
                 UpdateFeedbackUI();
             else
                 ScrollValue(0, 1);
+#endif
         }
         break;
     }
@@ -322,6 +437,73 @@ bool getSbarControl(WindowRef window, int n, ControlRef* outControl)
     return false;
 }
 
+#if TRELVO_NAVIGATION_DRAWING
+void simulateScrollbarPan(int dx, int dy)
+{
+    WindowRef window = ActiveNonFloatingWindow();
+    if (!window)
+        return;
+    const bool horizontal = std::abs(dy) < std::abs(dx);
+    const int amount = horizontal ? dx : dy;
+    ControlRef bar = nullptr;
+    if (!getSbarControl(window, horizontal ? 1 : 2, &bar))
+        return;
+    const SInt32 minimum = GetControl32BitMinimum(bar);
+    const SInt32 maximum = GetControl32BitMaximum(bar);
+    const SInt32 value = GetControl32BitValue(bar);
+    if (amount == 0 || maximum == 0)
+        return;
+    const int step = AccumulateTick(PanIncrement(amount));
+    const SInt32 newValue = std::clamp<SInt32>(value + step, minimum, maximum);
+    if (newValue == value)
+        return;
+    // The host follows the bar when its thumb is pressed and released: the value first, then the press.
+    SetControl32BitValue(bar, newValue);
+    const Point centre = ThumbCentre(window, bar);
+    // The wait starts with a posted drag; a refused one leaves it to the wheel pan.
+    if (SimulateMouseDragEvent(window, centre, centre, bar)) {
+        AwaitRefresh();
+        return;
+    }
+    Point end = centre;
+    (horizontal ? end.h : end.v) += SInt16(newValue - value);
+    SimulateScrollWheelPanEvent(window, centre, end);
+}
+
+bool SimulateMouseDragEvent(WindowRef window, Point from, Point to, ControlRef scrollBar)
+{
+    if (!BothInWindow(window, from, to))
+        return false;
+    PostDrag(from, to, scrollBar);
+    return true;
+}
+
+void SimulateScrollWheelPanEvent(WindowRef window, Point from, Point to)
+{
+    if (!HasUserFocus(window)) {
+        TakeFocus();
+        return;
+    }
+    const bool vertical = from.h == to.h;
+    const bool grows = vertical ? to.v >= from.v : to.h >= from.h;
+    const SInt32 delta = grows ? -1 : 1;
+    ScanWheelAwaitingRefresh(window, vertical ? kVerticalAxis : kHorizontalAxis, delta, WheelPoint(window),
+        vertical ? 0 : kCommandKey);
+}
+
+void simulateScrollWheelZoom(int zoom)
+{
+    WindowRef window = ActiveNonFloatingWindow();
+    if (!window || std::abs(zoom) < kSmallestZoom)
+        return;
+    if (!HasUserFocus(window)) {
+        TakeFocus();
+        return;
+    }
+    ScanWheelAwaitingRefresh(window, kVerticalAxis, zoom <= 0 ? 1 : -1, WheelPoint(window), kOptionKey);
+}
+
+#else
 void simulateScrollbarPan(int dx, int dy)
 {
     WindowRef window = FrontNonFloatingWindow();
@@ -345,15 +527,8 @@ void simulateScrollbarPan(int dx, int dy)
     if (newValue == value)
         return;
     Point start = Centre(ContentBounds(window));
-    if (bar) {
-        RgnHandle region = NewRgn();
-        GetControlRegion(bar, kControlIndicatorPart, region);
-        Rect thumb {};
-        GetRegionBounds(region, &thumb);
-        DisposeRgn(region);
-        const Rect content = ContentBounds(window);
-        start = Point {SInt16((thumb.top + thumb.bottom) / 2 + content.top), SInt16((thumb.left + thumb.right) / 2 + content.left)};
-    }
+    if (bar)
+        start = ThumbCentre(window, bar);
     Point end = start;
     (horizontal ? end.h : end.v) += SInt16(newValue - value);
     AwaitRefresh();
@@ -364,22 +539,12 @@ void simulateScrollbarPan(int dx, int dy)
 
 bool SimulateMouseDragEvent(WindowRef window, Point from, Point to)
 {
-    WindowRef fromWindow = nullptr;
-    WindowRef toWindow = nullptr;
-    FindWindow(from, &fromWindow);
-    FindWindow(to, &toWindow);
-    if (fromWindow != window || toWindow != window)
+    if (!BothInWindow(window, from, to))
         return false;
     const int toolbar = PSUIBoss::Instance().GetToolbarID();
     if (toolbar == 9 || toolbar == 27)
         return false;
-    PostHigh(NewMouseEvent(kEventMouseDown, from));
-    if (EventRef dragged = NewMouseEvent(kEventMouseDragged, to)) {
-        const HIPoint delta = CGPointMake(to.h - from.h, to.v - from.v);
-        SetEventParameter(dragged, kEventParamMouseDelta, typeHIPoint, sizeof delta, &delta);
-        PostHigh(dragged);
-    }
-    PostHigh(NewMouseEvent(kEventMouseUp, to));
+    PostDrag(from, to, nullptr);
     return true;
 }
 
@@ -437,6 +602,8 @@ void simulateScrollWheelZoom(int zoom)
     ClickIntoOptionsBar();
 }
 
+#endif
+
 OSStatus SimulateWheelMovedEvent(WindowRef window, UInt16 axis, SInt32 delta, Point where, UInt32 modifiers)
 {
     EventRef event = nullptr;
@@ -448,11 +615,40 @@ OSStatus SimulateWheelMovedEvent(WindowRef window, UInt16 axis, SInt32 delta, Po
     SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
     SetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, sizeof axis, &axis);
     SetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, sizeof delta, &delta);
+#if TRELVO_NAVIGATION_DRAWING
+    const HIPoint point = CGPointMake(where.h, where.v);
+    SetEventParameter(event, kEventParamWindowRef, typeWindowRef, sizeof window, &window);
+    SetEventParameter(event, kEventParamWindowMouseLocation, typeHIPoint, sizeof point, &point);
+    MarkTrelvoEvent(event);
+#endif
     status = SendEventToEventTarget(event, GetWindowEventTarget(window));
     ReleaseEvent(event);
     return status;
 }
 
+#if TRELVO_NAVIGATION_DRAWING
+void screenRefreshCallback(CGRectCount count, const CGRect* rects, void*)
+{
+    NavigationState& state = gNavigationState;
+    if (state.pendingRefresh <= 0)
+        return;
+    WindowRef window = ActiveNonFloatingWindow();
+    if (!window)
+        return;
+    const Rect content = ContentBounds(window);
+    for (CGRectCount i = 0; i < count; ++i) {
+        if (!InsideInclusive(Point {SInt16(rects[i].origin.y), SInt16(rects[i].origin.x)}, content))
+            continue;
+        EventLoopTimerRef timer = nullptr;
+        if (InstallEventLoopTimer(GetMainEventLoop(), kRefreshSettleDelay, 0, NewEventLoopTimerUPP(RefreshTimerFired),
+                nullptr, &timer) == noErr) {
+            sRefreshTimers.push_back(timer);
+            ++state.armedRefreshTimers;
+        }
+    }
+}
+
+#else
 void screenRefreshCallback(CGRectCount count, const CGRect* rects, void*)
 {
     if (gNavigationState.pendingRefresh <= 0)
@@ -476,11 +672,17 @@ void screenRefreshCallback(CGRectCount count, const CGRect* rects, void*)
         }
 }
 
+#endif
+
 OSStatus installMouseDownHandler()
 {
     if (gNavigationState.mouseDownBlocker)
         return noErr;
+#if TRELVO_NAVIGATION_DRAWING
+    static const EventTypeSpec kinds[] {{kEventClassMouse, kEventMouseDown}};
+#else
     static const EventTypeSpec kinds[] {{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseUp}};
+#endif
     return InstallEventHandler(GetApplicationEventTarget(), mouseDownHandler, std::size(kinds), kinds, nullptr,
         &gNavigationState.mouseDownBlocker);
 }
@@ -492,6 +694,7 @@ OSStatus mouseDownHandler(EventHandlerCallRef callRef, EventRef event, void*)
     return CallNextEventHandler(callRef, event);
 }
 
+#if !TRELVO_NAVIGATION_DRAWING
 bool getZoomWithScrollWheel()
 {
     const std::string path = PreferencesPath();
@@ -506,5 +709,6 @@ bool getZoomWithScrollWheel()
     const std::size_t setting = key + sizeof kPreferenceKey - 1;
     return key != std::string::npos && setting < bytes.size() && bytes[setting] != 0;
 }
+#endif
 
 }

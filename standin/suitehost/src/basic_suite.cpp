@@ -1,6 +1,7 @@
 #include "model.h"
 
 #include "standin/files.h"
+#include "standin/suitehost/host_drawing.h"
 
 #include <cstring>
 
@@ -30,8 +31,8 @@ const void* OfferedSuite(const std::string& key)
         return &plugins;
     if (key == SuiteKey(kADMBasicSuite, kADMBasicSuiteVersion))
         return &adm;
-    if (TheModel().hostModel != HostModel::imageEditor)
-        return nullptr;
+    if (TheModel().hostModel == HostModel::drawing)
+        return DrawingSuite(key);
     if (key == SuiteKey(kPSActionControlSuite, kPSActionControlSuiteVersion))
         return &ControlSuite();
     if (key == SuiteKey(kPSActionDescriptorSuite, kPSActionDescriptorSuiteVersion))

@@ -1,4 +1,5 @@
 #include "document_view.h"
+#include "scroll_bars.h"
 #include "windows_model.h"
 
 #include "standin/events.h"
@@ -131,21 +132,6 @@ bool Inside(Point where, const Rect& rect)
     return where.h >= rect.left && where.h < rect.right && where.v >= rect.top && where.v < rect.bottom;
 }
 
-ControlRef ThumbAt(Point where)
-{
-    const Rect content = ContentBounds();
-    for (ControlRef bar : View().bars) {
-        if (!bar)
-            continue;
-        Rect thumb = toolkit::ScrollBarThumbBounds(bar);
-        const Rect global {SInt16(thumb.top + content.top), SInt16(thumb.left + content.left),
-            SInt16(thumb.bottom + content.top), SInt16(thumb.right + content.left)};
-        if (Inside(where, global))
-            return bar;
-    }
-    return nullptr;
-}
-
 OSStatus DocumentMouse(EventHandlerCallRef, EventRef event, void*)
 {
     DocumentView& view = View();
@@ -156,7 +142,7 @@ OSStatus DocumentMouse(EventHandlerCallRef, EventRef event, void*)
     const char* name = kind == kEventMouseDown ? "down " : kind == kEventMouseUp ? "up " : "dragged ";
     view.events.push_back(name + PointText(where) + (Marked(event) ? " TrLe" : ""));
     if (kind == kEventMouseDown) {
-        ControlRef bar = ThumbAt(where);
+        ControlRef bar = detail::ThumbAt(view.window, view.bars, where);
         if (!bar)
             return eventNotHandledErr;
         view.drag = {bar, GetControl32BitValue(bar), where};
@@ -179,16 +165,9 @@ OSStatus DocumentMouse(EventHandlerCallRef, EventRef event, void*)
 OSStatus DocumentWheel(EventHandlerCallRef, EventRef event, void*)
 {
     DocumentView& view = View();
-    Point where {};
-    UInt32 modifiers = 0;
-    UInt16 axis = 0;
-    SInt32 delta = 0;
-    GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
-    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
-    GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof axis, nullptr, &axis);
-    GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof delta, nullptr, &delta);
-    view.events.push_back("wheel " + PointText(where) + " axis " + std::to_string(axis) + " delta " + std::to_string(delta)
-        + " mods " + std::to_string(modifiers) + (Marked(event) ? " TrLe" : ""));
+    const detail::WheelInput wheel = detail::ReadWheel(event);
+    const auto& [where, modifiers, axis, delta] = wheel;
+    view.events.push_back(detail::WheelText(wheel) + (Marked(event) ? " TrLe" : ""));
     if (!Inside(where, DocumentArea()) || delta == 0)
         return eventNotHandledErr;
     const bool option = modifiers & kOptionKey;
@@ -226,15 +205,6 @@ OSStatus ZoomKeys(EventHandlerCallRef, EventRef event, void*)
     return noErr;
 }
 
-ControlRef NewScrollBar(WindowRef window, const HIRect& frame)
-{
-    ControlRef bar = toolkit::NewView(window, ControlKind {kControlKindSignatureApple, kControlKindScrollBar}, frame);
-    SetControl32BitMinimum(bar, 0);
-    SetControl32BitMaximum(bar, toolkit::ScrollBarThumbTravel(bar));
-    SetControl32BitValue(bar, 0);
-    return bar;
-}
-
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
     const std::string temporary = path + ".tmp";
@@ -260,12 +230,7 @@ void SetUpDocumentView(WindowRef document)
     view.withAt = true;
     view.drag = {};
     view.events.clear();
-    const Rect content = ContentBounds();
-    const CGFloat width = content.right - content.left;
-    const CGFloat height = content.bottom - content.top;
-    const CGFloat thickness = toolkit::kScrollBarThickness;
-    view.bars[0] = NewScrollBar(document, CGRectMake(0, height - thickness, width - thickness, thickness));
-    view.bars[1] = NewScrollBar(document, CGRectMake(width - thickness, 0, thickness, height - thickness));
+    detail::AddDocumentScrollBars(document, view.bars);
     static const EventTypeSpec mouse[] {{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseDragged},
         {kEventClassMouse, kEventMouseUp}};
     InstallEventHandler(GetWindowEventTarget(document), DocumentMouse, std::size(mouse), mouse, nullptr, nullptr);

@@ -1,4 +1,5 @@
 #include "model.h"
+#include "standin/suitehost/host_drawing.h"
 #include "windows_model.h"
 
 #include "standin/events.h"
@@ -331,6 +332,7 @@ void ResetModel()
     model.alerts.clear();
     model.notifierLog.clear();
     TearDownWindows();
+    ResetDrawingModel();
     standin::toolkit::ClearMenuBar();
 }
 

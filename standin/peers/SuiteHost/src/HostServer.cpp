@@ -1,6 +1,7 @@
 #include "HostServer.h"
 
 #include "DocumentState.h"
+#include "DrawingState.h"
 #include "HostWire.h"
 #include "WindowsState.h"
 #include "standin/ax.h"
@@ -135,6 +136,8 @@ std::string HostServer::State() const
     out << WindowsState();
     if (m_profile.model == host::HostModel::imageEditor)
         out << DocumentState();
+    if (m_profile.model == host::HostModel::drawing)
+        out << DrawingState();
     return out.str();
 }
 
@@ -218,6 +221,8 @@ std::string HostServer::Run(const std::string& line)
         return *answer;
     else if (auto answer = RunDocumentCommand(verb, rest))
         return *answer;
+    else if (auto drawn = m_profile.model == host::HostModel::drawing ? RunDrawingCommand(verb, rest) : std::nullopt)
+        return *drawn;
     else
         return "error unknown command " + verb;
     return "ok";

@@ -13,13 +13,13 @@ namespace suitehost {
 
 namespace {
 
-std::vector<fs::path> PluginBundles(const fs::path& folder)
+std::vector<fs::path> PluginBundles(const fs::path& folder, const std::string& extension)
 {
     std::vector<fs::path> bundles;
     std::error_code error;
     fs::recursive_directory_iterator it(folder, error), end;
     for (; !error && it != end; it.increment(error))
-        if (it->is_directory(error) && it->path().extension() == ".plugin") {
+        if (it->is_directory(error) && it->path().extension() == extension) {
             bundles.push_back(it->path());
             it.disable_recursion_pending();
         }
@@ -29,9 +29,9 @@ std::vector<fs::path> PluginBundles(const fs::path& folder)
 
 }
 
-void Plugins::LoadFrom(const std::string& folder, const std::string& entryName)
+void Plugins::LoadFrom(const std::string& folder, const std::string& entryName, const std::string& extension)
 {
-    for (const fs::path& bundle : PluginBundles(folder)) {
+    for (const fs::path& bundle : PluginBundles(folder, extension)) {
         LoadedPlugin plugin;
         plugin.bundlePath = bundle.string();
         const fs::path executable = bundle / "Contents" / "MacOS" / bundle.stem();
@@ -48,6 +48,20 @@ void Plugins::LoadFrom(const std::string& folder, const std::string& entryName)
         }
         m_plugins.push_back(std::move(plugin));
     }
+}
+
+SPErr Plugins::Call(SPPluginRef plugin, const char* caller, const char* selector, void* message)
+{
+    for (const LoadedPlugin& loaded : m_plugins) {
+        if (loaded.ref != plugin || !loaded.entry)
+            continue;
+        const SPErr result = loaded.entry(caller, selector, message);
+        m_calls.push_back({fs::path(loaded.bundlePath).filename().string(), caller, selector, result});
+        std::printf("entry %s|%s|%s|%d\n", m_calls.back().plugin.c_str(), caller, selector, int(result));
+        std::fflush(stdout);
+        return result;
+    }
+    return kSPBadParameterError;
 }
 
 void Plugins::CallAll(const std::string& caller, const std::string& selector)

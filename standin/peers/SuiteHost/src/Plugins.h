@@ -25,10 +25,12 @@ struct EntryCall {
 
 class Plugins {
 public:
-    // Every "*.plugin" bundle below `folder`, in path order.
-    void LoadFrom(const std::string& folder, const std::string& entryName);
+    // Every bundle named "*<extension>" below `folder`, in path order.
+    void LoadFrom(const std::string& folder, const std::string& entryName, const std::string& extension = ".plugin");
     // Calls every loaded plug-in's entry with the message record; records each call.
     void CallAll(const std::string& caller, const std::string& selector);
+    // Calls one plug-in's entry with a message of the caller's own (a notifier's); recorded.
+    SPErr Call(SPPluginRef plugin, const char* caller, const char* selector, void* message);
 
     const std::vector<LoadedPlugin>& loaded() const { return m_plugins; }
     const std::vector<EntryCall>& calls() const { return m_calls; }

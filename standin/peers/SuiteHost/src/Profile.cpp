@@ -53,6 +53,8 @@ Profile ReadProfile()
     } else if (profile.name == "drawing") {
         profile.entryName = "main";
         profile.model = standin::suitehost::HostModel::drawing;
+        profile.pluginFolder = "Plug-ins";
+        profile.pluginExtension = ".aip";
     } else {
         throw std::runtime_error("unknown host profile \"" + profile.name + "\"");
     }

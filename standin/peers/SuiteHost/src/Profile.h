@@ -18,6 +18,8 @@ struct Profile {
     std::string appPath;     // the ".app" folder
     std::string hostCaller;  // the host's own caller of "Do It"; none in the drawing application
     std::string entryName;   // the plug-ins' entry point
+    std::string pluginFolder = "Plug-Ins";     // beside the application folder, as the host spells it
+    std::string pluginExtension = ".plugin";
     // The host's own preferences file in the user's Preferences folder (image editor and its
     // consumer edition only).
     std::string settingsFolder;

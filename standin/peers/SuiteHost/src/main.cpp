@@ -21,6 +21,7 @@
 #include "standin/screen_refresh.h"
 #include "standin/suitehost/host.h"
 #include "standin/suitehost/host_document.h"
+#include "standin/suitehost/host_drawing.h"
 #include "standin/suitehost/host_windows.h"
 #include "standin/toolkit.h"
 
@@ -93,11 +94,16 @@ int main(int argc, char** argv)
             standin::suitehost::SetVersion(profile.versionMajor, profile.versionMinor);
             standin::suitehost::SetPreferencesFileNames(profile.settingsFolder, profile.preferencesFile);
             standin::suitehost::SetUpWindows();
+        } else {
+            standin::suitehost::SetUpDrawingWindow();
         }
         standin::toolkit::ServeOverProcessSocket();
 
         suitehost::Plugins plugins;
-        plugins.LoadFrom((fs::path(profile.appPath).parent_path() / "Plug-Ins").string(), profile.entryName);
+        plugins.LoadFrom((fs::path(profile.appPath).parent_path() / profile.pluginFolder).string(), profile.entryName,
+            profile.pluginExtension);
+        standin::suitehost::SetPluginCaller([&plugins](SPPluginRef plugin, const char* caller, const char* selector,
+                                                void* message) { return plugins.Call(plugin, caller, selector, message); });
         auto& loop = standin::RunLoop::Main();
         bool quitting = false;
         auto quit = [&] {
@@ -119,7 +125,9 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         });
         RunApplicationEventLoop();
+        standin::suitehost::SetPluginCaller(nullptr);
         standin::suitehost::TearDownWindows();
+        standin::suitehost::ResetDrawingModel();
         standin::toolkit::ClearMenuBar();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "SuiteHost: %s\n", error.what());

@@ -44,11 +44,11 @@ TEST_F(HostProfilesTest, DrawingApplicationCallsItsPlugInsMainAndRefusesTheImage
     EXPECT_EQ(state["signature"], "ART5");
     EXPECT_EQ(state["version"], "12.0");
     // The entry "main" is the module's own (it alerts); the image editor's action suites are refused (1).
-    EXPECT_EQ(state["entry.0"], "DrawingProbe.plugin|SP Interface|Startup|1");
+    EXPECT_EQ(state["entry.0"], "DrawingProbe.aip|SP Interface|Startup|1");
     EXPECT_EQ(state["alert.0"], "probe SP Interface Startup");
     EXPECT_EQ(state.count("suite.SuiteHost Action Control v1"), 0u);
     EXPECT_EQ(state.count("tool"), 0u);
-    EXPECT_EQ(state.count("window.0"), 0u);
+    EXPECT_EQ(state["window.0"].rfind("Untitled-1 @ 100% (CMYK/Preview)|", 0), 0u);
     EXPECT_EQ(state["item.^Object^Ungroup"], "disabled");
     EXPECT_EQ(host.Command("select-tool eraserTool"), "error the drawing host has no select-tool");
     EXPECT_EQ(host.Command("open-dialog"), "error the drawing host has no open-dialog");
@@ -56,9 +56,9 @@ TEST_F(HostProfilesTest, DrawingApplicationCallsItsPlugInsMainAndRefusesTheImage
     EXPECT_EQ(host.State().count("document.0.title"), 0u);
     EXPECT_EQ(host.Command("doit"), "error the drawing host has no Do It caller");
     EXPECT_EQ(host.Command("call AI Notifier|AI Notify"), "ok");
-    EXPECT_EQ(host.State()["entry.1"], "DrawingProbe.plugin|AI Notifier|AI Notify|0");
+    EXPECT_EQ(host.State()["entry.1"], "DrawingProbe.aip|AI Notifier|AI Notify|0");
     EXPECT_EQ(host.Quit(), 0);
-    EXPECT_EQ(host.output().back(), "entry DrawingProbe.plugin|SP Interface|Shutdown|0");
+    EXPECT_EQ(host.output().back(), "entry DrawingProbe.aip|SP Interface|Shutdown|0");
 }
 
 TEST_F(HostProfilesTest, UnknownProfileIsRefused)

@@ -49,29 +49,35 @@ OSStatus AskInput(int pid, const standin::Frame& frame)
 HostProcess::HostProcess(const std::string& root, const std::vector<std::string>& pluginBundles,
     const std::vector<std::string>& args, const std::string& profile, bool withStderr)
 {
-    // Profile, host folder and bundle name, menu bar template; as the install tree lays them out.
-    static const std::map<std::string, std::pair<std::string, std::string>> hosts {
-        {"image-editor", {"Adobe Photoshop CS2", "image-editor"}},
-        {"consumer", {"Adobe Photoshop Elements 4.0", "image-editor"}},
-        {"drawing", {"Adobe Illustrator CS2", "drawing"}},
+    // Profile, host folder and bundle name, menu bar template, plug-in folder; as the install tree
+    // lays them out.
+    struct Host {
+        std::string name;
+        std::string menus;
+        std::string plugins;
+    };
+    static const std::map<std::string, Host> hosts {
+        {"image-editor", {"Adobe Photoshop CS2", "image-editor", "Plug-Ins"}},
+        {"consumer", {"Adobe Photoshop Elements 4.0", "image-editor", "Plug-Ins"}},
+        {"drawing", {"Adobe Illustrator CS2", "drawing", "Plug-ins"}},
     };
     const auto host = hosts.find(profile);
     if (host == hosts.end())
         throw std::runtime_error("no host profile " + profile);
-    const auto& [name, menus] = host->second;
+    const auto& [name, menus, plugins] = host->second;
     const fs::path folder = fs::path(root) / name;
     const fs::path app = folder / (name + ".app");
     m_app = app.string();
     fs::create_directories(app / "Contents" / "MacOS");
     fs::create_directories(app / "Contents" / "Resources");
-    fs::create_directories(folder / "Plug-Ins");
+    fs::create_directories(folder / plugins);
     const auto overwrite = fs::copy_options::overwrite_existing;
     fs::copy_file(SUITEHOST_PATH, app / "Contents" / "MacOS" / "SuiteHost", overwrite);
     fs::copy_file(fs::path(SUITEHOST_PROFILES) / (profile + ".plist"), app / "Contents" / "Info.plist", overwrite);
     fs::copy_file(fs::path(SUITEHOST_MENUS) / menus / "Contents" / "Resources" / "MainMenu.nib",
         app / "Contents" / "Resources" / "MainMenu.nib", overwrite);
     for (const std::string& bundle : pluginBundles)
-        fs::copy(bundle, folder / "Plug-Ins" / fs::path(bundle).filename(),
+        fs::copy(bundle, folder / plugins / fs::path(bundle).filename(),
             fs::copy_options::recursive | overwrite);
     std::vector<std::string> argv {(app / "Contents" / "MacOS" / "SuiteHost").string()};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -1,7 +1,7 @@
 #pragma once
 // A SuiteHost program run by a test: its host folder laid out under a given root (the application
 // bundle with the program, its Info.plist and menu bar template, and the plug-in bundles in the
-// "Plug-Ins" folder beside it), started in the current HOME and runtime folder, asked for its state
+// plug-in folder beside it: "Plug-Ins", or "Plug-ins" for the drawing application), started in the current HOME and runtime folder, asked for its state
 // and given commands over its process socket.
 
 #include "standin/input_routing.h"
