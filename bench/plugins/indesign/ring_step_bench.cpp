@@ -17,16 +17,16 @@
 #include "standin/pagelayout.h"
 #include "standin/pagelayout/layout.h"
 #include "standin/pagelayout/model.h"
-#include "testsupport/latency.h"
+#include "step_timing.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/control.h"
 #include "trelvo_helper/helper_process.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstddef>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -43,46 +43,19 @@ namespace {
 
 using standin::pagelayout::Layout;
 using standin::pagelayout::Model;
-using trelvo::test::Median;
-using trelvo::test::MonotonicNanoseconds;
 
 constexpr const char* kChildMark = "TRELVO_RING_STEP_BENCH_CHILD";
 
-struct Sample {
-    bool arrived = false;
-    bool moved = false;
-    double bridgeUs = 0;
-    double movedUs = 0;
-};
-Sample gSample;
+bench_support::StepSample gSample;
 int32 gDoc = 0;
 UID gItem = kInvalidUID;
 
 PMReal Left() { return Layout::Item(gDoc, gItem).value_or(standin::pagelayout::ItemState()).bounds.left; }
 
-// On the dispatcher target: sees the step as the queue delivers it, then lets it reach the
-// plug-in's handler on the application target and sees whether the rectangle moved.
+// On the dispatcher target, before the plug-in's handler on the application target.
 OSStatus OnStep(EventHandlerCallRef callRef, EventRef event, void*)
 {
-    const UInt64 arrival = MonotonicNanoseconds();
-    SInt64 sent = 0;
-    GetEventParameter(event, kEventParamZephrinTime, typeSInt64, nullptr, sizeof sent, nullptr, &sent);
-    const PMReal before = Left();
-    const OSStatus status = CallNextEventHandler(callRef, event);
-    const UInt64 done = MonotonicNanoseconds();
-    gSample.arrived = true;
-    gSample.moved = Left() != before;
-    gSample.bridgeUs = double(arrival - UInt64(sent)) / 1000.0;
-    gSample.movedUs = double(done - UInt64(sent)) / 1000.0;
-    return status;
-}
-
-bool RunUntil(bool (*done)(), double seconds)
-{
-    const UInt64 end = MonotonicNanoseconds() + UInt64(seconds * 1e9);
-    while (!done() && MonotonicNanoseconds() < end)
-        standin::events::RunOnePass(0.01);
-    return done();
+    return bench_support::TimeStep(callRef, event, gSample, Left);
 }
 
 bool Control(const std::vector<std::string>& command)
@@ -99,7 +72,7 @@ struct Host {
     Host()
     {
         standin::Clock::UseVirtual(false);
-        if (!RunUntil([] { return qvx::gDeviceState.clientID.load() != 0; }, 5))
+        if (!bench_support::RunLoopUntil([] { return qvx::gDeviceState.clientID.load() != 0; }, 5))
             return;
         client = std::to_string(qvx::gDeviceState.clientID.load());
         gDoc = Model::OpenDocument("/work/Report.pld");
@@ -134,36 +107,10 @@ void BM_RingStepToRectangleMoved(benchmark::State& state)
         state.SkipWithError("the device link did not register or the value window did not come on");
         return;
     }
-    std::vector<double> bridge;
-    std::vector<double> moved;
-    bool right = true;
-    for (auto _ : state) {
-        gSample = {};
-        // Right and left in turn, so the rectangle stays on its page.
-        const std::string code = right ? "10" : "11";
-        right = !right;
-        std::thread injector([&] {
-            try {
-                Control({ "record", code, "1", "0", "0", "0", "0", host.client });
-            } catch (...) {
-                // The main thread sees nothing arrive and reports it.
-            }
-        });
-        RunUntil([] { return gSample.arrived; }, 5);
-        injector.join();
-        if (!gSample.arrived || !gSample.moved) {
-            state.SkipWithError(gSample.arrived ? "the rectangle did not move" : "no step arrived");
-            break;
-        }
-        bridge.push_back(gSample.bridgeUs);
-        moved.push_back(gSample.movedUs);
-    }
-    const double bridgeMedian = Median(bridge);
-    const double movedMedian = Median(moved);
-    state.counters["median_us"] = movedMedian;
-    state.counters["bridge_median_us"] = bridgeMedian;
-    if (bridgeMedian > 0)
-        state.counters["x_bridge"] = movedMedian / bridgeMedian;
+    // Right and left in turn, so the rectangle stays on its page.
+    bench_support::MeasureSteps(state, gSample, [](std::size_t i) {
+        Control({ "record", i % 2 == 0 ? "10" : "11", "1", "0", "0", "0", "0", host.client });
+    }, "the rectangle did not move");
 }
 BENCHMARK(BM_RingStepToRectangleMoved)->Unit(benchmark::kMicrosecond)->Iterations(300);
 

@@ -102,6 +102,14 @@ protected:
             && std::is_sorted(order.begin(), order.end()))
             << ::testing::PrintToString(lines);
     }
+    // The device task's client ID once it has registered on its own thread; empty if it did not.
+    static std::string RegisteredClient(HelperProcess& helper)
+    {
+        if (!Eventually([&] { return helper.Clients().size() == 1; }))
+            return {};
+        const auto clients = helper.Clients();
+        return clients[0].substr(3, clients[0].find(' ') - 3);
+    }
     static std::string Ask(int port, const std::string& request)
     {
         return runtime_test::Converse(port, request + std::string(1, '\0')).received;
@@ -223,9 +231,8 @@ TEST_F(PlugInInHost, ABurstOfPansIsThinnedToTheRedrawsOrTheReset)
 {
     auto helper = std::make_unique<HelperProcess>();
     HostProcess host({ "--plugin", kBundle });
-    ASSERT_TRUE(Eventually([&] { return helper->Clients().size() == 1; }));
-    const auto clients = helper->Clients();
-    const std::string id = clients[0].substr(3, clients[0].find(' ') - 3);
+    const std::string id = RegisteredClient(*helper);
+    ASSERT_FALSE(id.empty());
     ASSERT_EQ(host.Do("new").text, "document 1\n");
     const std::vector<std::string> burst { "record", "17", "1", "640", "0", "0", "0", id, "500", "1" };
 
@@ -271,10 +278,8 @@ TEST_F(PlugInInHost, TheButtonShowsTheWindowAndTheRingMovesTheRectangle)
 {
     auto helper = std::make_unique<HelperProcess>();
     HostProcess host({ "--plugin", kBundle });
-    // The device task registers on its own thread.
-    ASSERT_TRUE(Eventually([&] { return helper->Clients().size() == 1; }));
-    const auto clients = helper->Clients();
-    const std::string id = clients[0].substr(3, clients[0].find(' ') - 3);
+    const std::string id = RegisteredClient(*helper);
+    ASSERT_FALSE(id.empty());
     ASSERT_EQ(host.Do("new").text, "document 1\n");
     const std::string spread = host.Do("spread 1 -612 -396 612 396 1000 0").text.substr(7);
     ASSERT_TRUE(host.Do("page 1 " + spread.substr(0, spread.size() - 1) + " 388 -396 1000 396").done);
