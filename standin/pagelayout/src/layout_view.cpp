@@ -20,6 +20,7 @@ struct ViewState {
     double redrawDelay = 0.0;
     int32 redraws = 0;
     std::set<RunLoop::Id> pending;
+    std::vector<ViewEvent> events;
 };
 
 ViewState& TheView()
@@ -92,6 +93,7 @@ public:
             return;
         at.window->scroll.x += dx;
         at.window->scroll.y += dy;
+        TheView().events.push_back({ "scroll", Clock::Now() });
         ScheduleLayoutRedraw(at.doc->id);
     }
     PMPoint GetCenterPoint() const override
@@ -207,6 +209,7 @@ void ScheduleLayoutRedraw(int32 docId)
         // The page area, inside the rulers.
         const Rect local { 10, 10, SInt16(bounds.bottom - bounds.top - 10), SInt16(bounds.right - bounds.left - 10) };
         ++TheView().redraws;
+        TheView().events.push_back({ "redraw", Clock::Now() });
         InvalWindowRect(window->window, &local);
     });
     view.pending.insert(*id);
@@ -246,6 +249,8 @@ std::optional<PMReal> View::ZoomFactor(int32 doc, int32 number)
 }
 
 int32 View::RedrawCount() { return TheView().redraws; }
+
+const std::vector<ViewEvent>& View::Events() { return TheView().events; }
 
 }
 

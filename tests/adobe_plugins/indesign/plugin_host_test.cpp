@@ -13,7 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -54,6 +62,28 @@ bool Eventually(Predicate done)
     return done();
 }
 
+// The state letter of /proc/<pid>/stat ('T': stopped).
+char ProcessState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');
+    return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
+}
+
+bool ConnectionRefused(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool refused = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+    close(fd);
+    return refused;
+}
+
 class PlugInInHost : public ::testing::Test {
 protected:
     // The plug-in's start-up lines in order, and the load log between its static initialisation
@@ -72,6 +102,14 @@ protected:
             && std::is_sorted(order.begin(), order.end()))
             << ::testing::PrintToString(lines);
     }
+    // The device task's client ID once it has registered on its own thread; empty if it did not.
+    static std::string RegisteredClient(HelperProcess& helper)
+    {
+        if (!Eventually([&] { return helper.Clients().size() == 1; }))
+            return {};
+        const auto clients = helper.Clients();
+        return clients[0].substr(3, clients[0].find(' ') - 3);
+    }
     static std::string Ask(int port, const std::string& request)
     {
         return runtime_test::Converse(port, request + std::string(1, '\0')).received;
@@ -83,7 +121,7 @@ protected:
 TEST_F(PlugInInHost, LinksToTheDeviceServesItsPortMovesTheViewAndLeaves)
 {
     auto helper = std::make_unique<HelperProcess>();
-    HostProcess host({ "--plugin", kBundle });
+    HostProcess host({ "--plugin", kBundle, "--stop-after-shutdown" });
     ExpectStartUp(host.StartupLines(), 5542, 1);
 
     // The device task registers on its own thread.
@@ -126,8 +164,16 @@ TEST_F(PlugInInHost, LinksToTheDeviceServesItsPortMovesTheViewAndLeaves)
     EXPECT_EQ(helper->Control({ "record", "17", "1", "640", "0", "0", "0", id }), "sent 1\n");
     EXPECT_TRUE(Eventually([&] { return std::fabs(scrollX() - before - 10) < 1e-3; })) << host.State();
 
+    // The host stops itself after the services' Shutdown: the port already refuses, the host is
+    // still there.
+    ASSERT_TRUE(host.Do("quit").done);
+    const bool stopped = Eventually([&] { return ProcessState(host.pid()) == 'T'; });
+    const bool refused = stopped && ConnectionRefused(5542);
+    kill(host.pid(), SIGCONT);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(refused);
     std::vector<std::string> lines;
-    EXPECT_EQ(host.Quit(&lines), 0);
+    EXPECT_EQ(host.WaitForExit(&lines), 0);
     EXPECT_TRUE(helper->Clients().empty());
     const auto log = helper->Log();
     ASSERT_GE(log.size(), 2u);
@@ -152,15 +198,88 @@ TEST_F(PlugInInHost, WithoutTheDeviceHelperItServesThePortItsPreferenceNames)
         << ::testing::PrintToString(lines);
 }
 
+// The host's scrolls and redraws of layout views from the state dump's "view" lines, in order.
+struct ViewEvent {
+    bool scroll = false;
+    double at = 0;
+};
+
+std::vector<ViewEvent> ViewEvents(HostProcess& host)
+{
+    std::vector<ViewEvent> events;
+    const std::string state = host.State();
+    for (std::size_t at = state.find("\nview "); at != std::string::npos; at = state.find("\nview ", at + 1)) {
+        const bool scroll = state.compare(at + 6, 7, "scroll ") == 0;
+        events.push_back({ scroll, std::stod(state.substr(at + 13)) });
+    }
+    return events;
+}
+
+std::vector<double> ScrollTimes(const std::vector<ViewEvent>& events)
+{
+    std::vector<double> times;
+    for (const auto& event : events)
+        if (event.scroll)
+            times.push_back(event.at);
+    return times;
+}
+
+// 500 pans 1 ms apart through the helper: with a 20 ms redraw every scroll after the first comes
+// after a redraw or after the 0.1 s reset, and far fewer than 500 go through; with redraws off
+// they come about every 0.1 s. Bounds, not counts: the machine may be busy.
+TEST_F(PlugInInHost, ABurstOfPansIsThinnedToTheRedrawsOrTheReset)
+{
+    auto helper = std::make_unique<HelperProcess>();
+    HostProcess host({ "--plugin", kBundle });
+    const std::string id = RegisteredClient(*helper);
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(host.Do("new").text, "document 1\n");
+    const std::vector<std::string> burst { "record", "17", "1", "640", "0", "0", "0", id, "500", "1" };
+
+    ASSERT_TRUE(host.Do("redraw 20").done);
+    std::size_t from = ViewEvents(host).size();
+    EXPECT_EQ(helper->Control(burst), "sent 500\n");
+    // The last redraw and the reset after the last scroll.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto events = ViewEvents(host);
+    events.erase(events.begin(), events.begin() + std::ptrdiff_t(from));
+    const auto scrolls = ScrollTimes(events);
+    EXPECT_GE(scrolls.size(), 3u);
+    EXPECT_LE(scrolls.size(), 100u);
+    for (std::size_t i = 1; i < scrolls.size(); ++i) {
+        const bool redrawn = std::any_of(events.begin(), events.end(),
+            [&](const ViewEvent& event) { return !event.scroll && event.at > scrolls[i - 1] && event.at <= scrolls[i]; });
+        EXPECT_TRUE(redrawn || scrolls[i] - scrolls[i - 1] >= 0.1 - 1e-3) << "scroll " << i;
+    }
+
+    ASSERT_TRUE(host.Do("redraw off").done);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    from = ViewEvents(host).size();
+    EXPECT_EQ(helper->Control(burst), "sent 500\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    events = ViewEvents(host);
+    events.erase(events.begin(), events.begin() + std::ptrdiff_t(from));
+    const auto paced = ScrollTimes(events);
+    EXPECT_EQ(paced.size(), events.size()) << "no redraws while they are off";
+    // At least half a second of motion: the first pan, then one after each reset.
+    ASSERT_GE(paced.size(), 3u);
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < paced.size(); ++i)
+        gaps.push_back(paced[i] - paced[i - 1]);
+    EXPECT_GE(*std::min_element(gaps.begin(), gaps.end()), 0.1 - 1e-3) << ::testing::PrintToString(gaps);
+    std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
+    EXPECT_LT(gaps[gaps.size() / 2], 0.2) << ::testing::PrintToString(gaps);
+
+    EXPECT_EQ(host.Quit(), 0);
+}
+
 // The device button and ring on a selected rectangle, through the helper.
 TEST_F(PlugInInHost, TheButtonShowsTheWindowAndTheRingMovesTheRectangle)
 {
     auto helper = std::make_unique<HelperProcess>();
     HostProcess host({ "--plugin", kBundle });
-    // The device task registers on its own thread.
-    ASSERT_TRUE(Eventually([&] { return helper->Clients().size() == 1; }));
-    const auto clients = helper->Clients();
-    const std::string id = clients[0].substr(3, clients[0].find(' ') - 3);
+    const std::string id = RegisteredClient(*helper);
+    ASSERT_FALSE(id.empty());
     ASSERT_EQ(host.Do("new").text, "document 1\n");
     const std::string spread = host.Do("spread 1 -612 -396 612 396 1000 0").text.substr(7);
     ASSERT_TRUE(host.Do("page 1 " + spread.substr(0, spread.size() - 1) + " 388 -396 1000 396").done);

@@ -7,6 +7,7 @@
 #include "PlugInLoader.h"
 
 #include "standin/pagelayout/layout.h"
+#include "standin/pagelayout/layout_view.h"
 #include "standin/pagelayout/model.h"
 #include "standin/toolkit.h"
 
@@ -139,6 +140,11 @@ std::string DumpState()
     out += "effects\n";
     for (const auto& effect : Model::EffectsSinceMark())
         out += "  " + Hex(effect.iid) + " " + std::to_string(effect.operation) + " \"" + effect.arguments + "\"\n";
+    for (const auto& event : standin::pagelayout::View::Events()) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%.4f", event.at);
+        out.append("view ").append(event.kind).append(" ").append(at).append("\n");
+    }
     return out;
 }
 

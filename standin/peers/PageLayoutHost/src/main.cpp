@@ -2,7 +2,7 @@
 // "Plug-Ins" folder beside its application bundle (or the one given), starts their services, runs
 // the application loop and serves its model over the process socket.
 //
-//   PageLayoutHost [--plugin <bundle>]
+//   PageLayoutHost [--plugin <bundle>] [--stop-after-shutdown]
 //
 // Prints "ready" on standard output once it serves requests.
 
@@ -23,6 +23,7 @@
 #include "standin/toolkit/remote.h"
 #include "standin/loop/termination.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -82,11 +83,14 @@ void ServeFrames()
 int main(int argc, char** argv)
 {
     std::optional<std::filesystem::path> onlyBundle;
+    bool stopAfterShutdown = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--plugin") == 0 && i + 1 < argc) {
             onlyBundle = argv[++i];
+        } else if (std::strcmp(argv[i], "--stop-after-shutdown") == 0) {
+            stopAfterShutdown = true;
         } else {
-            std::fprintf(stderr, "usage: PageLayoutHost [--plugin <bundle>]\n");
+            std::fprintf(stderr, "usage: PageLayoutHost [--plugin <bundle>] [--stop-after-shutdown]\n");
             return 2;
         }
     }
@@ -107,6 +111,9 @@ int main(int argc, char** argv)
         RunApplicationEventLoop();
         standin::pagelayout::Model::Quit();
         StopServices();
+        // Lets a test look at the process between the services' end and its own.
+        if (stopAfterShutdown)
+            raise(SIGSTOP);
         // The documents' windows go before the toolkit's state does.
         standin::pagelayout::Model::Reset();
     } catch (const std::exception& error) {

@@ -3,6 +3,8 @@
 #include "ControlWire.h"
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <optional>
 #include <cstdio>
@@ -68,6 +70,9 @@ std::string DescribeState(const HelperState& state, const DeviceService& device)
         + " silent=" + (state.silent ? "on" : "off") + " tilt=" + ToHex(state.tilt.data(), state.tilt.size()) + "\n";
 }
 
+constexpr long kMaxBurstRecords = 10000;
+constexpr long kMaxBurstMilliseconds = 5000;
+
 bool InRange16(long value) { return value >= -32768 && value <= 32767; }
 
 }
@@ -128,15 +133,31 @@ CommandResult RunCommand(const std::vector<std::string>& words, HelperState& sta
         }
         return Sent(device.SendInput(input));
     }
-    if (verb == "record" && words.size() == 8) {
+    if (verb == "record" && (words.size() == 8 || words.size() == 10)) {
         auto code = arg(1), value = arg(2), x = arg(3), y = arg(4), z = arg(5), triggers = arg(6), client = arg(7);
         if (!code || !value || !x || !y || !z || !triggers || !client)
             return Fail("record needs CODE VALUE X Y Z TRIGGERS CLIENT as numbers");
         if (*code < 0 || *code > 0xFFFF || *triggers < 0 || *triggers > 0xFFFF || *client < 0 || *client > 0xFFFF
             || *value < INT32_MIN || *value > INT32_MAX || !InRange16(*x) || !InRange16(*y) || !InRange16(*z))
             return Fail("record: code, trigger points and client are 16-bit unsigned, the value 32-bit, axes 16-bit");
+        long count = 1, interval = 0;
+        if (words.size() == 10) {
+            auto n = arg(8), ms = arg(9);
+            // The burst holds the helper's loop, so it stays well inside a control reply's wait.
+            if (!n || !ms || *n < 1 || *n > kMaxBurstRecords || *ms < 0 || *ms > 1000 || *n * *ms > kMaxBurstMilliseconds)
+                return Fail("record: a burst is 1 to 10000 records at 0 to 1000 ms, lasting at most 5 s");
+            count = *n;
+            interval = *ms;
+        }
         DeviceInput input { UInt16(*code), SInt32(*value), SInt16(*x), SInt16(*y), SInt16(*z), UInt16(*triggers) };
-        return Sent(device.SendRecord(input, UInt16(*client)));
+        std::size_t sent = 0;
+        auto next = std::chrono::steady_clock::now();
+        for (long i = 0; i < count; ++i) {
+            std::this_thread::sleep_until(next);
+            sent += device.SendRecord(input, UInt16(*client));
+            next += std::chrono::milliseconds(interval);
+        }
+        return Sent(sent);
     }
     if (verb == "send" && words.size() == 3) {
         standin::Bytes bytes;

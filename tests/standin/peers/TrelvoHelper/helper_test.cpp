@@ -43,7 +43,11 @@ TEST(HelperControl, ExitStatusTellsWhatHappened)
                                                      { "button", "down", "0" },
                                                      { "pan", "5", "5" },
                                                      { "send", "3dSR", "xyz" },
-                                                     { "zoom", "70000" } }) {
+                                                     { "zoom", "70000" },
+                                                     // Bursts that would hold the helper too long.
+                                                     { "record", "17", "1", "640", "0", "0", "0", "1", "10001", "0" },
+                                                     { "record", "17", "1", "640", "0", "0", "0", "1", "6", "1000" },
+                                                     { "record", "17", "1", "640", "0", "0", "0", "1", "0", "1" } }) {
         SCOPED_TRACE(refused[0]);
         EXPECT_EQ(RunControl(refused).status, 1);
     }

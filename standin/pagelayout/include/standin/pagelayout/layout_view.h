@@ -7,6 +7,8 @@
 #include "standin/pagelayout/object_model.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 // A layout window's view control.
 class ILayoutViewControl : public IPMUnknown {
@@ -41,6 +43,12 @@ public:
 
 namespace standin::pagelayout {
 
+// A scroll of a layout view or a redraw of a layout window, at its clock time in seconds.
+struct ViewEvent {
+    std::string kind; // "scroll" or "redraw"
+    double at = 0;
+};
+
 class View {
 public:
     // Seconds between a view or item change and the window's redraw; negative: no redraws.
@@ -51,6 +59,8 @@ public:
     static std::optional<PMReal> ZoomFactor(int32 doc, int32 number);
     // Redraws scheduled and done since the model's reset.
     static int32 RedrawCount();
+    // The scrolls and redraws since the model's reset, in order.
+    static const std::vector<ViewEvent>& Events();
 };
 
 }

@@ -7,9 +7,10 @@
 //   zoom Z                           zoom motion (negative: out)
 //   proximity 1|0                    hand on / off the device
 //   event CODE VALUE [X Y Z]         any event record
-//   record CODE VALUE X Y Z TRIGGERS CLIENT
+//   record CODE VALUE X Y Z TRIGGERS CLIENT [COUNT INTERVAL_MS]
 //                                    one event record with every field given, addressed to CLIENT,
-//                                    to each interested process
+//                                    to each interested process; COUNT of them INTERVAL_MS apart
+//                                    (at most 10000, 5 s in all; the helper answers nothing else meanwhile)
 //   send TYPE HEX                    a message of TYPE ('3dSR', '3dTS', '3dDA') with these bytes as they are
 //   attach | detach                  connect / disconnect the device
 //   state | clients | log | clear-log
