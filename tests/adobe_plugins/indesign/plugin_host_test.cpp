@@ -246,10 +246,22 @@ TEST_F(PlugInInHost, ABurstOfPansIsThinnedToTheRedrawsOrTheReset)
     const auto scrolls = ScrollTimes(events);
     EXPECT_GE(scrolls.size(), 3u);
     EXPECT_LE(scrolls.size(), 100u);
-    for (std::size_t i = 1; i < scrolls.size(); ++i) {
-        const bool redrawn = std::any_of(events.begin(), events.end(),
+    const auto redrawnBefore = [&](std::size_t i) {
+        return std::any_of(events.begin(), events.end(),
             [&](const ViewEvent& event) { return !event.scroll && event.at > scrolls[i - 1] && event.at <= scrolls[i]; });
-        EXPECT_TRUE(redrawn || scrolls[i] - scrolls[i - 1] >= 0.1 - 1e-3) << "scroll " << i;
+    };
+    // The reset is armed by the first pan dropped after a scroll and is not put off by the redraws
+    // that let later scrolls through: a scroll without a redraw before it comes at least 0.1 s after
+    // a scroll from which only redraws led to it.
+    for (std::size_t i = 1; i < scrolls.size(); ++i) {
+        bool paced = redrawnBefore(i);
+        for (std::size_t k = i; !paced && k-- > 0;) {
+            if (scrolls[i] - scrolls[k] >= 0.1 - 1e-3)
+                paced = true;
+            else if (k == 0 || !redrawnBefore(k))
+                break;
+        }
+        EXPECT_TRUE(paced) << "scroll " << i;
     }
 
     ASSERT_TRUE(host.Do("redraw off").done);

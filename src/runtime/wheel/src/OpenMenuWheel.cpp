@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -63,16 +65,26 @@ Search FindMenuFile(const PPx::CFString& menuPath, PPx::FSObject& candidate)
     return Search::kFound;
 }
 
+// Opening is asked for on the event server's threads and done on the main loop. The timer can fire
+// on the main thread before Install has returned on the asking one, so the firing waits for it.
 class Opener : public PPx::Timer {
 public:
     explicit Opener(PPx::CFString path) : mPath(std::move(path)) {}
 
+    void Start()
+    {
+        std::lock_guard lock(mInstalling);
+        Install(GetMainEventLoop(), 0, 0);
+    }
+
 private:
     void DoTimer() override
     {
+        { std::lock_guard lock(mInstalling); }
         std::unique_ptr<Opener> self(this);
         orbimenuWheel::OpenMenuWheel(mPath);
     }
+    std::mutex mInstalling;
     PPx::CFString mPath;
 };
 
@@ -81,7 +93,7 @@ private:
 void orbimenuWheel::OpenMenuWheel(const char* menuPath)
 {
     auto opener = std::make_unique<Opener>(PPx::CFString(menuPath ? menuPath : ""));
-    opener->Install(GetMainEventLoop(), 0, 0);
+    opener->Start();
     opener.release(); // deletes itself when it fires
 }
 
