@@ -319,6 +319,13 @@ TEST_F(StreamTest, ChangeTakesTextAsTheCLibraryReadsIt)
         EXPECT_EQ(dynChangeVal, value) << text;
         EXPECT_EQ(host::Brush().at("hardness").value, value) << text;
     }
+    // Numbers the host cannot hold are refused and change nothing.
+    for (const char* text : {"nan", "-NaN", "inf", "-infinity", "1e999"}) {
+        EXPECT_EQ(Send(std::string("DynamicChange=") + text), "PIResult=2") << text;
+        RunFor(0.1);
+        EXPECT_EQ(dynChangeVal, 7) << text;
+        EXPECT_EQ(host::Brush().at("hardness").value, 7) << text;
+    }
 }
 
 TEST_F(StreamTest, EndSelectsTheToolAgainAndAbortRestoresTheValueReadAtTheBeginning)
@@ -343,6 +350,25 @@ TEST_F(StreamTest, EndSelectsTheToolAgainAndAbortRestoresTheValueReadAtTheBeginn
     ASSERT_EQ(Send("DynamicEnd=Done"), "PIResult=0");
     EXPECT_EQ(host::Brush().at("masterDiameter").value, 60);
     EXPECT_EQ(gFeedbackUpdates, 2);
+}
+
+TEST_F(StreamTest, AnAbortRightAfterAValueIsNotUndoneByItsDrawTimer)
+{
+    PlayeventDynamicSetProperty("masterDiameter", '#Pxl', 25);
+    ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
+    RunFor(1.0);
+    ASSERT_EQ(Send("DynamicChange=80"), "PIResult=0");
+    RunFor(0.02);
+    ASSERT_EQ(Send("DynamicEnd=Abort"), "PIResult=0");
+    RunFor(0.5);
+    EXPECT_EQ(host::Brush().at("masterDiameter").value, 25);
+    EXPECT_EQ(dynChangeCounter, 0);
+    // The next stream's values are drawn again.
+    ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
+    RunFor(1.0);
+    ASSERT_EQ(Send("DynamicChange=40"), "PIResult=0");
+    RunFor(0.1);
+    EXPECT_EQ(host::Brush().at("masterDiameter").value, 40);
 }
 
 TEST_F(StreamTest, AFailedPanelReadSendsNothing)
