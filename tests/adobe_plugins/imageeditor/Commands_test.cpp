@@ -319,13 +319,23 @@ TEST_F(StreamTest, ChangeTakesTextAsTheCLibraryReadsIt)
         EXPECT_EQ(dynChangeVal, value) << text;
         EXPECT_EQ(host::Brush().at("hardness").value, value) << text;
     }
-    // Numbers the host cannot hold are refused and change nothing.
-    for (const char* text : {"nan", "-NaN", "inf", "-infinity", "1e999"}) {
+}
+
+using HostileLocalStream = StreamTest;
+
+TEST_F(HostileLocalStream, ANumberThatIsNotFiniteIsRefusedAndChangesNothing)
+{
+    ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
+    RunFor(1.0);
+    ASSERT_EQ(Send("DynamicChange=40"), "PIResult=0");
+    RunFor(0.1);
+    for (const char* text : {"nan", "-NaN", "nan(1)", "inf", "-infinity", "1e999"}) {
         EXPECT_EQ(Send(std::string("DynamicChange=") + text), "PIResult=2") << text;
         RunFor(0.1);
-        EXPECT_EQ(dynChangeVal, 7) << text;
-        EXPECT_EQ(host::Brush().at("hardness").value, 7) << text;
+        EXPECT_EQ(dynChangeVal, 40) << text;
+        EXPECT_EQ(host::Brush().at("masterDiameter").value, 40) << text;
     }
+    EXPECT_EQ(dynChangeCounter, 0);
 }
 
 TEST_F(StreamTest, EndSelectsTheToolAgainAndAbortRestoresTheValueReadAtTheBeginning)

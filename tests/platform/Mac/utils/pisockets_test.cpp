@@ -221,13 +221,11 @@ TEST_F(HostileLocalCommandServer, RepliesASlowReaderTakesLateArriveWholeAndInOrd
         const int fd = RawConnect(port);
         const int small = 4096;
         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        // One request at a time, each answered before the next is written, none read yet.
-        std::size_t written = 0;
-        for (int i = 0; i < 400; ++i) {
+        // Requests one by one, none of their replies read yet: more than the kernel holds.
+        for (int i = 0; i < 4000; ++i) {
             const std::string request = "Tool=" + std::string(std::size_t(i % 10 + 1), 'x');
             send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-            written += request.size();
-            std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(200us);
         }
         std::this_thread::sleep_for(200ms);
         std::string replies;
@@ -246,7 +244,7 @@ TEST_F(HostileLocalCommandServer, RepliesASlowReaderTakesLateArriveWholeAndInOrd
     for (const std::string& request : gRequests)
         expected += "PIResult=" + std::to_string(request.size());
     EXPECT_EQ(got, expected);
-    EXPECT_GT(gRequests.size(), 100u);
+    EXPECT_GT(gRequests.size(), 300u);
 }
 
 TEST_F(HostileLocalCommandServer, AnotherUsersConnectionsAreClosedUnreadAndReportedOnceAMinute)
