@@ -253,6 +253,13 @@ protected:
             standin::events::RunOnePass(0.01);
         return core.Messages();
     }
+    // A stream on the brush diameter, begun from `diameter` and past its panel read.
+    void BeginOnTheDiameter(double diameter)
+    {
+        PlayeventDynamicSetProperty("masterDiameter", '#Pxl', diameter);
+        ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
+        RunFor(1.0);
+    }
     runtime_test::RecordingDispatcher core;
     runtime_test::EventServer eventServer {core};
 };
@@ -325,8 +332,7 @@ using HostileLocalStream = StreamTest;
 
 TEST_F(HostileLocalStream, ANumberThatIsNotFiniteIsRefusedAndChangesNothing)
 {
-    ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
-    RunFor(1.0);
+    BeginOnTheDiameter(25);
     ASSERT_EQ(Send("DynamicChange=40"), "PIResult=0");
     RunFor(0.1);
     for (const char* text : {"nan", "-NaN", "nan(1)", "inf", "-infinity", "1e999"}) {
@@ -340,9 +346,7 @@ TEST_F(HostileLocalStream, ANumberThatIsNotFiniteIsRefusedAndChangesNothing)
 
 TEST_F(StreamTest, EndSelectsTheToolAgainAndAbortRestoresTheValueReadAtTheBeginning)
 {
-    PlayeventDynamicSetProperty("masterDiameter", '#Pxl', 25);
-    ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
-    RunFor(1.0);
+    BeginOnTheDiameter(25);
     ASSERT_EQ(Send("DynamicChange=80"), "PIResult=0");
     RunFor(0.1);
     EXPECT_EQ(host::Brush().at("masterDiameter").value, 80);
@@ -364,9 +368,7 @@ TEST_F(StreamTest, EndSelectsTheToolAgainAndAbortRestoresTheValueReadAtTheBeginn
 
 TEST_F(StreamTest, AnAbortRightAfterAValueIsNotUndoneByItsDrawTimer)
 {
-    PlayeventDynamicSetProperty("masterDiameter", '#Pxl', 25);
-    ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
-    RunFor(1.0);
+    BeginOnTheDiameter(25);
     ASSERT_EQ(Send("DynamicChange=80"), "PIResult=0");
     RunFor(0.02);
     ASSERT_EQ(Send("DynamicEnd=Abort"), "PIResult=0");
