@@ -42,8 +42,8 @@ void DrawDocumentPicture(CGContextRef context, CGRect area, double zoom, double 
     const double height = kPictureHeight * scale;
     const double spareX = std::max(0.0, width + 2 * kMargin - area.size.width);
     const double spareY = std::max(0.0, height + 2 * kMargin - area.size.height);
-    const double left = area.origin.x + kMargin - std::clamp(across, 0.0, 1.0) * spareX;
-    const double top = area.origin.y + kMargin - std::clamp(down, 0.0, 1.0) * spareY;
+    const double left = area.origin.x + kMargin - std::clamp(across, 0.0, spareX);
+    const double top = area.origin.y + kMargin - std::clamp(down, 0.0, spareY);
     auto at = [&](double x, double y, double w, double h) {
         return CGRectMake(left + x * scale, top + y * scale, w * scale, h * scale);
     };

@@ -7,7 +7,7 @@
 namespace standin::suitehost::detail {
 
 // Paints the document area `area` (in the context's flipped coordinates): the picture at `zoom`
-// percent, scrolled by the shares `across` and `down` (0...1) of what does not fit.
+// percent, scrolled by `across` and `down` pixels (as far as what does not fit allows).
 void DrawDocumentPicture(CGContextRef context, CGRect area, double zoom, double across, double down);
 
 }

@@ -206,13 +206,12 @@ OSStatus ZoomKeys(EventHandlerCallRef, EventRef event, void*)
     return noErr;
 }
 
-// Share of the bar's range its value stands at.
-double ScrollShare(ControlRef bar)
+// Pixels of the picture one unit of a scroll bar moves it by: a wheel line, as the host scrolls it.
+constexpr double kPixelsPerScrollUnit = 16;
+
+double Scrolled(ControlRef bar)
 {
-    if (!bar)
-        return 0.0;
-    const SInt32 range = GetControl32BitMaximum(bar) - GetControl32BitMinimum(bar);
-    return range > 0 ? double(GetControl32BitValue(bar) - GetControl32BitMinimum(bar)) / range : 0.0;
+    return bar ? (GetControl32BitValue(bar) - GetControl32BitMinimum(bar)) * kPixelsPerScrollUnit : 0.0;
 }
 
 OSStatus DrawContent(EventHandlerCallRef, EventRef event, void*)
@@ -228,7 +227,7 @@ OSStatus DrawContent(EventHandlerCallRef, EventRef event, void*)
     const Rect area = DocumentArea();
     const CGRect local = CGRectMake(area.left - content.left, area.top - content.top, area.right - area.left,
         area.bottom - area.top);
-    detail::DrawDocumentPicture(context, local, view.zoom, ScrollShare(view.bars[0]), ScrollShare(view.bars[1]));
+    detail::DrawDocumentPicture(context, local, view.zoom, Scrolled(view.bars[0]), Scrolled(view.bars[1]));
     return noErr;
 }
 
