@@ -135,8 +135,14 @@ TEST_F(LegibilityTest, TheValueWindowShowsAttributeSliderArrowsAndValueLegibly)
     for (auto element : { Trelvo::Hudlet::kSlider, Trelvo::Hudlet::kArrows, Trelvo::Hudlet::kEditField,
              Trelvo::Hudlet::kLabel })
         EXPECT_TRUE(window->ElementIsVisible(element)) << element;
+    standin::toolkit::ClearTextsDrawn();
     CGImageRef picture = Snapshot(window->GetWindow(), "legibility-value-window.png");
     ASSERT_NE(picture, nullptr);
+    // The command "Size" adjusts its one attribute "Size": the label says it once.
+    int sizes = 0;
+    for (const auto& text : standin::toolkit::TextsDrawn())
+        sizes += text.text.rfind(u"Size", 0) == 0;
+    EXPECT_EQ(sizes, 1);
     const CGRect label = InWindow((*window)[Trelvo::Hudlet::kLabel]);
     const CGRect value = InWindow((*window)[Trelvo::Hudlet::kEditField]);
     EXPECT_GE(TextContrast(picture, label), kLegible);
