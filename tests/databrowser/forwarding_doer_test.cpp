@@ -1,4 +1,5 @@
 #include "framework_list_fixture.h"
+#include "standin/ppxui/text_input_doers.h"
 
 namespace {
 
@@ -110,6 +111,48 @@ TEST_F(ForwardingDoer, NotificationsArriveUnchanged)
     const DataBrowserItemID wide = DataBrowserItemID(0x123456789ABCull);
     standin::toolkit::BrowserNotify(control, wide, kDataBrowserItemAdded, nullptr);
     EXPECT_EQ(doer.item, wide);
+}
+
+struct TypedText : PPx::TextInputUnicodeForKeyEventDoer {
+    OSStatus DoTextInputUnicodeForKeyEvent(SysCarbonEvent&, const UniChar* inText, UInt32 inLength) override
+    {
+        typed.append(inText, inText + inLength);
+        return eventNotHandledErr;
+    }
+    std::u16string typed;
+};
+
+struct RenamedRow : dbxtest::Kept<DBx::DataBrowser::EditableItem>, DBx::TextPropertyAccessor<'text', true> {
+    CFStringRef CopyText(DBx::PropertyIDType<'text'>, const DBx::DataBrowser&) const override
+    {
+        return standin::cf::CreateStringUtf8(name);
+    }
+    OSStatus SetText(DBx::PropertyIDType<'text'>, const DBx::DataBrowser&, const CFStringRef& text) override
+    {
+        name = dbxtest::Text(text);
+        return noErr;
+    }
+    std::string name = "old";
+};
+
+TEST_F(ForwardingDoer, TextTypedIntoAnEditedCellReachesTheListsTarget)
+{
+    DBx::DataBrowser browser(control);
+    const ControlFontStyleRec font {};
+    dbxtest::CFText title("Name");
+    ASSERT_EQ(browser.AddListViewColumn(title.ref, font, 50, 300, 120, 0,
+                  { 'text', kDataBrowserTextType, kDataBrowserPropertyIsMutable }, kDataBrowserListViewAppendColumn),
+        noErr);
+    RenamedRow row;
+    DBx::DataBrowser::Item* rows[] = { &row };
+    browser.AddItems(1, rows, nullptr, kDataBrowserItemsPreSorted);
+    TypedText doer;
+    doer.Install(Target());
+
+    ASSERT_EQ(browser.Edit(&row, 'text'), noErr);
+    EXPECT_TRUE(standin::toolkit::BrowserTypeIntoEditor(control, "ab\r"));
+    EXPECT_EQ(doer.typed, u"ab");
+    EXPECT_EQ(row.name, "oldab");
 }
 
 }
