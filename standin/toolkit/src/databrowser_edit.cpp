@@ -115,6 +115,7 @@ OSStatus SetDataBrowserEditItem(ControlRef browser, DataBrowserItemID item, Data
     if (CreateEditUnicodeTextControl(nullptr, &bounds, data.text, false, nullptr, &field) != noErr || !field)
         return errDataBrowserNotConfigured;
     HIViewAddSubview(browser, field);
+    field->Release(); // the list holds it now
     const HIRect frame = CGRectMake(left - CGFloat(state->scrollLeft),
         CGFloat(state->headerHeight) + CGFloat(row) * state->rowHeight - CGFloat(state->scrollTop), width, state->rowHeight);
     HIViewSetFrame(field, &frame);

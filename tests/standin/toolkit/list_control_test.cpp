@@ -211,12 +211,6 @@ TEST_F(ListControl, SelectionFollowsModesFlagsAndSelectability)
 TEST_F(ListControl, EditingHandsTheTypedTextToTheRowThroughItemData)
 {
     Add({ { 1, "old" }, { 2, "two" } });
-    const Rect bounds { 0, 0, 100, 100 };
-    WindowRef window = nullptr;
-    CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &window);
-    ControlRef root = nullptr;
-    GetRootControl(window, &root);
-    EmbedControl(browser, root);
     // The control's own target sees a key first.
     int keys = 0;
     const EventTypeSpec spec { kEventClassKeyboard, kEventRawKeyDown };
@@ -251,8 +245,6 @@ TEST_F(ListControl, EditingHandsTheTypedTextToTheRowThroughItemData)
     // A column that is not mutable is not edited.
     SetDataBrowserPropertyFlags(browser, 'text', 0);
     EXPECT_NE(SetDataBrowserEditItem(browser, 1, 'text'), noErr);
-    DisposeWindow(window);
-    browser = nullptr;
 }
 
 TEST_F(ListControl, RowsQueriesAndGeometry)
