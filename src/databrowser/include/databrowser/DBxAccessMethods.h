@@ -31,10 +31,13 @@ Boolean BaseHitTestMethod(PropertyAccessor* row, const DataBrowser& browser, con
     return accessor && accessor->HitTest(PropertyIDType<ID>(), browser, cell, mouse);
 }
 
+// Another column than the instance's compares equal.
 template <class Accessor, DataBrowserPropertyID ID>
 SInt16 BaseCompareMethod(const PropertyAccessor* first, const PropertyAccessor* second, const DataBrowser& browser,
-    DataBrowserPropertyID)
+    DataBrowserPropertyID sortProperty)
 {
+    if (sortProperty != ID)
+        return 0;
     auto* a = dynamic_cast<const Accessor*>(first);
     auto* b = dynamic_cast<const Accessor*>(second);
     if (!a || !b)

@@ -20,6 +20,14 @@ inline OSStatus TakeItemData(DataBrowserItemDataRef data, CFStringRef* value) { 
 inline OSStatus TakeItemData(DataBrowserItemDataRef data, IconRef* value) { return GetDataBrowserItemDataIcon(data, value); }
 inline OSStatus TakeItemData(DataBrowserItemDataRef data, MenuRef* value) { return GetDataBrowserItemDataMenuRef(data, value); }
 
+// Case ignored, numbers by value ("Item 2" before "item 10"); a row without text comes first.
+inline SInt16 TextOrder(CFStringRef mine, CFStringRef theirs)
+{
+    if (!mine || !theirs)
+        return SInt16(mine ? 1 : theirs ? -1 : 0);
+    return SInt16(CFStringCompare(mine, theirs, kCFCompareCaseInsensitive | kCFCompareNumerically));
+}
+
 inline DataBrowserDragFlags AcceptDropOnRow(PropertyAccessor& row, DataBrowser& browser, DragRef drag)
 {
     return row.AcceptDragItem(browser, drag) ? 1 : 0;
@@ -156,6 +164,13 @@ public:
     CFStringRef CopyProperty(Tag, const DataBrowser& browser, CFStringRef*) const override { return CopyText(Tag(), browser); }
     Owned<CFStringRef> GetProperty(Tag, const DataBrowser& browser, CFStringRef*) const override { return GetText(Tag(), browser); }
     OSStatus SetProperty(Tag, const DataBrowser& browser, const CFStringRef& text) override { return SetText(Tag(), browser, text); }
+    SInt16 CompareWith(Tag, const RefCountedPropertyAccessor<CFStringRef, ID>& other, const DataBrowser& browser,
+        CFStringRef*) const override
+    {
+        const Owned<CFStringRef> mine = this->GetProperty(Tag(), browser, nullptr);
+        const Owned<CFStringRef> theirs = other.GetProperty(Tag(), browser, nullptr);
+        return detail::TextOrder(mine.Get(), theirs.Get());
+    }
 
     virtual DataBrowserPropertyType DataType() const { return kDataBrowserTextType; }
     // By default the property ID as a string, so an unoverridden 'text' column shows "text".
@@ -277,9 +292,15 @@ public:
         return text;
     }
 
-    SInt16 CompareWith(Tag, const MenuBase& other, const DataBrowser&, MenuRef*) const override
+    // The texts of the two rows' current menu items.
+    SInt16 CompareWith(Tag, const MenuBase& other, const DataBrowser& browser, MenuRef*) const override
     {
-        return AddressOrder(static_cast<const MenuBase*>(this), &other);
+        auto* otherMenu = dynamic_cast<const MenuPropertyAccessor*>(&other);
+        if (!otherMenu)
+            return AddressOrder(static_cast<const MenuBase*>(this), &other);
+        const Owned<CFStringRef> mine(CopyText(Tag(), browser));
+        const Owned<CFStringRef> theirs(otherMenu->CopyText(Tag(), browser));
+        return detail::TextOrder(mine.Get(), theirs.Get());
     }
     virtual MenuRef CopyMenu(Tag, const DataBrowser& browser) const = 0;
     // The row's current choice, 1-based.
