@@ -279,4 +279,70 @@ TEST_F(DataBrowserCallback, RowStripesChangeOnlyWhenAsked)
     EXPECT_EQ(events, std::vector<std::string> { "earlier 13" });
 }
 
+// A row with a custom column: it records the cell it is asked about and hits anywhere in it.
+struct CustomRow : dbxtest::Kept<DataBrowser::Item>, DBx::GenericPropertyAccessor<unsigned char, 'cust'> {
+    unsigned char GetProperty(PropertyIDType<'cust'>, const DataBrowser&, unsigned char*) const override { return 0; }
+    bool HitTest(PropertyIDType<'cust'>, const DataBrowser&, const CGRect& cell, const CGRect& mouse) override
+    {
+        asked = cell;
+        return CGRectIntersectsRect(cell, mouse);
+    }
+    DataBrowserTrackingResult Track(PropertyIDType<'cust'>, const DataBrowser&, const CGRect& cell, const CGPoint& start,
+        UInt16) override
+    {
+        asked = cell;
+        pressed = start;
+        return kDataBrowserContentHit;
+    }
+    void DragRgn(PropertyIDType<'cust'>, const DataBrowser&, const CGRect& cell, RgnHandle region) override
+    {
+        const Rect bounds { SInt16(cell.origin.y), SInt16(cell.origin.x), SInt16(cell.origin.y + cell.size.height),
+            SInt16(cell.origin.x + cell.size.width) };
+        RectRgn(region, &bounds);
+    }
+    CGRect asked {};
+    CGPoint pressed {};
+};
+
+TEST_F(DataBrowserCallback, CustomCellsAnswerThroughTheirRows)
+{
+    DataBrowserCustomCallbacks table { kDataBrowserLatestCustomCallbacks, {} };
+    ASSERT_EQ(GetDataBrowserCustomCallbacks(control, &table), noErr);
+    const auto& custom = table.u.v1;
+    ASSERT_TRUE(custom.hitTestCallback && custom.trackingCallback && custom.dragRegionCallback);
+    CustomRow row;
+    CustomRow other;
+    AddNow(&row);
+    AddNow(&other);
+    const DataBrowserItemID id = DataBrowser::IDOf(&row);
+    const Rect cell { 20, 10, 36, 110 };
+    const Rect inside { 25, 50, 26, 51 };
+    const Rect outside { 0, 0, 1, 1 };
+    EXPECT_TRUE(custom.hitTestCallback(control, id, 'cust', &cell, &inside));
+    EXPECT_TRUE(CGRectEqualToRect(row.asked, CGRectMake(10, 20, 100, 16))) << "QuickDraw edges to x, y, width, height";
+    EXPECT_FALSE(custom.hitTestCallback(control, id, 'cust', &cell, &outside));
+    EXPECT_FALSE(custom.hitTestCallback(control, 0, 'cust', &cell, &inside)) << "no earlier procedure for the list";
+    EXPECT_FALSE(custom.editTextCallback(control, id, 'cust', nullptr, nullptr, nullptr));
+
+    RgnHandle region = NewRgn();
+    custom.dragRegionCallback(control, id, 'cust', &cell, region);
+    Rect outline {};
+    GetRegionBounds(region, &outline);
+    EXPECT_EQ(outline.left, 10);
+    EXPECT_EQ(outline.bottom, 36);
+    DisposeRgn(region);
+
+    // A press that does not move selects the row only.
+    browser->Select(&other, kDataBrowserItemsAssign);
+    EXPECT_EQ(custom.trackingCallback(control, id, 'cust', &cell, Point { 25, 50 }, 0), kDataBrowserContentHit);
+    EXPECT_EQ(row.pressed.x, 50);
+    EXPECT_EQ(row.pressed.y, 25);
+    EXPECT_EQ(standin::toolkit::BrowserSelection(control), std::vector<DataBrowserItemID> { id });
+    // A column that nothing tracks hits nothing and selects nothing.
+    browser->Select(&other, kDataBrowserItemsAssign);
+    EXPECT_EQ(custom.trackingCallback(control, id, 'none', &cell, Point { 25, 50 }, 0), kDataBrowserNothingHit);
+    EXPECT_EQ(standin::toolkit::BrowserSelection(control), std::vector<DataBrowserItemID> { DataBrowser::IDOf(&other) });
+    browser.reset();
+}
+
 }

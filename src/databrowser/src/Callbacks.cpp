@@ -2,6 +2,7 @@
 
 #include "QvxUtils.h"
 #include "databrowser/DBxItem.h"
+#include "standin/toolkit/windows.h"
 
 #include <cstdio>
 #include <exception>
@@ -43,6 +44,11 @@ void Guarded(const char* where, Work work) noexcept
 
 DataBrowser::Item* Row(DataBrowserItemID item) { return DataBrowser::RowOf(item); }
 
+CGRect CellOf(const Rect* cell)
+{
+    return cell ? CGRectMake(cell->left, cell->top, cell->right - cell->left, cell->bottom - cell->top) : CGRectZero;
+}
+
 // A control wrapped before still holds our procedures; calling them as its previous ones would
 // call ourselves without end.
 template <typename Table>
@@ -66,6 +72,23 @@ void ForgetOwnProcedures(Table& previous)
     forget(v1.selectContextualMenuCallback, own.selectContextualMenuCallback);
 }
 
+void ForgetOwnCustomProcedures(DataBrowserCustomCallbacks& previous)
+{
+    const auto& own = DataBrowser::Callbacks::sCustomCallbacks().u.v1;
+    auto& v1 = previous.u.v1;
+    auto forget = [](auto& slot, auto mine) {
+        if (slot == mine)
+            slot = nullptr;
+    };
+    forget(v1.drawItemCallback, own.drawItemCallback);
+    forget(v1.editTextCallback, own.editTextCallback);
+    forget(v1.hitTestCallback, own.hitTestCallback);
+    forget(v1.trackingCallback, own.trackingCallback);
+    forget(v1.dragRegionCallback, own.dragRegionCallback);
+    forget(v1.acceptDragCallback, own.acceptDragCallback);
+    forget(v1.receiveDragCallback, own.receiveDragCallback);
+}
+
 }
 
 DataBrowser::Callbacks::Callbacks(DataBrowser& browser) : Callbacks(browser, false) {}
@@ -79,13 +102,19 @@ DataBrowser::Callbacks::Callbacks(DataBrowser& browser, bool rowStripes) : mBrow
         SetControlReference(control, reinterpret_cast<SRefCon>(&browser));
     mPrevious.version = kDataBrowserLatestCallbacks;
     InitDataBrowserCallbacks(&mPrevious);
+    mPreviousCustom.version = kDataBrowserLatestCustomCallbacks;
+    InitDataBrowserCustomCallbacks(&mPreviousCustom);
     if (browser.mCallbacks) {
         // A replacement: the control's tables are ours already.
         mPrevious = browser.mCallbacks->mPrevious;
+        mPreviousCustom = browser.mCallbacks->mPreviousCustom;
     } else if (system) {
         GetDataBrowserCallbacks(control, &mPrevious);
         ForgetOwnProcedures(mPrevious);
         SetDataBrowserCallbacks(control, &sStdCallbacks());
+        GetDataBrowserCustomCallbacks(control, &mPreviousCustom);
+        ForgetOwnCustomProcedures(mPreviousCustom);
+        SetDataBrowserCustomCallbacks(control, &sCustomCallbacks());
     }
     if (rowStripes)
         DataBrowserChangeAttributes(control, kDataBrowserAttributeListViewAlternatingRowColors, 0);
@@ -95,7 +124,29 @@ DataBrowser::Callbacks::Callbacks(DataBrowser& browser, bool rowStripes) : mBrow
 
 void DataBrowser::Callbacks::RespondToNotification(DataBrowser*, DataBrowserItemID, DataBrowserItemNotification, void*) {}
 
-void DataBrowser::Callbacks::Initialize() { sStdCallbacks(); }
+void DataBrowser::Callbacks::Initialize()
+{
+    sStdCallbacks();
+    sCustomCallbacks();
+}
+
+const DataBrowserCustomCallbacks& DataBrowser::Callbacks::sCustomCallbacks()
+{
+    static const DataBrowserCustomCallbacks table = [] {
+        DataBrowserCustomCallbacks callbacks {};
+        callbacks.version = kDataBrowserLatestCustomCallbacks;
+        InitDataBrowserCustomCallbacks(&callbacks);
+        auto& v1 = callbacks.u.v1;
+        v1.editTextCallback = DBCallbackEditItem;
+        v1.hitTestCallback = DBCallbackHitTest;
+        v1.trackingCallback = DBCallbackTracking;
+        v1.dragRegionCallback = DBCallbackItemDragRgn;
+        v1.acceptDragCallback = DBCallbackItemAcceptDrag;
+        v1.receiveDragCallback = DBCallbackItemReceiveDrag;
+        return callbacks;
+    }();
+    return table;
+}
 
 const DataBrowserCallbacks& DataBrowser::Callbacks::sStdCallbacks()
 {
@@ -313,6 +364,101 @@ void DataBrowser::Callbacks::DBCallbackSelectContextualMenu(ControlRef control, 
     Guarded("contextual menu", [&] {
         if (const auto previous = browser->mCallbacks->mPrevious.u.v1.selectContextualMenuCallback)
             previous(control, menu, selectionType, menuID, menuItem);
+    });
+}
+
+DataBrowserTrackingResult DataBrowser::Callbacks::TrackCustomDBItem(DataBrowser* browser, Item* row,
+    DataBrowserPropertyID property, const CGRect& cell, const CGPoint& start, UInt16 modifiers)
+{
+    return row->Track(*browser, property, cell, start, modifiers);
+}
+
+Boolean DataBrowser::Callbacks::DBCallbackEditItem(ControlRef, DataBrowserItemID, DataBrowserPropertyID, CFStringRef,
+    Rect*, Boolean*) noexcept
+{
+    return false;
+}
+
+Boolean DataBrowser::Callbacks::DBCallbackHitTest(ControlRef control, DataBrowserItemID item,
+    DataBrowserPropertyID property, const Rect* cell, const Rect* mouse) noexcept
+{
+    DataBrowser* browser = Instance(control);
+    if (item == kDataBrowserNoItem) {
+        const auto previous = browser && browser->mCallbacks ? browser->mCallbacks->mPreviousCustom.u.v1.hitTestCallback : nullptr;
+        return previous ? previous(control, item, property, cell, mouse) : false;
+    }
+    if (!browser)
+        return false;
+    return Guarded("hit test", Boolean(false),
+        [&]() -> Boolean { return Row(item)->HitTest(*browser, property, CellOf(cell), CellOf(mouse)); });
+}
+
+void DataBrowser::Callbacks::DBCallbackItemDragRgn(ControlRef control, DataBrowserItemID item,
+    DataBrowserPropertyID property, const Rect* cell, RgnHandle region) noexcept
+{
+    DataBrowser* browser = Instance(control);
+    if (item == kDataBrowserNoItem) {
+        const auto previous = browser && browser->mCallbacks ? browser->mCallbacks->mPreviousCustom.u.v1.dragRegionCallback : nullptr;
+        if (previous)
+            previous(control, item, property, cell, region);
+        return;
+    }
+    if (browser)
+        Guarded("drag region", [&] { Row(item)->GetDragRgn(*browser, property, CellOf(cell), region); });
+}
+
+DataBrowserDragFlags DataBrowser::Callbacks::DBCallbackItemAcceptDrag(ControlRef control, DataBrowserItemID item,
+    DataBrowserPropertyID property, const Rect* cell, DragRef drag) noexcept
+{
+    DataBrowser* browser = Instance(control);
+    if (item == kDataBrowserNoItem || !browser) {
+        const auto previous = browser && browser->mCallbacks ? browser->mCallbacks->mPreviousCustom.u.v1.acceptDragCallback : nullptr;
+        if (item == kDataBrowserNoItem && previous)
+            return previous(control, item, property, cell, drag);
+        return DBCallbackAcceptDrag(control, drag, kDataBrowserNoItem) ? 1 : 0;
+    }
+    return Guarded("item accept drag", DataBrowserDragFlags(0),
+        [&] { return Row(item)->AcceptDrag(*browser, property, CellOf(cell), drag); });
+}
+
+Boolean DataBrowser::Callbacks::DBCallbackItemReceiveDrag(ControlRef control, DataBrowserItemID item,
+    DataBrowserPropertyID property, DataBrowserDragFlags flags, DragRef drag) noexcept
+{
+    DataBrowser* browser = Instance(control);
+    if (item == kDataBrowserNoItem) {
+        const auto previous = browser && browser->mCallbacks ? browser->mCallbacks->mPreviousCustom.u.v1.receiveDragCallback : nullptr;
+        return previous ? previous(control, item, property, flags, drag) : false;
+    }
+    if (!browser)
+        return false;
+    return Guarded("item receive drag", Boolean(false),
+        [&]() -> Boolean { return Row(item)->ReceiveDrag(*browser, property, flags, drag); });
+}
+
+DataBrowserTrackingResult DataBrowser::Callbacks::DBCallbackTracking(ControlRef control, DataBrowserItemID item,
+    DataBrowserPropertyID property, const Rect* cell, Point start, UInt32 modifiers) noexcept
+{
+    DataBrowser* browser = Instance(control);
+    if (!browser || !browser->mCallbacks)
+        return kDataBrowserNothingHit;
+    return Guarded("tracking", DataBrowserTrackingResult(kDataBrowserNothingHit), [&]() -> DataBrowserTrackingResult {
+        DataBrowserTrackingResult result = kDataBrowserNothingHit;
+        if (item != kDataBrowserNoItem) {
+            result = browser->mCallbacks->TrackCustomDBItem(browser, Row(item), property, CellOf(cell),
+                CGPointMake(start.h, start.v), UInt16(modifiers));
+        } else if (const auto previous = browser->mCallbacks->mPreviousCustom.u.v1.trackingCallback) {
+            result = previous(control, item, property, cell, start, modifiers);
+        }
+        if (result != kDataBrowserContentHit || item == kDataBrowserNoItem)
+            return result;
+        browser->Select(Row(item), kDataBrowserItemsAssign);
+        Rect port {};
+        GetWindowBounds(GetControlOwner(control), kWindowGlobalPortRgn, &port);
+        const Point global { SInt16(start.v + port.top), SInt16(start.h + port.left) };
+        // A press that moves would drag the selected rows; that is not built here, so it counts as a
+        // content hit, as when the press cannot be turned into a drag.
+        WaitMouseMoved(global);
+        return kDataBrowserContentHit;
     });
 }
 

@@ -618,3 +618,57 @@ OSStatus DataBrowserGetAttributes(ControlRef browser, OptionBits* outAttributes)
     *outAttributes = state->attributes;
     return noErr;
 }
+
+OSStatus InitDataBrowserCustomCallbacks(DataBrowserCustomCallbacks* callbacks)
+{
+    if (!callbacks || callbacks->version != kDataBrowserLatestCustomCallbacks)
+        return paramErr;
+    callbacks->u.v1 = {};
+    return noErr;
+}
+
+OSStatus SetDataBrowserCustomCallbacks(ControlRef browser, const DataBrowserCustomCallbacks* callbacks)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (!callbacks || callbacks->version != kDataBrowserLatestCustomCallbacks)
+        return paramErr;
+    state->customCallbacks = *callbacks;
+    return noErr;
+}
+
+OSStatus GetDataBrowserCustomCallbacks(ControlRef browser, DataBrowserCustomCallbacks* outCallbacks)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (!outCallbacks || outCallbacks->version != kDataBrowserLatestCustomCallbacks)
+        return paramErr;
+    *outCallbacks = state->customCallbacks;
+    return noErr;
+}
+
+OSStatus GetDataBrowserItemPartBounds(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property,
+    OSType, Rect* outBounds)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state || !outBounds)
+        return errUnknownControl;
+    DataBrowserTableViewRowIndex row = 0;
+    if (GetDataBrowserTableViewItemRow(browser, item, &row) != noErr)
+        return errDataBrowserItemNotFound;
+    SInt32 left = 0;
+    for (auto& column : state->columns) {
+        UInt16 width = 0;
+        GetDataBrowserTableViewNamedColumnWidth(browser, column.propertyDesc.propertyID, &width);
+        if (column.propertyDesc.propertyID == property) {
+            const SInt32 x = left - SInt32(state->scrollLeft);
+            const SInt32 y = SInt32(state->headerHeight) + SInt32(row) * state->rowHeight - SInt32(state->scrollTop);
+            *outBounds = Rect { SInt16(y), SInt16(x), SInt16(y + state->rowHeight), SInt16(x + width) };
+            return noErr;
+        }
+        left += width;
+    }
+    return errDataBrowserPropertyNotSupported;
+}

@@ -17,6 +17,7 @@
 struct BrowserState {
     DataBrowserViewStyle style = kDataBrowserListView;
     DataBrowserCallbacks callbacks {};
+    DataBrowserCustomCallbacks customCallbacks {};
     std::map<DataBrowserItemID, std::vector<DataBrowserItemID>> containers;
     std::unordered_map<DataBrowserItemID, DataBrowserItemID> parentOf; // every row held, to its container
     std::vector<DataBrowserListViewColumnDesc> columns;

@@ -20,10 +20,14 @@ public:
         void* data);
     // Whether this is the kind that draws alternating row stripes.
     virtual bool IsRowStripe() const { return false; }
+    // A press on a custom cell; by default the row's tracking of that column.
+    virtual DataBrowserTrackingResult TrackCustomDBItem(DataBrowser* browser, Item* row, DataBrowserPropertyID property,
+        const CGRect& cell, const CGPoint& start, UInt16 modifiers);
 
-    // The wrapper's table, built once.
+    // The wrapper's tables, built once.
     static void Initialize();
     static const DataBrowserCallbacks& sStdCallbacks();
+    static const DataBrowserCustomCallbacks& sCustomCallbacks();
 
     static OSStatus DBCallbackItemData(ControlRef control, DataBrowserItemID item, DataBrowserPropertyID property,
         DataBrowserItemDataRef itemData, Boolean setValue) noexcept;
@@ -42,6 +46,18 @@ public:
         CFStringRef* outHelpItem, void* selection) noexcept;
     static void DBCallbackSelectContextualMenu(ControlRef control, MenuRef menu, UInt32 selectionType, SInt16 menuID,
         MenuItemIndex menuItem) noexcept;
+    static Boolean DBCallbackEditItem(ControlRef control, DataBrowserItemID item, DataBrowserPropertyID property,
+        CFStringRef text, Rect* maxEditTextRect, Boolean* shrinkToFit) noexcept;
+    static Boolean DBCallbackHitTest(ControlRef control, DataBrowserItemID item, DataBrowserPropertyID property,
+        const Rect* cell, const Rect* mouse) noexcept;
+    static DataBrowserTrackingResult DBCallbackTracking(ControlRef control, DataBrowserItemID item,
+        DataBrowserPropertyID property, const Rect* cell, Point start, UInt32 modifiers) noexcept;
+    static void DBCallbackItemDragRgn(ControlRef control, DataBrowserItemID item, DataBrowserPropertyID property,
+        const Rect* cell, RgnHandle region) noexcept;
+    static DataBrowserDragFlags DBCallbackItemAcceptDrag(ControlRef control, DataBrowserItemID item,
+        DataBrowserPropertyID property, const Rect* cell, DragRef drag) noexcept;
+    static Boolean DBCallbackItemReceiveDrag(ControlRef control, DataBrowserItemID item, DataBrowserPropertyID property,
+        DataBrowserDragFlags flags, DragRef drag) noexcept;
 
 protected:
     // For the kind that draws stripes.
@@ -51,6 +67,7 @@ protected:
 
 private:
     DataBrowserCallbacks mPrevious {};
+    DataBrowserCustomCallbacks mPreviousCustom {};
 };
 
 // Alternating row colours on.

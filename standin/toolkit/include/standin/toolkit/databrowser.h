@@ -210,6 +210,44 @@ inline DataBrowserReceiveDragUPP NewDataBrowserReceiveDragUPP(DataBrowserReceive
 inline DataBrowserPostProcessDragUPP NewDataBrowserPostProcessDragUPP(DataBrowserPostProcessDragProcPtr p) { return p; }
 inline DataBrowserItemHelpContentUPP NewDataBrowserItemHelpContentUPP(DataBrowserItemHelpContentProcPtr p) { return p; }
 
+// Custom columns ('????'): the control asks these for their cells.
+using DataBrowserDrawItemProcPtr = void (*)(ControlRef, DataBrowserItemID, DataBrowserPropertyID, DataBrowserItemState,
+    const Rect* cell, SInt16 depth, Boolean colorDevice);
+using DataBrowserEditItemProcPtr = Boolean (*)(ControlRef, DataBrowserItemID, DataBrowserPropertyID, CFStringRef text,
+    Rect* maxEditTextRect, Boolean* shrinkToFit);
+using DataBrowserHitTestProcPtr = Boolean (*)(ControlRef, DataBrowserItemID, DataBrowserPropertyID, const Rect* cell,
+    const Rect* mouse);
+using DataBrowserTrackingProcPtr = DataBrowserTrackingResult (*)(ControlRef, DataBrowserItemID, DataBrowserPropertyID,
+    const Rect* cell, Point start, UInt32 modifiers);
+using DataBrowserItemDragRgnProcPtr = void (*)(ControlRef, DataBrowserItemID, DataBrowserPropertyID, const Rect* cell,
+    RgnHandle region);
+using DataBrowserItemAcceptDragProcPtr = DataBrowserDragFlags (*)(ControlRef, DataBrowserItemID, DataBrowserPropertyID,
+    const Rect* cell, DragRef);
+using DataBrowserItemReceiveDragProcPtr = Boolean (*)(ControlRef, DataBrowserItemID, DataBrowserPropertyID,
+    DataBrowserDragFlags, DragRef);
+struct DataBrowserCustomCallbacks {
+    UInt32 version;
+    union {
+        struct {
+            DataBrowserDrawItemProcPtr drawItemCallback;
+            DataBrowserEditItemProcPtr editTextCallback;
+            DataBrowserHitTestProcPtr hitTestCallback;
+            DataBrowserTrackingProcPtr trackingCallback;
+            DataBrowserItemDragRgnProcPtr dragRegionCallback;
+            DataBrowserItemAcceptDragProcPtr acceptDragCallback;
+            DataBrowserItemReceiveDragProcPtr receiveDragCallback;
+        } v1;
+    } u;
+};
+enum : UInt32 { kDataBrowserLatestCustomCallbacks = 0 };
+// The version must be kDataBrowserLatestCustomCallbacks.
+OSStatus InitDataBrowserCustomCallbacks(DataBrowserCustomCallbacks* callbacks);
+OSStatus SetDataBrowserCustomCallbacks(ControlRef browser, const DataBrowserCustomCallbacks* callbacks);
+OSStatus GetDataBrowserCustomCallbacks(ControlRef browser, DataBrowserCustomCallbacks* outCallbacks);
+// The cell of a row and column in the control's coordinates (part '----' or 0: the whole cell).
+OSStatus GetDataBrowserItemPartBounds(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property,
+    OSType part, Rect* outBounds);
+
 struct DataBrowserCallbacks {
     UInt32 version;
     union {
