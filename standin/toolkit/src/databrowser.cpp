@@ -46,14 +46,33 @@ void BrowserDropRows(ControlRef browser, DataBrowserItemID container, const std:
     }
 }
 
+UInt16 BrowserColumnWidth(const BrowserState& state, const DataBrowserListViewColumnDesc& column)
+{
+    auto found = state.namedWidths.find(column.propertyDesc.propertyID);
+    return found != state.namedWidths.end() ? found->second : column.headerBtnDesc.minimumWidth;
+}
+
+const DataBrowserListViewColumnDesc* BrowserColumn(const BrowserState& state, DataBrowserPropertyID property,
+    SInt32* outLeft)
+{
+    SInt32 left = 0;
+    for (auto& column : state.columns) {
+        if (column.propertyDesc.propertyID == property) {
+            if (outLeft)
+                *outLeft = left;
+            return &column;
+        }
+        left += BrowserColumnWidth(state, column);
+    }
+    return nullptr;
+}
+
 UInt32 BrowserColumnsWidth(ControlRef browser)
 {
     UInt32 total = 0;
     if (BrowserState* state = BrowserStateOf(browser))
-        for (auto& column : state->columns) {
-            auto found = state->namedWidths.find(column.propertyDesc.propertyID);
-            total += found != state->namedWidths.end() ? found->second : column.headerBtnDesc.minimumWidth;
-        }
+        for (auto& column : state->columns)
+            total += BrowserColumnWidth(*state, column);
     return total;
 }
 
@@ -349,13 +368,11 @@ OSStatus GetDataBrowserTableViewNamedColumnWidth(ControlRef browser, DataBrowser
     BrowserState* state = StateOf(browser);
     if (!state || !outWidth)
         return errUnknownControl;
-    for (auto& desc : state->columns)
-        if (desc.propertyDesc.propertyID == column) {
-            auto found = state->namedWidths.find(column);
-            *outWidth = found != state->namedWidths.end() ? found->second : desc.headerBtnDesc.minimumWidth;
-            return noErr;
-        }
-    return errDataBrowserPropertyNotSupported;
+    const DataBrowserListViewColumnDesc* desc = BrowserColumn(*state, column, nullptr);
+    if (!desc)
+        return errDataBrowserPropertyNotSupported;
+    *outWidth = BrowserColumnWidth(*state, *desc);
+    return noErr;
 }
 
 OSStatus GetDataBrowserScrollPosition(ControlRef browser, UInt32* outTop, UInt32* outLeft)
@@ -659,16 +676,11 @@ OSStatus GetDataBrowserItemPartBounds(ControlRef browser, DataBrowserItemID item
     if (GetDataBrowserTableViewItemRow(browser, item, &row) != noErr)
         return errDataBrowserItemNotFound;
     SInt32 left = 0;
-    for (auto& column : state->columns) {
-        UInt16 width = 0;
-        GetDataBrowserTableViewNamedColumnWidth(browser, column.propertyDesc.propertyID, &width);
-        if (column.propertyDesc.propertyID == property) {
-            const SInt32 x = left - SInt32(state->scrollLeft);
-            const SInt32 y = SInt32(state->headerHeight) + SInt32(row) * state->rowHeight - SInt32(state->scrollTop);
-            *outBounds = Rect { SInt16(y), SInt16(x), SInt16(y + state->rowHeight), SInt16(x + width) };
-            return noErr;
-        }
-        left += width;
-    }
-    return errDataBrowserPropertyNotSupported;
+    const DataBrowserListViewColumnDesc* column = BrowserColumn(*state, property, &left);
+    if (!column)
+        return errDataBrowserPropertyNotSupported;
+    const SInt32 x = left - SInt32(state->scrollLeft);
+    const SInt32 y = SInt32(state->headerHeight) + SInt32(row) * state->rowHeight - SInt32(state->scrollTop);
+    *outBounds = Rect { SInt16(y), SInt16(x), SInt16(y + state->rowHeight), SInt16(x + BrowserColumnWidth(*state, *column)) };
+    return noErr;
 }

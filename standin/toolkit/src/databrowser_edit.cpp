@@ -8,22 +8,6 @@ using namespace standin::toolkit::detail;
 
 namespace {
 
-const DataBrowserListViewColumnDesc* Column(BrowserState* state, DataBrowserPropertyID property, CGFloat* outLeft)
-{
-    CGFloat left = 0;
-    for (auto& column : state->columns) {
-        UInt16 width = 0;
-        if (column.propertyDesc.propertyID == property) {
-            *outLeft = left;
-            return &column;
-        }
-        auto found = state->namedWidths.find(column.propertyDesc.propertyID);
-        width = found != state->namedWidths.end() ? found->second : column.headerBtnDesc.minimumWidth;
-        left += width;
-    }
-    return nullptr;
-}
-
 // Sends one event to the control's target; answers the handlers' status.
 OSStatus SendKeyEvent(ControlRef browser, EventClass eventClass, EventKind kind, const std::u16string& text)
 {
@@ -84,8 +68,7 @@ OSStatus SetDataBrowserEditItem(ControlRef browser, DataBrowserItemID item, Data
     }
     if (!BrowserHolds(browser, item))
         return errDataBrowserItemNotFound;
-    CGFloat left = 0;
-    const DataBrowserListViewColumnDesc* column = Column(state, property, &left);
+    const DataBrowserListViewColumnDesc* column = BrowserColumn(*state, property, nullptr);
     if (!column)
         return errDataBrowserPropertyNotSupported;
     const DataBrowserPropertyType type = column->propertyDesc.propertyType;
@@ -103,21 +86,14 @@ OSStatus SetDataBrowserEditItem(ControlRef browser, DataBrowserItemID item, Data
     standin::toolkit::BrowserAskItemData(browser, item, property, &data, false);
     if (!(state = BrowserStateOf(browser)))
         return noErr;
-    DataBrowserTableViewRowIndex row = 0;
-    GetDataBrowserTableViewItemRow(browser, item, &row);
-    const UInt16 width = [&] {
-        UInt16 w = 0;
-        GetDataBrowserTableViewNamedColumnWidth(browser, property, &w);
-        return w;
-    }();
-    const Rect bounds { 0, 0, SInt16(state->rowHeight), SInt16(width) };
+    Rect cell {};
+    GetDataBrowserItemPartBounds(browser, item, property, 0, &cell);
     ControlRef field = nullptr;
-    if (CreateEditUnicodeTextControl(nullptr, &bounds, data.text, false, nullptr, &field) != noErr || !field)
+    if (CreateEditUnicodeTextControl(nullptr, &cell, data.text, false, nullptr, &field) != noErr || !field)
         return errDataBrowserNotConfigured;
     HIViewAddSubview(browser, field);
     field->Release(); // the list holds it now
-    const HIRect frame = CGRectMake(left - CGFloat(state->scrollLeft),
-        CGFloat(state->headerHeight) + CGFloat(row) * state->rowHeight - CGFloat(state->scrollTop), width, state->rowHeight);
+    const HIRect frame = CGRectMake(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
     HIViewSetFrame(field, &frame);
     if (WindowRef window = GetControlOwner(browser))
         SetKeyboardFocus(window, field, kControlFocusNextPart);

@@ -126,6 +126,11 @@ std::vector<std::pair<DataBrowserItemID, UInt32>> BrowserDisplayRows(ControlRef 
 bool BrowserHolds(ControlRef browser, DataBrowserItemID item);
 // The columns' total width: what the control would need to show them all.
 UInt32 BrowserColumnsWidth(ControlRef browser);
+// A column's width: as set, else its header's minimum width.
+UInt16 BrowserColumnWidth(const BrowserState& state, const DataBrowserListViewColumnDesc& column);
+// The column of a property with its left edge (before scrolling), or null.
+const DataBrowserListViewColumnDesc* BrowserColumn(const BrowserState& state, DataBrowserPropertyID property,
+    SInt32* outLeft);
 // The row's Boolean answer for a property through item data; `fallback` when nothing answers.
 bool BrowserAskBoolean(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property, bool fallback);
 // Ends in-place editing: the text to the row (when `commit`), then 4.
