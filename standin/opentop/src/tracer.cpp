@@ -7,6 +7,9 @@
 #include <chrono>
 #include <ctime>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ot {
 
@@ -91,9 +94,22 @@ TraceHelper::TraceHelper(std::string name, const std::string& settings) : m_name
     if (file == std::string::npos || file + 5 == settings.size())
         throw IOException("trace settings name no file: " + settings);
     const std::string path = settings.substr(file + 5);
-    m_file = std::fopen(path.c_str(), "ae");
-    if (!m_file)
+    // Opened without blocking and only as a regular file: a named pipe in the log's place must not
+    // hold the program up.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0)
         throw IOException(ErrnoMessage(path.c_str(), errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw IOException(path + ": not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_file = ::fdopen(fd, "a");
+    if (!m_file) {
+        ::close(fd);
+        throw IOException(ErrnoMessage(path.c_str(), errno));
+    }
 }
 
 TraceHelper::~TraceHelper()

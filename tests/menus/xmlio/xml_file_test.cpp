@@ -233,4 +233,34 @@ TEST_F(XMLFiles, EscapingExceptionsGiveNullAndFalse)
     EXPECT_EQ(ReadBytes(Path("file")), "<Throwing/>");
 }
 
+// Text goes out as the property-list writer writes it: a carriage return survives the round
+// trip, and a character XML 1.0 cannot carry fails the save and leaves the old file whole.
+TEST_F(XMLFiles, TextXmlCannotCarryFailsTheSaveAndKeepsTheOldFile)
+{
+    MenuXML::c_Menu menu = MenuWithSlots(1);
+    menu.set_Name(L"Two\rlines & <more>");
+    ASSERT_TRUE(qvx::SaveXML(&menu, Path("Main").string()));
+    EXPECT_NE(ReadBytes(Path("Main")).find("Two&#13;lines"), std::string::npos);
+    std::unique_ptr<MenuXML::c_Menu> back(qvx::LoadXML<MenuXML::c_Menu>(Path("Main").string()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->get_Name(), L"Two\rlines & <more>");
+
+    const std::string saved = ReadBytes(Path("Main"));
+    const std::size_t files = FilesIn(env.root());
+    for (const std::wstring& bad : { std::wstring(L"a\x01" L"b"), std::wstring(L"\x1F"), std::wstring(L"x\xFFFE"),
+             std::wstring(L"x\xFFFF"), std::wstring(L"x\xD800" L"y") }) {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        MenuXML::c_Menu refused = MenuWithSlots(1);
+        refused.set_Name(bad);
+        EXPECT_FALSE(qvx::SaveXML(&refused, Path("Main").string()));
+        EXPECT_EQ(ReadBytes(Path("Main")), saved);
+        // in an attribute as in an element
+        refused.set_Name(L"Main");
+        refused.get_MenuItem(0).set_SubmenuID(bad);
+        EXPECT_FALSE(qvx::SaveXML(&refused, Path("Main").string()));
+        EXPECT_EQ(ReadBytes(Path("Main")), saved);
+    }
+    EXPECT_EQ(FilesIn(env.root()), files) << "no temporary file is left";
+}
+
 }

@@ -112,7 +112,7 @@ void orbimenuMenuSet::Load()
     if (!mPalette)
         mPalette.reset(orbimenuMenuCmds::GetCmdSet(mSetName));
     const PPx::FSObject table = Child(FileRef(orbimenu::kWorkingCopy), orbimenu::kHotKeyFile);
-    mHotKeys.reset(qvx::LoadXML<HotKeys::c_HotKeys>(table.GetPOSIXPath()));
+    mHotKeys.reset(qvx::LoadXML<HotKeys::c_HotKeys>(table.GetPOSIXPath(), standin::kMostHotKeysBytes));
     if (mHotKeys && !mHotKeys->isset_TargetApp())
         mHotKeys->set_TargetApp(orbimenu::Wide(mSetName));
 }
