@@ -1,5 +1,6 @@
 #include "HotKeysFixture.h"
 
+#include "QvxUtils.h"
 #include "hotkeys/HKEHotKeysCollectionHelper.h"
 
 #include <standin/process/registry.h>
@@ -250,6 +251,38 @@ TEST_F(CollectionTest, UnreadableHotKeyFilesAreTracedAndYieldNothing)
     collection->init();
     EXPECT_TRUE(tracer->has(20, "HKE: error while unmarshaling file: " + (prefs() / "Finder" / "~hotkeys").string()));
     EXPECT_TRUE(collection->allHotKeys().empty());
+}
+
+class CollectionNonAscii : public CollectionTest {};
+
+// Paths are UTF-8 from the folder listing to the file read: a home "josé" and a set "Aperçu" keep
+// their hot keys, at start-up and on a reload naming the set.
+TEST_F(CollectionNonAscii, AHomeAndASetFolderOutsideAsciiKeepTheirHotKeys)
+{
+    const fs::path home = environment.root() / "jos\xC3\xA9";
+    const fs::path set = home / "Library/Preferences/Trelvo orbimenu Preferences" / "Aper\xC3\xA7u";
+    fs::create_directories(set);
+    std::ofstream(set / "~hotkeys") << "<HotKeys TargetApp=\"Aper\xC3\xA7u\">"
+                                    << HotKeyXml("R\xC3\xA9glages", "keyboard", "49", "control") << "</HotKeys>";
+    ASSERT_EQ(setenv("HOME", home.c_str(), 1), 0);
+    collection->init();
+
+    const std::wstring folder = qvx::conv_string_S2W(set.string());
+    ASSERT_NE(folder.find(L"jos\xE9/"), std::wstring::npos);
+    EXPECT_EQ(collection->configuredApps(), std::vector<std::wstring> { folder });
+    ASSERT_EQ(collection->allHotKeys().size(), 1u);
+    const HKEHotKey* hotKey = collection->hotKeyWithId(0);
+    ASSERT_TRUE(hotKey);
+    EXPECT_EQ(hotKey->apps(), std::vector<std::wstring> { folder });
+    EXPECT_EQ(hotKey->menus(), std::vector<std::wstring> { L"R\xE9glages" });
+    EXPECT_EQ(standin::events::HotKeyCount(), 1u);
+    EXPECT_TRUE(tracer->has(60, "HKE: Successfully installed 1 hot keys."));
+
+    collection->reloadHotkeysForApp("Aper\xC3\xA7u");
+    ASSERT_EQ(collection->appHotKeyTable().count(folder), 1u);
+    EXPECT_EQ(collection->appHotKeyTable().at(folder).size(), 1u);
+    EXPECT_EQ(standin::events::HotKeyCount(), 1u);
+    EXPECT_FALSE(tracer->hasPrefix(60, "HKE: file ["));
 }
 
 std::string Address(const void* object)
