@@ -320,6 +320,32 @@ TEST_F(NavigationTest, WithoutAtInTheTitleTheShortcutsZoomAndNothingPast1600)
     EXPECT_EQ(host::DocumentZoom(), 1200);
 }
 
+class NavigationNonAscii : public NavigationTest {
+protected:
+    void TearDown() override
+    {
+        host::SetDocumentName("Untitled-1");
+        NavigationTest::TearDown();
+    }
+};
+
+// A document named outside ASCII keeps the "@" of its title: the wheel zooms and stops at 1600%,
+// as for any other document.
+TEST_F(NavigationNonAscii, ATitleOutsideAsciiStillShowsItsAt)
+{
+    host::SetDocumentName("Caf\xC3\xA9");
+    EXPECT_EQ(Title(), "Caf\xC3\xA9 @ 100%");
+    Zoom(-60);
+    EXPECT_EQ(Events("wheel"), std::vector<std::string> {"wheel 500,400 axis 1 delta 1 mods 2048"});
+    EXPECT_TRUE(Events("key").empty());
+    host::SetDocumentZoom(1600);
+    host::ClearDocumentEvents();
+    standin::graphics::ClearPostedKeys();
+    Zoom(-60);
+    EXPECT_TRUE(host::DocumentEvents().empty());
+    EXPECT_TRUE(standin::graphics::PostedKeys().empty());
+}
+
 TEST_F(NavigationTest, ThePreferenceFileIsReadByteAfterTheKey)
 {
     using File = host::WheelPreferenceFile;

@@ -315,4 +315,21 @@ TEST_F(SkinTest, ImagesAreLoadedByNameFromTheSkinFolderOnly)
     EXPECT_FALSE(LoadImageFile(folder, std::wstring(L"")));
 }
 
+class SkinNonAscii : public SkinTest {};
+
+// A picture named outside ASCII is found by its UTF-8 name: the layer is drawn and hit.
+TEST_F(SkinNonAscii, APictureNamedOutsideAsciiIsLoaded)
+{
+    const fs::path path = env.root() / "Fl\xC3\xA8" "ches";
+    WriteSolidPng(path / "fl\xC3\xA8" "che.png", 12, 7, 0xFF0000FF);
+    PPx::FSObject folder = Folder(WriteSkin(path,
+        SkinXml(RingXml(0, LayerXml(ImageElement("Image", "fl\xC3\xA8" "che.png"), true)))));
+    ASSERT_TRUE(wheel.LoadSkin(folder));
+    const ImageInfo& picture = wheel.Skin()->levels[0]->layers[0]->images[Layer::kPicture];
+    ASSERT_TRUE(picture.image);
+    EXPECT_EQ(picture.image->Width(), 12u);
+    ExpectRect(picture.rect, 0, 0, 12, 7);
+    ASSERT_TRUE(wheel.Skin()->GetImage(CF(L"fl\xE8" L"che.png").Get()));
+}
+
 }
