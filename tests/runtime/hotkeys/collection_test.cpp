@@ -4,6 +4,9 @@
 #include "hotkeys/HKEHotKeysCollectionHelper.h"
 
 #include <standin/process/registry.h>
+#include <testsupport/hostile_files.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -283,6 +286,31 @@ TEST_F(CollectionNonAscii, AHomeAndASetFolderOutsideAsciiKeepTheirHotKeys)
     EXPECT_EQ(collection->appHotKeyTable().at(folder).size(), 1u);
     EXPECT_EQ(standin::events::HotKeyCount(), 1u);
     EXPECT_FALSE(tracer->hasPrefix(60, "HKE: file ["));
+}
+
+class HostileLocalHotKeys : public CollectionTest {};
+
+// A named pipe at "~settings" or at a set's "~hotkeys", or a huge hot-key file: each is skipped at
+// once with a trace line naming it, the other sets load, and nothing is replaced.
+TEST_F(HostileLocalHotKeys, PipesAndHugeFilesAreSkippedWithATraceAndKept)
+{
+    writeHotKeys("Finder", HotKeyXml("Files", "keyboard", "49", "control"));
+    const fs::path huge = prefs() / "Mail" / "~hotkeys";
+    const std::uintmax_t hugeSize = std::uintmax_t(64) << 20;
+    trelvo::test::WriteSparseFile(huge, hugeSize, "<HotKeys>" + HotKeyXml("Letters", "keyboard", "50", "control"));
+    const fs::path pipe = prefs() / "Safari" / "~hotkeys";
+    fs::create_directories(pipe.parent_path());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::remove(settingsFile);
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(settingsFile, [&] { collection->init(); }));
+
+    EXPECT_EQ(collection->allHotKeys().size(), 1u);
+    EXPECT_EQ(standin::events::HotKeyCount(), 1u);
+    EXPECT_TRUE(tracer->has(20, "HKE: ~settings file [" + settingsFile.string() + "] skipped: it is not a regular file"));
+    EXPECT_TRUE(tracer->has(20, "HKE: file [" + pipe.string() + "] skipped: it is not a regular file"));
+    EXPECT_TRUE(tracer->has(20, "HKE: file [" + huge.string() + "] skipped: it is larger than 4194304 bytes (67108864)"));
+    EXPECT_EQ(fs::file_size(huge), hugeSize);
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 std::string Address(const void* object)
