@@ -97,6 +97,9 @@ TraceHelper::TraceHelper(std::string name, const std::string& settings) : m_name
     // Opened without blocking and only as a regular file: a named pipe in the log's place must not
     // hold the program up.
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    // A pipe without a reader answers ENXIO here.
+    if (fd < 0 && errno == ENXIO)
+        throw IOException(path + ": not a regular file");
     if (fd < 0)
         throw IOException(ErrnoMessage(path.c_str(), errno));
     struct stat info {};
