@@ -16,6 +16,8 @@
 #include "generated/MenuXML.h"
 #include "generated/Settings.h"
 #include "menus/XMLLoadSave.h"
+#include "testsupport/hostile_files.h"
+#include "testsupport/recording_tracer.h"
 #include "testsupport/temp_environment.h"
 
 namespace fs = std::filesystem;
@@ -261,6 +263,37 @@ TEST_F(XMLFiles, TextXmlCannotCarryFailsTheSaveAndKeepsTheOldFile)
         EXPECT_EQ(ReadBytes(Path("Main")), saved);
     }
     EXPECT_EQ(FilesIn(env.root()), files) << "no temporary file is left";
+}
+
+class HostileLocalXMLFiles : public XMLFiles {};
+
+// A file larger than its kind allows is not read: no record, so nothing takes it for an empty
+// one and saves over it; a trace line names it. A named pipe reads as a file that cannot be opened.
+TEST_F(HostileLocalXMLFiles, HugeFilesGiveNoRecordAndPipesAnEmptyOne)
+{
+    auto tracer = ot::MakeRef<trelvo::test::RecordingTracer>(16, 20);
+    ot::Tracer::SetTracer(tracer);
+    ot::Tracer::SetLevel(20);
+    ot::Tracer::Enable(true);
+    const std::string head = "<HotKeys TargetApp='Finder'><HotKey><Menu>m</Menu></HotKey></HotKeys>";
+    trelvo::test::WriteSparseFile(Path("~hotkeys"), std::uintmax_t(5) << 20, head);
+    EXPECT_EQ(qvx::LoadXML<HotKeys::c_HotKeys>(Path("~hotkeys").string(), standin::kMostHotKeysBytes), nullptr);
+    trelvo::test::WriteSparseFile(Path("Main"), std::uintmax_t(2) << 30, "<Menu><Name>Main</Name></Menu>");
+    EXPECT_EQ(qvx::LoadXML<MenuXML::c_Menu>(Path("Main").string()), nullptr);
+    EXPECT_EQ(tracer->lines, (std::vector<std::string> {
+        "LoadXML: file [" + Path("~hotkeys").string() + "] skipped: it is larger than 4194304 bytes (5242880)",
+        "LoadXML: file [" + Path("Main").string() + "] skipped: it is larger than 8388608 bytes (2147483648)" }));
+    EXPECT_EQ(fs::file_size(Path("Main")), std::uintmax_t(2) << 30);
+
+    tracer->lines.clear();
+    std::unique_ptr<MenuXML::c_Menu> fromPipe;
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(
+        Path("pipe"), [&] { fromPipe.reset(qvx::LoadXML<MenuXML::c_Menu>(Path("pipe").string())); }));
+    ASSERT_NE(fromPipe, nullptr);
+    EXPECT_FALSE(fromPipe->isset_Name());
+    EXPECT_EQ(tracer->lines,
+        std::vector<std::string> { "LoadXML: file [" + Path("pipe").string() + "] skipped: it is not a regular file" });
+    ot::Tracer::SetTracer(nullptr);
 }
 
 }
