@@ -18,6 +18,7 @@
 #include "standin/suitehost/host_windows.h"
 #include "standin/toolkit.h"
 #include "suitehost/testing.h"
+#include "testsupport/hostile_files.h"
 #include "testsupport/temp_environment.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +345,28 @@ TEST_F(NavigationNonAscii, ATitleOutsideAsciiStillShowsItsAt)
     Zoom(-60);
     EXPECT_TRUE(host::DocumentEvents().empty());
     EXPECT_TRUE(standin::graphics::PostedKeys().empty());
+}
+
+class HostileLocalNavigation : public NavigationTest {};
+
+// A named pipe or a huge file at the host's preferences file: the setting is off at once, with a
+// line naming the file.
+TEST_F(HostileLocalNavigation, APipeOrAHugePreferencesFileMeansOffAtOnce)
+{
+    host::SetZoomWithScrollWheel(host::WheelPreferenceFile::noFile);
+    const std::filesystem::path file = host::PreferencesFilePath();
+    bool on = true;
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(file, [&] { on = trl::getZoomWithScrollWheel(); }));
+    EXPECT_FALSE(on);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+        "getZoomWithScrollWheel: " + file.string() + " skipped: it is not a regular file\n");
+    std::filesystem::remove(file);
+    trelvo::test::WriteSparseFile(file, std::uintmax_t(1) << 30, "zoomWithScrollWheelbool\x01");
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(trl::getZoomWithScrollWheel());
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find(" skipped: it is larger than "), std::string::npos);
+    std::filesystem::remove(file);
 }
 
 TEST_F(NavigationTest, ThePreferenceFileIsReadByteAfterTheKey)
