@@ -302,7 +302,7 @@ struct Writer {
                 return Fail(std::string(what) + " " + Quoted(text) + " holds " + code
                     + ", which an XML property list cannot carry");
             }
-        standin::AppendXmlEscaped(out, Utf8FromUtf16(text), false);
+        standin::AppendXmlEscaped(out, Utf8FromUtf16(text), standin::XmlEscaping {});
         return true;
     }
 

@@ -31,7 +31,7 @@ void c_xml_writer::escaped(const std::wstring& value)
     }
     wide_to_utf8(value, m_scratch);
     m_escaped.clear();
-    standin::AppendXmlEscaped(m_escaped, m_scratch, true);
+    standin::AppendXmlEscaped(m_escaped, m_scratch, standin::XmlEscaping { true, false });
     m_out << m_escaped;
 }
 
