@@ -54,8 +54,10 @@ FileRead ReadUserFile(const std::string& path, std::size_t most_bytes)
         if (count <= 0)
             break;
         done += std::size_t(count);
-        if (done == result.bytes.size() && done <= most_bytes)
-            result.bytes.resize(std::min(most_bytes + 1, done + 65536));
+        // Grown past what was found, up to one byte beyond the limit.
+        const std::size_t cap = most_bytes == SIZE_MAX ? SIZE_MAX : most_bytes + 1;
+        if (done == result.bytes.size() && done < cap)
+            result.bytes.resize(done + std::min<std::size_t>(65536, cap - done));
     }
     const int error = errno;
     ::close(fd);
