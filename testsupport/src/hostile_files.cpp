@@ -19,21 +19,25 @@ bool ReturnsDespiteNamedPipe(const std::filesystem::path& path, const std::funct
     if (::mkfifo(path.c_str(), 0600) != 0)
         throw std::runtime_error("mkfifo " + path.string() + " failed");
     std::promise<void> done;
-    std::future<void> returned = done.get_future();
-    std::thread caller([&] {
-        call();
-        done.set_value();
-    });
-    const bool inTime = returned.wait_for(most) == std::future_status::ready;
-    while (returned.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-        // Whichever end the call waits for: a reader is let go by a writer, a writer by a reader.
-        for (int flags : { O_WRONLY | O_NONBLOCK, O_RDONLY | O_NONBLOCK }) {
-            const int fd = ::open(path.c_str(), flags);
-            if (fd >= 0)
-                ::close(fd);
+    std::shared_future<void> returned = done.get_future().share();
+    bool inTime = true;
+    // The call runs here (it may need the main thread); a watchdog lets a blocked open go.
+    std::thread watchdog([&] {
+        if (returned.wait_for(most) == std::future_status::ready)
+            return;
+        inTime = false;
+        while (returned.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            // Whichever end the call waits for: a reader is let go by a writer, a writer by a reader.
+            for (int flags : { O_WRONLY | O_NONBLOCK, O_RDONLY | O_NONBLOCK }) {
+                const int fd = ::open(path.c_str(), flags);
+                if (fd >= 0)
+                    ::close(fd);
+            }
         }
-    }
-    caller.join();
+    });
+    call();
+    done.set_value();
+    watchdog.join();
     return inTime;
 }
 

@@ -10,9 +10,9 @@
 
 namespace trelvo::test {
 
-// Makes a named pipe at `path` and runs `call` on another thread: true when it returned within
-// `most` while nobody opened the pipe's other end. A call blocked in open is let go (the other end
-// is opened and closed), so that a failing test still ends.
+// Makes a named pipe at `path` and runs `call`: true when it returned within `most` while nobody
+// opened the pipe's other end. A call blocked in open is let go afterwards (the other end is
+// opened and closed), so that a failing test still ends.
 bool ReturnsDespiteNamedPipe(const std::filesystem::path& path, const std::function<void()>& call,
     std::chrono::milliseconds most = std::chrono::milliseconds(3000));
 
