@@ -3,6 +3,8 @@
 #include "PeerUser.h"
 #include "QvxUtils.h"
 
+#include <standin/events.h>
+
 #include <cstdio>
 #include <cstring>
 #include <netdb.h>
@@ -11,6 +13,17 @@
 namespace {
 
 constexpr CFTimeInterval kConnectTimeout = 1.0;
+// The event client's time-out: a listener that never greets does not keep the connection.
+constexpr EventTimerInterval kGreetingTimeout = 2.0;
+
+void GiveUpWaitingForGreeting(EventLoopTimerRef timer, void* socket)
+{
+    auto* s = static_cast<CFSocketRef>(socket);
+    // Closed already when the greeting came; otherwise nobody greets.
+    CFSocketInvalidate(s);
+    CFRelease(s);
+    RemoveEventLoopTimer(timer);
+}
 
 // The platform's 16-byte form: length, family, port and address as they lie in memory, zeros.
 CFDataRef CreateAddressData(const sockaddr_in& address)
@@ -91,6 +104,11 @@ CFSocketError SocketSend(const char* text, int port, const char* host)
     CFRunLoopSourceRef source = CFSocketCreateRunLoopSource(nullptr, s, 0);
     CFRunLoopAddSource(CFRunLoopGetCurrent(), source, kCFRunLoopDefaultMode);
     CFRelease(source);
+    // The timer holds its own reference, given back when it fires.
+    if (InstallEventLoopTimer(GetCurrentEventLoop(), kGreetingTimeout, 0, GiveUpWaitingForGreeting, s, nullptr) != noErr)
+        CFSocketInvalidate(s); // unbounded waiting is worse than a reset
+    else
+        CFRetain(s);
     CFRelease(s);
     return result;
 }
