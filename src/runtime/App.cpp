@@ -33,6 +33,13 @@ void ReportStartFailure(const std::string& reason)
     CoreTrace(kTraceLifeCycle, line);
 }
 
+void TraceToStandardError(const char* logPath, const std::string& reason)
+{
+    std::fprintf(stderr, "Trelvo orbimenu: cannot open the log file %s (%s); tracing to standard error\n", logPath,
+                 reason.c_str());
+    ot::Tracer::SetTracer(ot::MakeRef<StandardErrorTracer>());
+}
+
 void KeepHotKeysEmpty(HKEHotKeysCollection& hotKeys, const std::string& reason)
 {
     CoreTrace(kTraceLifeCycle, "App::start: hot keys not loaded: " + reason
@@ -74,9 +81,9 @@ void App::startTrace(const char* logPath)
         ot::Tracer::SetTracer(ot::MakeRef<ot::TraceHelper>(
             kTraceHelperName, "flush limit=" + std::to_string(kTraceLogLimit) + " file=" + logPath));
     } catch (const ot::Exception& error) {
-        std::fprintf(stderr, "Trelvo orbimenu: cannot open the log file %s (%s); tracing to standard error\n", logPath,
-                     error.getMessage().c_str());
-        ot::Tracer::SetTracer(ot::MakeRef<StandardErrorTracer>());
+        TraceToStandardError(logPath, error.getMessage());
+    } catch (const std::exception& error) {
+        TraceToStandardError(logPath, error.what());
     }
     int level = kTraceLifeCycle;
     try {
