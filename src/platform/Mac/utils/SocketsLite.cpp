@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <netdb.h>
 #include <sys/socket.h>
 
@@ -16,13 +18,45 @@ constexpr CFTimeInterval kConnectTimeout = 1.0;
 // The event client's time-out: a listener that never greets does not keep the connection.
 constexpr EventTimerInterval kGreetingTimeout = 2.0;
 
-void GiveUpWaitingForGreeting(EventLoopTimerRef timer, void* socket)
+// The sockets still waiting for their greeting, with the timer that gives up on each. The timer
+// owns nothing: every way a socket ends passes through its data call-back, which removes it.
+struct GreetingWaits {
+    std::mutex mutex;
+    std::map<CFSocketRef, EventLoopTimerRef> timers;
+};
+
+GreetingWaits& Waits()
+{
+    static GreetingWaits waits;
+    return waits;
+}
+
+void StopWaitingForGreeting(CFSocketRef s)
+{
+    GreetingWaits& waits = Waits();
+    std::lock_guard lock(waits.mutex);
+    if (auto found = waits.timers.find(s); found != waits.timers.end()) {
+        RemoveEventLoopTimer(found->second);
+        waits.timers.erase(found);
+    }
+}
+
+void GiveUpWaitingForGreeting(EventLoopTimerRef, void* socket)
 {
     auto* s = static_cast<CFSocketRef>(socket);
-    // Closed already when the greeting came; otherwise nobody greets.
+    StopWaitingForGreeting(s);
     CFSocketInvalidate(s);
-    CFRelease(s);
-    RemoveEventLoopTimer(timer);
+}
+
+void WaitForGreeting(CFSocketRef s)
+{
+    GreetingWaits& waits = Waits();
+    std::lock_guard lock(waits.mutex);
+    EventLoopTimerRef timer = nullptr;
+    if (InstallEventLoopTimer(GetCurrentEventLoop(), kGreetingTimeout, 0, GiveUpWaitingForGreeting, s, &timer) == noErr)
+        waits.timers[s] = timer;
+    else
+        CFSocketInvalidate(s); // unbounded waiting is worse than a reset
 }
 
 // The platform's 16-byte form: length, family, port and address as they lie in memory, zeros.
@@ -59,6 +93,7 @@ CFSocketError ConnectAndSend(CFSocketRef s, const sockaddr_in& address, const ch
 
 void dealWithData(CFSocketRef s, CFSocketCallBackType, CFDataRef, const void*, void*)
 {
+    StopWaitingForGreeting(s);
     CFSocketInvalidate(s);
 }
 
@@ -104,11 +139,7 @@ CFSocketError SocketSend(const char* text, int port, const char* host)
     CFRunLoopSourceRef source = CFSocketCreateRunLoopSource(nullptr, s, 0);
     CFRunLoopAddSource(CFRunLoopGetCurrent(), source, kCFRunLoopDefaultMode);
     CFRelease(source);
-    // The timer holds its own reference, given back when it fires.
-    if (InstallEventLoopTimer(GetCurrentEventLoop(), kGreetingTimeout, 0, GiveUpWaitingForGreeting, s, nullptr) != noErr)
-        CFSocketInvalidate(s); // unbounded waiting is worse than a reset
-    else
-        CFRetain(s);
+    WaitForGreeting(s);
     CFRelease(s);
     return result;
 }
