@@ -49,7 +49,7 @@ void App::startTrace(const char* logPath)
     std::fprintf(stderr, "Opening log file: %s\n", logPath);
     ot::Tracer::SetTracer(ot::MakeRef<ot::TraceHelper>(kTraceHelperName, std::string("flush file=") + logPath));
     int level = Platform::instance().GetPrefsFileInteger("TraceLevel", kTraceLifeCycle, kCoreAppId);
-    ot::Tracer::SetLevel(short(level));
+    SetCoreTraceLevel(short(level));
     ot::Tracer::Enable(true);
 }
 
