@@ -1,4 +1,4 @@
-#include "runtime_support.h"
+#include "support/runtime_support.h"
 
 #include <standin/opentop/tracer.h>
 
