@@ -41,10 +41,9 @@ public:
     void Close() { TearDown(); }
 };
 
-void BM_InitThirtyApplications(benchmark::State& state)
+// Times a fresh collection's init; the number of distinct hot keys it held.
+std::size_t TimeInit(benchmark::State& state)
 {
-    Setting setting;
-    setting.Open();
     std::size_t hotKeys = 0;
     for (auto _ : state) {
         auto collection = std::make_unique<HKEHotKeysCollection>();
@@ -54,6 +53,28 @@ void BM_InitThirtyApplications(benchmark::State& state)
         collection.reset();
         state.ResumeTiming();
     }
+    return hotKeys;
+}
+
+// Times reading and parsing the "~hotkeys" of App0 to App<applications - 1>.
+void TimeParse(benchmark::State& state, const HotKeysFixture& setting, int applications)
+{
+    for (auto _ : state) {
+        for (int app = 0; app < applications; ++app) {
+            HotKeys::c_HotKeys records;
+            lmx::c_xml_reader_file reader((setting.prefs() / ("App" + std::to_string(app)) / "~hotkeys").string());
+            if (records.unmarshal(reader) != lmx::ELMX_OK)
+                state.SkipWithError("a file did not parse");
+            benchmark::DoNotOptimize(records.size_HotKey());
+        }
+    }
+}
+
+void BM_InitThirtyApplications(benchmark::State& state)
+{
+    Setting setting;
+    setting.Open();
+    const std::size_t hotKeys = TimeInit(state);
     state.counters["hot keys"] = double(hotKeys);
     setting.Close();
 }
@@ -64,15 +85,7 @@ void BM_BaselineParseThirtyFiles(benchmark::State& state)
 {
     Setting setting;
     setting.Open();
-    for (auto _ : state) {
-        for (int app = 0; app < kApplications; ++app) {
-            HotKeys::c_HotKeys records;
-            lmx::c_xml_reader_file reader((setting.prefs() / ("App" + std::to_string(app)) / "~hotkeys").string());
-            if (records.unmarshal(reader) != lmx::ELMX_OK)
-                state.SkipWithError("a file did not parse");
-            benchmark::DoNotOptimize(records.size_HotKey());
-        }
-    }
+    TimeParse(state, setting, kApplications);
     setting.Close();
 }
 BENCHMARK(BM_BaselineParseThirtyFiles)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -107,15 +120,7 @@ public:
 void BM_InitHotKeys(benchmark::State& state)
 {
     Scaled setting(int(state.range(0)));
-    std::size_t hotKeys = 0;
-    for (auto _ : state) {
-        auto collection = std::make_unique<HKEHotKeysCollection>();
-        collection->init();
-        hotKeys = collection->allHotKeys().size();
-        state.PauseTiming();
-        collection.reset();
-        state.ResumeTiming();
-    }
+    const std::size_t hotKeys = TimeInit(state);
     state.counters["distinct hot keys"] = double(hotKeys);
 }
 BENCHMARK(BM_InitHotKeys)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -124,15 +129,7 @@ BENCHMARK(BM_InitHotKeys)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillis
 void BM_BaselineParseHotKeys(benchmark::State& state)
 {
     Scaled setting(int(state.range(0)));
-    for (auto _ : state) {
-        for (int app = 0; app < setting.applications; ++app) {
-            HotKeys::c_HotKeys records;
-            lmx::c_xml_reader_file reader((setting.prefs() / ("App" + std::to_string(app)) / "~hotkeys").string());
-            if (records.unmarshal(reader) != lmx::ELMX_OK)
-                state.SkipWithError("a file did not parse");
-            benchmark::DoNotOptimize(records.size_HotKey());
-        }
-    }
+    TimeParse(state, setting, setting.applications);
 }
 BENCHMARK(BM_BaselineParseHotKeys)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
