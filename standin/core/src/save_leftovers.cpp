@@ -54,20 +54,31 @@ LeftoversByTarget ListLeftovers(const std::filesystem::path& folder)
     return found;
 }
 
+struct Listed {
+    std::mutex mutex;
+    std::map<FolderKey, LeftoversByTarget> folders;
+};
+
+// Never destroyed: a save may run from another object's destructor as the process exits.
+Listed& ListedFolders()
+{
+    static Listed* listed = new Listed;
+    return *listed;
+}
+
 }
 
 std::vector<std::string> TakeSaveLeftovers(const std::filesystem::path& folder, const std::string& target_name)
 {
-    static std::mutex mutex;
-    static std::map<FolderKey, LeftoversByTarget> listed;
     struct stat identity {};
     if (::stat(folder.c_str(), &identity) != 0)
         return {};
     const FolderKey key { folder.string(), identity.st_dev, identity.st_ino };
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto known = listed.find(key);
-    if (known == listed.end())
-        known = listed.emplace(key, ListLeftovers(folder)).first;
+    Listed& listed = ListedFolders();
+    const std::lock_guard<std::mutex> lock(listed.mutex);
+    auto known = listed.folders.find(key);
+    if (known == listed.folders.end())
+        known = listed.folders.emplace(key, ListLeftovers(folder)).first;
     auto leftovers = known->second.find(target_name);
     if (leftovers == known->second.end())
         return {};
