@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -347,6 +348,40 @@ TEST_F(SocketSendTest, FailuresAreReportedAndNothingIsSent)
         GTEST_SKIP() << why;
     EXPECT_EQ(*got, 0);
     EXPECT_EQ(result, kCFSocketError);
+}
+
+using HostileLocalValueReport = SocketSendTest;
+
+TEST_F(HostileLocalValueReport, AListenerThatNeverGreetsHasTheConnectionClosedAfterTwoSeconds)
+{
+    const int port = FreePort();
+    const int listener = Listener(port);
+    ASSERT_GE(listener, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(qvx::SocketSend("<set_initial_value>1</set_initial_value>", port, nullptr), kCFSocketSuccess);
+    std::vector<int> accepted;
+    for (int i = 0; i < 3; ++i)
+        accepted.push_back(accept(listener, nullptr, nullptr));
+    // The squatter reads the reports but never greets: each connection must still end.
+    auto ended = [&] {
+        for (int& fd : accepted) {
+            char buffer[256];
+            if (fd >= 0 && recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) == 0) {
+                close(fd);
+                fd = -1;
+            }
+        }
+        return std::all_of(accepted.begin(), accepted.end(), [](int fd) { return fd < 0; });
+    };
+    EXPECT_TRUE(ServeUntil(ended));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LT(took, 4s);
+    for (int fd : accepted)
+        if (fd >= 0)
+            close(fd);
+    close(listener);
 }
 
 TEST(InitSockaddr, FillsTheAddressOrRefuses)
