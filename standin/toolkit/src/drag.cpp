@@ -1,8 +1,12 @@
 #include "standin/toolkit/drag.h"
 
+#include "internal.h"
+
 #include <algorithm>
 #include <set>
 #include <vector>
+
+using standin::toolkit::detail::IsLiveControl;
 
 struct OpaqueDragRef {
     struct Flavor {
@@ -15,6 +19,22 @@ struct OpaqueDragRef {
         std::vector<Flavor> flavors;
     };
     std::vector<Item> items;
+    standin::toolkit::DragSettings settings;
+    bool fromAnotherProgram = false;
+    WindowRef senderWindow = nullptr;
+    bool leftSenderWindow = false;
+    bool insideSenderWindow = false;
+    Point mouse {};
+    UInt16 modifiers = 0;
+    UInt16 mouseDownModifiers = 0;
+    UInt16 mouseUpModifiers = 0;
+    StandardDropLocation dropLocation = kDragStandardDropLocationUnknown;
+
+    ~OpaqueDragRef()
+    {
+        if (settings.image)
+            CGImageRelease(settings.image);
+    }
 };
 
 namespace {
@@ -67,12 +87,21 @@ OSErr DisposeDrag(DragRef drag)
     return noErr;
 }
 
+namespace {
+
+// Flavours whose data is an address in the sender; they mean nothing from elsewhere.
+bool CarriesAddress(FlavorType type) { return type == 'item' || type == 'CoRv' || type == 'fntb' || type == 'Dw/i'; }
+
+}
+
 OSErr AddDragItemFlavor(DragRef drag, DragItemRef item, FlavorType type, const void* data, Size size, FlavorFlags flags)
 {
     if (!Live(drag))
         return badDragRefErr;
     if (size < 0 || (size > 0 && !data))
         return paramErr;
+    if (drag->fromAnotherProgram && ((flags & flavorSenderOnly) || CarriesAddress(type)))
+        return badDragFlavorErr;
     OpaqueDragRef::Item* target = nullptr;
     for (auto& existing : drag->items)
         if (existing.reference == item)
@@ -153,4 +182,213 @@ OSErr GetFlavorData(DragRef drag, DragItemRef reference, FlavorType type, void* 
     std::copy_n(flavor->data.begin() + (count ? offset : 0), count, static_cast<unsigned char*>(buffer));
     *ioSize = Size(count);
     return noErr;
+}
+
+OSErr SetDragAllowableActions(DragRef drag, DragActions actions, Boolean isLocal)
+{
+    if (!Live(drag))
+        return badDragRefErr;
+    (isLocal ? drag->settings.localActions : drag->settings.remoteActions) = actions;
+    return noErr;
+}
+
+OSErr ChangeDragBehaviors(DragRef drag, DragBehaviors set, DragBehaviors clear)
+{
+    if (!Live(drag))
+        return badDragRefErr;
+    drag->settings.behaviors = (drag->settings.behaviors | set) & ~clear;
+    return noErr;
+}
+
+OSErr SetDragImageWithCGImage(DragRef drag, CGImageRef image, const HIPoint* offset, DragImageFlags flags)
+{
+    if (!Live(drag))
+        return badDragRefErr;
+    if (!image || !offset)
+        return paramErr;
+    CGImageRetain(image);
+    if (drag->settings.image)
+        CGImageRelease(drag->settings.image);
+    drag->settings.image = image;
+    drag->settings.imageOffset = *offset;
+    drag->settings.imageFlags = flags;
+    return noErr;
+}
+
+OSErr GetDragAttributes(DragRef drag, DragAttributes* outAttributes)
+{
+    if (!Live(drag) || !outAttributes)
+        return badDragRefErr;
+    *outAttributes = 0;
+    if (drag->fromAnotherProgram)
+        return noErr;
+    *outAttributes = kDragInsideSenderApplication;
+    if (drag->insideSenderWindow)
+        *outAttributes |= kDragInsideSenderWindow;
+    if (drag->leftSenderWindow)
+        *outAttributes |= kDragHasLeftSenderWindow;
+    return noErr;
+}
+
+OSErr GetDragMouse(DragRef drag, Point* outMouse, Point* outGlobalPinnedMouse)
+{
+    if (!Live(drag))
+        return badDragRefErr;
+    if (outMouse)
+        *outMouse = drag->mouse;
+    if (outGlobalPinnedMouse)
+        *outGlobalPinnedMouse = drag->mouse;
+    return noErr;
+}
+
+OSErr GetDragModifiers(DragRef drag, SInt16* outModifiers, SInt16* outMouseDownModifiers, SInt16* outMouseUpModifiers)
+{
+    if (!Live(drag))
+        return badDragRefErr;
+    if (outModifiers)
+        *outModifiers = SInt16(drag->modifiers);
+    if (outMouseDownModifiers)
+        *outMouseDownModifiers = SInt16(drag->mouseDownModifiers);
+    if (outMouseUpModifiers)
+        *outMouseUpModifiers = SInt16(drag->mouseUpModifiers);
+    return noErr;
+}
+
+OSErr SetStandardDropLocation(DragRef drag, StandardDropLocation location)
+{
+    if (!Live(drag))
+        return badDragRefErr;
+    drag->dropLocation = location;
+    return noErr;
+}
+
+OSErr GetStandardDropLocation(DragRef drag, StandardDropLocation* outLocation)
+{
+    if (!Live(drag) || !outLocation)
+        return badDragRefErr;
+    *outLocation = drag->dropLocation;
+    return noErr;
+}
+
+namespace {
+
+// Sends 'cntl' `kind` about the drag to the view; true when the view then says it would take the drop.
+bool SendDragEvent(ControlRef view, EventKind kind, DragRef drag, OSStatus* outResult = nullptr)
+{
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kind, GetCurrentEventTime(), kEventAttributeNone, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof view, &view);
+    SetEventParameter(event, kEventParamDragRef, typeDragRef, sizeof drag, &drag);
+    const OSStatus result = SendEventToEventTarget(event, GetControlEventTarget(view));
+    Boolean accepts = false;
+    GetEventParameter(event, kEventParamControlWouldAcceptDrop, typeBoolean, nullptr, sizeof accepts, nullptr, &accepts);
+    ReleaseEvent(event);
+    if (outResult)
+        *outResult = result;
+    return accepts;
+}
+
+bool TracksDrags(ControlRef view) { return IsLiveControl(view) && view->dragTracking && view->window && view->window->dragTracking; }
+
+// The views under the point that track drags, deepest first.
+std::vector<ControlRef> TrackingViewsAt(Point global, WindowRef* outWindow)
+{
+    std::vector<ControlRef> views;
+    WindowRef window = nullptr;
+    if (FindWindow(global, &window) != inContent || !window || !window->root)
+        return views;
+    *outWindow = window;
+    const HIPoint inWindow = CGPointMake(global.h - window->bounds.origin.x, global.v - window->bounds.origin.y);
+    HIViewRef view = nullptr;
+    HIViewGetSubviewHit(window->root, &inWindow, true, &view);
+    for (; IsLiveControl(view); view = HIViewGetSuperview(view))
+        if (TracksDrags(view))
+            views.push_back(view);
+    return views;
+}
+
+}
+
+OSErr TrackDrag(DragRef drag, const EventRecord* press, RgnHandle outline)
+{
+    if (!Live(drag))
+        return badDragRefErr;
+    if (!press)
+        return paramErr;
+    drag->settings.tracked = true;
+    drag->settings.outline = Rect {};
+    if (outline)
+        GetRegionBounds(outline, &drag->settings.outline);
+    drag->mouse = press->where;
+    drag->modifiers = drag->mouseDownModifiers = press->modifiers;
+    FindWindow(press->where, &drag->senderWindow);
+    drag->insideSenderWindow = drag->senderWindow != nullptr;
+
+    ControlRef accepting = nullptr;
+    ControlRef deepest = nullptr;
+    auto leave = [&] {
+        if (IsLiveControl(accepting))
+            SendDragEvent(accepting, kEventControlDragLeave, drag);
+        accepting = nullptr;
+    };
+    for (;;) {
+        Point where {};
+        UInt32 modifiers = 0;
+        MouseTrackingResult result = 0;
+        TrackMouseLocationWithOptions(nullptr, 0, -1.0, &where, &modifiers, &result);
+        if (!Live(drag))
+            return badDragRefErr; // a handler disposed of it
+        drag->mouse = where;
+        drag->modifiers = UInt16(modifiers);
+        if (result == kMouseTrackingUserCancelled) {
+            leave();
+            return userCanceledErr;
+        }
+        WindowRef window = nullptr;
+        const std::vector<ControlRef> views = TrackingViewsAt(where, &window);
+        drag->insideSenderWindow = window && window == drag->senderWindow;
+        if (!drag->insideSenderWindow)
+            drag->leftSenderWindow = true;
+        if (accepting && !IsLiveControl(accepting))
+            accepting = nullptr;
+        const ControlRef under = views.empty() ? nullptr : views.front();
+        const ControlRef before = accepting;
+        if (under != deepest) {
+            deepest = under;
+            const auto kept = std::find(views.begin(), views.end(), accepting);
+            if (kept == views.end())
+                leave();
+            for (auto it = views.begin(); it != kept; ++it)
+                if (IsLiveControl(*it) && SendDragEvent(*it, kEventControlDragEnter, drag)) {
+                    leave();
+                    accepting = *it;
+                    break;
+                }
+        }
+        if (accepting && accepting == before && result != kMouseTrackingMouseUp)
+            SendDragEvent(accepting, kEventControlDragWithin, drag);
+        if (result == kMouseTrackingMouseUp) {
+            drag->mouseUpModifiers = UInt16(modifiers);
+            if (!IsLiveControl(accepting))
+                return userCanceledErr;
+            OSStatus received = eventNotHandledErr;
+            SendDragEvent(accepting, kEventControlDragReceive, drag, &received);
+            leave();
+            return received == noErr ? OSErr(noErr) : OSErr(userCanceledErr);
+        }
+    }
+}
+
+namespace standin::toolkit {
+
+OSErr NewDragFromAnotherProgram(DragRef* outDrag)
+{
+    const OSErr made = NewDrag(outDrag);
+    if (made == noErr)
+        (*outDrag)->fromAnotherProgram = true;
+    return made;
+}
+
+const DragSettings* SettingsOfDrag(DragRef drag) { return Live(drag) ? &drag->settings : nullptr; }
+
 }

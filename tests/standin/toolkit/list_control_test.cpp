@@ -298,3 +298,150 @@ TEST_F(ListControl, RowsQueriesAndGeometry)
 }
 
 }
+
+namespace {
+
+// What the drag callbacks saw.
+struct DragSeen {
+    std::vector<DataBrowserItemID> added;
+    std::vector<DataBrowserItemID> carried; // 'item' data read back in post-processing
+    std::vector<OSStatus> results;
+    std::vector<DataBrowserItemID> regions;
+    Rect outline {};
+    DataBrowserTrackingResult tracking = kDataBrowserContentHit;
+    int trackingCalls = 0;
+};
+DragSeen* dragSeen = nullptr;
+
+Boolean AddDrag(ControlRef, DragRef drag, DataBrowserItemID item, DragItemRef* reference)
+{
+    dragSeen->added.push_back(item);
+    AddDragItemFlavor(drag, *reference, 'item', &item, sizeof item, flavorSenderOnly);
+    return true;
+}
+
+void PostProcess(ControlRef, DragRef drag, OSStatus result)
+{
+    dragSeen->results.push_back(result);
+    dragSeen->outline = standin::toolkit::SettingsOfDrag(drag)->outline;
+    UInt16 count = 0;
+    CountDragItems(drag, &count);
+    for (UInt16 index = 1; index <= count; ++index) {
+        DragItemRef reference = 0;
+        GetDragItemReferenceNumber(drag, index, &reference);
+        DataBrowserItemID item = 0;
+        Size size = sizeof item;
+        GetFlavorData(drag, reference, 'item', &item, &size, 0);
+        dragSeen->carried.push_back(item);
+    }
+}
+
+Boolean HitAnywhere(ControlRef, DataBrowserItemID, DataBrowserPropertyID, const Rect*, const Rect*) { return true; }
+
+DataBrowserTrackingResult Track(ControlRef, DataBrowserItemID, DataBrowserPropertyID, const Rect*, Point, UInt32)
+{
+    ++dragSeen->trackingCalls;
+    return dragSeen->tracking;
+}
+
+// A sliver at the cell's top left, so the outline shows it was used instead of the cell.
+void DragRegion(ControlRef, DataBrowserItemID item, DataBrowserPropertyID, const Rect* cell, RgnHandle region)
+{
+    dragSeen->regions.push_back(item);
+    const Rect sliver { cell->top, cell->left, SInt16(cell->top + 2), SInt16(cell->left + 10) };
+    RectRgn(region, &sliver);
+}
+
+class ListDrag : public ListControl {
+protected:
+    void SetUp() override
+    {
+        ListControl::SetUp();
+        dragSeen = &seen;
+        DataBrowserCallbacks table { kDataBrowserLatestCallbacks, {} };
+        GetDataBrowserCallbacks(browser, &table);
+        table.u.v1.addDragItemCallback = AddDrag;
+        table.u.v1.postProcessDragCallback = PostProcess;
+        SetDataBrowserCallbacks(browser, &table);
+        DataBrowserCustomCallbacks custom { kDataBrowserLatestCustomCallbacks, {} };
+        InitDataBrowserCustomCallbacks(&custom);
+        custom.u.v1.hitTestCallback = HitAnywhere;
+        custom.u.v1.trackingCallback = Track;
+        custom.u.v1.dragRegionCallback = DragRegion;
+        SetDataBrowserCustomCallbacks(browser, &custom);
+        DataBrowserListViewColumnDesc column {};
+        column.propertyDesc = { 'cust', kDataBrowserCustomType, 0 };
+        column.headerBtnDesc.minimumWidth = 60;
+        AddDataBrowserListViewColumn(browser, &column, kDataBrowserListViewAppendColumn);
+        SetDataBrowserTableViewRowHeight(browser, 20);
+        Add({ { 1, "a" }, { 2, "b" }, { 3, "c" } });
+        const DataBrowserItemID two[] = { 1, 2 };
+        SetDataBrowserSelectedItems(browser, 2, two, kDataBrowserItemsAssign);
+        standin::toolkit::ClearMouseSteps();
+    }
+    void TearDown() override
+    {
+        standin::toolkit::ClearMouseSteps();
+        dragSeen = nullptr;
+        ListControl::TearDown();
+    }
+    void Script(std::initializer_list<standin::toolkit::MouseStep> steps) { standin::toolkit::QueueMouseSteps(steps); }
+
+    DragSeen seen;
+};
+
+TEST_F(ListDrag, APressThatMovesOnAStandardCellDragsEverySelectedRow)
+{
+    Rect first {}, second {};
+    GetDataBrowserItemPartBounds(browser, 1, 'text', 0, &first);
+    GetDataBrowserItemPartBounds(browser, 2, 'cust', 0, &second);
+    Script({ { kMouseTrackingMouseDragged, Point { 100, 100 } }, { kMouseTrackingMouseUp, Point { 120, 120 } } });
+    ASSERT_TRUE(standin::toolkit::BrowserPressCell(browser, 0, 0, 0));
+    EXPECT_EQ(seen.added, (std::vector<DataBrowserItemID> { 1, 2 }));
+    EXPECT_EQ(seen.carried, (std::vector<DataBrowserItemID> { 1, 2 })) << "one drag, an 'item' per row";
+    EXPECT_EQ(seen.results, std::vector<OSStatus> { userCanceledErr }) << "nothing took it";
+    EXPECT_EQ(seen.regions, (std::vector<DataBrowserItemID> { 1, 2 }));
+    // Text cells of both rows plus the custom cells' slivers, not their whole cells.
+    EXPECT_EQ(seen.outline.top, first.top);
+    EXPECT_EQ(seen.outline.left, first.left);
+    EXPECT_EQ(seen.outline.bottom, first.bottom + 20);
+    EXPECT_EQ(seen.outline.right, second.left + 10);
+    EXPECT_LT(seen.outline.right, second.right);
+    EXPECT_EQ(standin::toolkit::BrowserSelection(browser), (std::vector<DataBrowserItemID> { 1, 2 }));
+    EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 0u);
+}
+
+TEST_F(ListDrag, PressesThatDoNotDragSelectOnlyTheRow)
+{
+    struct Case {
+        const char* what;
+        DataBrowserTableViewColumnIndex column;
+        DataBrowserTrackingResult tracking;
+        std::vector<DataBrowserItemID> selection;
+        int trackingCalls;
+    } cases[] = {
+        { "a click on a selected standard cell", 0, kDataBrowserContentHit, { 2 }, 0 },
+        { "a click on a custom cell, content hit", 1, kDataBrowserContentHit, { 2 }, 1 },
+        { "a custom cell that stops tracking", 1, kDataBrowserStopTracking, { 1, 2 }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DataBrowserItemID two[] = { 1, 2 };
+        SetDataBrowserSelectedItems(browser, 2, two, kDataBrowserItemsAssign);
+        seen.tracking = c.tracking;
+        seen.trackingCalls = 0;
+        Rect cell {};
+        GetDataBrowserItemPartBounds(browser, 2, c.column == 0 ? 'text' : 'cust', 0, &cell);
+        // The list has no window: its coordinates are global ones. The release is where the press was.
+        Script({ { kMouseTrackingMouseUp, Point { SInt16((cell.top + cell.bottom) / 2), SInt16((cell.left + cell.right) / 2) } } });
+        ASSERT_TRUE(standin::toolkit::BrowserPressCell(browser, 1, c.column, 0));
+        EXPECT_EQ(standin::toolkit::BrowserSelection(browser), c.selection);
+        EXPECT_EQ(seen.trackingCalls, c.trackingCalls);
+        EXPECT_TRUE(seen.added.empty()) << "no drag";
+        standin::toolkit::ClearMouseSteps();
+    }
+    EXPECT_FALSE(standin::toolkit::BrowserPressCell(browser, 7, 0, 0));
+    EXPECT_FALSE(standin::toolkit::BrowserPressCell(browser, 0, 5, 0));
+}
+
+}

@@ -2,6 +2,8 @@
 // The Drag Manager's drags: in-process objects holding items, each with its flavours. Item
 // references are pointer-wide, since a list's rows name their drag items by address.
 
+#include "standin/graphics.h"
+#include "standin/toolkit/mouse.h"
 #include "standin/toolkit/types.h"
 
 #include <cstdint>
@@ -9,6 +11,44 @@
 using DragItemRef = std::uintptr_t;
 using FlavorType = OSType;
 using FlavorFlags = UInt32;
+using DragActions = UInt32;
+using DragAttributes = UInt32;
+using DragBehaviors = OptionBits;
+using DragImageFlags = OptionBits;
+using StandardDropLocation = OSType;
+
+// The press that starts a drag, as the classic event loop saw it.
+struct EventRecord {
+    UInt16 what = 0;
+    UInt32 message = 0;
+    UInt32 when = 0;
+    Point where {}; // global
+    UInt16 modifiers = 0;
+};
+
+enum : DragActions {
+    kDragActionNothing = 0,
+    kDragActionCopy = 1,
+    kDragActionAlias = 1u << 1,
+    kDragActionGeneric = 1u << 2,
+    kDragActionPrivate = 1u << 3,
+    kDragActionMove = 1u << 4,
+    kDragActionDelete = 1u << 5,
+    kDragActionAll = 0xFFFFFFFF,
+};
+enum : DragAttributes {
+    kDragHasLeftSenderWindow = 1u << 0,
+    kDragInsideSenderApplication = 1u << 1,
+    kDragInsideSenderWindow = 1u << 2,
+};
+enum : DragBehaviors {
+    kDragBehaviorNone = 0,
+    kDragBehaviorZoomBackAnimation = 1u << 0,
+};
+enum : StandardDropLocation {
+    kDragStandardDropLocationTrash = 'trsh',
+    kDragStandardDropLocationUnknown = 'unkn',
+};
 
 enum : FlavorFlags {
     flavorSenderOnly = 0x00000001,
@@ -20,6 +60,8 @@ enum : OSStatus {
     badDragItemErr = -1851,
     badDragFlavorErr = -1852,
     duplicateFlavorErr = -1853,
+    dragNotAcceptedErr = -1857,
+    userCanceledErr = -128,
 };
 
 OSErr NewDrag(DragRef* outDrag);
@@ -37,3 +79,43 @@ OSErr GetFlavorFlags(DragRef drag, DragItemRef item, FlavorType type, FlavorFlag
 OSErr GetFlavorDataSize(DragRef drag, DragItemRef item, FlavorType type, Size* outSize);
 // Copies at most *ioSize bytes from `offset`; *ioSize becomes the number copied.
 OSErr GetFlavorData(DragRef drag, DragItemRef item, FlavorType type, void* buffer, Size* ioSize, UInt32 offset);
+
+OSErr SetDragAllowableActions(DragRef drag, DragActions actions, Boolean isLocal);
+OSErr ChangeDragBehaviors(DragRef drag, DragBehaviors set, DragBehaviors clear);
+// The drag keeps its own reference to the image.
+OSErr SetDragImageWithCGImage(DragRef drag, CGImageRef image, const HIPoint* offset, DragImageFlags flags);
+// Where the drag stands against its sender: always inside the sender's program, inside or having left the
+// window of the press. A drag from another program answers none of these.
+OSErr GetDragAttributes(DragRef drag, DragAttributes* outAttributes);
+// The pointer now (global); the pinned point is the same, nothing pins it.
+OSErr GetDragMouse(DragRef drag, Point* outMouse, Point* outGlobalPinnedMouse);
+OSErr GetDragModifiers(DragRef drag, SInt16* outModifiers, SInt16* outMouseDownModifiers, SInt16* outMouseUpModifiers);
+OSErr SetStandardDropLocation(DragRef drag, StandardDropLocation location);
+OSErr GetStandardDropLocation(DragRef drag, StandardDropLocation* outLocation);
+// Follows the rest of the scripted mouse steps from the press. The deepest view under each point whose
+// drag tracking is on (and its window's) gets 'cntl' 18, then its superviews in turn until one sets
+// 'cldg'; the accepting view gets 19 while the pointer stays over it and 20 when it leaves; on release
+// over it 21, then 20. noErr when a view took the drop, userCanceledErr otherwise.
+OSErr TrackDrag(DragRef drag, const EventRecord* press, RgnHandle outline);
+
+namespace standin::toolkit {
+
+// A drag as another program would send it: not inside the sender, and its items take no sender-only
+// flavour and no flavour that carries an address ('item', 'CoRv', 'fntb', 'Dw/i').
+OSErr NewDragFromAnotherProgram(DragRef* outDrag);
+
+// What the sender recorded, for tests.
+struct DragSettings {
+    DragActions localActions = kDragActionAll;
+    DragActions remoteActions = kDragActionAll;
+    DragBehaviors behaviors = kDragBehaviorNone;
+    CGImageRef image = nullptr; // owned by the drag
+    HIPoint imageOffset {};
+    DragImageFlags imageFlags = 0;
+    bool tracked = false;
+    Rect outline {}; // bounds of the last tracked outline (global)
+};
+// Null for a drag that is not live.
+const DragSettings* SettingsOfDrag(DragRef drag);
+
+}

@@ -1,0 +1,136 @@
+#include "internal.h"
+
+#include <algorithm>
+
+using namespace standin::toolkit::detail;
+
+namespace {
+
+bool IsSelected(ControlRef browser, DataBrowserItemID item)
+{
+    const auto selection = standin::toolkit::BrowserSelection(browser);
+    return std::find(selection.begin(), selection.end(), item) != selection.end();
+}
+
+Point ToGlobal(ControlRef browser, SInt32 x, SInt32 y)
+{
+    const CGPoint inWindow = ViewOriginInWindow(browser);
+    const CGPoint window = browser->window ? browser->window->bounds.origin : CGPointZero;
+    return Point { SInt16(window.y + inWindow.y + y), SInt16(window.x + inWindow.x + x) };
+}
+
+// The outline of the dragged rows in global coordinates: each custom cell's drag region as its
+// callback draws it, the cell rectangle of every other column.
+RgnHandle DragOutline(ControlRef browser, const std::vector<DataBrowserItemID>& rows)
+{
+    RgnHandle outline = NewRgn();
+    RgnHandle cellRegion = NewRgn();
+    for (DataBrowserItemID item : rows) {
+        BrowserState* state = BrowserStateOf(browser);
+        if (!state)
+            break;
+        const auto columns = state->columns;
+        const DataBrowserItemDragRgnProcPtr dragRegion = state->customCallbacks.u.v1.dragRegionCallback;
+        for (const DataBrowserListViewColumnDesc& column : columns) {
+            const DataBrowserPropertyID property = column.propertyDesc.propertyID;
+            Rect cell {};
+            if (GetDataBrowserItemPartBounds(browser, item, property, 0, &cell) != noErr)
+                continue;
+            SetEmptyRgn(cellRegion);
+            if (column.propertyDesc.propertyType == kDataBrowserCustomType) {
+                if (dragRegion)
+                    dragRegion(browser, item, property, &cell, cellRegion);
+            } else {
+                RectRgn(cellRegion, &cell);
+            }
+            UnionRgn(outline, cellRegion, outline);
+        }
+    }
+    DisposeRgn(cellRegion);
+    if (IsLiveControl(browser)) {
+        const Point origin = ToGlobal(browser, 0, 0);
+        OffsetRgn(outline, origin.h, origin.v);
+    }
+    return outline;
+}
+
+// The control's own drag of the selected rows: an item per row that its add-drag-item callback
+// takes, the outline, tracking, then post-processing.
+void DragSelectedRows(ControlRef browser, Point press, UInt32 modifiers)
+{
+    DragRef drag = nullptr;
+    if (NewDrag(&drag) != noErr)
+        return;
+    std::vector<DataBrowserItemID> dragged;
+    for (DataBrowserItemID item : standin::toolkit::BrowserSelection(browser)) {
+        DragItemRef reference = item;
+        if (standin::toolkit::BrowserAddDragItem(browser, drag, item, &reference))
+            dragged.push_back(item);
+        if (!IsLiveControl(browser))
+            break;
+    }
+    UInt16 count = 0;
+    CountDragItems(drag, &count);
+    if (count > 0 && IsLiveControl(browser)) {
+        RgnHandle outline = DragOutline(browser, dragged);
+        EventRecord record;
+        record.what = 1; // mouse down
+        record.where = press;
+        record.modifiers = UInt16(modifiers);
+        const OSErr tracked = TrackDrag(drag, &record, outline);
+        DisposeRgn(outline);
+        if (IsLiveControl(browser))
+            standin::toolkit::BrowserPostProcessDrag(browser, drag, tracked);
+    }
+    DisposeDrag(drag);
+}
+
+}
+
+namespace standin::toolkit {
+
+bool BrowserPressCell(ControlRef browser, DataBrowserTableViewRowIndex row, DataBrowserTableViewColumnIndex column,
+    UInt32 modifiers)
+{
+    BrowserState* state = BrowserStateOf(browser);
+    if (!state || column >= state->columns.size())
+        return false;
+    DataBrowserItemID item = kDataBrowserNoItem;
+    if (GetDataBrowserTableViewItemID(browser, row, &item) != noErr)
+        return false;
+    const DataBrowserPropertyDesc property = state->columns[column].propertyDesc;
+    Rect cell {};
+    if (GetDataBrowserItemPartBounds(browser, item, property.propertyID, 0, &cell) != noErr)
+        return false;
+    const SInt16 h = SInt16((cell.left + cell.right) / 2), v = SInt16((cell.top + cell.bottom) / 2);
+    const Point press = ToGlobal(browser, h, v);
+    SetMouseLocation(press);
+
+    if (property.propertyType == kDataBrowserCustomType) {
+        const DataBrowserCustomCallbacks custom = state->customCallbacks;
+        const Rect mouse { v, h, SInt16(v + 1), SInt16(h + 1) };
+        if (!custom.u.v1.hitTestCallback
+            || !custom.u.v1.hitTestCallback(browser, item, property.propertyID, &cell, &mouse))
+            return true;
+        const DataBrowserTrackingResult result = custom.u.v1.trackingCallback
+            ? custom.u.v1.trackingCallback(browser, item, property.propertyID, &cell, press, modifiers)
+            : DataBrowserTrackingResult(kDataBrowserContentHit);
+        if (result == kDataBrowserContentHit && IsLiveControl(browser))
+            BrowserClickRow(browser, row, modifiers, false);
+        return true;
+    }
+
+    // A press on a row already selected keeps the others, so that all of them can be dragged.
+    if (!IsSelected(browser, item) || modifiers)
+        BrowserClickRow(browser, row, modifiers, false);
+    if (!IsLiveControl(browser))
+        return true;
+    if (WaitMouseMoved(press) && IsSelected(browser, item)) {
+        DragSelectedRows(browser, press, modifiers);
+    } else if (!modifiers) {
+        BrowserClickRow(browser, row, modifiers, false);
+    }
+    return true;
+}
+
+}
