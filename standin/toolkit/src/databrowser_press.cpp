@@ -1,6 +1,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace standin::toolkit::detail;
 
@@ -85,6 +86,27 @@ void DragSelectedRows(ControlRef browser, Point press, UInt32 modifiers)
     DisposeDrag(drag);
 }
 
+// Runs `work` while a mouse-down at the press is the current event, as while the control follows a real click.
+void DuringPress(ControlRef browser, Point press, UInt32 modifiers, std::function<void()> work)
+{
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassMouse, kEventMouseDown, GetCurrentEventTime(), kEventAttributeNone, &event);
+    const HIPoint where = CGPointMake(press.h, press.v);
+    SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof where, &where);
+    SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    const EventTypeSpec spec { kEventClassMouse, kEventMouseDown };
+    auto run = [](EventHandlerCallRef, EventRef, void* data) -> OSStatus {
+        (*static_cast<std::function<void()>*>(data))();
+        return noErr;
+    };
+    EventHandlerRef handler = nullptr;
+    InstallEventHandler(GetControlEventTarget(browser), run, 1, &spec, &work, &handler);
+    SendEventToEventTarget(event, GetControlEventTarget(browser));
+    if (IsLiveControl(browser))
+        RemoveEventHandler(handler);
+    ReleaseEvent(event);
+}
+
 }
 
 namespace standin::toolkit {
@@ -112,9 +134,14 @@ bool BrowserPressCell(ControlRef browser, DataBrowserTableViewRowIndex row, Data
         if (!custom.u.v1.hitTestCallback
             || !custom.u.v1.hitTestCallback(browser, item, property.propertyID, &cell, &mouse))
             return true;
-        const DataBrowserTrackingResult result = custom.u.v1.trackingCallback
-            ? custom.u.v1.trackingCallback(browser, item, property.propertyID, &cell, press, modifiers)
-            : DataBrowserTrackingResult(kDataBrowserContentHit);
+        // The tracking callback takes the start in window coordinates.
+        const CGPoint windowOrigin = browser->window ? browser->window->bounds.origin : CGPointZero;
+        const Point inWindow { SInt16(press.v - windowOrigin.y), SInt16(press.h - windowOrigin.x) };
+        DataBrowserTrackingResult result = kDataBrowserContentHit;
+        if (custom.u.v1.trackingCallback)
+            DuringPress(browser, press, modifiers, [&] {
+                result = custom.u.v1.trackingCallback(browser, item, property.propertyID, &cell, inWindow, modifiers);
+            });
         if (result == kDataBrowserContentHit && IsLiveControl(browser))
             BrowserClickRow(browser, row, modifiers, false);
         return true;

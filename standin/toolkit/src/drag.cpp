@@ -379,7 +379,34 @@ OSErr TrackDrag(DragRef drag, const EventRecord* press, RgnHandle outline)
     }
 }
 
+namespace {
+
+bool g_refuseConversion = false;
+
+}
+
+Boolean ConvertEventRefToEventRecord(EventRef event, EventRecord* outRecord)
+{
+    if (g_refuseConversion || !event || !outRecord || GetEventClass(event) != kEventClassMouse)
+        return false;
+    const EventKind kind = GetEventKind(event);
+    if (kind != kEventMouseDown && kind != kEventMouseUp && kind != kEventMouseMoved && kind != kEventMouseDragged)
+        return false;
+    HIPoint where {};
+    GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof where, nullptr, &where);
+    UInt32 modifiers = 0;
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+    *outRecord = EventRecord {};
+    outRecord->what = kind == kEventMouseDown ? 1 : kind == kEventMouseUp ? 2 : 0;
+    outRecord->when = TickCount();
+    outRecord->where = Point { SInt16(where.y), SInt16(where.x) };
+    outRecord->modifiers = UInt16(modifiers);
+    return true;
+}
+
 namespace standin::toolkit {
+
+void RefuseEventRecordConversion(bool refuse) { g_refuseConversion = refuse; }
 
 OSErr NewDragFromAnotherProgram(DragRef* outDrag)
 {

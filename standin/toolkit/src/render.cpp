@@ -234,3 +234,22 @@ bool SnapshotWindow(WindowRef window, const char* path)
 }
 
 }
+
+OSStatus HIViewCreateOffscreenImage(HIViewRef view, OptionBits, HIRect* outFrame, CGImageRef* outImage)
+{
+    if (!IsLiveControl(view) || !outImage)
+        return errUnknownControl;
+    *outImage = nullptr;
+    CGImageRef picture = standin::toolkit::RenderWindow(view->window);
+    if (!picture)
+        return errUnknownControl;
+    const CGPoint origin = ViewOriginInWindow(view);
+    const CGRect frame = CGRectMake(origin.x, origin.y, view->frame.size.width, view->frame.size.height);
+    *outImage = CGImageCreateWithImageInRect(picture, frame);
+    CGImageRelease(picture);
+    if (!*outImage)
+        return errUnknownControl;
+    if (outFrame)
+        *outFrame = CGRectMake(0, 0, view->frame.size.width, view->frame.size.height);
+    return noErr;
+}

@@ -98,7 +98,13 @@ OSErr GetStandardDropLocation(DragRef drag, StandardDropLocation* outLocation);
 // over it 21, then 20. noErr when a view took the drop, userCanceledErr otherwise.
 OSErr TrackDrag(DragRef drag, const EventRecord* press, RgnHandle outline);
 
+// Mouse events only; false for others (and for every event while a test refuses the conversion).
+Boolean ConvertEventRefToEventRecord(EventRef event, EventRecord* outRecord);
+
 namespace standin::toolkit {
+
+// Tests: makes ConvertEventRefToEventRecord answer false for every event.
+void RefuseEventRecordConversion(bool refuse);
 
 // A drag as another program would send it: not inside the sender, and its items take no sender-only
 // flavour and no flavour that carries an address ('item', 'CoRv', 'fntb', 'Dw/i').

@@ -191,6 +191,8 @@ OSStatus HIImageViewCreate(CGImageRef image, HIViewRef* outView);
 OSStatus HIViewGetFrame(HIViewRef view, HIRect* outFrame);
 OSStatus HIViewSetFrame(HIViewRef view, const HIRect* frame);
 OSStatus HIViewGetBounds(HIViewRef view, HIRect* outBounds);
+// The view as drawn in its window's picture, cut to its frame (the caller releases the image).
+OSStatus HIViewCreateOffscreenImage(HIViewRef view, OptionBits options, HIRect* outFrame, CGImageRef* outImage);
 OSStatus HIViewPlaceInSuperviewAt(HIViewRef view, CGFloat x, CGFloat y);
 OSStatus HIViewMoveBy(HIViewRef view, CGFloat dx, CGFloat dy);
 Rect* GetControlBounds(ControlRef control, Rect* outBounds);
