@@ -1,5 +1,7 @@
 #include "framework_list_fixture.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -22,16 +24,17 @@ struct Earlier : PPxAux::DataBrowserGetSetItemDataDoer, PPxAux::DataBrowserItemN
         return noErr;
     }
     bool answers = true;
+    bool itemPerRow = false; // drag item references: the row's ID, or 5 for every row
     OSStatus DoDataBrowserItemNotification(SysCarbonEvent&, ControlRef, DataBrowserItemID,
         DataBrowserItemNotification message, DataBrowserItemDataRef) override
     {
         events.push_back("earlier " + std::to_string(message));
         return noErr;
     }
-    OSStatus DoDataBrowserAddDragItem(SysCarbonEvent&, ControlRef, DragRef, DataBrowserItemID, DragItemRef& outRef,
+    OSStatus DoDataBrowserAddDragItem(SysCarbonEvent&, ControlRef, DragRef, DataBrowserItemID item, DragItemRef& outRef,
         Boolean& outAdded) override
     {
-        outRef = 5;
+        outRef = itemPerRow ? DragItemRef(item) : 5;
         outAdded = true;
         return noErr;
     }
@@ -342,6 +345,136 @@ TEST_F(DataBrowserCallback, CustomCellsAnswerThroughTheirRows)
     browser->Select(&other, kDataBrowserItemsAssign);
     EXPECT_EQ(custom.trackingCallback(control, id, 'none', &cell, Point { 25, 50 }, 0), kDataBrowserNothingHit);
     EXPECT_EQ(standin::toolkit::BrowserSelection(control), std::vector<DataBrowserItemID> { DataBrowser::IDOf(&other) });
+    browser.reset();
+}
+
+// A custom row that joins the drag with its own flavour; selecting it selects its partner too.
+struct DraggedRow : CustomRow, DBx::SpecificItemNotificationHandler<kDataBrowserItemSelected> {
+    bool AddDragFlavors(DataBrowser&, DragRef, DragItemRef*) const override { return true; }
+    void HandleNotification(ItemNotificationType<kDataBrowserItemSelected>, DataBrowser& list, void*) override
+    {
+        if (partner && !IsDataBrowserItemSelected(list.GetControl(), DataBrowser::IDOf(partner)))
+            list.Select(partner, kDataBrowserItemsAdd);
+    }
+    using Item::HandleNotification;
+    DataBrowser::Item* partner = nullptr;
+};
+
+// A view beside the list that takes every drop and keeps what it saw.
+struct DropTarget {
+    static OSStatus Handle(EventHandlerCallRef, EventRef event, void* data)
+    {
+        auto* target = static_cast<DropTarget*>(data);
+        DragRef drag = nullptr;
+        GetEventParameter(event, kEventParamDragRef, typeDragRef, nullptr, sizeof drag, nullptr, &drag);
+        if (GetEventKind(event) == kEventControlDragEnter) {
+            const Boolean yes = true;
+            SetEventParameter(event, kEventParamControlWouldAcceptDrop, typeBoolean, sizeof yes, &yes);
+        } else if (GetEventKind(event) == kEventControlDragReceive) {
+            ++target->drops;
+            UInt16 count = 0;
+            CountDragItems(drag, &count);
+            for (UInt16 index = 1; index <= count; ++index) {
+                DragItemRef reference = 0;
+                GetDragItemReferenceNumber(drag, index, &reference);
+                DataBrowserItemID id = 0;
+                Size size = sizeof id;
+                if (GetFlavorData(drag, reference, DBx::kDBxItemFlavor, &id, &size, 0) == noErr)
+                    target->rows.push_back(id);
+            }
+            if (CGImageRef image = standin::toolkit::SettingsOfDrag(drag)->image)
+                target->image = CGImageRetain(image);
+        }
+        return noErr;
+    }
+    ~DropTarget()
+    {
+        if (image)
+            CGImageRelease(image);
+    }
+    int drops = 0;
+    std::vector<DataBrowserItemID> rows;
+    CGImageRef image = nullptr;
+};
+
+TEST_F(DataBrowserCallback, APressThatMovesDragsTheSelectedRowsWithTheirPartOfTheListsPicture)
+{
+    DataBrowserListViewColumnDesc column {};
+    column.propertyDesc = { 'cust', kDataBrowserCustomType, 0 };
+    column.headerBtnDesc.minimumWidth = 120;
+    AddDataBrowserListViewColumn(control, &column, kDataBrowserListViewAppendColumn);
+    SetDataBrowserTableViewRowHeight(control, 20);
+    earlier.itemPerRow = true;
+    DraggedRow first, second, third;
+    first.partner = &second;
+    for (DraggedRow* row : { &first, &second, &third })
+        AddNow(row);
+    ShowWindow(window);
+    SetAutomaticControlDragTrackingEnabledForWindow(window, true);
+    DropTarget target;
+    ControlRef pane = standin::toolkit::NewView(window, { kControlKindSignatureApple, kControlKindUserPane },
+        CGRectMake(10, 250, 200, 40));
+    SetControlDragTrackingEnabled(pane, true);
+    const EventTypeSpec kinds[] { { kEventClassControl, kEventControlDragEnter },
+        { kEventClassControl, kEventControlDragReceive } };
+    InstallEventHandler(GetControlEventTarget(pane), DropTarget::Handle, 2, kinds, &target, nullptr);
+    Rect window {};
+    GetWindowBounds(this->window, kWindowGlobalPortRgn, &window);
+    const Point overPane { SInt16(window.top + 270), SInt16(window.left + 100) };
+
+    // With the press not convertible to an event record: no drag, the selection back, a content hit.
+    const std::vector<DataBrowserItemID> both { DataBrowser::IDOf(&first), DataBrowser::IDOf(&second) };
+    DataBrowserCustomCallbacks table { kDataBrowserLatestCustomCallbacks, {} };
+    GetDataBrowserCustomCallbacks(control, &table);
+    Rect cell {};
+    GetDataBrowserItemPartBounds(control, DataBrowser::IDOf(&first), 'cust', 0, &cell);
+    standin::toolkit::RefuseEventRecordConversion(true);
+    standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, overPane }, { kMouseTrackingMouseUp, overPane } });
+    const Point start { SInt16(cell.top + 15), SInt16(cell.left + 5) };
+    EXPECT_EQ(table.u.v1.trackingCallback(control, DataBrowser::IDOf(&first), 'cust', &cell, start, 0),
+        kDataBrowserContentHit);
+    standin::toolkit::RefuseEventRecordConversion(false);
+    standin::toolkit::ClearMouseSteps();
+    EXPECT_EQ(target.drops, 0);
+    auto selection = standin::toolkit::BrowserSelection(control);
+    std::sort(selection.begin(), selection.end());
+    auto sortedBoth = both;
+    std::sort(sortedBoth.begin(), sortedBoth.end());
+    EXPECT_EQ(selection, sortedBoth);
+
+    // Pressed on the first row's custom cell and moved onto the pane: one drag with both rows.
+    const DataBrowserItemID onlyThird[] = { DataBrowser::IDOf(&third) };
+    SetDataBrowserSelectedItems(control, 1, onlyThird, kDataBrowserItemsAssign);
+    standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, overPane }, { kMouseTrackingMouseUp, overPane } });
+    ASSERT_TRUE(standin::toolkit::BrowserPressCell(control, 0, 0, 0));
+    ASSERT_EQ(target.drops, 1);
+    auto dragged = target.rows;
+    std::sort(dragged.begin(), dragged.end());
+    EXPECT_EQ(dragged, sortedBoth) << "'item' for each selected row";
+    ASSERT_NE(target.image, nullptr);
+
+    std::filesystem::create_directories(DATABROWSER_SNAPSHOTS);
+    EXPECT_TRUE(standin::graphics::WritePNGFile(target.image, DATABROWSER_SNAPSHOTS "/list-drag-image.png"));
+
+    // The image shows the list's picture on the two rows' bands only.
+    const std::size_t width = CGImageGetWidth(target.image), height = CGImageGetHeight(target.image);
+    std::vector<unsigned char> pixels(width * height * 4);
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef canvas = CGBitmapContextCreate(pixels.data(), width, height, 8, width * 4, rgb,
+        kCGImageAlphaPremultipliedLast);
+    CGContextDrawImage(canvas, CGRectMake(0, 0, width, height), target.image);
+    CGContextRelease(canvas);
+    CGColorSpaceRelease(rgb);
+    Rect firstRow {}, secondRow {};
+    GetDataBrowserItemPartBounds(control, DataBrowser::IDOf(&first), 'cust', 0, &firstRow);
+    GetDataBrowserItemPartBounds(control, DataBrowser::IDOf(&second), 'cust', 0, &secondRow);
+    for (std::size_t y = 0; y < height; ++y) {
+        const bool inBand = SInt16(y) >= firstRow.top && SInt16(y) < secondRow.bottom;
+        bool shown = false;
+        for (std::size_t x = 0; x < width && !shown; ++x)
+            shown = pixels[(y * width + x) * 4 + 3] != 0;
+        EXPECT_EQ(shown, inBand) << "mask row " << y;
+    }
     browser.reset();
 }
 

@@ -1,6 +1,7 @@
 #include "databrowser/DBxCallbacks.h"
 
 #include "QvxUtils.h"
+#include "TrackingDrag.h"
 #include "databrowser/DBxItem.h"
 #include "standin/toolkit/windows.h"
 
@@ -455,10 +456,10 @@ DataBrowserTrackingResult DataBrowser::Callbacks::DBCallbackTracking(ControlRef 
         Rect port {};
         GetWindowBounds(GetControlOwner(control), kWindowGlobalPortRgn, &port);
         const Point global { SInt16(start.v + port.top), SInt16(start.h + port.left) };
-        // A press that moves would drag the selected rows; that is not built here, so it counts as a
-        // content hit, as when the press cannot be turned into a drag.
-        WaitMouseMoved(global);
-        return kDataBrowserContentHit;
+        if (!WaitMouseMoved(global))
+            return kDataBrowserContentHit;
+        return DragSelectedRows(*browser, control, start) ? DataBrowserTrackingResult(kDataBrowserStopTracking)
+                                                          : DataBrowserTrackingResult(kDataBrowserContentHit);
     });
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "databrowser/DBxDataBrowser.h"
+
+namespace DBx {
+
+// Drags every selected row of the control from a press at `start` (window coordinates). The image is the control's picture showing only the rows that joined the
+// drag. True when the drag was tracked.
+bool DragSelectedRows(DataBrowser& browser, ControlRef control, Point start);
+
+}
