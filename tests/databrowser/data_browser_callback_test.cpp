@@ -478,4 +478,37 @@ TEST_F(DataBrowserCallback, APressThatMovesDragsTheSelectedRowsWithTheirPartOfTh
     browser.reset();
 }
 
+TEST_F(DataBrowserCallback, TheControlsOwnDragOnATextCellCarriesAndPostProcessesEverySelectedRow)
+{
+    DataBrowserListViewColumnDesc column {};
+    column.propertyDesc = { 'prev', kDataBrowserTextType, 0 };
+    column.headerBtnDesc.minimumWidth = 120;
+    AddDataBrowserListViewColumn(control, &column, kDataBrowserListViewAppendColumn);
+    SetDataBrowserTableViewRowHeight(control, 20);
+    earlier.itemPerRow = true;
+    dbxtest::Kept<LoggedRow> a, b, c;
+    a.name = "a";
+    b.name = "b";
+    c.name = "c";
+    for (LoggedRow* row : { &a, &b, &c }) {
+        row->flavors = true;
+        AddNow(row);
+    }
+    DataBrowser::Item* two[] = { &a, &c };
+    browser->Select(2, two, kDataBrowserItemsAssign);
+    events.clear();
+    standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, Point { 400, 600 } },
+        { kMouseTrackingMouseUp, Point { 400, 600 } } });
+    ASSERT_TRUE(standin::toolkit::BrowserPressCell(control, 0, 0, 0));
+    std::vector<std::string> postProcessed;
+    for (const std::string& line : events)
+        if (line.find("post-processed") != std::string::npos)
+            postProcessed.push_back(line);
+    std::sort(postProcessed.begin(), postProcessed.end());
+    EXPECT_EQ(postProcessed, (std::vector<std::string> { "a post-processed " + std::to_string(DataBrowser::IDOf(&a)),
+                                 "c post-processed " + std::to_string(DataBrowser::IDOf(&c)) }));
+    EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 0u);
+    browser.reset();
+}
+
 }
