@@ -1,5 +1,7 @@
 #include "framework_list_fixture.h"
 
+#include "databrowser/DBxDrawing.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -508,6 +510,44 @@ TEST_F(DataBrowserCallback, TheControlsOwnDragOnATextCellCarriesAndPostProcesses
     EXPECT_EQ(postProcessed, (std::vector<std::string> { "a post-processed " + std::to_string(DataBrowser::IDOf(&a)),
                                  "c post-processed " + std::to_string(DataBrowser::IDOf(&c)) }));
     EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 0u);
+    browser.reset();
+}
+
+TEST_F(DataBrowserCallback, DrawingHelpersPlaceIconsAndFlipUpright)
+{
+    struct Case {
+        SInt16 justification;
+        CGRect rect;
+        CGRect icon;
+    } cases[] = {
+        { 0, CGRectMake(10, 20, 100, 16), CGRectMake(10, 20, 16, 16) },
+        { -1, CGRectMake(10, 20, 100, 16), CGRectMake(94, 20, 16, 16) },
+        { 1, CGRectMake(10, 20, 100, 16), CGRectMake(52, 20, 16, 16) },
+        { 7, CGRectMake(10, 20, 12, 30), CGRectMake(10, 20, 12, 12) }, // taller than wide; unknown justification
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(CGRectEqualToRect(DBx::IconBounds(c.rect, c.justification), c.icon)) << c.justification;
+
+    // The control is 200 high: a rectangle 30 down and 10 high sits 160 up once flipped.
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, 300, 200, 8, 1200, rgb, kCGImageAlphaPremultipliedLast);
+    const CGAffineTransform before = CGContextGetCTM(context);
+    const CGRect flipped = DBx::TransformContextAndBounds(control, context, CGRectMake(5, 30, 40, 10));
+    EXPECT_TRUE(CGRectEqualToRect(flipped, CGRectMake(5, 160, 40, 10)));
+    EXPECT_EQ(CGContextGetCTM(context).d, -before.d) << "the context is flipped once";
+    EXPECT_TRUE(CGRectEqualToRect(DBx::TransformContextAndBounds(control, nullptr, CGRectMake(5, 30, 40, 10)), flipped));
+
+    IconRef icon = nullptr;
+    ASSERT_EQ(GetIconRef(0, 'macs', 'fold', &icon), noErr);
+    const CGRect plotted = DBx::DrawIcon(icon, CGRectMake(0, 0, 64, 32), -1, kTransformNone, nullptr, context);
+    EXPECT_TRUE(CGRectEqualToRect(plotted, CGRectMake(32, 0, 32, 32)));
+    ReleaseIconRef(icon);
+    CGContextRelease(context);
+    CGColorSpaceRelease(rgb);
+
+    EXPECT_EQ(DBx::DrawState(*browser), ThemeDrawState(kThemeStateActive));
+    DeactivateControl(control);
+    EXPECT_EQ(DBx::DrawState(*browser), ThemeDrawState(kThemeStateInactive));
     browser.reset();
 }
 
