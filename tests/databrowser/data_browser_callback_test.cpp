@@ -551,4 +551,33 @@ TEST_F(DataBrowserCallback, DrawingHelpersPlaceIconsAndFlipUpright)
     browser.reset();
 }
 
+TEST_F(DataBrowserCallback, SelectionBandsLookTheSameThroughThePenWhenTheThemeFillIsMissing)
+{
+    // The colour of the band's middle, drawn into a y-down context that is also the current port.
+    auto band = [&](bool lookupsMissing) {
+        std::vector<unsigned char> pixels(40 * 20 * 4);
+        CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+        CGContextRef context = CGBitmapContextCreate(pixels.data(), 40, 20, 8, 160, rgb, kCGImageAlphaPremultipliedLast);
+        CGContextConcatCTM(context, CGAffineTransform { 1, 0, 0, -1, 0, 20 });
+        standin::graphics::SetCurrentPort(context);
+        standin::toolkit::ReportRunTimeLookupsMissing(lookupsMissing);
+        DataBrowser::Item::DrawSelectionBand(control, CGRectMake(10.7, 5, 20, 10), context, 0, 32, true);
+        standin::toolkit::ReportRunTimeLookupsMissing(false);
+        standin::graphics::SetCurrentPort(nullptr);
+        CGContextRelease(context);
+        CGColorSpaceRelease(rgb);
+        const std::size_t middle = (10 * 40 + 20) * 4, outside = (1 * 40 + 2) * 4;
+        EXPECT_EQ(pixels[outside + 3], 0) << "nothing drawn outside the band";
+        return std::vector<unsigned char>(pixels.begin() + long(middle), pixels.begin() + long(middle) + 4);
+    };
+    const auto active = band(false);
+    EXPECT_EQ(active[3], 255);
+    EXPECT_EQ(band(true), active);
+    DeactivateControl(control);
+    const auto inactive = band(false);
+    EXPECT_NE(inactive, active) << "the secondary highlight when inactive";
+    EXPECT_EQ(band(true), inactive);
+    browser.reset();
+}
+
 }

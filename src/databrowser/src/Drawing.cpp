@@ -1,5 +1,7 @@
 #include "databrowser/DBxDrawing.h"
 
+#include "databrowser/DBxItem.h"
+
 #include <algorithm>
 
 namespace DBx {
@@ -42,6 +44,26 @@ CGRect TransformContextAndBounds(ControlRef control, CGContextRef context, const
     if (context)
         CGContextConcatCTM(context, CGAffineTransform { 1, 0, 0, -1, 0, height });
     return CGRectMake(rect.origin.x, height - rect.origin.y - rect.size.height, rect.size.width, rect.size.height);
+}
+
+void DataBrowser::Item::DrawSelectionBand(ControlRef control, const CGRect& rect, CGContextRef context, ThemeBrush brush,
+    SInt16 depth, Boolean colorDevice)
+{
+    if (brush == 0)
+        brush = IsControlActive(control) ? kThemeBrushAlternatePrimaryHighlightColor : kThemeBrushSecondaryHighlightColor;
+    if (standin::toolkit::RunTimeLookupPresent("HIThemeSetFill")) {
+        CGContextSaveGState(context);
+        HIThemeSetFill(brush, nullptr, context, kHIThemeOrientationNormal);
+        CGContextFillRect(context, rect);
+        CGContextRestoreGState(context);
+        return;
+    }
+    SetThemePen(brush, depth, colorDevice);
+    const Rect band { SInt16(rect.origin.y), SInt16(rect.origin.x), SInt16(rect.origin.y + rect.size.height),
+        SInt16(rect.origin.x + rect.size.width) };
+    PaintRect(&band);
+    CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+    SetThemePen(kThemeBrushBlack, depth, colorDevice);
 }
 
 }

@@ -7,6 +7,7 @@
 #include "databrowser/DBxDataBrowser.h"
 #include "databrowser/DBxItemNotification.h"
 #include "databrowser/DBxPropertyAccessors.h"
+#include "standin/toolkit/theme_brushes.h"
 
 namespace DBx {
 
@@ -15,6 +16,10 @@ class DataBrowser::Item : public virtual RetainedObject,
                           public SpecificItemNotificationHandler<0> {
 public:
     ~Item() override = default;
+
+    // Fills the rectangle with the brush (0: the highlight colour for the control's active state).
+    static void DrawSelectionBand(ControlRef control, const CGRect& rect, CGContextRef context, ThemeBrush brush,
+        SInt16 depth, Boolean colorDevice);
 
     // Asks every item of the drag, even after one said yes; true when any did.
     bool ReceiveDragItem(DataBrowser& browser, DragRef drag) override;

@@ -13,5 +13,6 @@
 #include "standin/toolkit/sheets.h"
 #include "standin/toolkit/switches.h"
 #include "standin/toolkit/theme.h"
+#include "standin/toolkit/theme_brushes.h"
 #include "standin/toolkit/views.h"
 #include "standin/toolkit/windows.h"

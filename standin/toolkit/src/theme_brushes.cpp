@@ -1,0 +1,63 @@
+#include "standin/toolkit/theme_brushes.h"
+
+#include <optional>
+
+namespace {
+
+struct Colour {
+    CGFloat r, g, b;
+};
+
+std::optional<Colour> BrushColour(ThemeBrush brush)
+{
+    switch (brush) {
+    case kThemeBrushBlack:
+        return Colour { 0, 0, 0 };
+    case kThemeBrushSecondaryHighlightColor:
+        return Colour { 0.83, 0.83, 0.83 };
+    case kThemeBrushAlternatePrimaryHighlightColor:
+        return Colour { 0.22, 0.46, 0.84 };
+    }
+    return std::nullopt;
+}
+
+Colour g_pen { 0, 0, 0 };
+bool g_lookupsMissing = false;
+
+}
+
+OSStatus HIThemeSetFill(ThemeBrush brush, void*, CGContextRef context, HIThemeOrientation)
+{
+    const auto colour = BrushColour(brush);
+    if (!colour || !context)
+        return paramErr;
+    CGContextSetRGBFillColor(context, colour->r, colour->g, colour->b, 1);
+    return noErr;
+}
+
+OSStatus SetThemePen(ThemeBrush brush, SInt16, Boolean)
+{
+    const auto colour = BrushColour(brush);
+    if (!colour)
+        return paramErr;
+    g_pen = *colour;
+    return noErr;
+}
+
+void PaintRect(const Rect* rect)
+{
+    CGContextRef port = standin::graphics::CurrentPort();
+    if (!port || !rect)
+        return;
+    CGContextSaveGState(port);
+    CGContextSetRGBFillColor(port, g_pen.r, g_pen.g, g_pen.b, 1);
+    CGContextFillRect(port, CGRectMake(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    CGContextRestoreGState(port);
+}
+
+namespace standin::toolkit {
+
+bool RunTimeLookupPresent(const char*) { return !g_lookupsMissing; }
+void ReportRunTimeLookupsMissing(bool missing) { g_lookupsMissing = missing; }
+
+}
