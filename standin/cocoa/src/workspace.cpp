@@ -2,8 +2,10 @@
 
 #include <standin/files.h>
 #include <standin/launch.h>
+#include <standin/process/registry.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -26,6 +28,28 @@ std::string ApplicationPath(const std::string& name)
             return candidate.string();
     }
     return {};
+}
+
+std::string BundleExecutable(const std::string& bundlePath)
+{
+    CFURLRef url = standin::cf::CreateFileURL(bundlePath, true);
+    CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+    CFURLRef executable = bundle ? CFBundleCopyExecutableURL(bundle) : nullptr;
+    std::string path = executable ? standin::cf::PosixPath(executable) : std::string();
+    if (executable)
+        CFRelease(executable);
+    if (url)
+        CFRelease(url);
+    return path;
+}
+
+bool IsRunningFrom(const std::string& executable)
+{
+    std::error_code error;
+    for (const auto& process : standin::ListProcesses())
+        if (!process.executable.empty() && fs::equivalent(process.executable, executable, error))
+            return true;
+    return false;
 }
 
 BOOL Open(const std::string& path)
@@ -51,7 +75,22 @@ NSWorkspace& NSWorkspace::sharedWorkspace()
 
 BOOL NSWorkspace::launchApplication(CFStringRef appName)
 {
-    return Open(ApplicationPath(standin::cf::ToUtf8(appName)));
+    std::string path = ApplicationPath(standin::cf::ToUtf8(appName));
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    std::error_code error;
+    if (path.empty() || !fs::is_directory(standin::files::HostPath(path), error))
+        return NO;
+    const std::string executable = BundleExecutable(standin::files::HostPath(path));
+    if (executable.empty() || access(executable.c_str(), X_OK) != 0)
+        return NO;
+    try {
+        if (IsRunningFrom(executable))
+            return YES;
+    } catch (const std::exception&) {
+        // An unusable runtime folder lists no process: the launch below says what it can.
+    }
+    return Open(path);
 }
 
 BOOL NSWorkspace::openFile(CFStringRef path, CFStringRef appName, BOOL)

@@ -1,8 +1,10 @@
 #include <standin/launch.h>
 
 #include <standin/files.h>
+#include <standin/process/registry.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <spawn.h>
@@ -60,6 +62,23 @@ void RecordOpened(CFURLRef url)
     records.opened.push_back(standin::cf::ToUtf8(CFURLGetString(url)));
 }
 
+// The platform lists a launched application at once; here a launch returns once the program has
+// registered, has ended, or the bound has passed (a program that never registers still launched).
+void WaitForRegistration(pid_t pid)
+{
+    constexpr auto kBound = std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    while (std::chrono::steady_clock::now() < deadline && standin::IsProcessAlive(pid)) {
+        try {
+            if (standin::FindProcess(pid))
+                return;
+        } catch (const std::exception&) {
+            return; // no usable runtime folder: nothing will register there
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::string>& items, LSLaunchFlags flags)
 {
     std::vector<std::string> arguments{executable};
@@ -67,9 +86,12 @@ OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::
     pid_t pid = standin::launch::Spawn(executable, arguments);
     if (pid < 0)
         return errno == ENOENT ? OSStatus(kLSApplicationNotFoundErr) : OSStatus(-10810); // kLSUnknownErr
-    auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    records.launches.push_back({executable, arguments, pid, flags});
+    {
+        auto& records = Shared();
+        std::lock_guard lock(records.mutex);
+        records.launches.push_back({executable, arguments, pid, flags});
+    }
+    WaitForRegistration(pid);
     return noErr;
 }
 

@@ -1,0 +1,135 @@
+#include "standin/cocoa/bundle.h"
+
+#include "standin/cocoa.h"
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Bundles {
+    std::mutex mutex;
+    std::map<std::string, std::unique_ptr<NSBundle>> byPath;
+};
+
+// Never destroyed: a loaded module's objects may still reach their bundle at exit.
+Bundles& Shared()
+{
+    static auto* bundles = new Bundles;
+    return *bundles;
+}
+
+std::string Normalized(const std::string& path)
+{
+    std::error_code error;
+    fs::path canonical = fs::weakly_canonical(path, error);
+    std::string result = error ? path : canonical.string();
+    while (result.size() > 1 && result.back() == '/')
+        result.pop_back();
+    return result;
+}
+
+}
+
+NSBundle::NSBundle(CFBundleRef bundle, CFStringRef path) : mBundle(bundle), mPath(path) {}
+
+NSBundle* NSBundle::bundleWithPath(CFStringRef path)
+{
+    const std::string raw = standin::cf::ToUtf8(path);
+    if (raw.empty())
+        return nullptr;
+    const std::string key = Normalized(raw);
+    std::error_code error;
+    if (!fs::is_directory(fs::path(key) / "Contents", error))
+        return nullptr;
+    auto& bundles = Shared();
+    std::lock_guard lock(bundles.mutex);
+    auto& slot = bundles.byPath[key];
+    if (!slot) {
+        CFURLRef url = standin::cf::CreateFileURL(key, true);
+        CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+        if (url)
+            CFRelease(url);
+        if (!bundle) {
+            bundles.byPath.erase(key);
+            return nullptr;
+        }
+        // Bundles of the Core Foundation stand-in are never freed; the path is kept with ours.
+        slot.reset(new NSBundle(bundle, standin::cf::CreateStringUtf8(key)));
+    }
+    return slot.get();
+}
+
+CFDictionaryRef NSBundle::infoDictionary() const { return CFBundleGetInfoDictionary(mBundle); }
+
+CFTypeRef NSBundle::objectForInfoDictionaryKey(CFStringRef key) const
+{
+    return key ? CFBundleGetValueForInfoDictionaryKey(mBundle, key) : nullptr;
+}
+
+CFStringRef NSBundle::pathForAuxiliaryExecutable(CFStringRef executableName) const
+{
+    if (!executableName)
+        return nullptr;
+    CFURLRef url = CFBundleCopyAuxiliaryExecutableURL(mBundle, executableName);
+    if (!url)
+        return nullptr;
+    CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
+    CFRelease(url);
+    return path ? static_cast<CFStringRef>(NSAutorelease(path)) : nullptr;
+}
+
+CFStringRef NSBundle::localizedStringForKey(CFStringRef key, CFStringRef value, CFStringRef tableName) const
+{
+    CFStringRef text = CFBundleCopyLocalizedString(mBundle, key, value, tableName);
+    return text ? static_cast<CFStringRef>(NSAutorelease(text)) : nullptr;
+}
+
+bool NSBundle::isLoaded() const
+{
+    std::lock_guard lock(mLoadMutex);
+    return mModule != nullptr;
+}
+
+bool NSBundle::load()
+{
+    std::lock_guard lock(mLoadMutex);
+    if (mModule)
+        return true;
+    CFURLRef url = CFBundleCopyExecutableURL(mBundle);
+    const std::string executable = url ? standin::cf::PosixPath(url) : std::string();
+    if (url)
+        CFRelease(url);
+    if (executable.empty()) {
+        std::fprintf(stderr, "NSBundle: %s has no executable\n", standin::cf::ToUtf8(mPath).c_str());
+        return false;
+    }
+    // The module's classes join the class table from its static initialisers. It is never unloaded.
+    mModule = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!mModule) {
+        std::fprintf(stderr, "NSBundle: cannot load %s: %s\n", executable.c_str(), dlerror());
+        return false;
+    }
+    return true;
+}
+
+const standin::cocoa::ObjCClass* NSBundle::principalClass()
+{
+    if (!load())
+        return nullptr;
+    CFTypeRef name = objectForInfoDictionaryKey(CFSTR("NSPrincipalClass"));
+    if (!name || CFGetTypeID(name) != CFStringGetTypeID()) {
+        std::fprintf(stderr, "NSBundle: %s names no principal class\n", standin::cf::ToUtf8(mPath).c_str());
+        return nullptr;
+    }
+    const auto* found = standin::cocoa::LookUpClass(standin::cf::ToUtf8(static_cast<CFStringRef>(name)));
+    if (!found)
+        std::fprintf(stderr, "NSBundle: %s: no class %s was registered\n", standin::cf::ToUtf8(mPath).c_str(),
+            standin::cf::ToUtf8(static_cast<CFStringRef>(name)).c_str());
+    return found;
+}
