@@ -14,7 +14,8 @@ namespace {
 
 struct Bundles {
     std::mutex mutex;
-    std::map<std::string, std::unique_ptr<NSBundle>> byPath;
+    // By the Core Foundation bundle, which is made once per (normalised) path and never freed.
+    std::map<CFBundleRef, std::unique_ptr<NSBundle>> byBundle;
 };
 
 // Never destroyed: a loaded module's objects may still reach their bundle at exit.
@@ -24,16 +25,6 @@ Bundles& Shared()
     return *bundles;
 }
 
-std::string Normalized(const std::string& path)
-{
-    std::error_code error;
-    fs::path canonical = fs::weakly_canonical(path, error);
-    std::string result = error ? path : canonical.string();
-    while (result.size() > 1 && result.back() == '/')
-        result.pop_back();
-    return result;
-}
-
 }
 
 NSBundle::NSBundle(CFBundleRef bundle, CFStringRef path) : mBundle(bundle), mPath(path) {}
@@ -41,26 +32,24 @@ NSBundle::NSBundle(CFBundleRef bundle, CFStringRef path) : mBundle(bundle), mPat
 NSBundle* NSBundle::bundleWithPath(CFStringRef path)
 {
     const std::string raw = standin::cf::ToUtf8(path);
-    if (raw.empty())
-        return nullptr;
-    const std::string key = Normalized(raw);
     std::error_code error;
-    if (!fs::is_directory(fs::path(key) / "Contents", error))
+    if (raw.empty() || !fs::is_directory(fs::path(raw) / "Contents", error))
+        return nullptr;
+    CFURLRef url = standin::cf::CreateFileURL(raw, true);
+    CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+    if (url)
+        CFRelease(url);
+    if (!bundle)
         return nullptr;
     auto& bundles = Shared();
     std::lock_guard lock(bundles.mutex);
-    auto& slot = bundles.byPath[key];
+    auto& slot = bundles.byBundle[bundle];
     if (!slot) {
-        CFURLRef url = standin::cf::CreateFileURL(key, true);
-        CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
-        if (url)
-            CFRelease(url);
-        if (!bundle) {
-            bundles.byPath.erase(key);
-            return nullptr;
-        }
-        // Bundles of the Core Foundation stand-in are never freed; the path is kept with ours.
-        slot.reset(new NSBundle(bundle, standin::cf::CreateStringUtf8(key)));
+        CFURLRef bundleURL = CFBundleCopyBundleURL(bundle);
+        CFStringRef bundlePath = bundleURL ? CFURLCopyFileSystemPath(bundleURL, kCFURLPOSIXPathStyle) : nullptr;
+        if (bundleURL)
+            CFRelease(bundleURL);
+        slot.reset(new NSBundle(bundle, bundlePath ? bundlePath : standin::cf::CreateStringUtf8(raw)));
     }
     return slot.get();
 }

@@ -5,7 +5,6 @@
 #include <standin/process/registry.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,19 +27,6 @@ std::string ApplicationPath(const std::string& name)
             return candidate.string();
     }
     return {};
-}
-
-std::string BundleExecutable(const std::string& bundlePath)
-{
-    CFURLRef url = standin::cf::CreateFileURL(bundlePath, true);
-    CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
-    CFURLRef executable = bundle ? CFBundleCopyExecutableURL(bundle) : nullptr;
-    std::string path = executable ? standin::cf::PosixPath(executable) : std::string();
-    if (executable)
-        CFRelease(executable);
-    if (url)
-        CFRelease(url);
-    return path;
 }
 
 bool IsRunningFrom(const std::string& executable)
@@ -81,8 +67,8 @@ BOOL NSWorkspace::launchApplication(CFStringRef appName)
     std::error_code error;
     if (path.empty() || !fs::is_directory(standin::files::HostPath(path), error))
         return NO;
-    const std::string executable = BundleExecutable(standin::files::HostPath(path));
-    if (executable.empty() || access(executable.c_str(), X_OK) != 0)
+    const std::string executable = standin::launch::RunnableExecutable(standin::files::HostPath(path));
+    if (executable.empty())
         return NO;
     try {
         if (IsRunningFrom(executable))

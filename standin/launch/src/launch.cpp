@@ -37,8 +37,11 @@ bool IsExecutableFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The executable a bundle folder or an executable file stands for; empty when there is none.
-std::string ExecutableFor(const std::string& path)
+}
+
+namespace standin::launch {
+
+std::string RunnableExecutable(const std::string& path)
 {
     std::error_code error;
     if (fs::is_directory(path, error)) {
@@ -54,6 +57,12 @@ std::string ExecutableFor(const std::string& path)
     }
     return IsExecutableFile(path) ? path : std::string();
 }
+
+}
+
+namespace {
+
+using standin::launch::RunnableExecutable;
 
 void RecordOpened(CFURLRef url)
 {
@@ -162,7 +171,7 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL)
     if (!fs::exists(path, error))
         return fnfErr;
     if (fs::is_directory(path, error) && fs::path(path).extension() == ".app") {
-        std::string executable = ExecutableFor(path);
+        std::string executable = RunnableExecutable(path);
         if (executable.empty())
             return kLSApplicationNotFoundErr;
         OSStatus status = LaunchExecutable(executable, {}, kLSLaunchDefaults);
@@ -184,7 +193,7 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launched
     std::error_code error;
     if (path.empty() || !fs::exists(path, error))
         return kLSApplicationNotFoundErr;
-    std::string executable = ExecutableFor(path);
+    std::string executable = RunnableExecutable(path);
     if (executable.empty())
         return kLSApplicationNotFoundErr;
     std::vector<std::string> items;

@@ -12,15 +12,6 @@ namespace pref_pane_host {
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
 bool Number(const std::string& text, double& value)
 {
     char* end = nullptr;
@@ -30,11 +21,9 @@ bool Number(const std::string& text, double& value)
 
 constexpr double kMaxAdvance = 24 * 3600;
 
-}
-
-CommandReply RunCommand(Host& host, const std::string& line, const std::function<void()>& quit)
+CommandReply Run(Host& host, const std::string& line, const std::function<void()>& quit)
 {
-    const auto words = Words(line);
+    const auto words = peer_control::Words(line);
     const auto refuse = [](std::string why) { return CommandReply { false, std::move(why) }; };
     if (words.empty())
         return refuse("empty command");
@@ -90,6 +79,15 @@ CommandReply RunCommand(Host& host, const std::string& line, const std::function
         return { true, "quitting" };
     }
     return refuse("unknown command: " + line);
+}
+
+}
+
+CommandReply RunCommand(Host& host, const std::string& line, const std::function<void()>& quit)
+{
+    CommandReply reply = Run(host, line, quit);
+    reply.text += "\n";
+    return reply;
 }
 
 }

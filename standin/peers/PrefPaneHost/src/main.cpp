@@ -27,26 +27,11 @@ namespace {
 
 using namespace pref_pane_host;
 
-void Reply(standin::Connection& connection, FourCharCode kind, const std::string& text, int status = -1)
-{
-    standin::Bytes payload;
-    if (status >= 0)
-        payload.push_back(UInt8(status));
-    payload.insert(payload.end(), text.begin(), text.end());
-    connection.Send({ kind, std::move(payload) });
-}
-
 void ServeFrames(Host& host)
 {
     standin::toolkit::ServeOverProcessSocket();
-    standin::RegisterMessageKind(kStateFrame, [&host](standin::Connection& connection, standin::Frame) {
-        Reply(connection, kStateFrame, host.Dump());
-    });
-    standin::RegisterMessageKind(kCommandFrame, [&host](standin::Connection& connection, standin::Frame frame) {
-        const std::string line(frame.payload.begin(), frame.payload.end());
-        const CommandReply reply = RunCommand(host, line, [] { QuitApplicationEventLoop(); });
-        Reply(connection, kCommandFrame, reply.text, reply.done ? 0 : 1);
-    });
+    peer_control::ServeFrames(kFrames, [&host] { return host.Dump(); },
+        [&host](const std::string& line) { return RunCommand(host, line, [] { QuitApplicationEventLoop(); }); });
     InstallQuitHandler([&host] {
         host.Deselect();
         QuitApplicationEventLoop();

@@ -1,3 +1,5 @@
+#include "pane_test_support.h"
+
 #include <pref_pane_host/host_process.h>
 #include <standin/process/registry.h>
 #include <testsupport/temp_environment.h>
@@ -16,36 +18,12 @@ using trelvo_helper::testing::ChildProcess;
 
 namespace {
 
-std::string Value(const std::string& dump, const std::string& key)
-{
-    std::istringstream in(dump);
-    std::string found = "<none>";
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key + "=", 0) == 0)
-            found = line.substr(key.size() + 1);
-    return found;
-}
+using pane_test::Read;
+using pane_test::Value;
+using pane_test::WaitFor;
 
-std::string Read(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
-// Real processes starting and ending: waited for on the real clock.
-template <class F>
-bool WaitFor(F done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+
 
 bool Registered(const std::string& name) { return standin::FindProcessNamed(name).has_value(); }
 

@@ -1,3 +1,5 @@
+#include "pane_test_support.h"
+
 #include <pref_pane_host/host_process.h>
 #include <standin/launch.h>
 #include <standin/process/registry.h>
@@ -19,6 +21,10 @@ using pref_pane_host::testing::HostProcess;
 
 namespace {
 
+using pane_test::Read;
+using pane_test::Value;
+using pane_test::WaitFor;
+
 const char* const kPane = "Library/PreferencePanes/Trelvo orbimenu.prefPane";
 
 struct Layout {
@@ -30,13 +36,6 @@ struct Layout {
     std::optional<std::string> paneStrings {}; // nullopt: the pane's own table
 };
 
-std::string Read(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The pane bundle as the install tree lays it out, with a configuration application and a
 // launcher that run the stand-in helper program, in a temporary HOME, runtime folder and root.
@@ -109,13 +108,7 @@ public:
     // A real process ending: waited for on the real clock.
     bool WaitForLauncher(bool running) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (LauncherRunning() != running) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return WaitFor([&] { return LauncherRunning() == running; });
     }
     bool LoginItem() const
     {
@@ -128,15 +121,6 @@ public:
     fs::path launcherApp;
 };
 
-std::string Value(const std::string& dump, const std::string& key)
-{
-    std::istringstream in(dump);
-    std::string found = "<none>";
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key + "=", 0) == 0)
-            found = line.substr(key.size() + 1);
-    return found;
-}
 
 bool Logged(const std::vector<std::string>& lines, const std::string& text)
 {
