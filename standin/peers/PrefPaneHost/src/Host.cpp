@@ -147,9 +147,10 @@ Host::~Host()
             view->removeFromSuperview();
     if (mWindow && IsValidWindowPtr(mWindow))
         DisposeWindow(mWindow);
-    // Leaked on purpose: a pane may still be a timer's target, and its code is never unloaded.
+    // Kept for the process: a pane may still be a timer's target, and its code is never unloaded.
+    static auto* kept = new std::vector<std::shared_ptr<NSPreferencePane>>;
     for (auto& pane : mPanes)
-        new std::shared_ptr<NSPreferencePane>(std::move(pane->object));
+        kept->push_back(std::move(pane->object));
 }
 
 template <class F>
