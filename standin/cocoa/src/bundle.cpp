@@ -39,6 +39,13 @@ NSBundle* NSBundle::bundleWithPath(CFStringRef path)
     CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
     if (url)
         CFRelease(url);
+    return ForBundle(bundle, raw);
+}
+
+NSBundle* NSBundle::mainBundle() { return ForBundle(CFBundleGetMainBundle(), "."); }
+
+NSBundle* NSBundle::ForBundle(CFBundleRef bundle, const std::string& raw)
+{
     if (!bundle)
         return nullptr;
     auto& bundles = Shared();
@@ -66,6 +73,18 @@ CFStringRef NSBundle::pathForAuxiliaryExecutable(CFStringRef executableName) con
     if (!executableName)
         return nullptr;
     CFURLRef url = CFBundleCopyAuxiliaryExecutableURL(mBundle, executableName);
+    if (!url)
+        return nullptr;
+    CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
+    CFRelease(url);
+    return path ? static_cast<CFStringRef>(NSAutorelease(path)) : nullptr;
+}
+
+CFStringRef NSBundle::pathForResource(CFStringRef name, CFStringRef type) const
+{
+    if (!name)
+        return nullptr;
+    CFURLRef url = CFBundleCopyResourceURL(mBundle, name, type, nullptr);
     if (!url)
         return nullptr;
     CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);

@@ -7,6 +7,12 @@ NSObject::~NSObject() = default;
 NSObject::OutletSetter NSObject::outletNamed(std::string_view) { return {}; }
 NSObject::Action NSObject::actionNamed(std::string_view) { return {}; }
 
+NSArray* NSArray::init()
+{
+    mInitialised = true;
+    return this;
+}
+
 namespace standin::cocoa {
 
 namespace {

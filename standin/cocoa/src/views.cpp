@@ -1,6 +1,7 @@
 #include "standin/cocoa/views.h"
 
 #include "standin/cocoa/bundle.h"
+#include "standin/cocoa.h"
 
 #include <cstdio>
 #include <string>
@@ -125,6 +126,44 @@ CFStringRef NSTextField::copyStringValue() const
     if (view() && IsValidControlHandle(view()))
         GetControlData(view(), 0, kControlStaticTextCFStringTag, sizeof value, &value, nullptr);
     return value;
+}
+
+void NSPopUpButton::addItemWithTitle(CFStringRef title) { mItems.push_back(standin::cf::Characters(title)); }
+
+void NSPopUpButton::removeAllItems()
+{
+    mItems.clear();
+    mSelected = -1;
+}
+
+void NSPopUpButton::selectItemAtIndex(CFIndex index)
+{
+    mSelected = index >= 0 && index < numberOfItems() ? index : -1;
+}
+
+void NSPopUpButton::setTitle(CFStringRef title)
+{
+    if (view() && IsValidControlHandle(view())) {
+        SetControlTitleWithCFString(view(), title ? title : CFSTR(""));
+        HIViewSetNeedsDisplay(view(), true);
+    }
+}
+
+CFStringRef NSPopUpButton::titleOfSelectedItem() const
+{
+    if (mSelected < 0)
+        return nullptr;
+    return static_cast<CFStringRef>(NSAutorelease(standin::cf::CreateString(mItems[std::size_t(mSelected)])));
+}
+
+void NSPopUpButton::synchronizeTitleAndSelectedItem() { NSPopUpButton::setTitle(NSPopUpButton::titleOfSelectedItem()); }
+
+CFStringRef NSPopUpButton::copyTitle() const
+{
+    CFStringRef title = nullptr;
+    if (view() && IsValidControlHandle(view()))
+        CopyControlTitleAsCFString(view(), &title);
+    return title;
 }
 
 namespace standin::cocoa {

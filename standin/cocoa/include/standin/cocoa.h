@@ -13,7 +13,9 @@
 #include <standin/cocoa/runtime.h>
 #include <standin/cocoa/timer.h>
 #include <standin/cocoa/views.h>
+#include <standin/cocoa/formatting.h>
 
+#include <cstddef>
 #include <optional>
 
 // Hands `object` to the innermost pool, which releases it when the pool goes. Without a pool the
@@ -42,6 +44,12 @@ public:
     static CFStringRef stringByExpandingTildeInPath(CFStringRef path);
     // Autoreleased; %@ takes an object (nil shows "(null)"), as CFStringCreateWithFormat does.
     static CFStringRef stringWithFormat(CFStringRef format, ...);
+    // The text of a file of UTF-16 with its byte-order mark (either byte order), owned by the
+    // caller; null for a file that cannot be read, is not a regular file, is larger than
+    // kMaxTextFileSize, has no byte-order mark or does not decode (an odd byte count or a lone
+    // surrogate).
+    static CFStringRef initWithContentsOfFile(CFStringRef path);
+    static constexpr std::size_t kMaxTextFileSize = 4 * 1024 * 1024;
 };
 
 class NSFileManager {

@@ -12,6 +12,8 @@ class NSBundle {
 public:
     // Null for a path that is not a bundle folder (a folder with "Contents").
     static NSBundle* bundleWithPath(CFStringRef path);
+    // The process's own bundle (CFBundleGetMainBundle), whatever its folder holds.
+    static NSBundle* mainBundle();
 
     CFBundleRef cfBundle() const { return mBundle; }
     CFStringRef bundlePath() const { return mPath; }
@@ -20,6 +22,8 @@ public:
     CFTypeRef objectForInfoDictionaryKey(CFStringRef key) const;
     // The path of a file of that name in the executable folder (autoreleased), or null.
     CFStringRef pathForAuxiliaryExecutable(CFStringRef executableName) const;
+    // The path of the resource "<name>.<type>" (autoreleased), or null.
+    CFStringRef pathForResource(CFStringRef name, CFStringRef type) const;
     // Autoreleased; a missing key gives `value`, or the key itself when `value` is null or empty.
     CFStringRef localizedStringForKey(CFStringRef key, CFStringRef value, CFStringRef tableName) const;
     // Loads the executable on first use (dlopen, resolve now, local scope) and answers the class
@@ -34,6 +38,7 @@ public:
 
 private:
     NSBundle(CFBundleRef bundle, CFStringRef path);
+    static NSBundle* ForBundle(CFBundleRef bundle, const std::string& fallbackPath);
     bool load();
 
     CFBundleRef mBundle;

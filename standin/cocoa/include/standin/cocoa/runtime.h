@@ -24,6 +24,16 @@ public:
     virtual Action actionNamed(std::string_view name);
 };
 
+// Arrays cross as CF arrays; this class exists for the few subclasses of NSArray.
+class NSArray : public NSObject {
+public:
+    virtual NSArray* init();
+    bool isInitialised() const { return mInitialised; }
+
+private:
+    bool mInitialised = false;
+};
+
 namespace standin::cocoa {
 
 using ClassFactory = std::shared_ptr<NSObject> (*)();

@@ -8,6 +8,7 @@
 #include <standin/toolkit.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class NSBundle;
@@ -67,6 +68,30 @@ public:
     // The text without its first "&" (the mnemonic mark).
     void setTitleWithMnemonic(CFStringRef text);
     CFStringRef copyStringValue() const;
+};
+
+// A pop-up button over a toolkit view: its items, the selected one and the title it shows.
+class NSPopUpButton : public NSControl {
+public:
+    using NSControl::NSControl;
+    void addItemWithTitle(CFStringRef title);
+    void removeAllItems();
+    CFIndex numberOfItems() const { return CFIndex(mItems.size()); }
+    // -1 for none; an index out of range selects none.
+    void selectItemAtIndex(CFIndex index);
+    CFIndex indexOfSelectedItem() const { return mSelected; }
+    // The title shown.
+    virtual void setTitle(CFStringRef title);
+    // Autoreleased; null when no item is selected.
+    virtual CFStringRef titleOfSelectedItem() const;
+    // Shows the selected item's title.
+    virtual void synchronizeTitleAndSelectedItem();
+    // Retained by the caller.
+    CFStringRef copyTitle() const;
+
+private:
+    std::vector<std::u16string> mItems;
+    CFIndex mSelected = -1;
 };
 
 namespace standin::cocoa {
