@@ -3,6 +3,7 @@
 #include <pref_pane_host/host_process.h>
 #include <standin/launch.h>
 #include <standin/process/registry.h>
+#include <standin/toolkit/switches.h>
 #include <testsupport/temp_environment.h>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,8 @@ TEST_P(PrefPane, ShowsAndTogglesTheBackgroundProgram)
             tree.StartLauncher();
         else if (step.command == "stop launcher")
             tree.StopLauncherFromOutside();
+        else if (step.command == "make front")
+            ASSERT_GT(standin::toolkit::MakeFrontProcess(host.pid()), 0);
         else
             ASSERT_TRUE(host.Do(step.command).done);
         const Expect& e = step.expect;
@@ -278,7 +281,8 @@ const Case kCases[] = {
         { { "select", Running() }, { "click", { .timers = 1 } }, { "deselect", { .launcher = 0, .timers = 1, .observed = 0 } },
             { "activate", { "Stop", 0, nullptr, 0, 0, 1 } }, { "advance 5", Stopped() } } },
     { "ActivationWhileSelected", {}, false,
-        { { "select", Stopped() }, { "start launcher", { "Start", 1, kStopped } }, { "activate", Running() } } },
+        { { "select", Stopped() }, { "start launcher", { "Start", 1, kStopped } }, { "activate", Running() },
+            { "stop launcher", { "Stop", 1, kRunning, -1, 0 } }, { "make front", Stopped() } } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PrefPane, ::testing::ValuesIn(kCases),
