@@ -12,6 +12,7 @@
 #include <standin/process/registry.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/hostile_files.h>
 
 #include <csignal>
 #include <fstream>
@@ -211,6 +212,25 @@ TEST_F(Program, AssistiveAccessOffOpensThePaneAndGoesOn)
     standin::notification::Reset();
 }
 
+class HostileLocalProgram : public Program {};
+
+// A named pipe at the background program's preferences: the start goes on at once without the
+// preferences, says why, and the event server answers.
+TEST_F(HostileLocalProgram, ANamedPipeAtThePreferencesHoldsNothingUp)
+{
+    const fs::path preferences = env.home() / "Library/Preferences/com.karvesta.trelvo.orbimenu.plist";
+    bool begun = false;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(preferences, [&] { begun = BeginProgram(); },
+        std::chrono::milliseconds(10000)));
+    ASSERT_TRUE(begun);
+    auto exchange = runtime_test::Converse(qvx::DeviceEventServerPort(), "<disable_hotkeys></disable_hotkeys>");
+    EXPECT_FALSE(exchange.received.empty());
+    EndProgram();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(preferences.string() + " cannot be read (it is not a regular file)"), std::string::npos) << said;
+}
+
 TEST_F(Program, RunReportsAStartUpThatThrew)
 {
     standin::ax::SetAPIEnabled(false);
@@ -221,6 +241,23 @@ TEST_F(Program, RunReportsAStartUpThatThrew)
     EXPECT_EQ(status, kRunEndedByException);
     EXPECT_NE(errors.find("Trelvo orbimenu: ended by PPx::Exception 'cfnr': Nil CF reference"), std::string::npos)
         << errors;
+}
+
+TEST_F(Program, AStartThatDoesNotCompleteEndsRunWithStatusOne)
+{
+    const int port = qvx::DeviceEventServerPort();
+    auto taken = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
+    taken->setReuseAddress(true);
+    taken->bind(port);
+    standin::RunLoop::Main().Post([] { QuitApplicationEventLoop(); }); // not reached
+    testing::internal::CaptureStderr();
+    const int status = run();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, kRunNotStarted);
+    EXPECT_NE(errors.find("Trelvo orbimenu: App::start failed: "), std::string::npos) << errors;
+    EXPECT_EQ(app, nullptr); // shut down again
+    EXPECT_EQ(standin::events::HotKeyCount(), 0u);
+    standin::events::RunUntilIdle();
 }
 
 TEST_F(Program, RunEndsNormallyWhenTheLoopIsQuit)

@@ -1,5 +1,6 @@
 #include "WheelControlFixture.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -38,6 +39,29 @@ TEST_F(OpenerTest, SameMenuTogglesAndAnotherMenuReplacesItReCentred)
     EXPECT_EQ(Wheel(), first);
 }
 
+std::size_t WindowCount()
+{
+    std::size_t count = 0;
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
+        ++count;
+    return count;
+}
+
+TEST_F(OpenerTest, AControlThatCannotBeMadeLeavesNoWindow)
+{
+    const std::size_t before = WindowCount();
+    standin::events::FailNextTimerInstall(memFullErr);
+    testing::internal::CaptureStderr();
+    orbimenuWheel::OpenMenuWheel(PPx::CFString("Safari/Top"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("** unknown exception caught **\n"), std::string::npos);
+    EXPECT_EQ(Wheel(), nullptr);
+    EXPECT_EQ(WindowCount(), before);
+    // The next request makes the wheel.
+    EXPECT_EQ(Open("Safari/Top"), "");
+    ASSERT_NE(Wheel(), nullptr);
+    EXPECT_EQ(WindowCount(), before + 1);
+}
+
 TEST_F(OpenerTest, PerUserCopyWinsAndFullPathsOpenDirectly)
 {
     WriteFile(UserRoot() / "Safari" / "Top", MenuXml({ "back" }));
@@ -51,15 +75,34 @@ TEST_F(OpenerTest, PerUserCopyWinsAndFullPathsOpenDirectly)
     EXPECT_TRUE(Wheel()->IsVisible());
 }
 
-TEST_F(OpenerTest, ApplicationWithoutDefaultsOpensEmptyAndGetsItsFolder)
+using HostileLocalMenuRequest = WheelControlFixture;
+
+// Names from messages: an application without menus, a made-up set, the end of a message cut at
+// its limit ("<display_menu>...Main</display_menu>" cut inside the closing tag).
+TEST_F(HostileLocalMenuRequest, AnUnknownSetOpensTheSystemMenuAndLeavesNoFolderBehind)
 {
-    EXPECT_EQ(Open("Preview/Main"), "");
-    EXPECT_TRUE(fs::is_directory(UserRoot() / "Preview"));
-    ASSERT_NE(Wheel(), nullptr);
-    EXPECT_TRUE(Wheel()->IsVisible());
-    EXPECT_EQ(ShownMenu(), (menus / "Preview" / "Main").string());
-    for (const auto& item : Wheel()->Items())
-        EXPECT_FALSE(item.command);
+    WriteFile(menus / "_System_" / "Main", MenuXml({ "back" }));
+    // The system's own preferences folder may be made; nothing inside it is.
+    const fs::path preferences = UserRoot().parent_path();
+    fs::create_directories(preferences);
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(preferences))
+                names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = listing();
+    for (const std::string path : { "Preview/Main", "ZzNoSuchSet/Main", "Set/Main</display_menu" }) {
+        SCOPED_TRACE(path);
+        const std::string menu = path.substr(path.rfind('/') + 1);
+        Open(path);
+        ASSERT_NE(Wheel(), nullptr);
+        EXPECT_TRUE(Wheel()->IsVisible());
+        EXPECT_EQ(ShownMenu(), (menus / "_System_" / menu).string());
+        Wheel()->IsVisible(false);
+    }
+    EXPECT_EQ(listing(), before);
 }
 
 TEST_F(OpenerTest, PathWithoutApplicationFolderWritesTheLineAndStillOpens)

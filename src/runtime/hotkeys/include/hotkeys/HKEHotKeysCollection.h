@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class HKEHotKeysCollectionHelper;
@@ -29,7 +30,11 @@ public:
     // Tests start each case from id 0.
     static void resetSeqCountForTests() { _seqCount() = 0; }
 
+    // Loads the settings and every application's hot keys and installs them.
     void init();
+    // Uninstalls and forgets every hot key (after an init that threw): the collection stays in use,
+    // and the next reload loads again.
+    void clear();
     void loadSettings();
     void loadAppConfigFiles();
     void deriveConfiguredApps();
@@ -57,6 +62,8 @@ public:
 private:
     std::vector<std::wstring> _configuredApps;
     HotKeyMap _allHK;
+    // The id of each held hot key by its combination, so that adding one is not a search.
+    std::unordered_map<std::wstring, UInt32> _idByCombination;
     AppTable _appHKTable;
     Settings::c_Settings m_settings;
     std::unique_ptr<HKEHotKeysCollectionHelper> m_helper;

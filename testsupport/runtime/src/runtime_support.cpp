@@ -1,4 +1,4 @@
-#include "runtime_support.h"
+#include "support/runtime_support.h"
 
 #include <standin/opentop/tracer.h>
 
@@ -88,11 +88,24 @@ bool TraceLog::Has(short level, const std::string& text) const
     return false;
 }
 
-EventServer::EventServer(RecordingDispatcher& app, int port)
+namespace {
+
+ot::RefPtr<ot::net::ServerSocket> BoundSocket(int port)
 {
     auto socket = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
     socket->setReuseAddress(true);
     socket->bind(port);
+    return socket;
+}
+
+}
+
+EventServer::EventServer(RecordingDispatcher& app, int port) : EventServer(app, BoundSocket(port))
+{
+}
+
+EventServer::EventServer(RecordingDispatcher& app, ot::RefPtr<ot::net::ServerSocket> socket)
+{
     socket->setSoTimeout(2000);
     m_port = socket->getLocalPort();
     m_manager = ot::MakeRef<qvx::DeviceEventManager>(
@@ -112,8 +125,18 @@ std::chrono::milliseconds EventServer::Stop()
         m_stopped = true;
         m_manager->stop();
         m_manager->join();
+        m_manager->waitForConnections();
     }
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
 }
 
 Exchange Converse(int port, const std::string& message, bool endSending, double seconds)
@@ -121,11 +144,8 @@ Exchange Converse(int port, const std::string& message, bool endSending, double 
     Exchange exchange;
     const auto start = std::chrono::steady_clock::now();
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in target {};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(std::uint16_t(port));
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
+    const sockaddr_in target = Loopback(port);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
         send(fd, message.data(), message.size(), MSG_NOSIGNAL);
         if (endSending)
             shutdown(fd, SHUT_WR);
@@ -161,11 +181,8 @@ int FreePort()
     for (int tries = 0; tries < span; ++tries) {
         const int port = low + next.fetch_add(1) % span;
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const sockaddr_in address = Loopback(port);
+        const bool free = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         close(fd);
         if (free)
             return port;
@@ -198,19 +215,6 @@ std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string&
 }
 
 namespace runtime_test {
-
-namespace {
-
-sockaddr_in Loopback(int port)
-{
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-}
 
 int RawConnect(int port)
 {
@@ -284,10 +288,7 @@ std::optional<int> BytesReachingAnotherUsersListener(int port, const std::functi
         const int own = socket(AF_INET, SOCK_STREAM, 0);
         const int on = 1;
         setsockopt(own, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in local {};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(std::uint16_t(port));
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const sockaddr_in local = Loopback(port);
         if (bind(own, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 || listen(own, 4) != 0)
             return 3;
         if (write(ready[1], "g", 1) != 1)
