@@ -53,6 +53,8 @@ public:
     BOOL launchApplication(CFStringRef appName);
     // `appName` null: the default application. Deactivation is not modelled.
     BOOL openFile(CFStringRef path, CFStringRef appName, BOOL deactivate);
+    // Through the scheme table: YES when the handler (or the opener) took the URL.
+    BOOL openURL(CFURLRef url);
 };
 
 extern const CFStringRef NSAppleScriptErrorMessage;
