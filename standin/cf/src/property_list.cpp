@@ -5,6 +5,7 @@
 #include <standin/cf/property_list.h>
 #include <standin/cf/url.h>
 #include <standin/core/replace_file.h>
+#include <standin/core/wall_clock.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -466,8 +467,7 @@ CFTypeID CFDateGetTypeID() { return kDateTypeID; }
 
 CFAbsoluteTime CFAbsoluteTimeGetCurrent()
 {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()
-        - kUnixToAbsolute;
+    return standin::WallClockNow() - kUnixToAbsolute;
 }
 
 CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime at)

@@ -4,7 +4,7 @@
 //                      [--lifetime SECONDS] [--connection-timeout SECONDS]
 //
 // Serves the endpoint files of DIR, answers as the script file says (read again at every request)
-// and records every request in its log in the runtime folder. Prints "port N" (an ephemeral port),
+// and records every request in its log in the runtime folder, also readable over its process socket. Prints "port N" (an ephemeral port),
 // "log PATH" and then "ready". Ends after its lifetime (default 600 s), on the quit event, or on
 // SIGTERM or SIGINT.
 
@@ -16,8 +16,11 @@
 #include <standin/loop.h>
 #include <standin/loop/termination.h>
 #include <standin/process/registry.h>
+#include <standin/process/socket.h>
 
 #include <charconv>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -76,6 +79,16 @@ int main(int argc, char** argv)
         standin::ae::InstallHandler(kCoreEventClass, kAEQuitApplication, [&loop](const AppleEvent&, AppleEvent&) {
             loop.Post([&loop] { loop.Stop(); });
             return OSErr(noErr);
+        });
+        // The log, over the process socket: a 'RGrq' frame is answered by one with the whole log, or
+        // by an empty 'RGer' when it no longer fits a frame.
+        standin::RegisterMessageKind('RGrq', [log](standin::Connection& connection, standin::Frame) {
+            std::ifstream in(log->file(), std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.size() > standin::kMaxFramePayload)
+                connection.Send({ 'RGer', {} });
+            else
+                connection.Send({ 'RGrq', standin::Bytes(text.begin(), text.end()) });
         });
         loop.AddTimer(standin::Clock::Now() + lifetime, 0, [&loop] { loop.Stop(); });
         std::printf("port %d\nlog %s\n", service.port(), log->file().c_str());

@@ -1,4 +1,5 @@
 #include <registration_server/registration_server_process.h>
+#include <standin/ae.h>
 #include <standin/process/registry.h>
 #include <standin/url.h>
 #include <testsupport/temp_environment.h>
@@ -152,6 +153,10 @@ TEST_F(RegistrationServer, AnswersPostsAsScriptedAndRecordsTheDecodedParameters)
         EXPECT_EQ(request.Header("content-type"), "text/xml");
         EXPECT_EQ(request.parameters, (std::vector<std::string> { "KRV1", "NAME\tKarvesta\t\n" }));
     }
+    auto overSocket = server.RequestsOverSocket();
+    ASSERT_TRUE(overSocket);
+    ASSERT_EQ(overSocket->size(), requests.size());
+    EXPECT_EQ(overSocket->back().parameters, requests.back().parameters);
     // The log lies in the user-only runtime folder.
     auto log = standin::RuntimeDirPath() / ("RegistrationServer-" + std::to_string(server.pid()) + ".log");
     EXPECT_EQ((fs::status(log).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
@@ -219,8 +224,21 @@ TEST_F(RegistrationServer, ServesTlsWithATestMadeCertificate)
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-TEST_F(RegistrationServer, EndsByItselfAfterItsLifetime)
+TEST_F(RegistrationServer, EndsOnTheQuitEventAfterItsLifetimeAndOnBadArguments)
 {
+    RegistrationServerProcess server(folder());
+    ProcessSerialNumber psn { 0, UInt32(server.pid()) };
+    AEAddressDesc address;
+    ASSERT_EQ(AECreateDesc(typeProcessSerialNumber, &psn, sizeof psn, &address), noErr);
+    AppleEvent event;
+    ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEQuitApplication, &address, kAutoGenerateReturnID,
+                  kAnyTransactionID, &event), noErr);
+    AEDisposeDesc(&address);
+    AppleEvent reply {};
+    EXPECT_EQ(AESendMessage(&event, &reply, kAENoReply, kAEDefaultTimeout), noErr);
+    AEDisposeDesc(&event);
+    EXPECT_EQ(server.Stop(false), 0);
+
     trelvo_helper::testing::ChildProcess child({ REGISTRATION_SERVER_PATH_FOR_TESTS, "--folder", folder().string(),
         "--lifetime", "1" });
     auto start = std::chrono::steady_clock::now();

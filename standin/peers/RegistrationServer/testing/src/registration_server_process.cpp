@@ -1,5 +1,8 @@
 #include "registration_server/registration_server_process.h"
 
+#include <standin/core.h>
+#include <standin/process/socket.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -99,6 +102,21 @@ std::vector<RecordedRequest> RegistrationServerProcess::Requests() const
     std::stringstream text;
     text << in.rdbuf();
     return ParseRequestLog(text.str());
+}
+
+}
+
+namespace registration_server::testing {
+
+std::optional<std::vector<RecordedRequest>> RegistrationServerProcess::RequestsOverSocket() const
+{
+    auto channel = standin::ProcessChannel::Open(m_child->pid());
+    if (!channel || !channel->Send({ 'RGrq', {} }))
+        return std::nullopt;
+    auto reply = channel->Receive(standin::Clock::Now() + 10);
+    if (!reply || reply->kind != 'RGrq')
+        return std::nullopt;
+    return ParseRequestLog(std::string(reply->payload.begin(), reply->payload.end()));
 }
 
 }

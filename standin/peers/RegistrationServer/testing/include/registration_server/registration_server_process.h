@@ -39,7 +39,10 @@ public:
     // Replaces the answer script (whole, at once).
     void SetScript(const std::string& text);
     std::vector<RecordedRequest> Requests() const;
-    int Stop() { return m_child->Wait(); }
+    // The same records, asked for over the server's process socket; nullopt when it does not answer.
+    std::optional<std::vector<RecordedRequest>> RequestsOverSocket() const;
+    // Ends the server (SIGTERM unless `terminate` is false) and answers its exit status.
+    int Stop(bool terminate = true) { return m_child->Wait(terminate); }
 
 private:
     std::filesystem::path m_folder;
