@@ -7,6 +7,7 @@
 // Log blocks: "url TEXT" (line breaks percent-escaped), then for mailto "address HEX",
 // "subject HEX", "body HEX" (the decoded UTF-8 bytes), then "end".
 
+#include <peer_text/hex.h>
 #include <standin/process/registry.h>
 
 #include <cctype>
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+
+using peer_text::Hex;
 
 int HexDigit(char c)
 {
@@ -39,17 +42,6 @@ std::string PercentDecode(const std::string& text)
         }
     }
     return out;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
 }
 
 std::string OneLine(const std::string& text)

@@ -382,4 +382,9 @@ TEST_F(URLLoading, CertificatesAreVerifiedAndATestCanTrustItsOwn)
     // Plain http to a TLS server is no secure connection either: the connection just fails.
     EXPECT_NE(LoadSync(RequestFor("http://127.0.0.1:" + std::to_string(bad.port()) + "/x")).error, 0);
     EXPECT_TRUE(bad.Requests().empty());
+    // TLS spoken to a plain server fails as no secure connection.
+    fs::create_directories(env.root() / "plain");
+    RegistrationServerProcess plain(env.root() / "plain", std::nullopt, 1);
+    EXPECT_EQ(LoadSync(RequestFor("https://localhost:" + std::to_string(plain.port()) + "/x")).error,
+        standin::url::kSecureConnectionFailed);
 }

@@ -1,23 +1,15 @@
 #include "RequestLog.h"
 
+#include <peer_text/hex.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace registration_server {
 
-namespace {
+using peer_text::Hex;
 
-std::string Hex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
-}
+namespace {
 
 int Sextet(char c)
 {

@@ -1,5 +1,7 @@
 #include "registration_server/registration_server_process.h"
 
+#include <peer_text/hex.h>
+
 #include <standin/core.h>
 #include <standin/process/socket.h>
 
@@ -10,17 +12,7 @@
 
 namespace registration_server::testing {
 
-namespace {
-
-std::string FromHex(const std::string& hex)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
-}
+using peer_text::FromHex;
 
 std::string RecordedRequest::Header(const std::string& name) const
 {

@@ -1,5 +1,6 @@
 #include "standin_url_handler/url_handler_bundle.h"
 
+#include <peer_text/hex.h>
 #include <standin/process/registry.h>
 
 #include <chrono>
@@ -11,17 +12,7 @@ namespace fs = std::filesystem;
 
 namespace standin_url_handler::testing {
 
-namespace {
-
-std::string FromHex(const std::string& hex)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
-}
+using peer_text::FromHex;
 
 fs::path MakeURLHandlerBundle(const fs::path& folder)
 {
