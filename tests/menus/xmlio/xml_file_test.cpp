@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "generated/MenuXML.h"
 #include "generated/Settings.h"
 #include "menus/XMLLoadSave.h"
+#include "testsupport/hostile_files.h"
+#include "testsupport/recording_tracer.h"
 #include "testsupport/temp_environment.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +186,41 @@ TEST_F(XMLFiles, SavingKeepsTheFileModeAndFollowsLinks)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(XMLFiles, ASaveOfTheBytesTheFileHoldsLeavesItUntouched)
+{
+    fs::create_directory(Path("set"));
+    const fs::path file = Path("set") / "Main";
+    MenuXML::c_Menu menu = MenuWithSlots(3);
+    ASSERT_TRUE(qvx::SaveXML(&menu, file.string()));
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(file, old);
+    const auto inode = [&] {
+        struct stat st {};
+        stat(file.c_str(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode();
+
+    EXPECT_TRUE(qvx::SaveXML(&menu, file.string()));
+    EXPECT_EQ(fs::last_write_time(file), old);
+    EXPECT_EQ(inode(), before) << "the file was replaced";
+
+    // A file that differs, even by one byte at its end or in its length, is written.
+    const std::string saved = ReadBytes(file);
+    for (const std::string& other : { saved.substr(0, saved.size() - 1) + " ", saved + "\n", saved.substr(1) }) {
+        WriteBytes(file, other);
+        fs::last_write_time(file, old);
+        EXPECT_TRUE(qvx::SaveXML(&menu, file.string()));
+        EXPECT_EQ(ReadBytes(file), saved);
+        EXPECT_NE(fs::last_write_time(file), old);
+    }
+    EXPECT_EQ(FilesIn(Path("set")), 1u) << "no temporary file is left";
+
+    // Nothing waits on a pipe at the file's place: it is refused as before.
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(qvx::SaveXML(&menu, Path("pipe").string()));
+}
+
 template <class T>
 void ExpectFileRoundTrip(const fs::path& folder, const std::string& fixture)
 {
@@ -231,6 +269,67 @@ TEST_F(XMLFiles, EscapingExceptionsGiveNullAndFalse)
     ThrowsOnWrite record;
     EXPECT_FALSE(qvx::SaveXML(&record, Path("file").string()));
     EXPECT_EQ(ReadBytes(Path("file")), "<Throwing/>");
+}
+
+// Text goes out as the property-list writer writes it: a carriage return survives the round
+// trip, and a character XML 1.0 cannot carry fails the save and leaves the old file whole.
+TEST_F(XMLFiles, TextXmlCannotCarryFailsTheSaveAndKeepsTheOldFile)
+{
+    MenuXML::c_Menu menu = MenuWithSlots(1);
+    menu.set_Name(L"Two\rlines & <more>");
+    ASSERT_TRUE(qvx::SaveXML(&menu, Path("Main").string()));
+    EXPECT_NE(ReadBytes(Path("Main")).find("Two&#13;lines"), std::string::npos);
+    std::unique_ptr<MenuXML::c_Menu> back(qvx::LoadXML<MenuXML::c_Menu>(Path("Main").string()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->get_Name(), L"Two\rlines & <more>");
+
+    const std::string saved = ReadBytes(Path("Main"));
+    const std::size_t files = FilesIn(env.root());
+    for (const std::wstring& bad : { std::wstring(L"a\x01" L"b"), std::wstring(L"\x1F"), std::wstring(L"x\xFFFE"),
+             std::wstring(L"x\xFFFF"), std::wstring(L"x\xD800" L"y") }) {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        MenuXML::c_Menu refused = MenuWithSlots(1);
+        refused.set_Name(bad);
+        EXPECT_FALSE(qvx::SaveXML(&refused, Path("Main").string()));
+        EXPECT_EQ(ReadBytes(Path("Main")), saved);
+        // in an attribute as in an element
+        refused.set_Name(L"Main");
+        refused.get_MenuItem(0).set_SubmenuID(bad);
+        EXPECT_FALSE(qvx::SaveXML(&refused, Path("Main").string()));
+        EXPECT_EQ(ReadBytes(Path("Main")), saved);
+    }
+    EXPECT_EQ(FilesIn(env.root()), files) << "no temporary file is left";
+}
+
+class HostileLocalXMLFiles : public XMLFiles {};
+
+// A file larger than its kind allows is not read: no record, so nothing takes it for an empty
+// one and saves over it; a trace line names it. A named pipe reads as a file that cannot be opened.
+TEST_F(HostileLocalXMLFiles, HugeFilesGiveNoRecordAndPipesAnEmptyOne)
+{
+    auto tracer = ot::MakeRef<trelvo::test::RecordingTracer>(16, 20);
+    ot::Tracer::SetTracer(tracer);
+    ot::Tracer::SetLevel(20);
+    ot::Tracer::Enable(true);
+    const std::string head = "<HotKeys TargetApp='Finder'><HotKey><Menu>m</Menu></HotKey></HotKeys>";
+    trelvo::test::WriteSparseFile(Path("~hotkeys"), std::uintmax_t(5) << 20, head);
+    EXPECT_EQ(qvx::LoadXML<HotKeys::c_HotKeys>(Path("~hotkeys").string(), standin::kMostHotKeysBytes), nullptr);
+    trelvo::test::WriteSparseFile(Path("Main"), std::uintmax_t(2) << 30, "<Menu><Name>Main</Name></Menu>");
+    EXPECT_EQ(qvx::LoadXML<MenuXML::c_Menu>(Path("Main").string()), nullptr);
+    EXPECT_EQ(tracer->lines, (std::vector<std::string> {
+        "LoadXML: file [" + Path("~hotkeys").string() + "] skipped: it is larger than 4194304 bytes (5242880)",
+        "LoadXML: file [" + Path("Main").string() + "] skipped: it is larger than 8388608 bytes (2147483648)" }));
+    EXPECT_EQ(fs::file_size(Path("Main")), std::uintmax_t(2) << 30);
+
+    tracer->lines.clear();
+    std::unique_ptr<MenuXML::c_Menu> fromPipe;
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(
+        Path("pipe"), [&] { fromPipe.reset(qvx::LoadXML<MenuXML::c_Menu>(Path("pipe").string())); }));
+    ASSERT_NE(fromPipe, nullptr);
+    EXPECT_FALSE(fromPipe->isset_Name());
+    EXPECT_EQ(tracer->lines,
+        std::vector<std::string> { "LoadXML: file [" + Path("pipe").string() + "] skipped: it is not a regular file" });
+    ot::Tracer::SetTracer(nullptr);
 }
 
 }

@@ -6,6 +6,7 @@
 #include "hotkeys/HKEHotKeysCollectionHelper.h"
 #include "menus/MenuFolders.h"
 
+#include <standin/core/read_file.h>
 #include <standin/lmx.h>
 
 #include <cstdio>
@@ -49,6 +50,7 @@ HKEHotKeysCollection::HKEHotKeysCollection() = default;
 HKEHotKeysCollection::~HKEHotKeysCollection()
 {
     uninstall(false);
+    _idByCombination.clear();
     _allHK.clear();
     m_helper.reset();
 }
@@ -68,7 +70,9 @@ void HKEHotKeysCollection::init()
     char text[128];
     std::snprintf(text, sizeof text, "HKE: Successfully installed %d hot keys.", installed);
     qvx::CoreTrace(qvx::kTraceMessages, text);
-    qvx::CoreTrace(qvx::kTraceMessages, stringValue());
+    // The dump grows with the collection: built only for a log that keeps it.
+    if (qvx::CoreTraceKeeps(qvx::kTraceMessages))
+        qvx::CoreTrace(qvx::kTraceMessages, stringValue());
 }
 
 void HKEHotKeysCollection::clear()
@@ -83,7 +87,9 @@ void HKEHotKeysCollection::loadSettings()
 {
     char path[512];
     m_helper->getSettingsFilepathCString(path, sizeof path);
-    lmx::c_xml_reader_file reader(path);
+    lmx::c_xml_reader_file reader(path, standin::kMostMenuBytes);
+    if (!reader.refusal().empty())
+        qvx::CoreTrace(qvx::kTraceLifeCycle, std::string("HKE: ~settings file [") + path + "] skipped: " + reader.refusal());
     if (!reader.is_open()) {
         qvx::CoreTrace(qvx::kTraceLifeCycle, std::string("HKE: Error reading ~settings file [") + path
                 + "]: file doesn't exist or an LMX reader error occurred");
@@ -110,7 +116,9 @@ void HKEHotKeysCollection::deriveConfiguredApps()
 void HKEHotKeysCollection::extractHotKeys(const std::wstring& folder)
 {
     const std::string path = qvx::conv_string_W2S(getHotkeysFileFullpath(folder));
-    lmx::c_xml_reader_file reader(path);
+    lmx::c_xml_reader_file reader(path, standin::kMostHotKeysBytes);
+    if (!reader.refusal().empty())
+        qvx::CoreTrace(qvx::kTraceLifeCycle, "HKE: file [" + path + "] skipped: " + reader.refusal());
     if (!reader.is_open()) {
         qvx::CoreTrace(qvx::kTraceMessages, "HKE: file [" + path + "]: read error or not found.");
         return;
@@ -148,6 +156,7 @@ bool HKEHotKeysCollection::addHotKey(std::unique_ptr<HKEHotKey>& hotKey)
     const std::wstring& folder = hotKey->apps().front();
     if (equal == _allHK.end()) {
         HKEHotKey* kept = hotKey.get();
+        _idByCombination[kept->stringId()] = kept->numericId();
         _allHK[kept->numericId()] = std::move(hotKey);
         _appHKTable[folder].push_back(kept);
         return true;
@@ -163,7 +172,11 @@ bool HKEHotKeysCollection::addHotKey(std::unique_ptr<HKEHotKey>& hotKey)
 
 HKEHotKeysCollection::HotKeyMap::const_iterator HKEHotKeysCollection::findHotKey(const HKEHotKey& hotKey) const
 {
-    return std::find_if(_allHK.begin(), _allHK.end(), [&](const auto& held) { return *held.second == hotKey; });
+    auto indexed = _idByCombination.find(hotKey.stringId());
+    if (indexed == _idByCombination.end())
+        return _allHK.end();
+    auto held = _allHK.find(indexed->second);
+    return held != _allHK.end() && *held->second == hotKey ? held : _allHK.end();
 }
 
 HKEHotKey* HKEHotKeysCollection::hotKeyWithId(UInt32 id) const
