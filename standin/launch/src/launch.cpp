@@ -132,7 +132,7 @@ std::optional<OSStatus> OpenWithHandler(CFURLRef url, const std::string& scheme)
     std::string bundle = standin::launch::URLSchemeHandler(scheme);
     if (bundle.empty())
         return std::nullopt;
-    std::string executable = ExecutableFor(standin::files::HostPath(bundle));
+    std::string executable = RunnableExecutable(standin::files::HostPath(bundle));
     if (executable.empty())
         return OSStatus(kLSApplicationNotFoundErr);
     return LaunchExecutable(executable, { standin::cf::ToUtf8(CFURLGetString(url)) }, kLSLaunchDefaults);
