@@ -6,6 +6,7 @@
 #include <standin/cf/url.h>
 #include <standin/core/read_file.h>
 #include <standin/core/replace_file.h>
+#include <standin/core/wall_clock.h>
 #include <standin/core/xml_text.h>
 
 #include <libxml/parser.h>
@@ -443,8 +444,7 @@ CFTypeID CFDateGetTypeID() { return kDateTypeID; }
 
 CFAbsoluteTime CFAbsoluteTimeGetCurrent()
 {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()
-        - kUnixToAbsolute;
+    return standin::WallClockNow() - kUnixToAbsolute;
 }
 
 CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime at)
@@ -547,13 +547,14 @@ CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mu
     return plist ? plist : fail(reason);
 }
 
-bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist, std::string* error)
+bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist, std::string* error, mode_t new_file_mode)
 {
     std::string reason;
     CFDataRef data = CreatePropertyListXML(plist, reason);
     bool ok = data
         && standin::ReplaceFileContent(path,
-            std::string_view(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data))));
+            std::string_view(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data))),
+            new_file_mode);
     if (data) {
         CFRelease(data);
         if (!ok)

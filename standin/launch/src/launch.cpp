@@ -1,10 +1,15 @@
 #include <standin/launch.h>
 
 #include <standin/files.h>
+#include <standin/process/registry.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,8 +40,11 @@ bool IsExecutableFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The executable a bundle folder or an executable file stands for; empty when there is none.
-std::string ExecutableFor(const std::string& path)
+}
+
+namespace standin::launch {
+
+std::string RunnableExecutable(const std::string& path)
 {
     std::error_code error;
     if (fs::is_directory(path, error)) {
@@ -53,11 +61,34 @@ std::string ExecutableFor(const std::string& path)
     return IsExecutableFile(path) ? path : std::string();
 }
 
+}
+
+namespace {
+
+using standin::launch::RunnableExecutable;
+
 void RecordOpened(CFURLRef url)
 {
     auto& records = Shared();
     std::lock_guard lock(records.mutex);
     records.opened.push_back(standin::cf::ToUtf8(CFURLGetString(url)));
+}
+
+// The platform lists a launched application at once; here a launch returns once the program has
+// registered, has ended, or the bound has passed (a program that never registers still launched).
+void WaitForRegistration(pid_t pid)
+{
+    constexpr auto kBound = std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    while (std::chrono::steady_clock::now() < deadline && standin::IsProcessAlive(pid)) {
+        try {
+            if (standin::FindProcess(pid))
+                return;
+        } catch (const std::exception&) {
+            return; // no usable runtime folder: nothing will register there
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::string>& items, LSLaunchFlags flags)
@@ -67,15 +98,87 @@ OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::
     pid_t pid = standin::launch::Spawn(executable, arguments);
     if (pid < 0)
         return errno == ENOENT ? OSStatus(kLSApplicationNotFoundErr) : OSStatus(-10810); // kLSUnknownErr
-    auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    records.launches.push_back({executable, arguments, pid, flags});
+    {
+        auto& records = Shared();
+        std::lock_guard lock(records.mutex);
+        records.launches.push_back({executable, arguments, pid, flags});
+    }
+    WaitForRegistration(pid);
     return noErr;
+}
+
+std::string LowerScheme(std::string scheme)
+{
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return scheme;
+}
+
+CFStringRef HandlersDomain()
+{
+    static CFStringRef domain = standin::cf::CreateStringUtf8(standin::launch::kURLHandlersDomain);
+    return domain;
+}
+
+CFStringRef HandlersKey()
+{
+    static CFStringRef key = standin::cf::CreateStringUtf8(standin::launch::kURLHandlersKey);
+    return key;
+}
+
+// The handler application's launch for a URL of a scheme in the table; nullopt when the scheme has
+// no handler.
+std::optional<OSStatus> OpenWithHandler(CFURLRef url, const std::string& scheme)
+{
+    std::string bundle = standin::launch::URLSchemeHandler(scheme);
+    if (bundle.empty())
+        return std::nullopt;
+    std::string executable = RunnableExecutable(standin::files::HostPath(bundle));
+    if (executable.empty())
+        return OSStatus(kLSApplicationNotFoundErr);
+    return LaunchExecutable(executable, { standin::cf::ToUtf8(CFURLGetString(url)) }, kLSLaunchDefaults);
 }
 
 }
 
 namespace standin::launch {
+
+bool SetURLSchemeHandler(const std::string& scheme, const std::string& bundlePath)
+{
+    CFPropertyListRef old = CFPreferencesCopyAppValue(HandlersKey(), HandlersDomain());
+    CFMutableDictionaryRef table = old && CFGetTypeID(old) == CFDictionaryGetTypeID()
+        ? CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(old))
+        : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    if (old)
+        CFRelease(old);
+    CFStringRef key = standin::cf::CreateStringUtf8(LowerScheme(scheme));
+    if (bundlePath.empty()) {
+        CFDictionaryRemoveValue(table, key);
+    } else {
+        CFStringRef value = standin::cf::CreateStringUtf8(bundlePath);
+        CFDictionarySetValue(table, key, value);
+        CFRelease(value);
+    }
+    CFRelease(key);
+    CFPreferencesSetAppValue(HandlersKey(), table, HandlersDomain());
+    CFRelease(table);
+    return CFPreferencesAppSynchronize(HandlersDomain());
+}
+
+std::string URLSchemeHandler(const std::string& scheme)
+{
+    std::string result;
+    CFPropertyListRef table = CFPreferencesCopyAppValue(HandlersKey(), HandlersDomain());
+    if (table && CFGetTypeID(table) == CFDictionaryGetTypeID()) {
+        CFStringRef key = standin::cf::CreateStringUtf8(LowerScheme(scheme));
+        CFTypeRef value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(table), key);
+        if (value && CFGetTypeID(value) == CFStringGetTypeID())
+            result = standin::cf::ToUtf8(static_cast<CFStringRef>(value));
+        CFRelease(key);
+    }
+    if (table)
+        CFRelease(table);
+    return result;
+}
 
 pid_t Spawn(const std::string& executable, const std::vector<std::string>& arguments)
 {
@@ -128,10 +231,12 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL)
     if (!url)
         return paramErr;
     CFStringRef scheme = CFURLCopyScheme(url);
-    bool is_file = scheme && CFStringCompare(scheme, CFSTR("file"), kCFCompareCaseInsensitive) == 0;
+    std::string schemeText = scheme ? LowerScheme(standin::cf::ToUtf8(scheme)) : std::string();
     if (scheme)
         CFRelease(scheme);
-    if (!is_file) {
+    if (schemeText != "file") {
+        if (auto status = schemeText.empty() ? std::nullopt : OpenWithHandler(url, schemeText))
+            return *status;
         RecordOpened(url);
         return noErr;
     }
@@ -140,7 +245,7 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL)
     if (!fs::exists(path, error))
         return fnfErr;
     if (fs::is_directory(path, error) && fs::path(path).extension() == ".app") {
-        std::string executable = ExecutableFor(path);
+        std::string executable = RunnableExecutable(path);
         if (executable.empty())
             return kLSApplicationNotFoundErr;
         OSStatus status = LaunchExecutable(executable, {}, kLSLaunchDefaults);
@@ -162,7 +267,7 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launched
     std::error_code error;
     if (path.empty() || !fs::exists(path, error))
         return kLSApplicationNotFoundErr;
-    std::string executable = ExecutableFor(path);
+    std::string executable = RunnableExecutable(path);
     if (executable.empty())
         return kLSApplicationNotFoundErr;
     std::vector<std::string> items;

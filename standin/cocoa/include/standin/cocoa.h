@@ -6,7 +6,16 @@
 
 #include <standin/cf.h>
 #include <standin/cocoa/foundation.h>
+#include <standin/cocoa/alert_sheet.h>
+#include <standin/cocoa/bundle.h>
+#include <standin/cocoa/notifications.h>
+#include <standin/cocoa/preference_pane.h>
+#include <standin/cocoa/runtime.h>
+#include <standin/cocoa/timer.h>
+#include <standin/cocoa/views.h>
+#include <standin/cocoa/formatting.h>
 
+#include <cstddef>
 #include <optional>
 
 // Hands `object` to the innermost pool, which releases it when the pool goes. Without a pool the
@@ -33,6 +42,14 @@ public:
     static CFStringRef stringByTrimmingWhitespaceAndNewlines(CFStringRef string);
     // "~" from $HOME, "~user" from the password database; a trailing "/" goes (except for "/").
     static CFStringRef stringByExpandingTildeInPath(CFStringRef path);
+    // Autoreleased; %@ takes an object (nil shows "(null)"), as CFStringCreateWithFormat does.
+    static CFStringRef stringWithFormat(CFStringRef format, ...);
+    // The text of a file of UTF-16 with its byte-order mark (either byte order), owned by the
+    // caller; null for a file that cannot be read, is not a regular file, is larger than
+    // kMaxTextFileSize, has no byte-order mark or does not decode (an odd byte count or a lone
+    // surrogate).
+    static CFStringRef initWithContentsOfFile(CFStringRef path);
+    static constexpr std::size_t kMaxTextFileSize = 4 * 1024 * 1024;
 };
 
 class NSFileManager {
@@ -44,15 +61,24 @@ public:
     BOOL fileExistsAtPath(CFStringRef path, BOOL* isDirectory) const;
 };
 
+extern const CFStringRef NSWorkspaceRecycleOperation;
+
 // Through Launch Services: applications are launched with an argument vector, documents recorded.
 class NSWorkspace {
 public:
     static NSWorkspace& sharedWorkspace();
     // An application name is looked for as "<name>.app" in the Applications folders of the user,
-    // local and system domains; a path is taken as it is.
+    // local and system domains; a path (with or without a final "/") is taken as it is. An
+    // application that already runs is not started again (YES); NO when nothing launchable is there.
     BOOL launchApplication(CFStringRef appName);
     // `appName` null: the default application. Deactivation is not modelled.
     BOOL openFile(CFStringRef path, CFStringRef appName, BOOL deactivate);
+    // Through the scheme table: YES when the handler (or the opener) took the URL.
+    BOOL openURL(CFURLRef url);
+    // Only the recycle operation: each of `files` (names inside `source`) moves into $HOME/.Trash,
+    // under a numbered name ("name 2.ext") when its own is taken. `*tag` is 0, or -1 on failure.
+    BOOL performFileOperation(CFStringRef operation, CFStringRef source, CFStringRef destination, CFArrayRef files,
+        SInt32* tag);
 };
 
 extern const CFStringRef NSAppleScriptErrorMessage;
