@@ -110,6 +110,16 @@ protected:
         browser.reset();
         FrameworkList::TearDown();
     }
+    // One column of rows 20 high, whose drag items are named by their rows.
+    void DraggableColumn(DataBrowserPropertyID property, DataBrowserPropertyType type)
+    {
+        DataBrowserListViewColumnDesc column {};
+        column.propertyDesc = { property, type, 0 };
+        column.headerBtnDesc.minimumWidth = 120;
+        AddDataBrowserListViewColumn(control, &column, kDataBrowserListViewAppendColumn);
+        SetDataBrowserTableViewRowHeight(control, 20);
+        earlier.itemPerRow = true;
+    }
     void AddNow(DataBrowser::Item* row)
     {
         DataBrowser::Item* rows[] = { row };
@@ -401,12 +411,7 @@ struct DropTarget {
 
 TEST_F(DataBrowserCallback, APressThatMovesDragsTheSelectedRowsWithTheirPartOfTheListsPicture)
 {
-    DataBrowserListViewColumnDesc column {};
-    column.propertyDesc = { 'cust', kDataBrowserCustomType, 0 };
-    column.headerBtnDesc.minimumWidth = 120;
-    AddDataBrowserListViewColumn(control, &column, kDataBrowserListViewAppendColumn);
-    SetDataBrowserTableViewRowHeight(control, 20);
-    earlier.itemPerRow = true;
+    DraggableColumn('cust', kDataBrowserCustomType);
     DraggedRow first, second, third;
     first.partner = &second;
     for (DraggedRow* row : { &first, &second, &third })
@@ -482,12 +487,7 @@ TEST_F(DataBrowserCallback, APressThatMovesDragsTheSelectedRowsWithTheirPartOfTh
 
 TEST_F(DataBrowserCallback, TheControlsOwnDragOnATextCellCarriesAndPostProcessesEverySelectedRow)
 {
-    DataBrowserListViewColumnDesc column {};
-    column.propertyDesc = { 'prev', kDataBrowserTextType, 0 };
-    column.headerBtnDesc.minimumWidth = 120;
-    AddDataBrowserListViewColumn(control, &column, kDataBrowserListViewAppendColumn);
-    SetDataBrowserTableViewRowHeight(control, 20);
-    earlier.itemPerRow = true;
+    DraggableColumn('prev', kDataBrowserTextType);
     dbxtest::Kept<LoggedRow> a, b, c;
     a.name = "a";
     b.name = "b";
