@@ -112,6 +112,8 @@ std::chrono::milliseconds EventServer::Stop()
         m_stopped = true;
         m_manager->stop();
         m_manager->join();
+        // Connection threads hold the recorder the test owns: none may outlive the server.
+        m_manager->waitForConnections();
     }
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }

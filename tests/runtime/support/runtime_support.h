@@ -58,7 +58,7 @@ public:
     EventServer(RecordingDispatcher& app, int port = 0);
     ~EventServer();
     int port() const { return m_port; }
-    // stop, then join; how long that took.
+    // stop, join, then wait until every connection's thread has ended; how long that took.
     std::chrono::milliseconds Stop();
 
 private:
