@@ -150,6 +150,9 @@ endfunction()
 
 function(trelvo_finish_install)
   get_property(installed GLOBAL PROPERTY TRELVO_INSTALLED)
+  # What the install tree holds and nothing else (`scripts/build --install-only`).
+  add_custom_target(trelvo_installed)
+  add_dependencies(trelvo_installed ${installed})
   foreach(target IN LISTS installed)
     get_target_property(dir ${target} TRELVO_INSTALL_DIR)
     trelvo_relative_rpath(rpath "${dir}" "${TRELVO_INSTALL_STANDIN_LIBS}")

@@ -15,10 +15,12 @@ CENTRE = SIZE / 2.0
 SLOTS = 8
 GAP = math.radians(1.5)
 # (level, inner radius, outer radius, icon size, colours: normal, rollover, selected)
+# The slot names are drawn in black: every colour here stays light enough for them to read
+# (a contrast of at least 4.5:1 even at the darker rim).
 RINGS = [
-    (0, 28, 72, 24, (62, 84, 120, 235), (96, 136, 196, 245), (226, 140, 40, 245)),
-    (1, 74, 98, 16, (70, 96, 110, 235), (104, 150, 170, 245), (226, 140, 40, 245)),
-    (2, 100, 123, 16, (84, 92, 104, 235), (124, 140, 160, 245), (226, 140, 40, 245)),
+    (0, 28, 72, 24, (206, 218, 236, 250), (170, 198, 236, 250), (244, 180, 100, 250)),
+    (1, 74, 98, 16, (210, 226, 230, 250), (172, 208, 218, 250), (244, 180, 100, 250)),
+    (2, 100, 123, 16, (220, 224, 232, 250), (188, 198, 216, 250), (244, 180, 100, 250)),
 ]
 
 
@@ -123,8 +125,8 @@ def draw_skin():
 
     def centre_paint(px, py, share):
         r = math.hypot(px - CENTRE, py - CENTRE)
-        grey = 58 if r > centre_r - 2 else 40 + int(14 * (1 - r / centre_r))
-        return (grey, grey, grey + 6, int(240 * share))
+        grey = 120 if r > centre_r - 2 else 150 + int(24 * (1 - r / centre_r))
+        return (grey, grey, grey + 8, int(245 * share))
     box = (int(CENTRE - centre_r) - 1, int(CENTRE - centre_r) - 1, 2 * centre_r + 3, 2 * centre_r + 3)
     draw_shape(os.path.join(SKIN, "centre.png"), box, centre_inside, centre_paint)
 
@@ -157,16 +159,21 @@ def draw_skin():
             cy = min(max(py, r), h - r)
             return (px - cx) ** 2 + (py - cy) ** 2 <= r * r
         return inside
+    # The feedback windows draw black text over this picture: a light panel with a darker rim.
     feedback = rounded_inside(240, 72, 10)
-    draw_shape(os.path.join(SKIN, "feedback.png"), (0, 0, 240, 72), feedback,
-               lambda px, py, s: (30, 34, 42, int(225 * s)))
+    inner_panel = rounded_inside(238, 70, 9)
+
+    def feedback_paint(px, py, s):
+        rim = not inner_panel(px - 1, py - 1)
+        return (150, 156, 166, int(250 * s)) if rim else (240, 242, 246, int(250 * s))
+    draw_shape(os.path.join(SKIN, "feedback.png"), (0, 0, 240, 72), feedback, feedback_paint)
 
     def triangle(px, py):
         return 1.5 <= px <= 6.5 and abs(py - 4) <= (6.5 - px) * 0.8 + 0.01
     draw_shape(os.path.join(SKIN, "submenu.png"), (0, 0, 8, 8), triangle,
-               lambda px, py, s: (200, 205, 215, int(255 * s)))
+               lambda px, py, s: (52, 60, 76, int(255 * s)))
     draw_shape(os.path.join(SKIN, "submenu_selected.png"), (0, 0, 8, 8), triangle,
-               lambda px, py, s: (255, 255, 255, int(255 * s)))
+               lambda px, py, s: (20, 20, 24, int(255 * s)))
 
 
 def draw_poof():

@@ -59,7 +59,16 @@ int Platform::GetSocketPort(int defaultPort, const char* appId)
 {
     char key[32];
     std::snprintf(key, sizeof key, "Port %d", defaultPort);
-    return GetPrefsFileInteger(key, defaultPort, appId);
+    const int value = GetPrefsFileInteger(key, 0, appId);
+    if (value == 0)
+        return defaultPort;
+    // A TCP port is an unsigned 16-bit number: anything else would listen (or call) nowhere.
+    if (value < 1 || value > 65535) {
+        std::fprintf(stderr, "%s: [%d] the preference \"%s\" of %s is %d, not a port (1-65535); using port %d\n",
+            kOurProductName, __LINE__, key, appId, value, defaultPort);
+        return defaultPort;
+    }
+    return int(value);
 }
 
 int Platform::GetPrefsFileInteger(const char* key, int defaultValue, const char* appId)

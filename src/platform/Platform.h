@@ -24,6 +24,7 @@ public:
     virtual ~Platform();
 
     // The integer preference "Port <default>" of `appId`; missing, not a number or 0: the default.
+    // Outside 1-65535: the default, after a line on standard error.
     int GetSocketPort(int defaultPort, const char* appId);
     int GetPrefsFileInteger(const char* key, int defaultValue, const char* appId);
 

@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "CoreTrace.h"
+#include "StandardErrorTracer.h"
 #include "DeviceEventManager.h"
 #include "EventServerPort.h"
 #include "Platform.h"
@@ -21,6 +22,30 @@ namespace {
 constexpr const char* kTraceHelperName = "Trelvo orbimenu Helper";
 constexpr const char* kCoreAppId = "com.karvesta.trelvo.orbimenu";
 constexpr std::size_t kAcceptTimeoutMS = 2000;
+// The log is rotated to one ".1" file at this size, so nothing written to it fills the disk.
+constexpr std::size_t kTraceLogLimit = 8 * 1024 * 1024;
+
+void ReportStartFailure(const std::string& reason)
+{
+    // Said where the user sees it as well: the log may be standard error or nowhere anyone looks.
+    const std::string line = "App::start failed: " + reason;
+    std::fprintf(stderr, "Trelvo orbimenu: %s\n", line.c_str());
+    CoreTrace(kTraceLifeCycle, line);
+}
+
+void TraceToStandardError(const char* logPath, const std::string& reason)
+{
+    std::fprintf(stderr, "Trelvo orbimenu: cannot open the log file %s (%s); tracing to standard error\n", logPath,
+                 reason.c_str());
+    ot::Tracer::SetTracer(ot::MakeRef<StandardErrorTracer>());
+}
+
+void KeepHotKeysEmpty(HKEHotKeysCollection& hotKeys, const std::string& reason)
+{
+    CoreTrace(kTraceLifeCycle, "App::start: hot keys not loaded: " + reason
+                                   + "; none are installed until the next \"update_cfg\"");
+    hotKeys.clear();
+}
 
 }
 
@@ -42,13 +67,34 @@ App::~App()
     } release { *this };
     if (m_running)
         stop();
+    else if (m_eventServer)
+        // Started on its own after a failed start (a user session switched back): its connections
+        // must not outlive this object.
+        stopDeviceEventManager();
 }
 
 void App::startTrace(const char* logPath)
 {
     std::fprintf(stderr, "Opening log file: %s\n", logPath);
-    ot::Tracer::SetTracer(ot::MakeRef<ot::TraceHelper>(kTraceHelperName, std::string("flush file=") + logPath));
-    int level = Platform::instance().GetPrefsFileInteger("TraceLevel", kTraceLifeCycle, kCoreAppId);
+    // Tracing that cannot start goes to standard error: the program runs on without its log.
+    try {
+        ot::Tracer::SetTracer(ot::MakeRef<ot::TraceHelper>(
+            kTraceHelperName, "flush limit=" + std::to_string(kTraceLogLimit) + " file=" + logPath));
+    } catch (const ot::Exception& error) {
+        TraceToStandardError(logPath, error.getMessage());
+    } catch (const std::exception& error) {
+        TraceToStandardError(logPath, error.what());
+    }
+    int level = kTraceLifeCycle;
+    try {
+        level = Platform::instance().GetPrefsFileInteger("TraceLevel", kTraceLifeCycle, kCoreAppId);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Trelvo orbimenu: cannot read the preference \"TraceLevel\" (%s); tracing at level %d\n",
+                     error.what(), int(kTraceLifeCycle));
+    } catch (...) {
+        std::fprintf(stderr, "Trelvo orbimenu: cannot read the preference \"TraceLevel\"; tracing at level %d\n",
+                     int(kTraceLifeCycle));
+    }
     ot::Tracer::SetLevel(short(level));
     ot::Tracer::Enable(true);
 }
@@ -67,33 +113,30 @@ int App::start(const char* logPath)
         m_running = 1;
         result = 1;
     } catch (const std::exception& error) {
-        CoreTrace(kTraceLifeCycle, std::string("App::start failed: ") + error.what());
+        ReportStartFailure(error.what());
         stop();
     } catch (const ot::Exception& error) {
-        CoreTrace(kTraceLifeCycle, "App::start failed: " + error.toString());
+        ReportStartFailure(error.toString());
         stop();
     } catch (...) {
+        ReportStartFailure("unknown exception");
         stop();
     }
     CoreTrace(kTraceLifeCycle, "App::start end");
 
     // The hot keys work without the event server, so they are made in every case. A collection
-    // that could not load (no core bundle, for one) is dropped, so the callbacks find none.
+    // that could not load (no core bundle, for one) is kept empty: a later "update_cfg" loads again.
     m_phkall = nullptr;
-    m_hotKeys.reset();
+    m_hotKeys = std::make_unique<HKEHotKeysCollection>();
+    m_phkall = m_hotKeys.get();
     try {
-        m_hotKeys = std::make_unique<HKEHotKeysCollection>();
         m_hotKeys->init();
-        m_phkall = m_hotKeys.get();
     } catch (const std::exception& error) {
-        CoreTrace(kTraceLifeCycle, std::string("App::start: hot keys not loaded: ") + error.what());
-        m_hotKeys.reset();
+        KeepHotKeysEmpty(*m_hotKeys, error.what());
     } catch (const ot::Exception& error) {
-        CoreTrace(kTraceLifeCycle, "App::start: hot keys not loaded: " + error.toString());
-        m_hotKeys.reset();
+        KeepHotKeysEmpty(*m_hotKeys, error.toString());
     } catch (...) {
-        CoreTrace(kTraceLifeCycle, "App::start: hot keys not loaded");
-        m_hotKeys.reset();
+        KeepHotKeysEmpty(*m_hotKeys, "unknown exception");
     }
     registerCallbacks(reloadHotKeys, disableHotKeys, enableHotKeys);
     return result;

@@ -16,11 +16,15 @@ void DeviceEventHandler::run()
     try {
         auto writer = ot::MakeRef<ot::io::OutputStreamWriter>(mSocket->getOutputStream());
         auto reader = ot::MakeRef<ot::io::BufferedReader>(mSocket->getInputStream());
-        ServeEventConnection(*reader, *writer, mDispatch);
+        ServeEventConnection(*reader, *writer, [this](char* message) {
+            // A connection closed by stop ends as if its client had ended it: its message is dropped.
+            if (mManager->takesMessages())
+                mDispatch(message);
+        });
     } catch (...) {
         // A silent or broken client only loses its own message.
     }
-    mManager->connectionEnded();
+    mManager->connectionEnded(mSocket);
 }
 
 }

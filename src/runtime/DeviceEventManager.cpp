@@ -27,6 +27,7 @@ void DeviceEventManager::run()
         try {
             connection = mServerSocket->accept();
         } catch (const ot::InterruptedIOException&) {
+            traceDueCounts();
             continue;
         } catch (const ot::Exception& error) {
             if (mRunning)
@@ -38,25 +39,37 @@ void DeviceEventManager::run()
     mServerSocket->close();
 }
 
+void DeviceEventManager::traceDueCounts()
+{
+    for (CountedReport* report : { &mRefused, &mGone })
+        if (auto line = report->due())
+            CoreTrace(kTraceLifeCycle, *line);
+}
+
 void DeviceEventManager::serve(ot::RefPtr<ot::net::Socket> connection)
 {
-    if (!PeerIsOurUser(*connection)) {
-        CoreTrace(kTraceLifeCycle, "DeviceEventManager: refused a connection from another user, port "
-                                       + std::to_string(connection->getPort()));
+    // Checked before the greeting: a client that has it may close at once, and a closed socket
+    // no longer tells whose it was.
+    const PeerOwner owner = OwnerOfPeer(*connection);
+    if (owner != PeerOwner::kOurUser) {
+        // Another user can connect as often as it likes: its connections are counted, not each traced.
+        if (auto line = (owner == PeerOwner::kGone ? mGone : mRefused).add())
+            CoreTrace(kTraceLifeCycle, *line);
         connection->close();
         return;
     }
+    traceDueCounts();
     try {
         connection->setSoTimeout(mServerSocket->getSoTimeout());
         auto handler = ot::MakeRef<DeviceEventHandler>(connection, ot::RefPtr<DeviceEventManager>(this), mDispatch);
         {
             std::lock_guard lock(mConnectionsMutex);
-            ++mConnections;
+            mConnections.emplace(connection.get(), connection);
         }
         try {
             ot::MakeRef<ot::Thread>(handler, "DeviceEventHandler")->start();
         } catch (...) {
-            connectionEnded();
+            connectionEnded(connection);
             throw;
         }
     } catch (const ot::Exception& error) {
@@ -72,16 +85,25 @@ void DeviceEventManager::stop()
     mServerSocket->shutdown();
 }
 
-void DeviceEventManager::waitForConnections()
+void DeviceEventManager::waitForConnections(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(mConnectionsMutex);
-    mConnectionsEnded.wait(lock, [this] { return mConnections == 0; });
+    // A client that sends a byte now and then restarts each read's time-out: the wait has its own.
+    if (mConnectionsEnded.wait_for(lock, limit, [this] { return mConnections.empty(); }))
+        return;
+    mClosingConnections = true;
+    CoreTrace(kTraceLifeCycle, "DeviceEventManager: closing " + std::to_string(mConnections.size())
+                                   + " connections still open at stop");
+    for (auto& [raw, connection] : mConnections)
+        connection->shutdown();
+    mConnectionsEnded.wait(lock, [this] { return mConnections.empty(); });
 }
 
-void DeviceEventManager::connectionEnded()
+void DeviceEventManager::connectionEnded(const ot::RefPtr<ot::net::Socket>& connection)
 {
     std::lock_guard lock(mConnectionsMutex);
-    if (--mConnections == 0)
+    mConnections.erase(connection.get());
+    if (mConnections.empty())
         mConnectionsEnded.notify_all();
 }
 

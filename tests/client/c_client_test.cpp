@@ -2,6 +2,9 @@
 // receives the injected device events and unregisters.
 #include "client_fixture.h"
 
+#include <csignal>
+#include <unistd.h>
+
 namespace client_test {
 namespace {
 
@@ -27,6 +30,29 @@ TEST_F(CClient, RegistersReceivesInjectedEventsAndUnregisters)
     EXPECT_EQ(Logged("3dRC").size(), 1u);
     EXPECT_EQ(Logged("3dUC").size(), 1u);
     EXPECT_TRUE(helper->Clients().empty());
+}
+
+
+using HostileLocalDeviceHelper = HelperTest;
+
+TEST_F(HostileLocalDeviceHelper, AClientWhoseProcessWasKilledIsDroppedAndLogged)
+{
+    ChildProcess program({ TRELVO_C_CLIENT, "100" });
+    auto registered = program.ReadLine();
+    ASSERT_TRUE(registered && registered->rfind("registered ", 0) == 0);
+    const std::string id = registered->substr(11);
+    ASSERT_EQ(helper->Clients().size(), 1u);
+    const pid_t pid = program.pid();
+    kill(pid, SIGKILL);
+    EXPECT_EQ(program.Wait(false), -1);
+    const std::string dropped = "client " + id + " of process " + std::to_string(pid) + " dropped: its process has ended";
+    for (int i = 0; i < 50 && !helper->Clients().empty(); ++i)
+        usleep(100 * 1000);
+    EXPECT_TRUE(helper->Clients().empty());
+    EXPECT_EQ(Logged(dropped).size(), 1u);
+    // Nothing is made for it any more: a button reaches no client.
+    helper->Control({ "button", "down", "1" });
+    EXPECT_EQ(Logged(dropped).size(), 1u);
 }
 
 }

@@ -53,6 +53,19 @@ TEST_F(PlatformTest, PortPreferenceFromTheRealPreferencesFile)
     EXPECT_EQ(platform.GetSocketPort(5540, helper), 5540);
     WritePreferences("<key>Port 5539</key><integer>0</integer>");
     EXPECT_EQ(platform.GetSocketPort(5539, helper), 5539);
+    // A port is an unsigned 16-bit number; outside that, the default after a line.
+    for (const auto& [stored, port] : std::vector<std::pair<int, int>> {
+             { 47542, 47542 }, { 65535, 65535 }, { 1, 1 }, { 65536, 5539 }, { 70000, 5539 }, { -1, 5539 }, { -47542, 5539 } }) {
+        WritePreferences("<key>Port 5539</key><integer>" + std::to_string(stored) + "</integer>");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(platform.GetSocketPort(5539, helper), port) << stored;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("the preference \"Port 5539\" of " + std::string(helper) + " is " + std::to_string(stored)
+                      + ", not a port (1-65535); using port 5539")
+                != std::string::npos,
+            port != stored)
+            << said;
+    }
     WritePreferences("<key>Port 5539</key><string>6000</string><key>TraceLevel</key><integer>60</integer>");
     EXPECT_EQ(platform.GetSocketPort(5539, helper), 5539);
     EXPECT_EQ(platform.GetPrefsFileInteger("TraceLevel", 20, helper), 60);

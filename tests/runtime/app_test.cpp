@@ -7,6 +7,7 @@
 #include <standin/cocoa.h>
 #include <standin/events.h>
 #include <standin/opentop/socket.h>
+#include <standin/opentop/tracer.h>
 
 #include <gtest/gtest.h>
 
@@ -250,4 +251,78 @@ TEST_F(AppTest, TraceLevelDecidesWhatIsLogged)
     EXPECT_EQ(CountLines("App::start begin"), 1);
     EXPECT_EQ(CountLines("About to bind the socket"), 0);
     EXPECT_EQ(CountLines("App::processSocketCommand rec'd: "), 0);
+}
+
+TEST_F(AppTest, AServerStartedAfterAFailedStartEndsWithTheApplication)
+{
+    auto taken = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
+    taken->setReuseAddress(true);
+    taken->bind(port);
+    {
+        qvx::App failed;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(failed.start(logPath.c_str()), 0);
+        testing::internal::GetCapturedStderr();
+        taken->close();
+        // The user session switched away and back: the server starts on its own, the flag stays clear.
+        EXPECT_EQ(failed.startDeviceEventManager(), 1);
+        EXPECT_FALSE(failed.isRunning());
+        EXPECT_EQ(runtime_test::Converse(port, "<nothing>x</nothing>").received,
+                  "Welcome to the Trelvo input device event server 1.5.0\r\n");
+    }
+    // Nothing serves (and dispatches to) the application object that is gone.
+    EXPECT_EQ(runtime_test::Converse(port, "<update_cfg>Finder</update_cfg>", true, 1.0).received, "");
+    standin::events::RunUntilIdle();
+}
+
+TEST_F(AppTest, AnUnopenableLogTracesToStandardErrorAndTheServerStillStarts)
+{
+    fs::create_directories(logPath); // a folder where the log should be
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.start(logPath.c_str()), 1);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(app.isRunning());
+    EXPECT_NE(errors.find("Trelvo orbimenu: cannot open the log file " + logPath + " ("), std::string::npos) << errors;
+    EXPECT_NE(errors.find("App::start begin"), std::string::npos) << errors;
+    EXPECT_EQ(runtime_test::Converse(port, "<nothing>x</nothing>").received,
+              "Welcome to the Trelvo input device event server 1.5.0\r\n");
+    app.stop();
+    ot::Tracer::Enable(false);
+    ot::Tracer::SetTracer(nullptr);
+}
+
+TEST_F(AppTest, HotKeysThatCouldNotLoadAreKeptEmptyUntilTheNextUpdate)
+{
+    WriteHotKeys("Finder", { { "Files", "keyboard", "49", "control" } });
+    const fs::path settings = env.root() / "Core.bundle/Contents/Resources/~settings";
+    const fs::path aside = env.root() / "settings-aside";
+    fs::rename(settings, aside); // the collection's init throws without it
+    ASSERT_EQ(app.start(logPath.c_str()), 1);
+    ASSERT_TRUE(qvx::App::m_phkall);
+    EXPECT_EQ(HotKeysHeld(), 0u);
+    EXPECT_EQ(standin::events::HotKeyCount(), 0u);
+    EXPECT_EQ(CountLines("none are installed until the next \"update_cfg\""), 1);
+    // Suspending and restoring an empty collection does nothing and breaks nothing.
+    Dispatch("<disable_hotkeys>1</disable_hotkeys>");
+    Dispatch("<reenable_hotkeys>1</reenable_hotkeys>");
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(standin::events::HotKeyCount(), 0u);
+
+    fs::rename(aside, settings);
+    Dispatch("<update_cfg>Finder</update_cfg>");
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(HotKeysHeld(), 1u);
+    EXPECT_EQ(standin::events::HotKeyCount(), 1u);
+}
+
+using HostileLocalTraceLog = AppTest;
+
+TEST_F(HostileLocalTraceLog, TheCoreLogMovesAsideAtItsLimit)
+{
+    // A log left at its limit by an earlier run: the next line begins a new file.
+    std::ofstream(logPath) << std::string(8 * 1024 * 1024 - 10, 'x');
+    ASSERT_EQ(app.start(logPath.c_str()), 1);
+    EXPECT_EQ(fs::file_size(logPath + ".1"), 8u * 1024 * 1024 - 10);
+    EXPECT_LT(fs::file_size(logPath), 64u * 1024);
+    EXPECT_EQ(CountLines("App::start begin"), 1);
 }

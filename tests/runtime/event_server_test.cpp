@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -176,7 +179,7 @@ TEST_F(EventServerTest, AnotherUsersConnectionIsClosedWithoutGreetingOrDispatch)
     if (!status)
         GTEST_SKIP() << why;
     EXPECT_EQ(*status, 0);
-    EXPECT_TRUE(trace.Has(20, "DeviceEventManager: refused a connection from another user"));
+    EXPECT_TRUE(trace.Has(20, "DeviceEventManager: refused 1 connections from other users in the last minute"));
     // Our own user is still served, and the refused message never arrives.
     Converse(port, "<update_cfg>x</update_cfg>");
     EXPECT_EQ(app.WaitFor(1), std::vector<std::string> { "<update_cfg>x</update_cfg>" });
@@ -192,4 +195,49 @@ TEST_F(EventServerTest, AListenerOfAnotherUserCountsAsNobodyListening)
         GTEST_SKIP() << why;
     EXPECT_EQ(*got, 0); // the message never reached the other user
     EXPECT_TRUE(trace.Has(20, "sendEvent: SocketException: port " + std::to_string(port) + " is served by another user"));
+}
+
+TEST_F(EventServerTest, StopWaitsForOpenConnectionsAtMostOneTimeOutInAll)
+{
+    Serve();
+    // A client that keeps each read's time-out from passing: one byte of its message every 500 ms.
+    const int fd = RawConnect(server->port());
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> dripping { true };
+    std::thread drip([&] {
+        for (int i = 0; dripping && i < 20; ++i) {
+            send(fd, &kBrushes[std::size_t(i)], 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(500ms);
+        }
+    });
+    std::this_thread::sleep_for(300ms);
+    const auto stopTook = server->Stop();
+    dripping = false;
+    drip.join();
+    close(fd);
+    EXPECT_GE(stopTook, 1900ms);
+    EXPECT_LT(stopTook, 2600ms);
+    // The connection closed at stop loses its message.
+    EXPECT_TRUE(app.Messages().empty());
+    EXPECT_TRUE(trace.Has(20, "DeviceEventManager: closing 1 connections still open at stop"));
+}
+
+TEST_F(EventServerTest, AClientGoneBeforeTheCheckIsDroppedAsGoneNotAsAnotherUser)
+{
+    // The client writes its message and closes while its connection waits to be accepted: its
+    // socket then has no owner the server could check.
+    auto bound = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
+    bound->setReuseAddress(true);
+    bound->bind(0);
+    const int fd = RawConnect(bound->getLocalPort());
+    ASSERT_GE(fd, 0);
+    send(fd, kBrushes.data(), kBrushes.size(), MSG_NOSIGNAL);
+    close(fd);
+    EventServer early(app, bound);
+    // A client of our own that waits for the greeting is served after it.
+    EXPECT_EQ(Converse(early.port(), "<update_cfg>x</update_cfg>").received, kGreeting);
+    EXPECT_EQ(app.WaitFor(1), std::vector<std::string> { "<update_cfg>x</update_cfg>" });
+    early.Stop();
+    EXPECT_TRUE(trace.Has(20, "DeviceEventManager: dropped 1 connections whose client had already closed them"));
+    EXPECT_FALSE(trace.Has(20, "from other users"));
 }

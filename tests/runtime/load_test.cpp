@@ -11,6 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+#include <sys/wait.h>
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
@@ -181,4 +186,117 @@ TEST_F(LoadTest, AThousandSilentClientsDoNotHoldUpAMessage)
     const auto report = Report();
     std::printf("1000 silent clients: peak threads %ld, peak resident memory %ld kB\n", report.at("peak_threads"),
                 report.at("vmhwm_kb"));
+}
+
+namespace {
+
+// Another user (uid 65534) connects as fast as it can while the user's own messages go on.
+class HostileLocalEventServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "changing to another user needs root; this run is uid " << geteuid();
+        probe = std::make_unique<ChildProcess>(std::vector<std::string> { EVENT_SERVER_PROBE_PATH, "--log", log.string() });
+        const auto line = probe->ReadLine();
+        ASSERT_TRUE(line && line->rfind("ready ", 0) == 0);
+        port = std::stoi(line->substr(6));
+    }
+
+    trelvo::test::TempEnvironment env;
+    std::filesystem::path log = env.root() / "Trelvoorbimenu.log";
+    std::unique_ptr<ChildProcess> probe;
+    int port = 0;
+};
+
+int Connect(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in target {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(std::uint16_t(port));
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}
+
+TEST_F(HostileLocalEventServer, AFloodFromAnotherUserLeavesTheLogAloneAndTheUsersOwnMessagesAnsweredAtOnce)
+{
+    constexpr auto kFlood = std::chrono::seconds(4);
+    const auto logBefore = std::filesystem::file_size(log);
+    int counted[2];
+    ASSERT_EQ(pipe(counted), 0);
+    auto flood = std::async(std::launch::async, [&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(20);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(125);
+            long made = 0;
+            const auto end = std::chrono::steady_clock::now() + kFlood;
+            while (std::chrono::steady_clock::now() < end) {
+                const int fd = Connect(port);
+                if (fd < 0)
+                    continue;
+                char buffer[128];
+                while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+                }
+                close(fd);
+                ++made;
+            }
+            _exit(write(counted[1], &made, sizeof made) == ssize_t(sizeof made) ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
+    // The user's own messages meanwhile, each timed from connecting to the server's end of stream.
+    std::chrono::microseconds slowest { 0 };
+    int sent = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto end = std::chrono::steady_clock::now() + kFlood - std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < end) {
+        const auto start = std::chrono::steady_clock::now();
+        const int fd = Connect(port);
+        ASSERT_GE(fd, 0);
+        const std::string message = "<update_cfg>Own" + std::to_string(sent) + "</update_cfg>";
+        send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+        shutdown(fd, SHUT_WR);
+        char buffer[128];
+        while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+        }
+        close(fd);
+        slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+        ++sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const int status = flood.get();
+    if (status == 125)
+        GTEST_SKIP() << "setuid(65534) failed in the child";
+    ASSERT_EQ(status, 0);
+    long refused = 0;
+    ASSERT_EQ(read(counted[0], &refused, sizeof refused), ssize_t(sizeof refused));
+    close(counted[0]);
+    close(counted[1]);
+
+    const auto grown = std::filesystem::file_size(log) - logBefore;
+    std::printf("flood from uid 65534: %ld connections in %lld s; log grew by %llu bytes (bound %d bytes); "
+                "%d own messages, slowest answered in %.1f ms\n",
+                refused, static_cast<long long>(kFlood.count()), static_cast<unsigned long long>(grown),
+                8 * 1024 * 1024, sent, slowest.count() / 1000.0);
+    EXPECT_GT(refused, 1000);
+    EXPECT_LT(grown, 4096u);
+    EXPECT_GT(sent, 20);
+    EXPECT_LT(slowest, std::chrono::milliseconds(100));
+    // The refusals were said in one counted line.
+    std::ifstream in(log);
+    int refusalLines = 0;
+    for (std::string line; std::getline(in, line);)
+        refusalLines += line.find("from other users in the last minute") != std::string::npos;
+    EXPECT_EQ(refusalLines, 1);
 }

@@ -74,6 +74,27 @@ TEST(PeerUser, TheTextTableMatchesExactEndsThenTheListener)
     EXPECT_EQ(qvx::FarSocketUidInTable(table, { 0x7F000001u, 0xC002 }, { 0x7F000001u, 5555 }), 777u);
     EXPECT_EQ(qvx::FarSocketUidInTable(table, server, { 0x7F000001u, 0xC003 }), std::nullopt);
     EXPECT_EQ(qvx::FarSocketUidInTable("", server, { 0x7F000001u, 0xC000 }), std::nullopt);
+    // A socket whose process closed it has no inode: it is gone, whatever owner the table prints.
+    const std::string closed =
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+        "   0: 0100007F:C000 0100007F:15A3 05 00000000:00000000 00:00000000 00000000     0        0 0 1 0\n";
+    const auto found = qvx::FarSocketInTable(closed, server, { 0x7F000001u, 0xC000 });
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->orphaned);
+    EXPECT_FALSE(qvx::FarSocketInTable(table, server, { 0x7F000001u, 0xC000 })->orphaned);
+}
+
+TEST(PeerUser, AClientThatClosedBeforeTheCheckIsGone)
+{
+    auto server = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
+    server->bind(0);
+    auto client = ot::net::SocketFactory::GetDefault()->createSocket();
+    client->connect(ot::net::InetAddress::Loopback(), server->getLocalPort(), 1000);
+    auto accepted = server->accept();
+    EXPECT_EQ(qvx::OwnerOfPeer(*accepted), qvx::PeerOwner::kOurUser);
+    client->close();
+    EXPECT_EQ(qvx::OwnerOfPeer(*accepted), qvx::PeerOwner::kGone);
+    EXPECT_FALSE(qvx::PeerIsOurUser(*accepted));
 }
 
 TEST(PeerUser, ADescriptorIsAskedAboutByItsOwnEnds)

@@ -10,6 +10,8 @@
 #include "Platform.h"
 #include "QvxMacUtils.h"
 
+#include <standin/ppx.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,7 +104,7 @@ SPErr pluginStartup(SPMessageData* message)
     std::string path = PluginFolderPath(trlSBasic, gPluginRef);
     trl::InitValueAdjustment(path.data());
     const int port = qvx::Platform::instance().GetSocketPort(kCommandPort, "com.karvesta.trelvo.ilplugin");
-    gSocketSvr = std::make_unique<PISocketServer>(WPICallback, short(port));
+    gSocketSvr = std::make_unique<PISocketServer>(WPICallback, port);
     gSocketSvr->start();
     return addNotifiers(message);
 }
@@ -136,5 +138,6 @@ SPErr DoAboutZul(SPBasicSuite* basic)
 void Initialize(CFStringRef bundlePath)
 {
     qvx::SetBundle(bundlePath);
+    PPx::SetDebugThrowAction(3);
     qvx::RegisterHelpBook();
 }

@@ -108,7 +108,7 @@ SPErr StartPlugin()
     InitValueAdjustment(pluginPath);
     const int port =
         qvx::Platform::instance().GetSocketPort(edition::kDefaultCommandPort, edition::kBundleIdentifier);
-    gSocketSvr = std::make_unique<PISocketServer>(WPICallback, short(port));
+    gSocketSvr = std::make_unique<PISocketServer>(WPICallback, port);
     PISocketServer::start();
     gStarted = true;
     return RegisterNotifier();

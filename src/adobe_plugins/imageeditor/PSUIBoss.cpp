@@ -407,6 +407,17 @@ void PSUIBoss::CancelTimedExec()
     RunCurrentEventLoop(0.1);
 }
 
+void PSUIBoss::CompleteTimedWrite()
+{
+    // A write has at most three steps left; each runs with the host's loop between them.
+    for (int step = 0; step < 4 && mTimedExec.busy
+         && (mTimedExec.operation == kWriteBarField || mTimedExec.operation == kWritePopupField);
+         ++step) {
+        SetEventLoopTimerNextFireTime(mTimer, 0.001);
+        RunCurrentEventLoop(0.05);
+    }
+}
+
 ControlRef PSUIBoss::UpanControl(WindowRef window, int controlIndex) const
 {
     if (!window || !IsValidWindowPtr(window) || controlIndex < 1)

@@ -68,6 +68,9 @@ public:
     double GetPopupUpanValue(int controlIndex);
     void SetPopupUpanValue(int controlIndex, const char* text);
     void CancelTimedExec();
+    // Runs the remaining steps of a running write at once, so that a value typed into the bar is
+    // never dropped half-way; nothing else runs.
+    void CompleteTimedWrite();
     bool IsPSUIBossBusy() const { return mTimedExec.busy; }
     bool IsPhotoshopBusy() const;
 

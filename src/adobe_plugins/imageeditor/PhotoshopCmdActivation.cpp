@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,11 @@ constexpr int kFailed = 4;
 constexpr const char* kInitialValueTag = "set_initial_value";
 
 // Every timer of the stream that is armed and has not fired.
-std::vector<EventLoopTimerRef> gArmedTimers;
+struct ArmedTimer {
+    EventLoopTimerRef timer;
+    EventLoopTimerProcPtr proc;
+};
+std::vector<ArmedTimer> gArmedTimers;
 
 // The brush property's value when the stream began, for "Abort".
 struct PreviousValue {
@@ -56,13 +61,25 @@ void Arm(double delay, EventLoopTimerProcPtr proc)
         std::fprintf(stderr, "%s: [%d] InstallEventLoopTimer error: %d\n", kOurProductName, __LINE__, int(error));
         return;
     }
-    gArmedTimers.push_back(timer);
+    gArmedTimers.push_back({timer, proc});
 }
 
 void Disarm(EventLoopTimerRef timer)
 {
     RemoveEventLoopTimer(timer);
-    gArmedTimers.erase(std::remove(gArmedTimers.begin(), gArmedTimers.end(), timer), gArmedTimers.end());
+    std::erase_if(gArmedTimers, [timer](const ArmedTimer& armed) { return armed.timer == timer; });
+}
+
+// A value still waiting for its draw timer must not land after the stream has ended.
+void DisarmDrawTimers()
+{
+    std::erase_if(gArmedTimers, [](const ArmedTimer& armed) {
+        if (armed.proc != DynamicDrawEventLoopTimerProc)
+            return false;
+        RemoveEventLoopTimer(armed.timer);
+        return true;
+    });
+    dynChangeCounter = 0;
 }
 
 bool HostIsBusy() { return trl::PSUIBoss::Instance().IsPhotoshopBusy(); }
@@ -176,15 +193,22 @@ int BeginStream(const std::string& parameter)
     return kDone;
 }
 
-void TakeValue(const std::string& parameter)
+int TakeValue(const std::string& parameter)
 {
-    dynChangeVal = std::atof(parameter.c_str());
+    const double value = std::atof(parameter.c_str());
+    if (!std::isfinite(value)) {
+        Line(__LINE__, "WPICallback: error decoding dyn value");
+        return kNotDecodable;
+    }
+    dynChangeVal = value;
     installDynamicDrawTimer(0.05);
     ++dynChangeCounter;
+    return kDone;
 }
 
 void EndStream(const std::string& parameter)
 {
+    DisarmDrawTimers();
     if (parameter == "Abort") {
         if (gPreviousValue.known)
             PlayeventDynamicSetProperty(dynChangeProperty, gPreviousValue.unit, gPreviousValue.value);
@@ -251,11 +275,8 @@ int Dispatch(const std::string& kind, const std::string& parameter)
         return HostIsBusy() ? kBusy : PlayAction(parameter);
     if (kind == "DynamicBegin")
         return HostIsBusy() ? kBusy : BeginStream(parameter);
-    if (kind == "DynamicChange") {
-        if (!HostIsBusy())
-            TakeValue(parameter);
-        return kDone;
-    }
+    if (kind == "DynamicChange")
+        return HostIsBusy() ? kDone : TakeValue(parameter);
     if (kind == "DynamicEnd") {
         if (!HostIsBusy())
             EndStream(parameter);
@@ -315,8 +336,8 @@ namespace trl {
 
 void TerminateCommands()
 {
-    for (EventLoopTimerRef timer : gArmedTimers)
-        RemoveEventLoopTimer(timer);
+    for (const ArmedTimer& armed : gArmedTimers)
+        RemoveEventLoopTimer(armed.timer);
     gArmedTimers.clear();
     dynChangeCounter = 0;
 }

@@ -105,6 +105,8 @@ bool ValueControl::AttributeRequiresForcedUpdate() const
 double ValueControl::ReadAttributeValue()
 {
     PSUIBoss& boss = PSUIBoss::Instance();
+    // The value being written is already shown as the option's value: it must reach the host.
+    boss.CompleteTimedWrite();
     boss.CancelTimedExec();
     mValueWasChanged = false;
     const PSToolAttribute* attribute = Attribute(mActiveIndex);

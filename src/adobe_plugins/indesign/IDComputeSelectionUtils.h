@@ -48,6 +48,8 @@ public:
 
     void documentWindowOpening(const PMString& docId, IDocument* document);
     void documentWindowClosing(long windowNumber, IDocument* document);
+    // The host closes a document without closing its windows one by one first.
+    void documentClosing(IDocument* document);
 
 private:
     friend class ::TrelvoSuiteCSB;

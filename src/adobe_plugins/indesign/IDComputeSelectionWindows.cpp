@@ -76,4 +76,20 @@ void IDComputeSelectionUtils::documentWindowClosing(long windowNumber, IDocument
     _navUserFlow = kSelectingAnotherObject;
 }
 
+void IDComputeSelectionUtils::documentClosing(IDocument* document)
+{
+    if (!document)
+        return;
+    IDataBase* db = ::GetDataBase(document);
+    std::erase_if(_selItems, [db](const auto& entry) { return entry.second.GetDataBase() == db; });
+    const PMString docId = IDDocHelper(document).docId();
+    PMString ownWindow(docId);
+    ownWindow.Append(IDDocHelper::kWindowTitleSeparator);
+    if (_currWindowId == docId || _currWindowId.Text().rfind(ownWindow.Text(), 0) == 0) {
+        _selItems.erase(_currWindowId);
+        _currWindowId = PMString();
+        _toolIdsAvailableToSelection.clear();
+    }
+}
+
 }

@@ -69,7 +69,13 @@ int IDZoomer::zoomWithDelta(short delta)
         _zoomValue = kMaxZoom;
 
     ScreenRefreshMonitor& gate = ScreenRefreshMonitor::instance();
-    if (gate._waitForRefresh || gate._gettingUnstuck)
+    if (gate._waitForRefresh) {
+        // The redraw may never land in the front window: like a pan, arm the reset so that the
+        // gate cannot stay shut for good.
+        gate.becomeUnstuck();
+        return 0;
+    }
+    if (gate._gettingUnstuck)
         return 0;
     gate._waitForRefresh = true;
 

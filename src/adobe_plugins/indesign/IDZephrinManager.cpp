@@ -10,7 +10,9 @@
 #include "ITrelvoSuite.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace qvx {
 
@@ -108,7 +110,9 @@ int IDZephrinManager::updateAttrWithScroll(short steps, std::int32_t scale)
         return 0;
     if (!_adjState._isAdjustingValue)
         return 1;
-    int status = _adjState.updateWithScroll(std::int32_t(steps) * scale);
+    // A step down carries a negative scale as well as negative steps: the scale's size only.
+    const std::int64_t change = std::int64_t(steps) * std::llabs(std::int64_t(scale));
+    int status = _adjState.updateWithScroll(std::int32_t(std::clamp<std::int64_t>(change, INT32_MIN, INT32_MAX)));
     if (status == 0) {
         status = IDDynamicsManager::instance().doChange(_adjState._adjDirection, _adjState._activeAttrValue,
             &_adjState._activeAttrValue);

@@ -22,7 +22,7 @@ extern "C" PlugIn* GetPlugIn()
     std::fprintf(stderr, "%s: [%d] %s\n", kOurProductName, __LINE__, "Starting up InDesign plugin...");
     const int port = qvx::Platform::instance().GetSocketPort(kDefaultPort, kPlugInDomain);
     std::fprintf(stderr, "%s: [%d] InDesign plugin using port #%d\n", kOurProductName, __LINE__, port);
-    gSocketSvr = std::make_unique<PISocketServer>(WPICallback, short(port));
+    gSocketSvr = std::make_unique<PISocketServer>(WPICallback, port);
     std::fprintf(stderr, "%s: [%d] %s\n", kOurProductName, __LINE__, "Starting up InDesign socket server...");
     const bool started = PISocketServer::start();
     std::fprintf(stderr, "%s: [%d] InDesign socket server startup result: %d (1 is ok)\n", kOurProductName, __LINE__,

@@ -302,7 +302,9 @@ std::string PreferencesPath()
         || FSRefMakePath(&folder, path, sizeof path) != noErr)
         return {};
     std::string full = reinterpret_cast<const char*>(path);
-    full += "/";
+    // One edition's name begins with its own separator.
+    if (edition::kHostPreferencesFile[0] != '/')
+        full += "/";
     full += edition::kHostPreferencesFile;
     return full.size() < sizeof path ? full : std::string();
 }

@@ -25,8 +25,8 @@ int startBackEnd()
     if (!app)
         return 1;
     std::string logName = "Trelvoorbimenu.log";
-    app->start(GetCorvantLogFullPath(logName).c_str());
-    return 1;
+    // A start that did not complete was said on standard error; the program then ends.
+    return app->start(GetCorvantLogFullPath(logName).c_str());
 }
 
 void cleanupBackEnd()

@@ -9,7 +9,8 @@
 extern "C" {
 
 // Starts the program, runs the application loop until the quit Apple event, shuts down. 0 when
-// the program started and ended normally; otherwise the cause was written on standard error.
+// the program started and ended normally; kRunNotStarted when start-up did not complete (then shut
+// down at once); otherwise the cause was written on standard error.
 int run();
 // Calls run; also exported by the core library.
 int main(int argc, char** argv);
@@ -20,10 +21,11 @@ void Initialize(CFStringRef bundlePath);
 }
 
 // Launches the device helper when it is not running, makes the application object, waits 250
-// ticks and starts the back end; true when it started.
+// ticks and starts the back end; true when it started (the application object's start returned 1).
 bool BeginProgram();
 void RunProgram();
 void EndProgram();
+// 1 when the application object started (or there is none), 0 when its start failed.
 int startBackEnd();
 void cleanupBackEnd();
 

@@ -30,8 +30,11 @@ std::string CodeText(SInt32 code)
 extern "C" int run()
 {
     try {
-        if (!BeginProgram())
+        if (!BeginProgram()) {
+            // What did start (the media-player helper, the hot keys) goes again.
+            EndProgram();
             return kRunNotStarted;
+        }
         RunProgram();
         EndProgram();
         return 0;

@@ -70,6 +70,9 @@ struct OpaqueCFRunLoopSource : Object {
     int fd = -1;
     short events = 0;
     std::function<void(short)> fd_callback;
+    // While its call-back runs, the source is off its loops, so a nested run of the loop cannot
+    // serve it again (the call-back may leave data unread for its next turn).
+    bool firing = false;
 
     // Signalled sources: work waiting for a loop.
     std::deque<std::function<void()>> pending;
@@ -185,22 +188,42 @@ void PerformContext(Source* source)
         source->context.perform(source->context.info);
 }
 
+void Attach(Source* source, Source::Registration& registration, standin::RunLoop* loop);
+void Unattach(Source* source, Source::Registration& registration);
+
+void Fire(Source* source, short revents)
+{
+    std::function<void(short)> callback;
+    {
+        std::lock_guard lock(source->mutex);
+        if (!source->valid || source->firing)
+            return;
+        callback = source->fd_callback;
+        source->firing = true;
+        for (auto& registration : source->registrations)
+            Unattach(source, registration);
+    }
+    CFRetain(source);
+    if (callback)
+        callback(revents);
+    {
+        std::lock_guard lock(source->mutex);
+        source->firing = false;
+        if (source->valid)
+            for (auto& registration : source->registrations)
+                WithLoop(registration.run_loop,
+                    [&](standin::RunLoop& loop) { Attach(source, registration, &loop); });
+    }
+    CFRelease(source);
+}
+
 // Starts the source on a loop it was just added to. Called with the source's lock held.
 void Attach(Source* source, Source::Registration& registration, standin::RunLoop* loop)
 {
     switch (source->kind) {
     case Source::Kind::kFd:
-        registration.fd_id = loop->AddFd(source->fd, source->events, [source](short revents) {
-            std::function<void(short)> callback;
-            {
-                std::lock_guard lock(source->mutex);
-                if (!source->valid)
-                    return;
-                callback = source->fd_callback;
-            }
-            if (callback)
-                callback(revents);
-        });
+        if (!source->firing)
+            registration.fd_id = loop->AddFd(source->fd, source->events, [source](short revents) { Fire(source, revents); });
         break;
     case Source::Kind::kSignal:
         while (!source->pending.empty()) {

@@ -106,6 +106,12 @@ void Socket::shutdownOutput()
         throw SocketException(ErrnoMessage("shutdown", errno));
 }
 
+void Socket::shutdown()
+{
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RDWR);
+}
+
 void Socket::close()
 {
     if (m_fd >= 0)

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace ot {
 
@@ -85,15 +87,30 @@ TraceHelper::TraceHelper(std::string name, const std::string& settings) : m_name
 {
     const auto file = settings.find("file=");
     std::istringstream options(settings.substr(0, file));
-    for (std::string word; options >> word;)
+    for (std::string word; options >> word;) {
         if (word == "flush")
             m_flush = true;
+        else if (word.rfind("limit=", 0) == 0)
+            m_limit = std::size_t(std::strtoull(word.c_str() + 6, nullptr, 10));
+    }
     if (file == std::string::npos || file + 5 == settings.size())
         throw IOException("trace settings name no file: " + settings);
-    const std::string path = settings.substr(file + 5);
-    m_file = std::fopen(path.c_str(), "ae");
+    m_path = settings.substr(file + 5);
+    m_file = std::fopen(m_path.c_str(), "ae");
     if (!m_file)
-        throw IOException(ErrnoMessage(path.c_str(), errno));
+        throw IOException(ErrnoMessage(m_path.c_str(), errno));
+    struct stat status {};
+    if (fstat(fileno(m_file), &status) == 0)
+        m_size = std::size_t(status.st_size);
+}
+
+void TraceHelper::rotate()
+{
+    std::fclose(m_file);
+    m_file = nullptr;
+    std::rename(m_path.c_str(), (m_path + ".1").c_str());
+    m_file = std::fopen(m_path.c_str(), "ae");
+    m_size = 0;
 }
 
 TraceHelper::~TraceHelper()
@@ -104,9 +121,19 @@ TraceHelper::~TraceHelper()
 
 void TraceHelper::traceMessage(short section, short level, const std::string& text)
 {
-    const std::string stamp = Timestamp();
+    std::string line = Timestamp() + " [" + std::to_string(section) + ":" + std::to_string(level) + "] " + text;
     std::lock_guard lock(m_mutex);
-    std::fprintf(m_file, "%s [%d:%d] %s\n", stamp.c_str(), section, level, text.c_str());
+    if (m_limit > 0) {
+        // A single line is never larger than the limit allows.
+        if (line.size() + 1 > m_limit)
+            line.resize(m_limit - 1);
+        if (m_size + line.size() + 1 > m_limit)
+            rotate();
+    }
+    if (!m_file)
+        return; // the new file could not be made: tracing stops rather than grow the old one
+    line += '\n';
+    m_size += std::fwrite(line.data(), 1, line.size(), m_file);
     if (m_flush)
         std::fflush(m_file);
 }

@@ -1,4 +1,5 @@
 // Documents and their layout windows.
+#include "layout_picture.h"
 #include "model_state.h"
 
 #include "standin/pagelayout/documents.h"
@@ -260,6 +261,7 @@ bool Model::AddWindow(int32 id)
     window.boss->Add<WindowImpl>(IWindow::kDefaultIID);
     window.boss->Add<LayoutControlDataImpl>(ILayoutControlData::kDefaultIID);
     AddViewControl(*window.boss.get());
+    InstallLayoutPicture(window.window);
     window.activated = ++state.activationClock;
     doc->db->objects[uid] = window.boss.get();
     doc->windows.insert(doc->windows.begin(), std::move(window));

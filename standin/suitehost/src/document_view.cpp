@@ -1,4 +1,5 @@
 #include "document_view.h"
+#include "document_picture.h"
 #include "scroll_bars.h"
 #include "windows_model.h"
 
@@ -205,6 +206,31 @@ OSStatus ZoomKeys(EventHandlerCallRef, EventRef event, void*)
     return noErr;
 }
 
+// Pixels of the picture one unit of a scroll bar moves it by: a wheel line, as the host scrolls it.
+constexpr double kPixelsPerScrollUnit = 16;
+
+double Scrolled(ControlRef bar)
+{
+    return bar ? (GetControl32BitValue(bar) - GetControl32BitMinimum(bar)) * kPixelsPerScrollUnit : 0.0;
+}
+
+OSStatus DrawContent(EventHandlerCallRef, EventRef event, void*)
+{
+    DocumentView& view = View();
+    CGContextRef context = nullptr;
+    if (!view.window
+        || GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof context, nullptr, &context)
+            != noErr
+        || !context)
+        return eventNotHandledErr;
+    const Rect content = ContentBounds();
+    const Rect area = DocumentArea();
+    const CGRect local = CGRectMake(area.left - content.left, area.top - content.top, area.right - area.left,
+        area.bottom - area.top);
+    detail::DrawDocumentPicture(context, local, view.zoom, Scrolled(view.bars[0]), Scrolled(view.bars[1]));
+    return noErr;
+}
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
     const std::string temporary = path + ".tmp";
@@ -236,6 +262,10 @@ void SetUpDocumentView(WindowRef document)
     InstallEventHandler(GetWindowEventTarget(document), DocumentMouse, std::size(mouse), mouse, nullptr, nullptr);
     static const EventTypeSpec wheel {kEventClassMouse, kEventMouseWheelMoved};
     InstallEventHandler(GetWindowEventTarget(document), DocumentWheel, 1, &wheel, nullptr, nullptr);
+    HIViewRef contentView = nullptr;
+    static const EventTypeSpec draw {kEventClassControl, kEventControlDraw};
+    if (HIViewFindByID(HIViewGetRoot(document), kHIViewWindowContentID, &contentView) == noErr && contentView)
+        InstallEventHandler(GetControlEventTarget(contentView), DrawContent, 1, &draw, nullptr, nullptr);
     static const EventTypeSpec key {kEventClassKeyboard, kEventRawKeyDown};
     if (!view.keyHandler)
         InstallEventHandler(GetApplicationEventTarget(), ZoomKeys, 1, &key, nullptr, &view.keyHandler);

@@ -154,7 +154,8 @@ void DrawTextAt(CGContextRef context, const std::u16string& text, ThemeFontID fo
     if (cairo_font_face_t* face = FontFace())
         cairo_set_font_face(cr, face);
     cairo_set_font_size(cr, standin::toolkit::ThemeFontSize(font));
-    const double grey = state == kThemeStateInactive ? 0.5 : 0.0;
+    // Inactive text stays readable (4.5:1) on the light backgrounds windows use.
+    const double grey = state == kThemeStateInactive ? 0.4 : 0.0;
     cairo_set_source_rgba(cr, grey, grey, grey, standin::graphics::GlobalAlpha(context));
     const int lineHeight = standin::toolkit::ThemeLineHeight(font);
     double y = box.origin.y;

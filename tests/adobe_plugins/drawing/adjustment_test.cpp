@@ -16,6 +16,8 @@
 #include "suitehost/drawing_testing.h"
 #include "testsupport/temp_environment.h"
 
+#include <standin/ppx.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -334,6 +336,16 @@ TEST_F(DrawingAdjustmentTest, TheSplashIsShownOnTheFirstStartOnly)
     trl::TerminateValueAdjustment();
     trl::InitValueAdjustment(bundle.data());
     EXPECT_EQ(trl::uiSplash, nullptr);
+}
+
+TEST_F(DrawingAdjustmentTest, TheResourceSetUpTakesThePlugInsBundleAndSetsTheDebugThrowAction)
+{
+    trl::TerminateValueAdjustment();
+    PPx::SetDebugThrowAction(0);
+    std::string bundle = TRELVO_IL_BUNDLE "/";
+    trl::InitValueAdjustment(bundle.data());
+    EXPECT_EQ(PPx::GetDebugThrowAction(), 3);
+    EXPECT_NE(trl::ui, nullptr);
 }
 
 TEST_F(DrawingAdjustmentTest, TheBundleFallsBackToThePlugInFolderBesideTheHost)

@@ -253,6 +253,13 @@ protected:
             standin::events::RunOnePass(0.01);
         return core.Messages();
     }
+    // A stream on the brush diameter, begun from `diameter` and past its panel read.
+    void BeginOnTheDiameter(double diameter)
+    {
+        PlayeventDynamicSetProperty("masterDiameter", '#Pxl', diameter);
+        ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
+        RunFor(1.0);
+    }
     runtime_test::RecordingDispatcher core;
     runtime_test::EventServer eventServer {core};
 };
@@ -321,11 +328,25 @@ TEST_F(StreamTest, ChangeTakesTextAsTheCLibraryReadsIt)
     }
 }
 
+using HostileLocalStream = StreamTest;
+
+TEST_F(HostileLocalStream, ANumberThatIsNotFiniteIsRefusedAndChangesNothing)
+{
+    BeginOnTheDiameter(25);
+    ASSERT_EQ(Send("DynamicChange=40"), "PIResult=0");
+    RunFor(0.1);
+    for (const char* text : {"nan", "-NaN", "nan(1)", "inf", "-infinity", "1e999"}) {
+        EXPECT_EQ(Send(std::string("DynamicChange=") + text), "PIResult=2") << text;
+        RunFor(0.1);
+        EXPECT_EQ(dynChangeVal, 40) << text;
+        EXPECT_EQ(host::Brush().at("masterDiameter").value, 40) << text;
+    }
+    EXPECT_EQ(dynChangeCounter, 0);
+}
+
 TEST_F(StreamTest, EndSelectsTheToolAgainAndAbortRestoresTheValueReadAtTheBeginning)
 {
-    PlayeventDynamicSetProperty("masterDiameter", '#Pxl', 25);
-    ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
-    RunFor(1.0);
+    BeginOnTheDiameter(25);
     ASSERT_EQ(Send("DynamicChange=80"), "PIResult=0");
     RunFor(0.1);
     EXPECT_EQ(host::Brush().at("masterDiameter").value, 80);
@@ -343,6 +364,23 @@ TEST_F(StreamTest, EndSelectsTheToolAgainAndAbortRestoresTheValueReadAtTheBeginn
     ASSERT_EQ(Send("DynamicEnd=Done"), "PIResult=0");
     EXPECT_EQ(host::Brush().at("masterDiameter").value, 60);
     EXPECT_EQ(gFeedbackUpdates, 2);
+}
+
+TEST_F(StreamTest, AnAbortRightAfterAValueIsNotUndoneByItsDrawTimer)
+{
+    BeginOnTheDiameter(25);
+    ASSERT_EQ(Send("DynamicChange=80"), "PIResult=0");
+    RunFor(0.02);
+    ASSERT_EQ(Send("DynamicEnd=Abort"), "PIResult=0");
+    RunFor(0.5);
+    EXPECT_EQ(host::Brush().at("masterDiameter").value, 25);
+    EXPECT_EQ(dynChangeCounter, 0);
+    // The next stream's values are drawn again.
+    ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
+    RunFor(1.0);
+    ASSERT_EQ(Send("DynamicChange=40"), "PIResult=0");
+    RunFor(0.1);
+    EXPECT_EQ(host::Brush().at("masterDiameter").value, 40);
 }
 
 TEST_F(StreamTest, AFailedPanelReadSendsNothing)

@@ -286,20 +286,27 @@ TEST_F(ValueControlTest, ChangedInTheHostReportsAndClearsTheBarsEditedFlag)
     EXPECT_TRUE(vc.InValueAdjustment());
 }
 
-TEST_F(ValueControlTest, ReadingCancelsARunningWriteAndNothingIsReadOnTheEmptyRow)
+TEST_F(ValueControlTest, ReadingFinishesARunningWriteFirstAndNothingIsReadOnTheEmptyRow)
 {
     vc.SyncToolbarID();
-    vc.SetActiveAttributeIndex(2);
-    vc.SetAttributeValue(50);
-    vc.WriteAttributeValue();
-    RunFor(0.1);
-    EXPECT_TRUE(boss.IsPSUIBossBusy());
-    vc.SetActiveAttributeIndex(3);
-    vc.IncrementAttributeValue(1);
-    EXPECT_EQ(vc.ReadAttributeValue(), 0.6);
-    EXPECT_FALSE(vc.AttributeValueWasChanged());
-    RunFor(0.6);
-    EXPECT_EQ(host::Options().at("paintbrushTool.opacity"), 100); // the write was cut short
+    // The user picks the next option at every step of a write: the written value still lands,
+    // and the next option's own value is read afterwards.
+    for (const double after : {0.0, 0.1, 0.2, 0.3}) {
+        vc.SetActiveAttributeIndex(2);
+        vc.SetAttributeValue(50 + int(after * 10));
+        vc.WriteAttributeValue();
+        RunFor(after);
+        EXPECT_TRUE(boss.IsPSUIBossBusy()) << after;
+        vc.SetActiveAttributeIndex(3);
+        vc.IncrementAttributeValue(1);
+        EXPECT_EQ(vc.ReadAttributeValue(), 0.6);
+        EXPECT_FALSE(vc.AttributeValueWasChanged());
+        RunFor(0.6);
+        EXPECT_EQ(host::Options().at("paintbrushTool.opacity"), 50 + int(after * 10)) << after;
+        CFStringRef text = vc.CopyClipboardData();
+        EXPECT_EQ(standin::cf::ToUtf8(text), std::to_string(host::Options().at("paintbrushTool.flow"))) << after;
+        CFRelease(text);
+    }
     vc.setToolbarID(29);
     EXPECT_EQ(vc.ReadAttributeValue(), 0);
     EXPECT_FALSE(boss.IsPSUIBossBusy());

@@ -269,11 +269,35 @@ TEST_F(PluginInHost, TheConsumerEditionRegistersAsItsHostAndNamesItInTheAboutBox
 TEST_F(PluginInHost, WithoutAPreferenceEachEditionListensOnItsDefaultPort)
 {
     fs::remove_all(env.home() / "Library" / "Preferences");
-    for (const Edition& edition : {kImageEditor, kConsumer}) {
-        auto host = Start(edition);
-        EXPECT_EQ(runtime_test::RawRequest(edition.defaultPort, "Unknown=1"), "PIResult=0") << edition.profile;
-        EXPECT_FALSE(Listening()) << edition.profile;
+    const std::pair<const Edition*, std::string> editions[] {
+        {&kImageEditor, "/Library/Preferences/Adobe Photoshop CS2 Settings/Adobe Photoshop CS2 Prefs.psp"},
+        {&kConsumer, "/Library/Preferences/Adobe Photoshop Elements 4 Settings/Adobe Photoshop Elements 4 Prefs.psp"}};
+    for (const auto& [edition, hostPreferences] : editions) {
+        auto host = Start(*edition);
+        EXPECT_EQ(runtime_test::RawRequest(edition->defaultPort, "Unknown=1"), "PIResult=0") << edition->profile;
+        EXPECT_FALSE(Listening()) << edition->profile;
         EXPECT_EQ(host->Quit(), 0);
+        // The host's own preferences file, looked for by its plain path.
+        EXPECT_TRUE(Has(host->output(), "getZoomWithScrollWheel open error path=" + env.home().string() + hostPreferences))
+            << edition->profile << ::testing::PrintToString(host->output());
+    }
+}
+
+TEST_F(PluginInHost, APortPreferenceAbove32767IsServedAndOneOutsideThePortsIsRefused)
+{
+    for (const Edition& edition : {kImageEditor, kConsumer}) {
+        const int high = runtime_test::FreePort() + 32768;
+        runtime_test::WritePortPreference(env, edition.domain, edition.defaultPort, high);
+        auto host = Start(edition);
+        EXPECT_EQ(runtime_test::RawRequest(high, "Unknown=1"), "PIResult=0") << edition.profile;
+        EXPECT_EQ(host->Quit(), 0);
+        runtime_test::WritePortPreference(env, edition.domain, edition.defaultPort, 70000);
+        host = Start(edition);
+        EXPECT_EQ(runtime_test::RawRequest(edition.defaultPort, "Unknown=1"), "PIResult=0") << edition.profile;
+        EXPECT_EQ(host->Quit(), 0);
+        EXPECT_TRUE(Has(host->output(), "the preference \"Port " + std::to_string(edition.defaultPort) + "\" of "
+                + edition.domain + " is 70000, not a port (1-65535); using port " + std::to_string(edition.defaultPort)))
+            << ::testing::PrintToString(host->output());
     }
 }
 

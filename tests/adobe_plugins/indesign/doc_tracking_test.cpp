@@ -146,6 +146,34 @@ TEST_F(DocTracking, ClosingAWindowWhoseTitleEndsInNoDigitDropsThePlainEntry)
     EXPECT_THAT(Friend::U().availableToolIds(), ElementsAre(G));
 }
 
+TEST_F(DocTracking, ClosingADocumentDropsWhatItsWindowsStoredAndItsReopeningStartsAfresh)
+{
+    const UID frame = Add(ItemKind::GraphicFrame, { 400, 0 });
+    const PMString reportWindow = qvx::IDDocHelper(Document(doc)).docId();
+    Friend::SetWindowItems(reportWindow, List({ frame }));
+    const int32 brochure = Model::OpenDocument("/work/Brochure.pld");
+    const PMString docId = qvx::IDDocHelper(Document(brochure)).docId();
+    ASSERT_TRUE(Model::AddWindow(brochure));
+    Friend::SetWindowItems(docId, List({ frame }));
+    Friend::SetWindowItems(Key(docId, 1), List({ frame }));
+    Friend::SetWindowItems(Key(docId, 2), List({ frame }));
+    Friend::SetCurrentWindow(Key(docId, 2));
+    Friend::SetAvailableTools({ G, T });
+
+    ASSERT_TRUE(Model::CloseDocument(brochure));
+    EXPECT_THAT(Friend::Entries(), ElementsAre(Pair(reportWindow, ::testing::_))) << "the other document's stay";
+    EXPECT_TRUE(Friend::CurrentWindow().IsEmpty());
+    EXPECT_THAT(Friend::U().availableToolIds(), IsEmpty());
+
+    // The same path opened again is a new database: nothing of the closed one may be read.
+    const int32 again = Model::OpenDocument("/work/Brochure.pld");
+    const PMString againId = qvx::IDDocHelper(Document(again)).docId();
+    EXPECT_EQ(againId, docId);
+    Friend::SetCurrentWindow(againId);
+    EXPECT_THAT(Friend::U().refreshAvailableToolIds(), ::testing::Not(::testing::Contains(T)));
+    EXPECT_EQ(Friend::Entries().count(againId), 0u);
+}
+
 TEST_F(DocTracking, SwitchingDocumentsEndsTheAdjustmentThenReadsTheFrontWindowsItems)
 {
     const UID frame = Add(ItemKind::GraphicFrame, { 400, 0 });

@@ -163,6 +163,16 @@ TEST_F(AdjustmentManager, ARingStepWhileShownChangesTheSelectionAndShowsTheValue
     EXPECT_EQ(Helper().endHandlerInstalls, 1);
     EXPECT_EQ(State(item).bounds.right - State(item).bounds.left, 106);
     EXPECT_EQ(Window().GetValue(), 106);
+    // A step down comes with a negative scale too; an extreme scale saturates instead of wrapping.
+    struct Case {
+        short steps;
+        std::int32_t scale;
+        int width;
+    };
+    for (const Case& c : { Case { -1, -3, 103 }, Case { -1, 3, 100 }, Case { 2, INT32_MAX, 5600 } }) {
+        EXPECT_EQ(M().updateAttrWithScroll(c.steps, c.scale), 0) << c.steps << " x " << c.scale;
+        EXPECT_EQ(State(item).bounds.right - State(item).bounds.left, c.width) << c.steps << " x " << c.scale;
+    }
     // The button now keeps the change and ends the session.
     M().toggleStaticValueAdj();
     EXPECT_EQ(Helper().endHandlerRemovals, 1);

@@ -280,6 +280,24 @@ TEST_F(DeviceNavigation, WithRedrawsOffPansComeAboutEveryTenthOfASecond)
     EXPECT_LE(scrolls, 6);
 }
 
+// No redraw ever lands in the front window (another window in front takes them): zooming alone
+// must not leave the gate shut for good.
+TEST_F(DeviceNavigation, ZoomsWithoutARedrawInTheFrontWindowStillComeAfterTheReset)
+{
+    View::SetRedrawDelay(-1);
+    int zooms = 0;
+    double last = Factor();
+    for (int i = 0; i < 500; ++i) {
+        Zoom(-100);
+        if (Factor() != last)
+            ++zooms;
+        last = Factor();
+        RunFor(0.001);
+    }
+    EXPECT_GE(zooms, 3);
+    EXPECT_LE(zooms, 6);
+}
+
 TEST_F(DeviceNavigation, MotionWithoutAFrontViewIsIgnored)
 {
     Model::Reset();

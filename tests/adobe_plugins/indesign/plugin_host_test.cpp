@@ -320,6 +320,13 @@ TEST_F(PlugInInHost, TheButtonShowsTheWindowAndTheRingMovesTheRectangle)
     EXPECT_EQ(helper->Control({ "record", "10", "3", "0", "0", "0", "0", id }), "sent 1\n");
     EXPECT_TRUE(Eventually([&] { return itemLine().find(" bounds 503,0,603,50 ") != std::string::npos; }))
         << before << "\n" << itemLine();
+    // A step down (its steps and its scale both negative) moves it back.
+    EXPECT_EQ(helper->Control({ "record", "11", "3", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually([&] { return itemLine().find(" bounds 500,0,600,50 ") != std::string::npos; }))
+        << itemLine();
+    EXPECT_EQ(helper->Control({ "record", "11", "2", "0", "0", "0", "0", id }), "sent 1\n");
+    EXPECT_TRUE(Eventually([&] { return itemLine().find(" bounds 498,0,598,50 ") != std::string::npos; }))
+        << itemLine();
 
     const auto before_off = lights("00000100");
     EXPECT_EQ(helper->Control({ "record", "2", "1", "0", "0", "0", "0", id }), "sent 1\n");

@@ -1,7 +1,9 @@
-// EventServerProbe: the event server in a process of its own, for load tests. Serves on a free
-// loopback port, prints "ready <port>", counts the messages it dispatches and answers the frame
+// EventServerProbe [--log PATH]: the event server in a process of its own, for load tests. Serves
+// on a free loopback port, traces as the core does (to PATH, with the core's log settings), prints
+// "ready <port>", counts the messages it dispatches and answers the frame
 // 'prbq' on its process socket with "dispatched=N distinct=N repeated=N peak_threads=N vmhwm_kb=N".
 
+#include "App.h"
 #include "DeviceEventManager.h"
 
 #include <standin/loop.h>
@@ -56,8 +58,11 @@ long StatusField(const std::string& name)
 
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--log")
+        qvx::App::startTrace(argv[2]);
+
     rlimit files {};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;

@@ -221,6 +221,23 @@ TEST_F(Program, RunReportsAStartUpThatThrew)
         << errors;
 }
 
+TEST_F(Program, AStartThatDoesNotCompleteEndsRunWithStatusOne)
+{
+    const int port = qvx::DeviceEventServerPort();
+    auto taken = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
+    taken->setReuseAddress(true);
+    taken->bind(port);
+    standin::RunLoop::Main().Post([] { QuitApplicationEventLoop(); }); // not reached
+    testing::internal::CaptureStderr();
+    const int status = run();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, kRunNotStarted);
+    EXPECT_NE(errors.find("Trelvo orbimenu: App::start failed: "), std::string::npos) << errors;
+    EXPECT_EQ(app, nullptr); // shut down again
+    EXPECT_EQ(standin::events::HotKeyCount(), 0u);
+    standin::events::RunUntilIdle();
+}
+
 TEST_F(Program, RunEndsNormallyWhenTheLoopIsQuit)
 {
     standin::RunLoop::Main().Post([] { QuitApplicationEventLoop(); });

@@ -88,11 +88,24 @@ bool TraceLog::Has(short level, const std::string& text) const
     return false;
 }
 
-EventServer::EventServer(RecordingDispatcher& app, int port)
+namespace {
+
+ot::RefPtr<ot::net::ServerSocket> BoundSocket(int port)
 {
     auto socket = ot::net::ServerSocketFactory::GetDefault()->createServerSocket();
     socket->setReuseAddress(true);
     socket->bind(port);
+    return socket;
+}
+
+}
+
+EventServer::EventServer(RecordingDispatcher& app, int port) : EventServer(app, BoundSocket(port))
+{
+}
+
+EventServer::EventServer(RecordingDispatcher& app, ot::RefPtr<ot::net::ServerSocket> socket)
+{
     socket->setSoTimeout(2000);
     m_port = socket->getLocalPort();
     m_manager = ot::MakeRef<qvx::DeviceEventManager>(
@@ -112,7 +125,6 @@ std::chrono::milliseconds EventServer::Stop()
         m_stopped = true;
         m_manager->stop();
         m_manager->join();
-        // Connection threads hold the recorder the test owns: none may outlive the server.
         m_manager->waitForConnections();
     }
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

@@ -56,9 +56,11 @@ private:
 class EventServer {
 public:
     EventServer(RecordingDispatcher& app, int port = 0);
+    // A server on a socket bound already (connections may wait in its queue).
+    EventServer(RecordingDispatcher& app, ot::RefPtr<ot::net::ServerSocket> bound);
     ~EventServer();
     int port() const { return m_port; }
-    // stop, join, then wait until every connection's thread has ended; how long that took.
+    // stop, join, then the wait for open connections; how long that took.
     std::chrono::milliseconds Stop();
 
 private:

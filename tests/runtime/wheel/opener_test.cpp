@@ -1,5 +1,6 @@
 #include "WheelControlFixture.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -51,15 +52,34 @@ TEST_F(OpenerTest, PerUserCopyWinsAndFullPathsOpenDirectly)
     EXPECT_TRUE(Wheel()->IsVisible());
 }
 
-TEST_F(OpenerTest, ApplicationWithoutDefaultsOpensEmptyAndGetsItsFolder)
+using HostileLocalMenuRequest = WheelControlFixture;
+
+// Names from messages: an application without menus, a made-up set, the end of a message cut at
+// its limit ("<display_menu>...Main</display_menu>" cut inside the closing tag).
+TEST_F(HostileLocalMenuRequest, AnUnknownSetOpensTheSystemMenuAndLeavesNoFolderBehind)
 {
-    EXPECT_EQ(Open("Preview/Main"), "");
-    EXPECT_TRUE(fs::is_directory(UserRoot() / "Preview"));
-    ASSERT_NE(Wheel(), nullptr);
-    EXPECT_TRUE(Wheel()->IsVisible());
-    EXPECT_EQ(ShownMenu(), (menus / "Preview" / "Main").string());
-    for (const auto& item : Wheel()->Items())
-        EXPECT_FALSE(item.command);
+    WriteFile(menus / "_System_" / "Main", MenuXml({ "back" }));
+    // The system's own preferences folder may be made; nothing inside it is.
+    const fs::path preferences = UserRoot().parent_path();
+    fs::create_directories(preferences);
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(preferences))
+                names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = listing();
+    for (const std::string path : { "Preview/Main", "ZzNoSuchSet/Main", "Set/Main</display_menu" }) {
+        SCOPED_TRACE(path);
+        const std::string menu = path.substr(path.rfind('/') + 1);
+        Open(path);
+        ASSERT_NE(Wheel(), nullptr);
+        EXPECT_TRUE(Wheel()->IsVisible());
+        EXPECT_EQ(ShownMenu(), (menus / "_System_" / menu).string());
+        Wheel()->IsVisible(false);
+    }
+    EXPECT_EQ(listing(), before);
 }
 
 TEST_F(OpenerTest, PathWithoutApplicationFolderWritesTheLineAndStillOpens)

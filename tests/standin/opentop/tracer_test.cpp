@@ -75,3 +75,29 @@ TEST_F(TracerTest, ASpecificationWithoutAUsableFileIsRefused)
     EXPECT_THROW(ot::TraceHelper("t", "flush file="), ot::IOException);
     EXPECT_THROW(ot::TraceHelper("t", "flush file=" + (env.root() / "missing/trace.log").string()), ot::IOException);
 }
+
+using HostileLocalTraceFile = TracerTest;
+
+TEST_F(HostileLocalTraceFile, StaysUnderItsLimitWhateverIsWritten)
+{
+    constexpr std::size_t kLimit = 4096;
+    ot::Tracer::SetTracer(ot::MakeRef<ot::TraceHelper>("Trelvo orbimenu Helper",
+                                                       "flush limit=" + std::to_string(kLimit) + " file=" + file.string()));
+    ot::Tracer::SetLevel(60);
+    ot::Tracer::Enable(true);
+    // Many small lines, then lines larger than the whole limit.
+    for (int i = 0; i < 2000; ++i)
+        ot::Tracer::Trace(16, 20, "refused a connection " + std::to_string(i));
+    EXPECT_LE(std::filesystem::file_size(file), kLimit);
+    EXPECT_LE(std::filesystem::file_size(file.string() + ".1"), kLimit);
+    EXPECT_EQ(Lines(file).back().substr(Lines(file).back().find("] ") + 2), "refused a connection 1999");
+    for (int i = 0; i < 3; ++i)
+        ot::Tracer::Trace(16, 20, std::string(3 * kLimit, 'x'));
+    EXPECT_LE(std::filesystem::file_size(file), kLimit);
+    EXPECT_LE(std::filesystem::file_size(file.string() + ".1"), kLimit);
+    // Only the one older file is kept.
+    int logs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(env.root()))
+        logs += entry.path().filename().string().rfind("trace.log", 0) == 0;
+    EXPECT_EQ(logs, 2);
+}

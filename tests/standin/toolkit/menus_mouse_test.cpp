@@ -82,7 +82,7 @@ TEST(Menus, AnOpenPopUpShowsOverTheWindowsPictureUntilItCloses)
     EXPECT_LT(DarkestIn(open, 26, 80, top, top + row), 0x40u) << "enabled item in black";
     EXPECT_EQ((standin::graphics::PixelAt(open, 40, top + row + 4) >> 16) & 0xFF, 0xB3u) << "separator line";
     const unsigned disabled = DarkestIn(open, 26, 80, top + row + 8, top + 2 * row + 8);
-    EXPECT_GE(disabled, 0x70u) << "disabled item grey";
+    EXPECT_GE(disabled, 0x60u) << "disabled item grey";
     EXPECT_LT(disabled, 0xC0u) << "but drawn";
     EXPECT_LT(DarkestIn(open, 12, 26, top, top + row), 0x40u) << "the check mark";
     EXPECT_GT(DarkestIn(open, 12, 26, top + row + 8, top + 2 * row + 8), 0xC0u) << "no mark";

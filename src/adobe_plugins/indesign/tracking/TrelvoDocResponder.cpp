@@ -1,5 +1,6 @@
 #include "TrelvoDocTracking.h"
 
+#include "IDComputeSelectionUtils.h"
 #include "TrelvoID.h"
 
 TrelvoDocServiceProvider::TrelvoDocServiceProvider(IPMUnknown* boss) : CServiceProvider(boss)
@@ -43,12 +44,17 @@ void TrelvoDocResponder::Respond(ISignalMgr* signalMgr)
         return;
     InterfacePtr<IDocument> document { data->GetDocument() };
     InterfacePtr<IObserver> observer { document.get(), IID_ITRELVODOCOBSERVER };
-    if (!observer)
+    if (opening) {
+        if (observer)
+            observer->AutoAttach();
         return;
-    if (opening)
-        observer->AutoAttach();
-    else
+    }
+    if (observer)
         observer->AutoDetach();
+    // Its windows close with it, unannounced: what was stored for them names a database that is
+    // about to go.
+    if (document)
+        qvx::IDComputeSelectionUtils::instance().documentClosing(document.get());
 }
 
 CREATE_PMINTERFACE(TrelvoDocResponder, kTrelvoDocResponderImpl)

@@ -461,7 +461,11 @@ OSStatus HudletMac::DoControlDraw(PPx::SysCarbonEvent&, ControlRef label, CGCont
         } else {
             r.origin.y += t.size.height;
         }
-        if (text.IsValid()) {
+        // A single attribute named as the label (which ends with a space) would only repeat it.
+        const bool repeatsLabel = text.IsValid() && title.IsValid() && CountMenuItems(menu) == 1
+            && CFStringHasPrefix(title.Get(), text.Get())
+            && CFStringGetLength(title.Get()) <= CFStringGetLength(text.Get()) + 1;
+        if (text.IsValid() && !repeatsLabel) {
             if (CountMenuItems(menu) == 1)
                 DrawTextBox(text.Get(), kThemeMiniSystemFont, state, false, r, teFlushLeft, context, false);
             else

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <map>
+#include <string>
+#include <sys/socket.h>
 #include <exception>
 #include <netinet/in.h>
 #include <unistd.h>
 
-short PISocketServer::m_port = -1;
+int PISocketServer::m_port = -1;
 CFSocketRef PISocketServer::m_socket = nullptr;
 PISocketServer::Callback PISocketServer::m_cb = nullptr;
 
@@ -18,8 +22,26 @@ namespace {
 
 constexpr std::size_t kMaxRequest = 1023;
 constexpr unsigned long kRestartDelayTicks = 200;
+// Replies a client has not taken yet: a few hundred; a connection that lets more pile up is closed.
+constexpr std::size_t kMaxQueuedReplyBytes = 16 * 1024;
+constexpr int kReplySocketBufferBytes = 16 * 1024;
+constexpr EventTimerInterval kFlushInterval = 0.05;
+constexpr EventTime kRefusalReportInterval = 60;
 
 EventHandlerRef sSwitchHandler = nullptr;
+
+// Replies waiting for their connection to take them, by connection (each one retained meanwhile).
+// Main thread only, as the whole server.
+std::map<CFSocketRef, std::string> sQueuedReplies;
+EventLoopTimerRef sFlushTimer = nullptr;
+
+// Connections of other users, reported at most once a minute.
+struct Refusals {
+    int unreported = 0;
+    EventTime lastReport = -kRefusalReportInterval;
+    EventLoopTimerRef reportTimer = nullptr;
+};
+Refusals sRefusals;
 
 void Diagnose(int line, const char* message)
 {
@@ -27,7 +49,7 @@ void Diagnose(int line, const char* message)
 }
 
 // The platform's 16-byte address of 127.0.0.1:port, byte by byte.
-CFDataRef CreateLoopbackAddress(short port)
+CFDataRef CreateLoopbackAddress(int port)
 {
     const UInt16 networkPort = htons(UInt16(port));
     const UInt32 networkAddress = htonl(INADDR_LOOPBACK);
@@ -46,9 +68,114 @@ void Schedule(CFSocketRef s)
     CFRelease(source);
 }
 
+void ForgetQueue(std::map<CFSocketRef, std::string>::iterator queued)
+{
+    CFSocketRef connection = queued->first;
+    sQueuedReplies.erase(queued);
+    CFRelease(connection);
 }
 
-PISocketServer::PISocketServer(Callback callback, short port)
+void Disconnect(std::map<CFSocketRef, std::string>::iterator queued)
+{
+    CFSocketRef connection = queued->first;
+    CFSocketInvalidate(connection);
+    ForgetQueue(queued);
+}
+
+// Writes what the connection takes without waiting; false when the connection is broken.
+bool WriteQueued(CFSocketRef connection, std::string& bytes)
+{
+    const int fd = CFSocketGetNative(connection);
+    while (!bytes.empty()) {
+        const ssize_t sent = fd < 0 ? -1 : ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        bytes.erase(0, std::size_t(sent));
+    }
+    return true;
+}
+
+void FlushQueuedReplies(EventLoopTimerRef, void*)
+{
+    for (auto queued = sQueuedReplies.begin(); queued != sQueuedReplies.end();) {
+        auto next = std::next(queued);
+        if (!WriteQueued(queued->first, queued->second))
+            Disconnect(queued);
+        else if (queued->second.empty())
+            ForgetQueue(queued);
+        queued = next;
+    }
+    if (sQueuedReplies.empty() && sFlushTimer) {
+        RemoveEventLoopTimer(sFlushTimer);
+        sFlushTimer = nullptr;
+    }
+}
+
+// A reply is never written with a blocking send: a client that does not read must not hold the
+// host's main thread.
+void Reply(CFSocketRef connection, const char* reply, std::size_t length)
+{
+    auto queued = sQueuedReplies.find(connection);
+    if (queued == sQueuedReplies.end()) {
+        std::string bytes(reply, length);
+        if (!WriteQueued(connection, bytes)) {
+            CFSocketInvalidate(connection);
+            return;
+        }
+        if (bytes.empty())
+            return;
+        CFRetain(connection);
+        queued = sQueuedReplies.emplace(connection, std::move(bytes)).first;
+    } else {
+        queued->second.append(reply, length);
+    }
+    if (queued->second.size() > kMaxQueuedReplyBytes) {
+        Diagnose(__LINE__, "PISocketServer: closed a connection that does not read its replies");
+        Disconnect(queued);
+        return;
+    }
+    if (!sFlushTimer)
+        InstallEventLoopTimer(GetCurrentEventLoop(), kFlushInterval, kFlushInterval,
+                              NewEventLoopTimerUPP(FlushQueuedReplies), nullptr, &sFlushTimer);
+}
+
+void ReportRefusals()
+{
+    char message[96];
+    std::snprintf(message, sizeof message, "PISocketServer: refused %d connections from other users in the last minute",
+                  sRefusals.unreported);
+    Diagnose(__LINE__, message);
+    sRefusals.unreported = 0;
+    sRefusals.lastReport = GetCurrentEventTime();
+}
+
+void ReportPendingRefusals(EventLoopTimerRef timer, void*)
+{
+    RemoveEventLoopTimer(timer);
+    sRefusals.reportTimer = nullptr;
+    if (sRefusals.unreported > 0)
+        ReportRefusals();
+}
+
+// Another user may connect as often as it likes: one line a minute at most, whatever it does.
+void CountRefusal()
+{
+    ++sRefusals.unreported;
+    const EventTime sinceReport = GetCurrentEventTime() - sRefusals.lastReport;
+    if (sinceReport >= kRefusalReportInterval) {
+        ReportRefusals();
+        return;
+    }
+    if (!sRefusals.reportTimer)
+        InstallEventLoopTimer(GetCurrentEventLoop(), kRefusalReportInterval - sinceReport, 0,
+                              NewEventLoopTimerUPP(ReportPendingRefusals), nullptr, &sRefusals.reportTimer);
+}
+
+}
+
+PISocketServer::PISocketServer(Callback callback, int port)
 {
     m_port = port;
     m_cb = callback;
@@ -64,7 +191,7 @@ PISocketServer::~PISocketServer()
 
 bool PISocketServer::start()
 {
-    if (m_socket || m_port < 0)
+    if (m_socket || m_port < 1 || m_port > 65535)
         return false;
     CFSocketRef s = CFSocketCreate(nullptr, PF_INET, SOCK_STREAM, IPPROTO_TCP, kCFSocketAcceptCallBack,
                                    socket_callback, nullptr);
@@ -106,10 +233,14 @@ void PISocketServer::socket_callback(CFSocketRef, CFSocketCallBackType type, CFD
     if (handle <= 0)
         return;
     if (!qvx::PeerIsOurUser(handle)) {
-        Diagnose(__LINE__, "PISocketServer: refused a connection from another user");
         close(handle);
+        CountRefusal();
         return;
     }
+    // Replies are a few bytes each: a small kernel buffer finds a client that does not read them
+    // within seconds rather than megabytes later.
+    const int replyBuffer = kReplySocketBufferBytes;
+    setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &replyBuffer, sizeof replyBuffer);
     CFSocketRef connection = CFSocketCreateWithNative(nullptr, handle, kCFSocketDataCallBack, socket_data_callback,
                                                       nullptr);
     if (!connection) {
@@ -124,8 +255,14 @@ void PISocketServer::socket_data_callback(CFSocketRef s, CFSocketCallBackType ty
                                           void*)
 {
     auto chunk = static_cast<CFDataRef>(data);
-    if (type != kCFSocketDataCallBack || !chunk || CFDataGetLength(chunk) == 0)
+    if (type != kCFSocketDataCallBack || !chunk)
         return;
+    if (CFDataGetLength(chunk) == 0) {
+        // The peer is gone: so are the replies it did not take.
+        if (const auto queued = sQueuedReplies.find(s); queued != sQueuedReplies.end())
+            ForgetQueue(queued);
+        return;
+    }
     unsigned char request[kMaxRequest + 1];
     const std::size_t length = std::min(std::size_t(CFDataGetLength(chunk)), kMaxRequest);
     std::memcpy(request, CFDataGetBytePtr(chunk), length);
@@ -141,9 +278,7 @@ void PISocketServer::socket_data_callback(CFSocketRef s, CFSocketCallBackType ty
     }
     char reply[32];
     const int replyLength = std::snprintf(reply, sizeof reply, "PIResult=%d", result);
-    CFDataRef replyData = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(reply), replyLength);
-    CFSocketSendData(s, nullptr, replyData, 0);
-    CFRelease(replyData);
+    Reply(s, reply, std::size_t(replyLength));
 }
 
 OSStatus PISocketServer::switchEventsRegister()

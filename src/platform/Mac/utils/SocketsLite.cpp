@@ -3,14 +3,61 @@
 #include "PeerUser.h"
 #include "QvxUtils.h"
 
+#include <standin/events.h>
+
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <netdb.h>
 #include <sys/socket.h>
 
 namespace {
 
 constexpr CFTimeInterval kConnectTimeout = 1.0;
+// The event client's time-out: a listener that never greets does not keep the connection.
+constexpr EventTimerInterval kGreetingTimeout = 2.0;
+
+// The sockets still waiting for their greeting, with the timer that gives up on each. The timer
+// owns nothing: every way a socket ends passes through its data call-back, which removes it.
+struct GreetingWaits {
+    std::mutex mutex;
+    std::map<CFSocketRef, EventLoopTimerRef> timers;
+};
+
+GreetingWaits& Waits()
+{
+    static GreetingWaits waits;
+    return waits;
+}
+
+void StopWaitingForGreeting(CFSocketRef s)
+{
+    GreetingWaits& waits = Waits();
+    std::lock_guard lock(waits.mutex);
+    if (auto found = waits.timers.find(s); found != waits.timers.end()) {
+        RemoveEventLoopTimer(found->second);
+        waits.timers.erase(found);
+    }
+}
+
+void GiveUpWaitingForGreeting(EventLoopTimerRef, void* socket)
+{
+    auto* s = static_cast<CFSocketRef>(socket);
+    StopWaitingForGreeting(s);
+    CFSocketInvalidate(s);
+}
+
+void WaitForGreeting(CFSocketRef s)
+{
+    GreetingWaits& waits = Waits();
+    std::lock_guard lock(waits.mutex);
+    EventLoopTimerRef timer = nullptr;
+    if (InstallEventLoopTimer(GetCurrentEventLoop(), kGreetingTimeout, 0, GiveUpWaitingForGreeting, s, &timer) == noErr)
+        waits.timers[s] = timer;
+    else
+        CFSocketInvalidate(s); // unbounded waiting is worse than a reset
+}
 
 // The platform's 16-byte form: length, family, port and address as they lie in memory, zeros.
 CFDataRef CreateAddressData(const sockaddr_in& address)
@@ -46,6 +93,7 @@ CFSocketError ConnectAndSend(CFSocketRef s, const sockaddr_in& address, const ch
 
 void dealWithData(CFSocketRef s, CFSocketCallBackType, CFDataRef, const void*, void*)
 {
+    StopWaitingForGreeting(s);
     CFSocketInvalidate(s);
 }
 
@@ -91,6 +139,7 @@ CFSocketError SocketSend(const char* text, int port, const char* host)
     CFRunLoopSourceRef source = CFSocketCreateRunLoopSource(nullptr, s, 0);
     CFRunLoopAddSource(CFRunLoopGetCurrent(), source, kCFRunLoopDefaultMode);
     CFRelease(source);
+    WaitForGreeting(s);
     CFRelease(s);
     return result;
 }

@@ -2,6 +2,7 @@
 // The one-shot sender the command targets use to tell the core's event server something
 // ("set_initial_value"). The message goes out at once; the socket then waits on the calling
 // thread's run loop for the server's greeting, which closes it, so that thread's loop must run.
+// Without a greeting within 2 s the connection is closed all the same.
 
 #include <standin/cf.h>
 

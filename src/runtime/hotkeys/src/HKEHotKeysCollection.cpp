@@ -71,6 +71,14 @@ void HKEHotKeysCollection::init()
     qvx::CoreTrace(qvx::kTraceMessages, stringValue());
 }
 
+void HKEHotKeysCollection::clear()
+{
+    uninstall(true);
+    _appHKTable.clear();
+    _allHK.clear();
+    _configuredApps.clear();
+}
+
 void HKEHotKeysCollection::loadSettings()
 {
     char path[512];
@@ -171,6 +179,18 @@ bool HKEHotKeysCollection::isConfiguredApp(const std::wstring& folder) const
 
 void HKEHotKeysCollection::reloadHotkeysForApp(const std::string& list)
 {
+    if (!m_helper) {
+        // Nothing was loaded (the first init threw before it knew the folders): load everything.
+        qvx::CoreTrace(qvx::kTraceLifeCycle, "HKE: reload of [" + list + "]: loading every application's hot keys");
+        try {
+            init();
+        } catch (...) {
+            clear();
+            m_helper.reset();
+            throw;
+        }
+        return;
+    }
     const std::wstring names = qvx::conv_string_S2W(list);
     std::size_t start = 0;
     while (start <= names.size()) {

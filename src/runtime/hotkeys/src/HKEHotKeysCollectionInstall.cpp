@@ -8,6 +8,8 @@
 int HKEHotKeysCollection::install()
 {
     int installed = 0;
+    if (!m_helper)
+        return installed;
     try {
         m_helper->installFrontAppSwitchHandler();
         m_helper->installKeyboardHotKeysHandler();
@@ -30,6 +32,8 @@ int HKEHotKeysCollection::install()
 
 int HKEHotKeysCollection::install(const std::wstring& folder)
 {
+    if (!m_helper)
+        return 0;
     m_helper->installKeyboardHotKeysHandler();
     m_helper->installZephrinHotKeysHandler();
     m_helper->installMouseHotKeysHandler();

@@ -29,8 +29,26 @@ bool IsOneComponent(const std::string& name)
 
 enum class Search { kFound, kFailedStep, kRefused };
 
+// The user's folder of a menu set (the settings root for no name), made by nobody here: opening
+// a menu reads, and a name from a message must not leave a folder behind.
+PPx::FSObject UserSetFolder(const std::string& setName)
+{
+    const PPx::FSObject root = orbimenu::Env().UserPreferences();
+    return setName.empty() ? root : orbimenu::Child(root, PPx::CFString(setName));
+}
+
+bool HasDefaults(const std::string& setName)
+{
+    try {
+        return orbimenu::DefaultsFolder(PPx::CFString(setName).Get()).IsFolder();
+    } catch (...) {
+        return false;
+    }
+}
+
 // The menu file for a request. A failed step leaves the candidate reached so far; a request
-// whose names are not single path components is refused before any folder is made.
+// whose names are not single path components is refused. A set that has neither a folder of the
+// user's nor default menus is the all-applications set's.
 Search FindMenuFile(const PPx::CFString& menuPath, PPx::FSObject& candidate)
 {
     const std::string path = SystemText(menuPath);
@@ -48,21 +66,25 @@ Search FindMenuFile(const PPx::CFString& menuPath, PPx::FSObject& candidate)
     }
     if (!IsOneComponent(menuName) || (hasFolder && !IsOneComponent(folderName)))
         return Search::kRefused;
+    Search found = Search::kFound;
     try {
         const PPx::CFString menu(menuName);
-        const PPx::FSObject userFolder = hasFolder
-            ? orbimenu::UserPrefsFolder(PPx::CFString(folderName), orbimenu::kSetFolder)
-            : orbimenu::UserPrefsFolder();
-        candidate = PPx::FSObject(userFolder, menu.Get());
+        PPx::FSObject userFolder = UserSetFolder(folderName);
+        if (hasFolder && !userFolder.IsFolder() && !HasDefaults(folderName)) {
+            found = Search::kFailedStep;
+            folderName = SystemText(orbimenu::CFText(orbimenu::kSystemSetName));
+            userFolder = UserSetFolder(folderName);
+        }
+        candidate = orbimenu::Child(userFolder, menu);
         if (candidate.Exists())
-            return Search::kFound;
+            return found;
         if (!hasFolder)
             PPx::ThrowNilCFReference();
         candidate = PPx::FSObject(orbimenu::DefaultsFolder(PPx::CFString(folderName).Get()), menu.Get());
     } catch (...) {
         return Search::kFailedStep;
     }
-    return Search::kFound;
+    return found;
 }
 
 // Opening is asked for on the event server's threads and done on the main loop. The timer can fire

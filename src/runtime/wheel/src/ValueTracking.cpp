@@ -54,7 +54,9 @@ void orbimenuWheelMac::DoDynamicItemTracking(short hotSpot, orbimenuCmd* command
     const Point where = GetGlobalPt(spot->feedbackBounds.origin);
     CGImageRef picture = mSkin->feedbackImage ? static_cast<CGImageRef>(*mSkin->feedbackImage) : nullptr;
     SetFeedbackWindow(std::make_unique<Trelvo::HudletMac>(where, picture, true));
-    mFeedbackWindow->SetDisplayState(Trelvo::Hudlet::kEphemeral);
+    // The whole value panel (attribute, slider, arrows, value), as the framework's own value window
+    // shows it: a panel without its slider left the value cut off and nothing to drag.
+    mFeedbackWindow->SetDisplayState(Trelvo::Hudlet::kSticky);
 
     static const MenuXML::c_TargetAppType kNoTarget;
     command->DoAction(menu ? menu->TargetApp() : kNoTarget, mFeedbackWindow.get());

@@ -1,5 +1,7 @@
 #include "DeviceService.h"
 
+#include "ClientWatch.h"
+
 namespace trelvo_helper {
 
 namespace {
@@ -19,6 +21,7 @@ std::size_t DeviceService::SendInput(const DeviceInput& input)
 {
     if (!m_service)
         return 0;
+    DropEndedClients(m_state);
     std::size_t sent = 0;
     const UInt64 timestamp = MonotonicNanoseconds();
     // A process with several clients gets one message per client.

@@ -5,6 +5,7 @@
 //
 // Prints "ready" on standard output once it serves requests.
 
+#include "ClientWatch.h"
 #include "ControlCommands.h"
 #include "RequestHandlers.h"
 #include "standin/loop.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
         trelvo_helper::HelperState state;
         trelvo_helper::DeviceService device(state);
         trelvo_helper::InstallRequestHandlers(state, device);
+        trelvo_helper::WatchClientProcesses(state, loop);
         trelvo_helper::InstallControl(state, device, [&loop] { loop.Stop(); });
         if (attached)
             device.Attach();

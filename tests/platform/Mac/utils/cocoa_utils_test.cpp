@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <pwd.h>
 #include <set>
@@ -139,19 +141,27 @@ TEST_F(CocoaUtils, RunsScriptsThroughTheRunner)
     EXPECT_EQ(AppleScriptCocoaExec(CFSTR("do something odd"), nullptr, nullptr), -1);
 }
 
+// The set-up happens once per process, and other tests of this program set it up first: the
+// check runs in a fresh copy of the program of its own.
 TEST(CocoaSetupOnce, MakesOnePoolAndLoadsCocoaOnce)
 {
-    unsigned pools = standin::cocoa::PoolsCreated();
-    unsigned loads = standin::cocoa::ApplicationLoads();
-    CocoaSetup(kQvxCocoaStartup);
-    CocoaSetup(kQvxCocoaStartup);
-    EXPECT_EQ(standin::cocoa::PoolsCreated(), pools + 1);
-    EXPECT_EQ(standin::cocoa::ApplicationLoads(), loads + 1);
-    CocoaSetup(kQvxCocoaShutdown);
-    CocoaSetup(kQvxCocoaShutdown);
-    CocoaSetup(kQvxCocoaStartup);
-    CocoaSetup(static_cast<CocoaOp>(7));
-    EXPECT_EQ(standin::cocoa::PoolsCreated(), pools + 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const unsigned pools = standin::cocoa::PoolsCreated();
+            const unsigned loads = standin::cocoa::ApplicationLoads();
+            CocoaSetup(kQvxCocoaStartup);
+            CocoaSetup(kQvxCocoaStartup);
+            bool held = standin::cocoa::PoolsCreated() == pools + 1 && standin::cocoa::ApplicationLoads() == loads + 1;
+            CocoaSetup(kQvxCocoaShutdown);
+            CocoaSetup(kQvxCocoaShutdown);
+            CocoaSetup(kQvxCocoaStartup);
+            CocoaSetup(static_cast<CocoaOp>(7));
+            held = held && standin::cocoa::PoolsCreated() == pools + 1;
+            std::fprintf(stderr, held ? "one pool, one load\n" : "set up more than once\n");
+            std::exit(held ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "one pool, one load");
 }
 
 TEST_F(CocoaUtils, OpensFilesWithTheWorkspace)

@@ -3,6 +3,7 @@
 
 #include "CorvantPISocketsMac.h"
 #include "SocketsLite.h"
+#include "non_reader.h"
 #include "support/runtime_support.h"
 #include "testsupport/wait.h"
 
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <poll.h>
@@ -88,17 +91,52 @@ TEST_F(PISocketServerTest, ALongRequestReachesTheCallbackAsItsFirst1023Bytes)
     EXPECT_EQ(gRequests.front(), request.substr(0, 1023));
 }
 
+// The first request's handling runs a nested loop (as a playing action does) while the second one
+// is already waiting on the same connection.
+std::atomic<bool> gSecondWritten { false };
+
+int RecordWhileTheLoopRuns(unsigned char* request)
+{
+    const int result = RecordAndCount(request);
+    if (gRequests.size() == 1) {
+        const auto giveUp = std::chrono::steady_clock::now() + 5s;
+        while (!gSecondWritten && std::chrono::steady_clock::now() < giveUp)
+            standin::events::RunOnePass(0.01);
+        for (int pass = 0; pass < 20; ++pass)
+            standin::events::RunOnePass(0.01);
+    }
+    return result;
+}
+
 TEST_F(PISocketServerTest, EveryRequestOnAConnectionIsAnsweredInOrder)
 {
-    PISocketServer server(RecordAndCount, short(port));
+    PISocketServer server(RecordWhileTheLoopRuns, short(port));
     ASSERT_TRUE(PISocketServer::start());
+    gSecondWritten = false;
     const auto replies = WhileServing([&] {
         const int fd = RawConnect(port);
-        std::vector<std::string> got { RawExchange(fd, "Tool=x"), RawExchange(fd, "Menu=File>Open") };
+        send(fd, "Tool=x", 6, MSG_NOSIGNAL);
+        // The second request goes out while the first one is being handled, before any reply.
+        pollfd replied { fd, POLLIN, 0 };
+        std::this_thread::sleep_for(200ms);
+        const bool early = poll(&replied, 1, 0) > 0;
+        send(fd, "Menu=File>Open", 14, MSG_NOSIGNAL);
+        gSecondWritten = true;
+        std::string got;
+        while (got.size() < 20) {
+            char bytes[64];
+            if (poll(&replied, 1, 5000) <= 0)
+                break;
+            const ssize_t n = recv(fd, bytes, sizeof bytes, 0);
+            if (n <= 0)
+                break;
+            got.append(bytes, std::size_t(n));
+        }
         close(fd);
-        return got;
+        return std::make_pair(early, got);
     });
-    EXPECT_EQ(replies, (std::vector<std::string> { "PIResult=6", "PIResult=14" }));
+    EXPECT_FALSE(replies.first) << "a reply came before the second request was written";
+    EXPECT_EQ(replies.second, "PIResult=6PIResult=14");
     EXPECT_EQ(gRequests, (std::vector<std::string> { "Tool=x", "Menu=File>Open" }));
 }
 
@@ -153,28 +191,110 @@ TEST_F(PISocketServerTest, ASessionSwitchAwayAndBackListensAgainAfter200Ticks)
     standin::Clock::UseVirtual(false);
 }
 
-TEST_F(PISocketServerTest, AnotherUsersConnectionIsClosedUnread)
+int AnswerZero(unsigned char*) { return 0; }
+
+// Suites for a hostile or careless local client.
+using HostileLocalCommandServer = PISocketServerTest;
+
+TEST_F(HostileLocalCommandServer, AClientThatNeverReadsIsClosedWhileOthersAreAnswered)
 {
+    PISocketServer server(AnswerZero, port);
+    ASSERT_TRUE(PISocketServer::start());
+    testing::internal::CaptureStderr();
+    const auto figures = WhileServing([&] { return non_reader::Run(port, "Tool=x", "PIResult=0", 10); });
+    const std::string diagnostics = testing::internal::GetCapturedStderr();
+    non_reader::Print("command server", figures);
+    EXPECT_TRUE(figures.closedByServer);
+    EXPECT_GT(figures.othersAsked, 5);
+    EXPECT_EQ(figures.othersAnsweredInTime, figures.othersAsked);
+    EXPECT_NE(diagnostics.find("PISocketServer: closed a connection that does not read its replies"), std::string::npos)
+        << diagnostics;
+}
+
+// Replies a slow reader takes later are not lost.
+TEST_F(HostileLocalCommandServer, RepliesASlowReaderTakesLateArriveWholeAndInOrder)
+{
+    PISocketServer server(RecordAndCount, port);
+    ASSERT_TRUE(PISocketServer::start());
+    const auto got = WhileServing([&] {
+        const int fd = RawConnect(port);
+        const int small = 4096;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        // Requests one by one, none of their replies read yet: more than the kernel holds.
+        for (int i = 0; i < 4000; ++i) {
+            const std::string request = "Tool=" + std::string(std::size_t(i % 10 + 1), 'x');
+            send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+            std::this_thread::sleep_for(200us);
+        }
+        std::this_thread::sleep_for(200ms);
+        std::string replies;
+        pollfd ready { fd, POLLIN, 0 };
+        while (poll(&ready, 1, 1000) > 0) {
+            char bytes[4096];
+            const ssize_t n = recv(fd, bytes, sizeof bytes, 0);
+            if (n <= 0)
+                break;
+            replies.append(bytes, std::size_t(n));
+        }
+        close(fd);
+        return replies;
+    });
+    std::string expected;
+    for (const std::string& request : gRequests)
+        expected += "PIResult=" + std::to_string(request.size());
+    EXPECT_EQ(got, expected);
+    EXPECT_GT(gRequests.size(), 300u);
+}
+
+TEST_F(HostileLocalCommandServer, AnotherUsersConnectionsAreClosedUnreadAndReportedOnceAMinute)
+{
+    standin::Clock::UseVirtual(true);
     PISocketServer server(RecordAndCount, short(port));
     ASSERT_TRUE(PISocketServer::start());
     std::string why;
     testing::internal::CaptureStderr();
     const auto status = WhileServing([&] {
         return RunAsOtherUser([this] {
-            const int fd = RawConnect(port);
-            if (fd < 0)
-                return 2;
-            send(fd, "Tool=x", 6, MSG_NOSIGNAL);
-            return RawReadToEnd(fd) == 0 ? 0 : 1; // closed without a reply
+            for (int i = 0; i < 20; ++i) {
+                const int fd = RawConnect(port);
+                if (fd < 0)
+                    return 2;
+                send(fd, "Tool=x", 6, MSG_NOSIGNAL);
+                if (RawReadToEnd(fd) != 0) // closed without a reply
+                    return 1;
+                close(fd);
+            }
+            return 0;
         }, why);
     });
-    const std::string diagnostics = testing::internal::GetCapturedStderr();
-    if (!status)
+    const std::string soon = testing::internal::GetCapturedStderr();
+    if (!status) {
+        standin::Clock::UseVirtual(false);
         GTEST_SKIP() << why;
+    }
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(gRequests.empty());
-    EXPECT_NE(diagnostics.find("PISocketServer: refused a connection from another user"), std::string::npos);
+    // The first at once, the rest when the minute is over.
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> found;
+        for (std::size_t at = text.find("PISocketServer: refused"); at != std::string::npos;
+             at = text.find("PISocketServer: refused", at + 1))
+            found.push_back(text.substr(at, text.find('\n', at) - at));
+        return found;
+    };
+    EXPECT_EQ(lines(soon),
+        std::vector<std::string> { "PISocketServer: refused 1 connections from other users in the last minute" });
+    testing::internal::CaptureStderr();
+    standin::Clock::Advance(59);
+    standin::events::RunUntilIdle();
+    EXPECT_TRUE(lines(testing::internal::GetCapturedStderr()).empty());
+    testing::internal::CaptureStderr();
+    standin::Clock::Advance(1.01);
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(lines(testing::internal::GetCapturedStderr()),
+        std::vector<std::string> { "PISocketServer: refused 19 connections from other users in the last minute" });
     EXPECT_EQ(WhileServing([&] { return RawRequest(port, "Tool=x"); }), "PIResult=6");
+    standin::Clock::UseVirtual(false);
 }
 
 class SocketSendTest : public ::testing::Test {
@@ -226,6 +346,40 @@ TEST_F(SocketSendTest, FailuresAreReportedAndNothingIsSent)
         GTEST_SKIP() << why;
     EXPECT_EQ(*got, 0);
     EXPECT_EQ(result, kCFSocketError);
+}
+
+using HostileLocalValueReport = SocketSendTest;
+
+TEST_F(HostileLocalValueReport, AListenerThatNeverGreetsHasTheConnectionClosedAfterTwoSeconds)
+{
+    const int port = FreePort();
+    const int listener = Listener(port);
+    ASSERT_GE(listener, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(qvx::SocketSend("<set_initial_value>1</set_initial_value>", port, nullptr), kCFSocketSuccess);
+    std::vector<int> accepted;
+    for (int i = 0; i < 3; ++i)
+        accepted.push_back(accept(listener, nullptr, nullptr));
+    // The squatter reads the reports but never greets: each connection must still end.
+    auto ended = [&] {
+        for (int& fd : accepted) {
+            char buffer[256];
+            if (fd >= 0 && recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) == 0) {
+                close(fd);
+                fd = -1;
+            }
+        }
+        return std::all_of(accepted.begin(), accepted.end(), [](int fd) { return fd < 0; });
+    };
+    EXPECT_TRUE(ServeUntil(ended));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LT(took, 4s);
+    for (int fd : accepted)
+        if (fd >= 0)
+            close(fd);
+    close(listener);
 }
 
 TEST(InitSockaddr, FillsTheAddressOrRefuses)

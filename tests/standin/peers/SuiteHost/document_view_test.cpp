@@ -5,6 +5,10 @@
 #include "suitehost/host_process.h"
 #include "testsupport/temp_environment.h"
 
+#include <standin/graphics.h>
+#include <standin/process/socket.h>
+#include <standin/toolkit/remote.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,6 +67,25 @@ protected:
         return alerts.empty() ? "<none>" : alerts.back();
     }
     fs::path Preferences() const { return env.home() / "Library" / "Preferences"; }
+    // A picture of the document window, taken by the host as a demo's WindowControl asks for it.
+    CGImageRef DocumentPicture(const std::string& name)
+    {
+        const fs::path folder = env.root() / name;
+        fs::create_directories(folder);
+        auto channel = standin::ProcessChannel::Open(host->pid());
+        if (!channel)
+            return nullptr;
+        standin::Frame request;
+        request.kind = standin::toolkit::kSnapshotFrame;
+        const std::string path = folder.string();
+        request.payload.assign(path.begin(), path.end());
+        if (!channel->Send(request) || !channel->Receive(standin::Clock::Now() + 10.0))
+            return nullptr;
+        for (const auto& file : fs::directory_iterator(folder))
+            if (file.path().filename().string().rfind("Untitled-1", 0) == 0)
+                return standin::graphics::LoadPNGFile(file.path().c_str());
+        return nullptr;
+    }
     static std::string Read(const fs::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -99,6 +122,34 @@ TEST_F(DocumentViewTest, StateShowsTheDocumentAndTheInputItTook)
     EXPECT_EQ(Lines("event."), (std::vector<std::string> {"wheel 400,300 axis 1 delta -1 mods 0", "down 107,712",
                                    "dragged 117,712", "up 117,712", "key = mods 256", "down 400,300 TrLe",
                                    "up 400,300 TrLe"}));
+    EXPECT_EQ(host->Quit(), 0);
+}
+
+TEST_F(DocumentViewTest, TheDocumentWindowDrawsItsPictureWhereTheScrollBarsPutIt)
+{
+    CGImageRef before = DocumentPicture("before");
+    ASSERT_NE(before, nullptr);
+    // The picture fills the document area but the margin, which shows the host's grey.
+    const UInt32 margin = standin::graphics::PixelAt(before, 5, 300) & 0xFFFFFF;
+    EXPECT_NE(margin, standin::graphics::PixelAt(before, 300, 300) & 0xFFFFFF);
+    Wheel(kInDocument, 1, -2);
+    EXPECT_EQ(host->WaitForState("document.0.scroll.vertical", "2|0..570"), "2|0..570");
+    CGImageRef after = DocumentPicture("after");
+    ASSERT_NE(after, nullptr);
+    // Two units down: the picture moved up by 32 pixels, and only that.
+    int moved = 0;
+    int kept = 0;
+    for (std::size_t y = 100; y < 500; y += 7)
+        for (std::size_t x = 20; x < 760; x += 11) {
+            const UInt32 now = standin::graphics::PixelAt(after, x, y);
+            moved += now != standin::graphics::PixelAt(before, x, y);
+            kept += now == standin::graphics::PixelAt(before, x, y + 32);
+        }
+    EXPECT_GT(moved, 0);
+    const int samples = ((500 - 100 + 6) / 7) * ((760 - 20 + 10) / 11);
+    EXPECT_EQ(kept, samples);
+    CGImageRelease(before);
+    CGImageRelease(after);
     EXPECT_EQ(host->Quit(), 0);
 }
 

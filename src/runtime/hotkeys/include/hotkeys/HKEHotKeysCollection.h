@@ -29,7 +29,11 @@ public:
     // Tests start each case from id 0.
     static void resetSeqCountForTests() { _seqCount() = 0; }
 
+    // Loads the settings and every application's hot keys and installs them.
     void init();
+    // Uninstalls and forgets every hot key (after an init that threw): the collection stays in use,
+    // and the next reload loads again.
+    void clear();
     void loadSettings();
     void loadAppConfigFiles();
     void deriveConfiguredApps();

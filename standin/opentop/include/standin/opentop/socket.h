@@ -44,6 +44,9 @@ public:
     RefPtr<io::OutputStream> getOutputStream();
     // Ends this side's data; the peer reads the end of the stream.
     void shutdownOutput();
+    // Ends both directions; callable from another thread while one waits on the socket, whose
+    // read then sees the end of the stream. The descriptor stays open until close.
+    void shutdown();
     void close();
     bool isClosed() const { return m_fd < 0; }
 

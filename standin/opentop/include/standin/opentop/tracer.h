@@ -26,7 +26,9 @@ protected:
 };
 
 // Writes each line to a file. Its settings are words separated by blanks: "flush" writes every
-// line through at once, and "file=" takes the rest of the text as the file's path.
+// line through at once, "limit=N" keeps the file under N bytes (a line that would pass it moves the
+// file to one ".1" file, replacing an older one, and a new file is begun), and "file=" takes the
+// rest of the text as the file's path.
 class TraceHelper : public Tracer {
 public:
     // Throws IOException when the settings name no file or the file cannot be opened.
@@ -38,10 +40,15 @@ protected:
     void traceMessage(short section, short level, const std::string& text) override;
 
 private:
+    void rotate();
+
     std::string m_name;
+    std::string m_path;
     std::mutex m_mutex;
     std::FILE* m_file = nullptr;
     bool m_flush = false;
+    std::size_t m_limit = 0; // 0: none
+    std::size_t m_size = 0;
 };
 
 }

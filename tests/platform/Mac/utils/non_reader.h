@@ -1,0 +1,110 @@
+#pragma once
+// A same-user client that sends command requests as fast as it can and never reads a reply, and
+// what other clients of the same server see meanwhile. Plain system calls; blocking, so a server on
+// this thread's loop must be served by the caller meanwhile.
+
+#include "support/runtime_support.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace non_reader {
+
+struct Figures {
+    bool closedByServer = false;
+    double secondsToClose = -1;
+    std::size_t bytesSent = 0;
+    int othersAsked = 0;
+    int othersAnsweredInTime = 0;
+    double worstAnswerMs = 0;
+};
+
+inline void Print(const char* server, const Figures& f)
+{
+    std::printf("%s: non-reader sent %zu bytes, %s after %.2f s; other clients %d/%d answered within 100 ms, "
+                "slowest %.1f ms\n",
+        server, f.bytesSent, f.closedByServer ? "closed by the server" : "still connected", f.secondsToClose,
+        f.othersAnsweredInTime, f.othersAsked, f.worstAnswerMs);
+    std::fflush(stdout);
+}
+
+// Floods `port` with `request` for up to `seconds` while another client asks `request` every 20 ms
+// on connections of its own, expecting `reply`. Asking goes on for 0.3 s after the non-reader is
+// closed.
+inline Figures Run(int port, const std::string& request, const std::string& reply, double seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    Figures figures;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    // A small window, so the server's side fills sooner.
+    const int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return figures;
+    }
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::duration<double>(seconds);
+    std::atomic<bool> closed { false };
+    std::atomic<std::size_t> sent { 0 };
+    std::atomic<double> closedAfter { -1 };
+    std::thread writer([&] {
+        while (Clock::now() < deadline) {
+            pollfd state { fd, POLLOUT | POLLRDHUP, 0 };
+            if (poll(&state, 1, 50) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+                closed = true;
+                break;
+            }
+            if (!(state.revents & POLLOUT))
+                continue;
+            const ssize_t n = send(fd, request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += std::size_t(n);
+                // Paced, so that requests arrive one by one and each is answered.
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                closed = true;
+                break;
+            }
+        }
+        if (closed)
+            closedAfter = std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    Clock::time_point closedSeen {};
+    while (Clock::now() < deadline) {
+        if (closed && closedSeen == Clock::time_point {})
+            closedSeen = Clock::now();
+        if (closed && Clock::now() - closedSeen > std::chrono::milliseconds(300))
+            break;
+        const auto asked = Clock::now();
+        const std::string got = runtime_test::RawRequest(port, request);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+        ++figures.othersAsked;
+        figures.worstAnswerMs = std::max(figures.worstAnswerMs, ms);
+        if (got == reply && ms < 100)
+            ++figures.othersAnsweredInTime;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    writer.join();
+    close(fd);
+    figures.closedByServer = closed;
+    figures.secondsToClose = closedAfter;
+    figures.bytesSent = sent;
+    return figures;
+}
+
+}
