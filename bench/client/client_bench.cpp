@@ -1,5 +1,7 @@
 // Device client timings against a real TrelvoHelper process: one register round trip, and the
-// latency from the helper sending an injected record to the installed callback running.
+// latency from the helper sending an injected record to the installed callback running; beside
+// them their baseline, a raw round trip of a request-sized message over a Unix stream socket to
+// an echoing thread.
 
 #include "TrelvoClient.h"
 #include "standin/core.h"
@@ -11,7 +13,11 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include <thread>
 #include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +88,50 @@ void BM_InjectedRecordToCallback(benchmark::State& state)
 }
 BENCHMARK(BM_InjectedRecordToCallback)->Unit(benchmark::kMicrosecond);
 
+
+bool ReadFully(int fd, char* data, std::size_t size)
+{
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t count = ::read(fd, data + done, size - done);
+        if (count <= 0)
+            return false;
+        done += std::size_t(count);
+    }
+    return true;
+}
+
+// Baseline: the same kind of exchange with nothing but the kernel between the two ends.
+void BM_BaselineUnixSocketRoundTrip(benchmark::State& state)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    // Echoes until the other end closes.
+    std::thread echo([fd = ends[1]] {
+        char message[64];
+        while (ReadFully(fd, message, sizeof message))
+            if (::write(fd, message, sizeof message) != ssize_t(sizeof message))
+                break;
+    });
+    std::vector<double> times_us;
+    char message[64] = { 'r', 'e', 'g' };
+    for (auto _ : state) {
+        const UInt64 start = MonotonicNanoseconds();
+        if (::write(ends[0], message, sizeof message) != ssize_t(sizeof message) || !ReadFully(ends[0], message, sizeof message)) {
+            state.SkipWithError("the echo failed");
+            break;
+        }
+        times_us.push_back(double(MonotonicNanoseconds() - start) / 1000.0);
+    }
+    ::shutdown(ends[0], SHUT_RDWR);
+    echo.join();
+    ::close(ends[0]);
+    ::close(ends[1]);
+    Percentiles(state, times_us, "us");
+}
+BENCHMARK(BM_BaselineUnixSocketRoundTrip)->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK_MAIN();

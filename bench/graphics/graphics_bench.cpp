@@ -1,9 +1,11 @@
 // Decoding a 256 x 256 skin layer, and compositing four such layers into a bitmap context as
-// the wheel does every time it opens.
+// the wheel does every time it opens; each beside its baseline: libpng decoding the same bytes,
+// and cairo painting the same four layers onto an image surface.
 
 #include "standin/graphics_cairo.h"
 
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +57,28 @@ void BM_DecodePng256(benchmark::State& state)
 }
 BENCHMARK(BM_DecodePng256)->Unit(benchmark::kMicrosecond);
 
+// Baseline: libpng's simplified reader over the same bytes, into BGRA.
+void BM_BaselineLibpngDecode256(benchmark::State& state)
+{
+    const auto png = MakeLayerPng(1);
+    std::vector<unsigned char> pixels(256 * 256 * 4);
+    for (auto _ : state) {
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+            state.SkipWithError("libpng could not read the layer");
+            return;
+        }
+        image.format = PNG_FORMAT_BGRA;
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+            state.SkipWithError("libpng could not decode the layer");
+            return;
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_BaselineLibpngDecode256)->Unit(benchmark::kMicrosecond);
+
 void BM_CompositeFourLayers(benchmark::State& state)
 {
     CGImageRef layers[4];
@@ -76,6 +100,32 @@ void BM_CompositeFourLayers(benchmark::State& state)
 }
 BENCHMARK(BM_CompositeFourLayers)->Unit(benchmark::kMicrosecond);
 
+
+// Baseline: the same four layers painted with cairo alone onto an image surface.
+void BM_BaselineCairoPaintFourLayers(benchmark::State& state)
+{
+    CGImageRef layers[4];
+    for (int i = 0; i < 4; ++i)
+        layers[i] = Decode(MakeLayerPng(i));
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 256, 256);
+    cairo_t* cr = cairo_create(target);
+    for (auto _ : state) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        for (CGImageRef layer : layers) {
+            cairo_set_source_surface(cr, standin::graphics::SurfaceOf(layer), 0, 0);
+            cairo_paint(cr);
+        }
+        cairo_surface_flush(target);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
+    for (CGImageRef layer : layers)
+        CGImageRelease(layer);
+}
+BENCHMARK(BM_BaselineCairoPaintFourLayers)->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK_MAIN();

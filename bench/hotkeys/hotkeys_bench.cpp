@@ -2,9 +2,12 @@
 // hot keys each (keyboard, device and mouse buttons; four keyboard combinations shared by every
 // application), beside a baseline that only reads and parses the same 30 "~hotkeys" files.
 
+#include "CoreTrace.h"
 #include "HotKeysFixture.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,7 +21,7 @@ public:
     void Open()
     {
         SetUp();
-        ot::Tracer::SetLevel(20);
+        qvx::SetCoreTraceLevel(qvx::kTraceLifeCycle);
         const char* modifiers[] = { "command", "command+shift", "control+option" };
         for (int app = 0; app < kApplications; ++app) {
             std::string records;
@@ -38,10 +41,9 @@ public:
     void Close() { TearDown(); }
 };
 
-void BM_InitThirtyApplications(benchmark::State& state)
+// Times a fresh collection's init; the number of distinct hot keys it held.
+std::size_t TimeInit(benchmark::State& state)
 {
-    Setting setting;
-    setting.Open();
     std::size_t hotKeys = 0;
     for (auto _ : state) {
         auto collection = std::make_unique<HKEHotKeysCollection>();
@@ -51,6 +53,28 @@ void BM_InitThirtyApplications(benchmark::State& state)
         collection.reset();
         state.ResumeTiming();
     }
+    return hotKeys;
+}
+
+// Times reading and parsing the "~hotkeys" of App0 to App<applications - 1>.
+void TimeParse(benchmark::State& state, const HotKeysFixture& setting, int applications)
+{
+    for (auto _ : state) {
+        for (int app = 0; app < applications; ++app) {
+            HotKeys::c_HotKeys records;
+            lmx::c_xml_reader_file reader((setting.prefs() / ("App" + std::to_string(app)) / "~hotkeys").string());
+            if (records.unmarshal(reader) != lmx::ELMX_OK)
+                state.SkipWithError("a file did not parse");
+            benchmark::DoNotOptimize(records.size_HotKey());
+        }
+    }
+}
+
+void BM_InitThirtyApplications(benchmark::State& state)
+{
+    Setting setting;
+    setting.Open();
+    const std::size_t hotKeys = TimeInit(state);
     state.counters["hot keys"] = double(hotKeys);
     setting.Close();
 }
@@ -61,19 +85,53 @@ void BM_BaselineParseThirtyFiles(benchmark::State& state)
 {
     Setting setting;
     setting.Open();
-    for (auto _ : state) {
-        for (int app = 0; app < kApplications; ++app) {
-            HotKeys::c_HotKeys records;
-            lmx::c_xml_reader_file reader((setting.prefs() / ("App" + std::to_string(app)) / "~hotkeys").string());
-            if (records.unmarshal(reader) != lmx::ELMX_OK)
-                state.SkipWithError("a file did not parse");
-            benchmark::DoNotOptimize(records.size_HotKey());
-        }
-    }
+    TimeParse(state, setting, kApplications);
     setting.Close();
 }
 BENCHMARK(BM_BaselineParseThirtyFiles)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }
+// Init and its parse baseline at a growing number of hot keys: ten per application, two of them
+// shared by every application, the rest unique keyboard combinations. The ratio of init to
+// parsing should not grow with the count.
+class Scaled : public HotKeysFixture {
+public:
+    void TestBody() override {}
+    explicit Scaled(int hotKeys) : applications(std::max(1, hotKeys / 10))
+    {
+        SetUp();
+        qvx::SetCoreTraceLevel(qvx::kTraceLifeCycle);
+        const char* modifiers[] = { "command", "shift", "control", "option", "command+shift", "command+option",
+            "command+control", "control+option", "shift+option", "control+shift", "command+shift+option" };
+        int unique = 0;
+        for (int app = 0; app < applications; ++app) {
+            std::string records;
+            for (int i = 0; i < 2; ++i)
+                records += HotKeyXml("Shared" + std::to_string(i), "keyboard", std::to_string(120 + i), "command+option+control");
+            for (int i = 0; i < 8; ++i, ++unique)
+                records += HotKeyXml("Key" + std::to_string(i), "keyboard", std::to_string(unique % 100), modifiers[unique / 100]);
+            writeHotKeys("App" + std::to_string(app), records);
+        }
+    }
+    ~Scaled() override { TearDown(); }
+    const int applications;
+};
+
+void BM_InitHotKeys(benchmark::State& state)
+{
+    Scaled setting(int(state.range(0)));
+    const std::size_t hotKeys = TimeInit(state);
+    state.counters["distinct hot keys"] = double(hotKeys);
+}
+BENCHMARK(BM_InitHotKeys)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same files read and parsed.
+void BM_BaselineParseHotKeys(benchmark::State& state)
+{
+    Scaled setting(int(state.range(0)));
+    TimeParse(state, setting, setting.applications);
+}
+BENCHMARK(BM_BaselineParseHotKeys)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 
 BENCHMARK_MAIN();

@@ -1,7 +1,13 @@
-// Loading a menu set of 50 menus, each with two submenus, and its hot keys, from real files:
-// every iteration makes new model objects, as opening the set in the configuration window does.
+// Loading a menu set, each menu with two submenus, and its hot keys, from real files: every
+// iteration makes new model objects, as opening the set in the configuration window does. Beside
+// it, the baseline: the same documents read into records, nothing else. At 10, 50, 100 and 1,000
+// menus, so that the ratio of the two shows whether the load stays linear.
 
 #include "QvxMacUtils.h"
+#include "generated/CommandSet.h"
+#include "generated/HotKeys.h"
+#include "generated/MenuXML.h"
+#include "menus/XMLLoadSave.h"
 #include "menus/orbimenuMenuSet.h"
 #include "testsupport/temp_environment.h"
 
@@ -9,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,18 +29,22 @@ void Write(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// As the system writes a menu: in the format's element order (a child out of order ends the
+// reading there), with the target application the load would otherwise fill in.
 std::string MenuFile(int menu, const std::string& submenuA, const std::string& submenuB)
 {
-    std::string text = "<Menu>\n\t<Name>Menu " + std::to_string(menu) + "</Name>\n\t<Skin>Metal</Skin>\n";
-    text += "\t<MenuItem SubmenuID=\"" + submenuA + "\"></MenuItem>\n";
-    text += "\t<MenuItem SubmenuID=\"" + submenuB + "\"></MenuItem>\n";
-    for (int slot = 2; slot < 8; ++slot)
+    std::string text = "<Menu>\n\t<Name>Menu " + std::to_string(menu) + "</Name>\n\t<TargetApp>\n\t\t<Name>Safari</Name>\n\t</TargetApp>\n";
+    if (!submenuA.empty()) {
+        text += "\t<MenuItem SubmenuID=\"" + submenuA + "\">" + submenuA + "</MenuItem>\n";
+        text += "\t<MenuItem SubmenuID=\"" + submenuB + "\">" + submenuB + "</MenuItem>\n";
+    }
+    for (int slot = submenuA.empty() ? 0 : 2; slot < 8; ++slot)
         text += "\t<MenuItem>cmd" + std::to_string(slot) + "</MenuItem>\n";
-    return text + "</Menu>\n";
+    return text + "\t<Skin>Metal</Skin>\n</Menu>\n";
 }
 
 struct Fixture {
-    Fixture()
+    explicit Fixture(int menus)
     {
         resources = env.root() / "Trelvo orbimenu.bundle" / "Contents" / "Resources";
         fs::path defaults = resources / "menus";
@@ -41,32 +52,40 @@ struct Fixture {
         for (int i = 0; i < 8; ++i)
             commands += "\t<Command Kind=\"Menu\"><AppCmdID>cmd" + std::to_string(i) + "</AppCmdID><Action>File>Item "
                 + std::to_string(i) + "</Action><Name>Item " + std::to_string(i) + "</Name></Command>\n";
-        Write(defaults / "Safari" / "~commands", commands + "</CommandSet>\n");
+        commandsFile = defaults / "Safari" / "~commands";
+        Write(commandsFile, commands + "</CommandSet>\n");
         qvx::SetBundle(PPx::CFString((env.root() / "Trelvo orbimenu.bundle").string()).UseRef());
 
         working = env.home() / "Library" / "Preferences" / "Trelvo orbimenu Preferences" / "Safari" / "~temp";
         std::string hotKeys = "<HotKeys TargetApp=\"Safari\">\n";
-        for (int m = 0; m < 50; ++m) {
+        for (int m = 0; m < menus; ++m) {
             const std::string name = "Menu" + std::to_string(m);
             const std::string a = "~" + name + "-0-A", b = "~" + name + "-1-B";
             Write(working / name, MenuFile(m, a, b));
             Write(working / a, MenuFile(m, "", ""));
             Write(working / b, MenuFile(m, "", ""));
             names.push_back(name);
+            menuFiles.push_back(working / name);
+            menuFiles.push_back(working / a);
+            menuFiles.push_back(working / b);
             hotKeys += "\t<HotKey>\n\t\t<Menu>" + name + "</Menu>\n\t\t<Key>" + std::string(1, char('A' + m % 26))
                 + "</Key>\n\t\t<Device>keyboard</Device>\n\t\t<Modifier>command+shift</Modifier>\n\t</HotKey>\n";
         }
-        Write(working / "~hotkeys", hotKeys + "</HotKeys>\n");
+        hotKeysFile = working / "~hotkeys";
+        Write(hotKeysFile, hotKeys + "</HotKeys>\n");
     }
     trelvo::test::TempEnvironment env;
     fs::path resources;
     fs::path working;
+    fs::path commandsFile;
+    fs::path hotKeysFile;
     std::vector<std::string> names;
+    std::vector<fs::path> menuFiles;
 };
 
-void LoadMenuSetOf50Menus(benchmark::State& state)
+void BM_LoadMenuSet(benchmark::State& state)
 {
-    Fixture fixture;
+    Fixture fixture(int(state.range(0)));
     for (auto _ : state) {
         trl::auto_retained<orbimenuMenuSet> set(orbimenuMenuSet::MakeOne(PPx::CFString("Safari"), PPx::CFString()));
         set->Load();
@@ -86,8 +105,27 @@ void LoadMenuSetOf50Menus(benchmark::State& state)
         menus.clear();
         set->Flush();
     }
+    state.counters["menus"] = double(fixture.names.size());
 }
-BENCHMARK(LoadMenuSetOf50Menus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMenuSet)->Arg(10)->Arg(50)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Baseline: the documents the load reads (commands, hot keys, every menu and submenu), each read
+// into its record.
+void BM_BaselineReadSetDocuments(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<CommandSet::c_CommandSet> commands(qvx::LoadXML<CommandSet::c_CommandSet>(fixture.commandsFile));
+        std::unique_ptr<HotKeys::c_HotKeys> hotKeys(qvx::LoadXML<HotKeys::c_HotKeys>(fixture.hotKeysFile));
+        benchmark::DoNotOptimize(hotKeys->size_HotKey());
+        for (const fs::path& file : fixture.menuFiles) {
+            std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(file));
+            benchmark::DoNotOptimize(menu->size_MenuItem());
+        }
+    }
+    state.counters["menus"] = double(fixture.names.size());
+}
+BENCHMARK(BM_BaselineReadSetDocuments)->Arg(10)->Arg(50)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -77,17 +80,77 @@ void BM_LoadMenuSet(benchmark::State& state)
 }
 BENCHMARK(BM_LoadMenuSet)->Unit(benchmark::kMillisecond);
 
+// Each round writes the other of two versions of every menu: a save of the bytes a file already
+// holds does not write.
 void BM_SaveMenuSet(benchmark::State& state)
 {
     MenuSet set;
+    std::vector<MenuXML::c_Menu> changed = set.menus;
+    for (MenuXML::c_Menu& menu : changed)
+        menu.set_Description(menu.get_Description() + L" (changed)");
+    bool second = false;
     for (auto _ : state) {
+        second = !second;
+        const std::vector<MenuXML::c_Menu>& version = second ? changed : set.menus;
         for (int i = 0; i < kMenus; ++i)
-            benchmark::DoNotOptimize(qvx::SaveXML(&set.menus[static_cast<std::size_t>(i)], set.paths[static_cast<std::size_t>(i)]));
+            benchmark::DoNotOptimize(qvx::SaveXML(&version[static_cast<std::size_t>(i)], set.paths[static_cast<std::size_t>(i)]));
     }
     state.counters["menus/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kMenus),
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SaveMenuSet)->Unit(benchmark::kMillisecond);
+
+// Baseline for the load: the same 50 files read with libxml2's pull reader, nothing kept.
+std::size_t RawPullReadFile(const std::string& path)
+{
+    std::size_t seen = 0;
+    xmlTextReaderPtr reader = xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!reader)
+        return 0;
+    while (xmlTextReaderRead(reader) == 1) {
+        seen += xmlTextReaderConstName(reader) != nullptr;
+        seen += xmlTextReaderConstValue(reader) != nullptr;
+    }
+    xmlFreeTextReader(reader);
+    return seen;
+}
+
+void BM_BaselineReadMenuSetFiles(benchmark::State& state)
+{
+    MenuSet set;
+    for (auto _ : state) {
+        for (const std::string& path : set.paths)
+            benchmark::DoNotOptimize(RawPullReadFile(path));
+    }
+    state.counters["menus/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kMenus),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BaselineReadMenuSetFiles)->Unit(benchmark::kMillisecond);
+
+// Baseline for the save: the same bytes written to a new file with one write and renamed over each
+// menu's file; what the save adds is its lock, its flushes to disk and the rendering of the record.
+void BM_BaselineWriteAndRenameMenuSet(benchmark::State& state)
+{
+    MenuSet set;
+    for (auto _ : state) {
+        for (int i = 0; i < kMenus; ++i) {
+            const std::string& path = set.paths[static_cast<std::size_t>(i)];
+            const std::string& bytes = set.documents[static_cast<std::size_t>(i)];
+            const std::string temporary = path + ".new";
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+            if (fd >= 0)
+                ::close(fd);
+            if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+                state.SkipWithError("a menu could not be written");
+                return;
+            }
+        }
+    }
+    state.counters["menus/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kMenus),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BaselineWriteAndRenameMenuSet)->Unit(benchmark::kMillisecond);
 
 // libxml2's pull reader alone: every node visited with its name and value, nothing kept.
 std::size_t RawPullRead(const std::string& document)

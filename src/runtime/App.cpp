@@ -95,7 +95,7 @@ void App::startTrace(const char* logPath)
         std::fprintf(stderr, "Trelvo orbimenu: cannot read the preference \"TraceLevel\"; tracing at level %d\n",
                      int(kTraceLifeCycle));
     }
-    ot::Tracer::SetLevel(short(level));
+    SetCoreTraceLevel(short(level));
     ot::Tracer::Enable(true);
 }
 

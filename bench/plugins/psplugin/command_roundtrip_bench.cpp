@@ -1,6 +1,8 @@
 // Command round trips from the core's command client: to the real "Trelvo PS 1.2.0" in a SuiteHost
 // image editor (the press or the value recorded by the host), and, as the baseline in the same run,
-// to the stand-in command server answering at once. "Menu" and "DynamicChange" each way.
+// to the stand-in command server answering at once. "Menu" and "DynamicChange" each way. The
+// processes it starts end with it whatever happens: a failing run is skipped, not thrown, and a
+// signal or an abort ends them first.
 
 #include "CommandClient.h"
 #include "command_server/command_server_process.h"
@@ -11,14 +13,37 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <exception>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr const char* kMenuRequest = "Menu=^Image^Rotate Canvas^90 CW";
+
+// The processes started, for ending them from a signal handler or on an abort.
+std::atomic<pid_t> g_started[3];
+
+void EndStartedProcesses()
+{
+    for (auto& pid : g_started)
+        if (const pid_t started = pid.exchange(0); started > 0)
+            ::kill(started, SIGKILL);
+}
+
+void EndStartedAndDie(int signal)
+{
+    EndStartedProcesses();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 struct Setting {
     trelvo::test::TempEnvironment env;
@@ -37,19 +62,38 @@ struct Setting {
             runtime_test::WritePortPreference(env, "com.karvesta.trelvo.psplugin", 5540, pluginPort);
             runtime_test::WritePortPreference(env, "com.karvesta.trelvo.pseplugin", 5544, standinPort);
             helper = std::make_unique<trelvo_helper::testing::HelperProcess>();
+            g_started[0] = helper->pid();
             host = std::make_unique<suitehost::testing::HostProcess>((env.root() / "Applications").string(),
                 std::vector<std::string> {PS_BUNDLE});
+            g_started[1] = host->pid();
             standin = std::make_unique<command_server::testing::CommandServerProcess>("Photoshop Elements", standinPort);
+            g_started[2] = standin->pid();
         } catch (const std::exception& error) {
             failure = error.what();
         }
     }
+    // The owners end their processes in order; nothing is left for the handlers.
+    ~Setting()
+    {
+        standin.reset();
+        host.reset();
+        helper.reset();
+        for (auto& pid : g_started)
+            pid = 0;
+    }
 };
+
+std::unique_ptr<Setting>& Held()
+{
+    static std::unique_ptr<Setting> setting;
+    return setting;
+}
 
 Setting& Shared()
 {
-    static Setting setting;
-    return setting;
+    if (!Held())
+        Held() = std::make_unique<Setting>();
+    return *Held();
 }
 
 std::size_t Count(const std::map<std::string, std::string>& state, const std::string& prefix)
@@ -60,7 +104,7 @@ std::size_t Count(const std::map<std::string, std::string>& state, const std::st
     return count;
 }
 
-void Run(benchmark::State& state, const char* target, bool change)
+void RunOnce(benchmark::State& state, const char* target, bool change)
 {
     Setting& setting = Shared();
     if (!setting.failure.empty()) {
@@ -77,7 +121,12 @@ void Run(benchmark::State& state, const char* target, bool change)
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
-    const std::size_t pressesBefore = toPlugin ? Count(setting.host->State(), "press") : 0;
+    // The host's state holds every press: forgotten before each run, so that it stays small
+    // however often the run is repeated.
+    if (toPlugin && setting.host->Command("clear-presses") != "ok") {
+        state.SkipWithError("the host did not forget its presses");
+        return;
+    }
     int value = 0;
     for (auto _ : state) {
         value = value % 100 + 1;
@@ -87,13 +136,22 @@ void Run(benchmark::State& state, const char* target, bool change)
             return;
         }
     }
-    if (toPlugin && !change && Count(setting.host->State(), "press") != pressesBefore + std::size_t(state.iterations()))
+    if (toPlugin && !change && Count(setting.host->State(), "press") != std::size_t(state.iterations()))
         state.SkipWithError("not every press was recorded by the host");
     if (toPlugin && change) {
         // The last value reaches the brush once the host has redrawn.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (setting.host->State()["brush.masterDiameter"] != "#Pxl " + std::to_string(value))
             state.SkipWithError("the host's brush does not hold the last value");
+    }
+}
+
+void Run(benchmark::State& state, const char* target, bool change)
+{
+    try {
+        RunOnce(state, target, change);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
     }
 }
 
@@ -109,4 +167,19 @@ BENCHMARK(BM_DynamicChangeToPlugin)->Unit(benchmark::kMicrosecond);
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    for (int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+        std::signal(signal, EndStartedAndDie);
+    std::set_terminate([] {
+        EndStartedProcesses();
+        std::abort();
+    });
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Held().reset();
+    return 0;
+}

@@ -349,19 +349,18 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, C
     if (name.empty() || name.find("..") != std::string::npos)
         return nullptr;
     std::string sub = ToUtf8(subDirName);
-    std::string resources = b->path + "/Contents/Resources";
-    std::vector<std::string> places = {resources};
-    std::string language = LanguageFolder(resources);
-    if (!language.empty())
-        places.push_back(resources + "/" + language);
-    for (auto& place : places) {
-        std::string candidate = place + (sub.empty() ? "" : "/" + sub) + "/" + name;
+    const std::string resources = b->path + "/Contents/Resources";
+    auto found = [&](const std::string& place) -> CFURLRef {
+        const std::string candidate = place + (sub.empty() ? "" : "/" + sub) + "/" + name;
         std::error_code error;
-        auto status = fs::status(candidate, error);
-        if (!error && fs::exists(status))
-            return CreateFileURL(candidate, fs::is_directory(status));
-    }
-    return nullptr;
+        const auto status = fs::status(candidate, error);
+        return !error && fs::exists(status) ? CreateFileURL(candidate, fs::is_directory(status)) : nullptr;
+    };
+    if (CFURLRef url = found(resources))
+        return url;
+    // The language folder is looked for only when it is needed: finding it may list the folder.
+    const std::string language = LanguageFolder(resources);
+    return language.empty() ? nullptr : found(resources + "/" + language);
 }
 
 CFURLRef CFBundleCopyAuxiliaryExecutableURL(CFBundleRef bundle, CFStringRef executableName)

@@ -1,6 +1,7 @@
 #include "standin/core/replace_file.h"
 
-#include <dirent.h>
+#include "save_leftovers.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -59,13 +60,7 @@ std::string TemporaryPrefix(const std::string& target_name) { return "~" + targe
 // save that died. Only this user's regular files are touched.
 void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& target_name)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!IsSaveTemporaryOf(target_name, name))
-            continue;
+    for (const std::string& name : detail::TakeSaveLeftovers(folder, target_name)) {
         const std::filesystem::path path = folder / name;
         Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat opened {}, named {};
@@ -75,7 +70,6 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::stri
         if (::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
             ::unlink(path.c_str());
     }
-    ::closedir(dir);
 }
 
 // Creates the temporary 0600 and holds it locked while the save writes it.

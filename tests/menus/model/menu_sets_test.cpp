@@ -4,6 +4,10 @@
 #include "menus/orbimenuMenuSet.h"
 #include "menus/seams/Errors.h"
 
+#include <chrono>
+#include <map>
+#include <vector>
+
 namespace {
 
 using namespace model_test;
@@ -90,6 +94,66 @@ TEST_F(MenuSetsTest, MenusAreMadeLoadedEditedSavedAndReloadedWithTheirHotKeys)
     EXPECT_EQ(W(reread->HotKeyText()), std::wstring(1, wchar_t(orbimenu::kControlGlyph)) + L" ");
     EXPECT_EQ(reread->PopUpItem(), 9);
     EXPECT_EQ(reread->MenuItemInfo(2)->get_MenuItemType(), L"http://example.com");
+}
+
+// What the configuration window does to open a set: the set, its hot keys, each menu of the table
+// loaded with the submenus of its slots; then everything dropped.
+TEST_F(MenuSetsTest, OpeningASetAndDroppingItLeavesEveryFileAsItWas)
+{
+    WriteFile(working / "~hotkeys",
+        "<HotKeys TargetApp=\"Safari\">" + HotKey("Browse", "B", "keyboard") + HotKey("Edit", "E", "keyboard")
+            + "</HotKeys>");
+    // "Browse" lacks its target application, which the load fills in without writing it.
+    WriteFile(working / "Browse",
+        "<Menu><Name>Browse</Name><MenuItem SubmenuID=\"~Browse-0-A\">x</MenuItem>"
+        "<MenuItem SubmenuID=\"MRU Docs\">MRU Docs</MenuItem><MenuItem>reload</MenuItem></Menu>");
+    WriteFile(working / "~Browse-0-A", "<Menu><MenuItem>stop</MenuItem></Menu>");
+    WriteFile(working / "Edit", "<Menu>\n\t<Name>Edit</Name>\n\t<TargetApp>\n\t\t<Name>Safari</Name>\n\t</TargetApp>\n"
+                                "\t<MenuItem>cut</MenuItem>\n</Menu>\n");
+    WriteCommands("Safari", Command("reload", "Reload") + Command("stop", "Stop") + Command("cut", "Cut"));
+    // An hour old, so that any write would show in the times however coarse they are.
+    struct Seen {
+        std::string bytes;
+        fs::file_time_type time;
+        bool operator==(const Seen&) const = default;
+    };
+    std::map<fs::path, Seen> before;
+    for (const auto& entry : fs::recursive_directory_iterator(UserRoot())) {
+        if (!entry.is_regular_file())
+            continue;
+        fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        before[entry.path()] = Seen { ReadFile(entry.path()), fs::last_write_time(entry.path()) };
+    }
+    ASSERT_EQ(before.size(), 4u);
+
+    {
+        auto safari = Set();
+        safari->Load();
+        auto byMenu = orbimenuMenuSet::HotKeysTable(*safari->HotKeyTable());
+        std::vector<trl::auto_retained<orbimenuMenu>> opened;
+        for (const auto& [name, record] : byMenu) {
+            opened.emplace_back(safari->CreateMenu(name, orbimenuMenuSet::kUserMenu, record));
+            ASSERT_TRUE(opened.back());
+            opened.back()->Load();
+            EXPECT_EQ(opened.back()->TargetApp().get_Name(), L"Safari");
+            for (UInt16 slot = 0; slot < opened.back()->NumItems(); ++slot) {
+                if (!opened.back()->HasSubmenu(slot))
+                    continue;
+                auto submenu = opened.back()->GetSubmenu(slot, orbimenu::kWorkingCopy);
+                ASSERT_TRUE(submenu);
+                submenu->Load();
+            }
+        }
+        EXPECT_EQ(opened.size(), 2u);
+        opened.clear();
+        safari->Flush();
+    }
+
+    std::map<fs::path, Seen> after;
+    for (const auto& entry : fs::recursive_directory_iterator(UserRoot()))
+        if (entry.is_regular_file())
+            after[entry.path()] = Seen { ReadFile(entry.path()), fs::last_write_time(entry.path()) };
+    EXPECT_TRUE(after == before) << "a file was written, or a temporary left";
 }
 
 TEST_F(MenuSetsTest, AFlushedSetLoadsAgain)

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,41 @@ TEST_F(XMLFiles, SavingKeepsTheFileModeAndFollowsLinks)
     EXPECT_EQ(ReadBytes(Path("real")).rfind("<HotKeys>", 0), 0u);
     EXPECT_EQ(fs::status(Path("real")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(XMLFiles, ASaveOfTheBytesTheFileHoldsLeavesItUntouched)
+{
+    fs::create_directory(Path("set"));
+    const fs::path file = Path("set") / "Main";
+    MenuXML::c_Menu menu = MenuWithSlots(3);
+    ASSERT_TRUE(qvx::SaveXML(&menu, file.string()));
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(file, old);
+    const auto inode = [&] {
+        struct stat st {};
+        stat(file.c_str(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode();
+
+    EXPECT_TRUE(qvx::SaveXML(&menu, file.string()));
+    EXPECT_EQ(fs::last_write_time(file), old);
+    EXPECT_EQ(inode(), before) << "the file was replaced";
+
+    // A file that differs, even by one byte at its end or in its length, is written.
+    const std::string saved = ReadBytes(file);
+    for (const std::string& other : { saved.substr(0, saved.size() - 1) + " ", saved + "\n", saved.substr(1) }) {
+        WriteBytes(file, other);
+        fs::last_write_time(file, old);
+        EXPECT_TRUE(qvx::SaveXML(&menu, file.string()));
+        EXPECT_EQ(ReadBytes(file), saved);
+        EXPECT_NE(fs::last_write_time(file), old);
+    }
+    EXPECT_EQ(FilesIn(Path("set")), 1u) << "no temporary file is left";
+
+    // Nothing waits on a pipe at the file's place: it is refused as before.
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(qvx::SaveXML(&menu, Path("pipe").string()));
 }
 
 template <class T>

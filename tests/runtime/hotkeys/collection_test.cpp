@@ -116,6 +116,15 @@ TEST_F(CollectionTest, ReloadDropsASharedKeyThenItsLastUser)
     ASSERT_EQ(standin::events::HotKeyCount(), 1u);
     EXPECT_EQ(standin::events::RegisteredHotKeys()[0].keyCode, 50u);
     EXPECT_FALSE(standin::events::PressHotKey(49, controlKey | optionKey));
+
+    // A combination whose last user went comes back as a new hot key of its own.
+    writeHotKeys("Mail", shared + HotKeyXml("Own", "keyboard", "50", "command"));
+    collection->reloadHotkeysForApp("Mail");
+    ASSERT_EQ(listed("Mail").size(), 2u);
+    EXPECT_EQ(listed("Mail")[0]->apps(), std::vector<std::wstring> { folder("Mail") });
+    EXPECT_TRUE(listed("Mail")[0]->isInstalled());
+    EXPECT_EQ(collection->allHotKeys().size(), 3u);
+    EXPECT_EQ(standin::events::HotKeyCount(), 2u); // the device button registers no key
 }
 
 TEST_F(CollectionTest, ReloadListsSkipEmptyAndUnsafeNamesAndTakeFullPaths)

@@ -223,3 +223,26 @@ TEST(ReplaceFileContent, CleaningTakesOnlyThisFilesUnheldTemporariesOfThisUser)
     }
     EXPECT_EQ(ReadBytes(folder / "doc"), "new");
 }
+
+// Listing a folder on every save made saving many files in one folder cost the square of their
+// number: a folder is listed once, and each leftover found waits for the save of its own file.
+TEST(ReplaceFileContent, AFolderIsListedForLeftoversOnlyAtItsFirstSave)
+{
+    trelvo::test::TempEnvironment env;
+    const fs::path folder = env.root();
+    WriteBytes(folder / "~a.1.tmp", "partial");
+    WriteBytes(folder / "~b.2.tmp", "partial");
+
+    ASSERT_TRUE(standin::ReplaceFileContent((folder / "a").string(), "1"));
+    EXPECT_FALSE(fs::exists(folder / "~a.1.tmp"));
+    EXPECT_TRUE(fs::exists(folder / "~b.2.tmp")) << "another file's leftover waits for that file's save";
+
+    WriteBytes(folder / "~a.3.tmp", "left after the folder was listed");
+    ASSERT_TRUE(standin::ReplaceFileContent((folder / "a").string(), "2"));
+    EXPECT_TRUE(fs::exists(folder / "~a.3.tmp")) << "the folder was listed again";
+
+    ASSERT_TRUE(standin::ReplaceFileContent((folder / "b").string(), "1"));
+    EXPECT_FALSE(fs::exists(folder / "~b.2.tmp"));
+    EXPECT_EQ(ReadBytes(folder / "a"), "2");
+    EXPECT_EQ(ReadBytes(folder / "b"), "1");
+}

@@ -2,12 +2,46 @@
 
 #include "standin/core/replace_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qvx::detail {
 
-// The temporary's name begins with "~", so a menu-set folder never takes one left by an
-// interrupted save for a menu; the next save of the same file removes it.
+namespace {
+
+// Whether the regular file at `path` holds exactly `content`; anything else (a missing file, a
+// folder, a FIFO, a failed read) is "no", so that the save goes ahead and reports it.
+bool HoldsExactly(const std::string& path, const std::string& content)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) == content.size();
+    char buffer[16384];
+    for (std::size_t at = 0; same && at < content.size();) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0 || std::size_t(count) > content.size() - at
+            || content.compare(at, std::size_t(count), buffer, std::size_t(count)) != 0)
+            same = false;
+        else
+            at += std::size_t(count);
+    }
+    ::close(fd);
+    return same;
+}
+
+}
+
+// A save that would write the bytes the file already holds leaves it alone, so that its
+// modification time keeps telling when the user last changed it. The temporary's name begins with
+// "~", so a menu-set folder never takes one left by an interrupted save for a menu; the next save
+// of the same file removes it.
 bool ReplaceFileContent(const std::string& path, const std::string& content)
 {
+    if (HoldsExactly(path, content))
+        return true;
     return standin::ReplaceFileContent(path, content);
 }
 

@@ -1,5 +1,6 @@
 #include "CorvantPISocketsMac.h"
 
+#include "CountedReport.h"
 #include "PeerUser.h"
 #include "QvxUtils.h"
 
@@ -26,7 +27,6 @@ constexpr unsigned long kRestartDelayTicks = 200;
 constexpr std::size_t kMaxQueuedReplyBytes = 16 * 1024;
 constexpr int kReplySocketBufferBytes = 16 * 1024;
 constexpr EventTimerInterval kFlushInterval = 0.05;
-constexpr EventTime kRefusalReportInterval = 60;
 
 EventHandlerRef sSwitchHandler = nullptr;
 
@@ -35,13 +35,10 @@ EventHandlerRef sSwitchHandler = nullptr;
 std::map<CFSocketRef, std::string> sQueuedReplies;
 EventLoopTimerRef sFlushTimer = nullptr;
 
-// Connections of other users, reported at most once a minute.
-struct Refusals {
-    int unreported = 0;
-    EventTime lastReport = -kRefusalReportInterval;
-    EventLoopTimerRef reportTimer = nullptr;
-};
-Refusals sRefusals;
+// Connections of other users, said at most once a minute in event-loop time; the timer says the
+// ones counted after a line when their minute is over.
+qvx::CountedReport sRefusals { "PISocketServer: refused", "connections from other users" };
+EventLoopTimerRef sRefusalTimer = nullptr;
 
 void Diagnose(int line, const char* message)
 {
@@ -141,36 +138,41 @@ void Reply(CFSocketRef connection, const char* reply, std::size_t length)
                               NewEventLoopTimerUPP(FlushQueuedReplies), nullptr, &sFlushTimer);
 }
 
-void ReportRefusals()
+qvx::CountedReport::Time EventLoopNow()
 {
-    char message[96];
-    std::snprintf(message, sizeof message, "PISocketServer: refused %d connections from other users in the last minute",
-                  sRefusals.unreported);
-    Diagnose(__LINE__, message);
-    sRefusals.unreported = 0;
-    sRefusals.lastReport = GetCurrentEventTime();
+    return qvx::CountedReport::Time(GetCurrentEventTime());
+}
+
+void ReportPendingRefusals(EventLoopTimerRef, void*);
+
+void ArmRefusalTimer(qvx::CountedReport::Time now)
+{
+    const auto dueAt = sRefusals.dueAt();
+    if (sRefusalTimer || !dueAt)
+        return;
+    InstallEventLoopTimer(GetCurrentEventLoop(), std::max(0.0, (*dueAt - now).count()), 0,
+                          NewEventLoopTimerUPP(ReportPendingRefusals), nullptr, &sRefusalTimer);
 }
 
 void ReportPendingRefusals(EventLoopTimerRef timer, void*)
 {
     RemoveEventLoopTimer(timer);
-    sRefusals.reportTimer = nullptr;
-    if (sRefusals.unreported > 0)
-        ReportRefusals();
+    sRefusalTimer = nullptr;
+    const auto now = EventLoopNow();
+    if (const auto line = sRefusals.due(now))
+        Diagnose(__LINE__, line->c_str());
+    else
+        ArmRefusalTimer(now); // woke a rounding error early
 }
 
 // Another user may connect as often as it likes: one line a minute at most, whatever it does.
 void CountRefusal()
 {
-    ++sRefusals.unreported;
-    const EventTime sinceReport = GetCurrentEventTime() - sRefusals.lastReport;
-    if (sinceReport >= kRefusalReportInterval) {
-        ReportRefusals();
-        return;
-    }
-    if (!sRefusals.reportTimer)
-        InstallEventLoopTimer(GetCurrentEventLoop(), kRefusalReportInterval - sinceReport, 0,
-                              NewEventLoopTimerUPP(ReportPendingRefusals), nullptr, &sRefusals.reportTimer);
+    const auto now = EventLoopNow();
+    if (const auto line = sRefusals.add(now))
+        Diagnose(__LINE__, line->c_str());
+    else
+        ArmRefusalTimer(now);
 }
 
 }

@@ -74,7 +74,9 @@ OSStatus HKEHotKeyKeyboard::install()
     const OSStatus status = m_helper->install(*this);
     if (status == noErr)
         _installed = true;
-    qvx::CoreTrace(qvx::kTraceSocketSetUp, "HKE: installed " + stringValue());
+    // Each key's description is built only for a log that keeps it: this runs for every key.
+    if (qvx::CoreTraceKeeps(qvx::kTraceSocketSetUp))
+        qvx::CoreTrace(qvx::kTraceSocketSetUp, "HKE: installed " + stringValue());
     return status;
 }
 
@@ -87,7 +89,8 @@ OSStatus HKEHotKeyKeyboard::uninstall()
     if (status != noErr)
         qvx::CoreTrace(qvx::kTraceMessages,
             "HKE::HKEHotKeyKeyboard::uninstall: UnregisterEventHotKey resCode = " + std::to_string(UInt32(status)));
-    qvx::CoreTrace(qvx::kTraceMessages, "HKE: uninstalled " + stringValue());
+    if (qvx::CoreTraceKeeps(qvx::kTraceMessages))
+        qvx::CoreTrace(qvx::kTraceMessages, "HKE: uninstalled " + stringValue());
     return status;
 }
 

@@ -49,6 +49,7 @@ HKEHotKeysCollection::HKEHotKeysCollection() = default;
 HKEHotKeysCollection::~HKEHotKeysCollection()
 {
     uninstall(false);
+    _idByCombination.clear();
     _allHK.clear();
     m_helper.reset();
 }
@@ -68,7 +69,9 @@ void HKEHotKeysCollection::init()
     char text[128];
     std::snprintf(text, sizeof text, "HKE: Successfully installed %d hot keys.", installed);
     qvx::CoreTrace(qvx::kTraceMessages, text);
-    qvx::CoreTrace(qvx::kTraceMessages, stringValue());
+    // The dump grows with the collection: built only for a log that keeps it.
+    if (qvx::CoreTraceKeeps(qvx::kTraceMessages))
+        qvx::CoreTrace(qvx::kTraceMessages, stringValue());
 }
 
 void HKEHotKeysCollection::clear()
@@ -148,6 +151,7 @@ bool HKEHotKeysCollection::addHotKey(std::unique_ptr<HKEHotKey>& hotKey)
     const std::wstring& folder = hotKey->apps().front();
     if (equal == _allHK.end()) {
         HKEHotKey* kept = hotKey.get();
+        _idByCombination[kept->stringId()] = kept->numericId();
         _allHK[kept->numericId()] = std::move(hotKey);
         _appHKTable[folder].push_back(kept);
         return true;
@@ -163,7 +167,11 @@ bool HKEHotKeysCollection::addHotKey(std::unique_ptr<HKEHotKey>& hotKey)
 
 HKEHotKeysCollection::HotKeyMap::const_iterator HKEHotKeysCollection::findHotKey(const HKEHotKey& hotKey) const
 {
-    return std::find_if(_allHK.begin(), _allHK.end(), [&](const auto& held) { return *held.second == hotKey; });
+    auto indexed = _idByCombination.find(hotKey.stringId());
+    if (indexed == _idByCombination.end())
+        return _allHK.end();
+    auto held = _allHK.find(indexed->second);
+    return held != _allHK.end() && *held->second == hotKey ? held : _allHK.end();
 }
 
 HKEHotKey* HKEHotKeysCollection::hotKeyWithId(UInt32 id) const

@@ -72,10 +72,10 @@ void HKEHotKeysCollection::eraseHotKeysWithApp(const std::wstring& folder)
     if (entry == _appHKTable.end())
         return;
     std::vector<HKEHotKey*>& list = entry->second;
-    while (!list.empty() && list.front()) {
-        HKEHotKey* hotKey = list.front();
+    std::size_t done = 0;
+    for (; done < list.size() && list[done]; ++done) {
+        HKEHotKey* hotKey = list[done];
         const unsigned left = hotKey->removeMenuWithApp(folder);
-        list.erase(list.begin());
         if (left != 0)
             continue;
         auto held = _allHK.find(hotKey->numericId());
@@ -84,6 +84,10 @@ void HKEHotKeysCollection::eraseHotKeysWithApp(const std::wstring& folder)
             continue;
         }
         held->second->uninstall();
+        if (auto indexed = _idByCombination.find(hotKey->stringId());
+            indexed != _idByCombination.end() && indexed->second == hotKey->numericId())
+            _idByCombination.erase(indexed);
         _allHK.erase(held);
     }
+    list.erase(list.begin(), list.begin() + std::ptrdiff_t(done));
 }

@@ -184,6 +184,8 @@ std::string HostServer::Run(const std::string& line)
         host::SetVersion(major, minor);
     } else if (verb == "fail-version")
         host::FailVersion();
+    else if (verb == "clear-presses")
+        standin::ax::ClearPresses();
     else if (verb == "hide-menubar")
         HideMenuBar();
     else if (verb == "show-menubar")

@@ -93,8 +93,9 @@ TEST(HostileLocalToolbarOperation, EveryRequestIsAnsweredWhileItRuns)
     };
     for (const auto& sequence : sequences) {
         for (const char* request : sequence) {
-            if (request)
+            if (request) {
                 EXPECT_EQ(client.SendMenuCommand("Photoshop", request), 0) << request;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -12,7 +12,8 @@ namespace qvx {
 namespace detail {
 
 // Replaces the file at `path` by `content`: written to a temporary file in the same folder,
-// flushed and renamed over the target, so the old file stays whole when anything fails.
+// flushed and renamed over the target, so the old file stays whole when anything fails. A file
+// that already holds exactly `content` is left as it is.
 bool ReplaceFileContent(const std::string& path, const std::string& content);
 
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class HKEHotKeysCollectionHelper;
@@ -61,6 +62,8 @@ public:
 private:
     std::vector<std::wstring> _configuredApps;
     HotKeyMap _allHK;
+    // The id of each held hot key by its combination, so that adding one is not a search.
+    std::unordered_map<std::wstring, UInt32> _idByCombination;
     AppTable _appHKTable;
     Settings::c_Settings m_settings;
     std::unique_ptr<HKEHotKeysCollectionHelper> m_helper;

@@ -13,7 +13,8 @@ namespace standin {
 // flushed, and renamed over the target; the old file stays whole on every failure. A symbolic
 // link is followed: the file it names is replaced. Before writing, temporaries of the same name
 // pattern that an earlier save of this file left behind (killed mid-write: regular files of this
-// user that no save is writing) are removed.
+// user that no save is writing) are removed: a folder is listed for them once per process, the
+// first time a save writes there, not on every save.
 [[nodiscard]] bool ReplaceFileContent(const std::string& path, std::string_view content, mode_t new_file_mode = 0666);
 
 // The leftovers of interrupted saves of `target` that ReplaceFileContent would remove.

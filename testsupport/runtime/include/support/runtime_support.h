@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <netinet/in.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -85,6 +86,9 @@ int FreePort();
 // Runs `body` in a child process under uid 65534; its exit status, or nullopt when this process
 // cannot change users (not root), with the reason in `why`. The body uses system calls only.
 std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string& why);
+
+// The address of 127.0.0.1:port.
+sockaddr_in Loopback(int port);
 
 // Plain system-call clients, usable in such a child: a connected descriptor (-1 on failure), and
 // the number of bytes read until the end of the stream (-1 when it did not end within 5 s).

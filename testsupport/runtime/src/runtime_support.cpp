@@ -1,4 +1,4 @@
-#include "runtime_support.h"
+#include "support/runtime_support.h"
 
 #include <standin/opentop/tracer.h>
 
@@ -130,16 +130,22 @@ std::chrono::milliseconds EventServer::Stop()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
 Exchange Converse(int port, const std::string& message, bool endSending, double seconds)
 {
     Exchange exchange;
     const auto start = std::chrono::steady_clock::now();
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in target {};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(std::uint16_t(port));
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
+    const sockaddr_in target = Loopback(port);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
         send(fd, message.data(), message.size(), MSG_NOSIGNAL);
         if (endSending)
             shutdown(fd, SHUT_WR);
@@ -175,11 +181,8 @@ int FreePort()
     for (int tries = 0; tries < span; ++tries) {
         const int port = low + next.fetch_add(1) % span;
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const sockaddr_in address = Loopback(port);
+        const bool free = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         close(fd);
         if (free)
             return port;
@@ -212,19 +215,6 @@ std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string&
 }
 
 namespace runtime_test {
-
-namespace {
-
-sockaddr_in Loopback(int port)
-{
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-}
 
 int RawConnect(int port)
 {
@@ -298,10 +288,7 @@ std::optional<int> BytesReachingAnotherUsersListener(int port, const std::functi
         const int own = socket(AF_INET, SOCK_STREAM, 0);
         const int on = 1;
         setsockopt(own, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in local {};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(std::uint16_t(port));
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const sockaddr_in local = Loopback(port);
         if (bind(own, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 || listen(own, 4) != 0)
             return 3;
         if (write(ready[1], "g", 1) != 1)
