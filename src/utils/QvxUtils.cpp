@@ -57,16 +57,28 @@ std::wstring Convert(CFStringRef text, const std::wstring*)
 
 std::string conv_string_W2S(const std::wstring& text)
 {
+    // UTF-8, the file system's form, whatever the process locale: paths and names keep every character.
     std::string out;
-    std::mbstate_t state{};
-    char piece[MB_LEN_MAX];
+    out.reserve(text.size());
     for (wchar_t c : text) {
-        if (c == L'\0')
+        const UInt32 code = UInt32(c);
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             break;
-        size_t n = std::wcrtomb(piece, c, &state);
-        if (n == size_t(-1) || out.size() + n > text.size())
-            break;
-        out.append(piece, n);
+        if (code < 0x80) {
+            out += char(code);
+        } else if (code < 0x800) {
+            out += char(0xC0 | (code >> 6));
+            out += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += char(0xE0 | (code >> 12));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        } else {
+            out += char(0xF0 | (code >> 18));
+            out += char(0x80 | ((code >> 12) & 0x3F));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        }
     }
     return out;
 }
@@ -74,17 +86,40 @@ std::string conv_string_W2S(const std::wstring& text)
 std::wstring conv_string_S2W(const std::string& text)
 {
     std::wstring out;
-    std::mbstate_t state{};
-    size_t i = 0;
+    out.reserve(text.size());
+    std::size_t i = 0;
     while (i < text.size()) {
-        wchar_t c;
-        size_t n = std::mbrtowc(&c, text.data() + i, text.size() - i, &state);
-        if (n == size_t(-1) || n == size_t(-2) || n == 0)
+        const UInt8 lead = UInt8(text[i]);
+        if (lead == 0)
             break;
-        out += c;
-        i += n;
+        std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+            : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            break;
+        UInt32 code = length == 1 ? lead : UInt32(lead & (0x7F >> length));
+        bool valid = true;
+        for (std::size_t k = 1; k < length && valid; ++k) {
+            const UInt8 next = UInt8(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        static constexpr UInt32 kLeast[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (!valid || code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            break;
+        out += wchar_t(code);
+        i += length;
     }
     return out;
+}
+
+std::wstring WideFromCF(CFStringRef text)
+{
+    return text ? conv_string_S2W(PPx::CFString(text, PPx::retain_Yes).GetUTF8()) : std::wstring();
+}
+
+PPx::CFString CFFromWide(const std::wstring& text)
+{
+    return PPx::CFString(conv_string_W2S(text), kCFStringEncodingUTF8);
 }
 
 std::string conv_string_CF2S(CFStringRef text, CFStringEncoding encoding)

@@ -25,9 +25,13 @@ PPx::CFString Convert(const std::wstring& text, const PPx::CFString* resultType)
 std::string Convert(CFStringRef text, const std::string* resultType);
 std::wstring Convert(CFStringRef text, const std::wstring* resultType);
 
-// The C library's conversions; a character that cannot be converted ends the result.
+// Wide text and UTF-8 (the file system's form of names), whatever the process locale; a NUL or a
+// character that cannot be converted ends the result.
 std::string conv_string_W2S(const std::wstring& text);
 std::wstring conv_string_S2W(const std::string& text);
+// Unicode both ways, for paths and names: every character is kept.
+std::wstring WideFromCF(CFStringRef text);
+PPx::CFString CFFromWide(const std::wstring& text);
 // Throws std::logic_error when the text needs more bytes than it has UTF-16 units or cannot be encoded.
 std::string conv_string_CF2S(CFStringRef text, CFStringEncoding encoding);
 int ConvertUTF16BEToWstring(const UInt8* bytes, unsigned long unitCount, std::wstring& out);

@@ -73,11 +73,37 @@ TEST(QvxConvert, CFToStdStringFailsWhenBytesExceedUnits)
     EXPECT_THROW(qvx::conv_string_CF2S(accented.UseRef(), kCFStringEncodingUTF8), std::logic_error);
     EXPECT_EQ(qvx::conv_string_W2S(L"abc"), "abc");
     EXPECT_EQ(qvx::conv_string_S2W("abc"), L"abc");
-    // The C locale cannot convert the third character: the first two are kept.
-    EXPECT_EQ(qvx::conv_string_W2S(L"ab\x3042z"), "ab");
+    // A wide character that is no Unicode character ends the text.
+    EXPECT_EQ(qvx::conv_string_W2S(std::wstring(L"ab") + wchar_t(-115) + L"z"), "ab");
     // Both C library conversions end at an embedded NUL.
     EXPECT_EQ(qvx::conv_string_W2S(std::wstring(L"ab\0cd", 5)), "ab");
     EXPECT_EQ(qvx::conv_string_S2W(std::string("ab\0cd", 5)), L"ab");
+}
+
+// Names and paths are UTF-8 whatever the process locale; every character survives both ways.
+TEST(QvxConvertNonAscii, NamesKeepEveryCharacter)
+{
+    const std::pair<std::wstring, std::string> names[] = {
+        { L"jos\xE9", "jos\xC3\xA9" },
+        { L"Aper\xE7u", "Aper\xC3\xA7u" },
+        { L"R\xE9glages", "R\xC3\xA9glages" },
+        { L"fl\xE8" L"che.png", "fl\xC3\xA8" "che.png" },
+        { L"\x3042z", "\xE3\x81\x82z" },
+        { std::wstring(L"x") + wchar_t(0x1F600), "x\xF0\x9F\x98\x80" },
+    };
+    for (const auto& [wide, utf8] : names) {
+        SCOPED_TRACE(utf8);
+        EXPECT_EQ(qvx::conv_string_W2S(wide), utf8);
+        EXPECT_EQ(qvx::conv_string_S2W(utf8), wide);
+        const PPx::CFString cf(utf8);
+        EXPECT_EQ(qvx::WideFromCF(cf.UseRef()), wide);
+        EXPECT_EQ(qvx::CFFromWide(wide).GetUTF8(), utf8);
+    }
+    // Bytes that are no UTF-8 end the text: a stray continuation, a cut sequence, an overlong form,
+    // an encoded surrogate.
+    for (const char* bad : { "ab\x80z", "ab\xC3", "ab\xC0\xAFz", "ab\xED\xA0\x80z", "ab\xFFz" })
+        EXPECT_EQ(qvx::conv_string_S2W(bad), L"ab") << bad;
+    EXPECT_EQ(qvx::WideFromCF(nullptr), L"");
 }
 
 TEST(QvxBytes, SwapsAndChecksums)

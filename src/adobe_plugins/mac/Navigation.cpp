@@ -11,6 +11,7 @@
 #include "TrelvoEventMarker.h"
 #endif
 
+#include "standin/core/read_file.h"
 #include "standin/files.h"
 #include "standin/remote_events.h"
 #include "standin/toolkit.h"
@@ -108,7 +109,7 @@ std::string WindowTitle(WindowRef window)
     CopyWindowTitleAsCFString(window, &title);
     char text[300] {};
     if (title) {
-        if (!CFStringGetCString(title, text, sizeof text, kCFStringEncodingASCII))
+        if (!CFStringGetCString(title, text, sizeof text, kCFStringEncodingNonLossyASCII))
             text[0] = 0;
         CFRelease(title);
     }
@@ -700,13 +701,18 @@ OSStatus mouseDownHandler(EventHandlerCallRef callRef, EventRef event, void*)
 bool getZoomWithScrollWheel()
 {
     const std::string path = PreferencesPath();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const standin::FileRead read = standin::ReadUserFile(path, standin::kMostPropertyListBytes);
+    if (read.status == standin::FileRead::Status::kMissing) {
         std::printf("getZoomWithScrollWheel open error path=%s\n", path.c_str());
         std::fflush(stdout);
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!read.ok()) {
+        std::printf("getZoomWithScrollWheel: %s skipped: %s\n", path.c_str(), read.reason.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    const std::string& bytes = read.bytes;
     const std::size_t key = bytes.find(kPreferenceKey, 0, sizeof kPreferenceKey - 1);
     const std::size_t setting = key + sizeof kPreferenceKey - 1;
     return key != std::string::npos && setting < bytes.size() && bytes[setting] != 0;

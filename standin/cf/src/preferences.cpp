@@ -72,6 +72,19 @@ CFMutableDictionaryRef ReadFile(const std::string& path, std::string* error = nu
     return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
 
+// Said once per file and reason, however often its keys are asked for.
+void ReportUnreadable(const std::string& path, const std::string& problem)
+{
+    static std::mutex mutex;
+    static auto* reported = new std::map<std::string, std::string>;
+    std::lock_guard lock(mutex);
+    std::string& last = (*reported)[path];
+    if (last == problem)
+        return;
+    last = problem;
+    std::fprintf(stderr, "CFPreferences: %s cannot be read (%s); its values are not used\n", path.c_str(), problem.c_str());
+}
+
 void Overlay(CFMutableDictionaryRef contents, const std::map<std::u16string, CFTypeRef>& changes)
 {
     for (auto& [key, value] : changes) {
@@ -124,7 +137,10 @@ CFPropertyListRef CFPreferencesCopyValue(CFStringRef key, CFStringRef applicatio
                 return entry->second ? CFRetain(entry->second) : nullptr;
         }
     }
-    CFMutableDictionaryRef contents = ReadFile(path);
+    std::string problem;
+    CFMutableDictionaryRef contents = ReadFile(path, &problem);
+    if (!problem.empty())
+        ReportUnreadable(path, problem);
     CFTypeRef value = CFDictionaryGetValue(contents, key);
     if (value)
         CFRetain(value);

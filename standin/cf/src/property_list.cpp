@@ -4,7 +4,9 @@
 #include <standin/cf/collections.h>
 #include <standin/cf/property_list.h>
 #include <standin/cf/url.h>
+#include <standin/core/read_file.h>
 #include <standin/core/replace_file.h>
+#include <standin/core/xml_text.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -265,34 +267,9 @@ struct Reader {
     }
 };
 
-void Escape(std::string& out, const std::string& text)
-{
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\r':
-            // A raw carriage return would be read back as a line feed.
-            out += "&#13;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-// XML 1.0 cannot carry these characters, raw or as references: a file holding one can never be
-// read back, so such a value is refused rather than written.
 bool IsUnwritable(char16_t c)
 {
-    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
+    return standin::IsXmlUnwritable(c);
 }
 
 std::string Quoted(const std::u16string& text)
@@ -325,7 +302,7 @@ struct Writer {
                 return Fail(std::string(what) + " " + Quoted(text) + " holds " + code
                     + ", which an XML property list cannot carry");
             }
-        Escape(out, Utf8FromUtf16(text));
+        standin::AppendXmlEscaped(out, Utf8FromUtf16(text), standin::XmlEscaping {});
         return true;
     }
 
@@ -557,31 +534,14 @@ CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mu
     xmlDoc* doc = nullptr;
     std::string reason;
     {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return errno == ENOENT ? nullptr : fail(std::string("it cannot be opened: ") + std::strerror(errno));
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return fail("it is not a regular file");
-        }
-        // The bytes are read once into a buffer of their size, and let go as soon as they are parsed.
-        std::string bytes(size_t(st.st_size), '\0');
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t count = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                break;
-            done += size_t(count);
-        }
-        ::close(fd);
-        if (done != bytes.size())
-            return fail("it could not be read whole");
-        if (bytes.empty())
+        standin::FileRead read = standin::ReadUserFile(path, standin::kMostPropertyListBytes);
+        if (read.status == standin::FileRead::Status::kMissing)
             return nullptr;
-        doc = ParseXml(bytes.data(), bytes.size(), reason);
+        if (!read.ok())
+            return fail(std::move(read.reason));
+        if (read.bytes.empty())
+            return nullptr;
+        doc = ParseXml(read.bytes.data(), read.bytes.size(), reason);
     }
     CFPropertyListRef plist = doc ? FromDocument(doc, mutability, reason) : nullptr;
     return plist ? plist : fail(reason);

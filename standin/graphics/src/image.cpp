@@ -1,5 +1,6 @@
 #include "object.h"
 
+#include "standin/core/read_file.h"
 #include "standin/core/replace_file.h"
 
 #include <algorithm>
@@ -112,11 +113,11 @@ CGDataProviderRef CGDataProviderCreateWithFilename(const char* path)
 {
     if (!path)
         return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    standin::FileRead read = standin::ReadUserFile(path, standin::kMostPictureBytes);
+    if (!read.ok())
         return nullptr;
     auto* provider = new OpaqueCGDataProvider;
-    provider->owned.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    provider->owned.assign(read.bytes.begin(), read.bytes.end());
     provider->data = provider->owned.data();
     provider->size = provider->owned.size();
     return provider;

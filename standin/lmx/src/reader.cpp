@@ -1,5 +1,7 @@
 #include "standin/lmx/reader.h"
 
+#include "standin/core/read_file.h"
+
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -432,32 +434,16 @@ elmx_error c_xml_reader::error(elmx_error code, const std::string& element)
     return code;
 }
 
-c_xml_reader_file::c_xml_reader_file(const std::string& path)
+c_xml_reader_file::c_xml_reader_file(const std::string& path, std::size_t most_bytes)
 {
-    // Non-blocking, so that a named pipe at the path cannot hold the reader up.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    char chunk[65536];
-    while (ok) {
-        const ssize_t count = ::read(fd, chunk, sizeof chunk);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        m_bytes.insert(m_bytes.end(), chunk, chunk + count);
-    }
-    ::close(fd);
-    if (!ok) {
-        m_bytes.clear();
+    standin::FileRead read = standin::ReadUserFile(path, most_bytes);
+    if (!read.ok()) {
+        if (read.status != standin::FileRead::Status::kMissing)
+            m_refusal = std::move(read.reason);
+        m_too_large = read.status == standin::FileRead::Status::kTooLarge;
         return;
     }
+    m_bytes.assign(read.bytes.begin(), read.bytes.end());
     m_open = true;
     open_buffer();
 }

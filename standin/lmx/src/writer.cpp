@@ -2,6 +2,11 @@
 
 #include "standin/lmx/values.h"
 
+#include "standin/core/xml_text.h"
+
+#include <stdexcept>
+#include <type_traits>
+
 namespace lmx {
 
 c_xml_writer::c_xml_writer(std::ostream& out, std::string nest, std::string endl)
@@ -19,29 +24,15 @@ void c_xml_writer::indent()
 
 void c_xml_writer::escaped(const std::wstring& value)
 {
-    wide_to_utf8(value, m_scratch);
-    std::size_t plain_from = 0;
-    for (std::size_t i = 0; i < m_scratch.size(); ++i) {
-        const char* entity = nullptr;
-        switch (m_scratch[i]) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '"': entity = "&quot;"; break;
-        case '\'': entity = "&apos;"; break;
-        case '>':
-            // "]]>" may not stand in text; a plain ">" would leave a file that cannot be read.
-            if (i >= 2 && m_scratch[i - 1] == ']' && m_scratch[i - 2] == ']') {
-                entity = "&gt;";
-                break;
-            }
-            continue;
-        default: continue;
-        }
-        m_out.write(m_scratch.data() + plain_from, static_cast<std::streamsize>(i - plain_from));
-        m_out << entity;
-        plain_from = i + 1;
+    for (wchar_t c : value) {
+        const auto code = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
+        if (standin::IsXmlUnwritable(code) || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            throw std::invalid_argument("text holds a character an XML document cannot carry");
     }
-    m_out.write(m_scratch.data() + plain_from, static_cast<std::streamsize>(m_scratch.size() - plain_from));
+    wide_to_utf8(value, m_scratch);
+    m_escaped.clear();
+    standin::AppendXmlEscaped(m_escaped, m_scratch, standin::XmlEscaping { true, false });
+    m_out << m_escaped;
 }
 
 void c_xml_writer::start_element(const char* name)

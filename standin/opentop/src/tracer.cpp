@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ot {
 
@@ -25,6 +28,31 @@ TracerState& State()
 {
     static TracerState state;
     return state;
+}
+
+// Opened without blocking and only as a regular file: a named pipe in the log's place must not
+// hold the program up. Null, with the reason, when it cannot be the log.
+FILE* OpenLog(const std::string& path, std::string& problem)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    // A pipe without a reader answers ENXIO here.
+    if (fd < 0) {
+        problem = errno == ENXIO ? path + ": not a regular file" : ErrnoMessage(path.c_str(), errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        problem = path + ": not a regular file";
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = ::fdopen(fd, "a");
+    if (!file) {
+        problem = ErrnoMessage(path.c_str(), errno);
+        ::close(fd);
+    }
+    return file;
 }
 
 std::string Timestamp()
@@ -96,9 +124,10 @@ TraceHelper::TraceHelper(std::string name, const std::string& settings) : m_name
     if (file == std::string::npos || file + 5 == settings.size())
         throw IOException("trace settings name no file: " + settings);
     m_path = settings.substr(file + 5);
-    m_file = std::fopen(m_path.c_str(), "ae");
+    std::string problem;
+    m_file = OpenLog(m_path, problem);
     if (!m_file)
-        throw IOException(ErrnoMessage(m_path.c_str(), errno));
+        throw IOException(problem);
     struct stat status {};
     if (fstat(fileno(m_file), &status) == 0)
         m_size = std::size_t(status.st_size);
@@ -109,7 +138,8 @@ void TraceHelper::rotate()
     std::fclose(m_file);
     m_file = nullptr;
     std::rename(m_path.c_str(), (m_path + ".1").c_str());
-    m_file = std::fopen(m_path.c_str(), "ae");
+    std::string problem;
+    m_file = OpenLog(m_path, problem);
     m_size = 0;
 }
 

@@ -317,6 +317,12 @@ void SetDocumentZoom(double percent)
     UpdateTitle();
 }
 
+void SetDocumentName(const std::string& name)
+{
+    View().name = name;
+    UpdateTitle();
+}
+
 void SetDocumentTitleWithAt(bool withAt)
 {
     View().withAt = withAt;

@@ -18,6 +18,7 @@
 #include "standin/suitehost/host_windows.h"
 #include "standin/toolkit.h"
 #include "suitehost/testing.h"
+#include "testsupport/hostile_files.h"
 #include "testsupport/temp_environment.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,54 @@ TEST_F(NavigationTest, WithoutAtInTheTitleTheShortcutsZoomAndNothingPast1600)
     EXPECT_EQ(gNavigationState.pendingRefresh, 0);
     Zoom(60);
     EXPECT_EQ(host::DocumentZoom(), 1200);
+}
+
+class NavigationNonAscii : public NavigationTest {
+protected:
+    void TearDown() override
+    {
+        host::SetDocumentName("Untitled-1");
+        NavigationTest::TearDown();
+    }
+};
+
+// A document named outside ASCII keeps the "@" of its title: the wheel zooms and stops at 1600%,
+// as for any other document.
+TEST_F(NavigationNonAscii, ATitleOutsideAsciiStillShowsItsAt)
+{
+    host::SetDocumentName("Caf\xC3\xA9");
+    EXPECT_EQ(Title(), "Caf\xC3\xA9 @ 100%");
+    Zoom(-60);
+    EXPECT_EQ(Events("wheel"), std::vector<std::string> {"wheel 500,400 axis 1 delta 1 mods 2048"});
+    EXPECT_TRUE(Events("key").empty());
+    host::SetDocumentZoom(1600);
+    host::ClearDocumentEvents();
+    standin::graphics::ClearPostedKeys();
+    Zoom(-60);
+    EXPECT_TRUE(host::DocumentEvents().empty());
+    EXPECT_TRUE(standin::graphics::PostedKeys().empty());
+}
+
+class HostileLocalNavigation : public NavigationTest {};
+
+// A named pipe or a huge file at the host's preferences file: the setting is off at once, with a
+// line naming the file.
+TEST_F(HostileLocalNavigation, APipeOrAHugePreferencesFileMeansOffAtOnce)
+{
+    host::SetZoomWithScrollWheel(host::WheelPreferenceFile::noFile);
+    const std::filesystem::path file = host::PreferencesFilePath();
+    bool on = true;
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(file, [&] { on = trl::getZoomWithScrollWheel(); }));
+    EXPECT_FALSE(on);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+        "getZoomWithScrollWheel: " + file.string() + " skipped: it is not a regular file\n");
+    std::filesystem::remove(file);
+    trelvo::test::WriteSparseFile(file, std::uintmax_t(1) << 30, "zoomWithScrollWheelbool\x01");
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(trl::getZoomWithScrollWheel());
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find(" skipped: it is larger than "), std::string::npos);
+    std::filesystem::remove(file);
 }
 
 TEST_F(NavigationTest, ThePreferenceFileIsReadByteAfterTheKey)

@@ -2,13 +2,19 @@
 
 #include "menus/ActionsPalette.h"
 
+#include "menus/seams/Environment.h"
+#include "testsupport/hostile_files.h"
 #include "testsupport/recording_tracer.h"
+#include "testsupport/temp_environment.h"
 
 #include <standin/opentop/tracer.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -91,6 +97,52 @@ TEST(ActionsCommands, ReadersThatReadNothing)
     EXPECT_EQ(set.size_CommandSet(), 0u);
     std::unique_ptr<Trelvo::Actions> editor(Trelvo::Actions::createFor(L"Photoshop"));
     EXPECT_NE(dynamic_cast<Trelvo::PSCS2Actions*>(editor.get()), nullptr);
+}
+
+class PaletteAt : public orbimenu::Environment {
+public:
+    explicit PaletteAt(std::string path) : mPath(std::move(path)) {}
+    PPx::FSObject ActionsPaletteFile() const override { return PPx::FSObject(mPath); }
+
+private:
+    std::string mPath;
+};
+
+// A named pipe or a huge file in the palette's place is skipped at once with a trace line naming
+// it; the Actions set stays as it was.
+TEST(HostileLocalPalette, APipeOrAHugePaletteIsSkippedWithATraceLine)
+{
+    trelvo::test::TempEnvironment env;
+    auto tracer = ot::MakeRef<trelvo::test::RecordingTracer>(16, 20);
+    ot::Tracer::SetTracer(tracer);
+    ot::Tracer::SetLevel(20);
+    ot::Tracer::Enable(true);
+    const fs::path pipe = env.root() / "pipe.psp";
+    const fs::path huge = env.root() / "huge.psp";
+    trelvo::test::WriteSparseFile(huge, std::uintmax_t(64) << 20);
+    struct Case {
+        fs::path path;
+        std::string reason;
+    } cases[] = { { pipe, "it is not a regular file" }, { huge, "it is larger than 8388608 bytes (67108864)" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        tracer->lines.clear();
+        orbimenu::SetEnvironment(std::make_unique<PaletteAt>(c.path.string()));
+        CommandSet::c_CommandSet set;
+        set.set_SetName(L"Actions");
+        Trelvo::PSCS2Actions reader;
+        int result = 0;
+        const auto parse = [&] { result = reader.parse(set); };
+        if (c.path == pipe)
+            EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(pipe, parse));
+        else
+            parse();
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(set.size_CommandSet(), 0u);
+        EXPECT_EQ(tracer->lines, std::vector<std::string> { "Actions palette " + c.path.string() + " skipped: " + c.reason });
+    }
+    orbimenu::SetEnvironment(nullptr);
+    ot::Tracer::SetTracer(nullptr);
 }
 
 }

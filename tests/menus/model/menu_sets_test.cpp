@@ -3,6 +3,7 @@
 #include "menus/HotKeyText.h"
 #include "menus/orbimenuMenuSet.h"
 #include "menus/seams/Errors.h"
+#include "testsupport/hostile_files.h"
 
 #include <chrono>
 #include <map>
@@ -47,6 +48,28 @@ TEST_F(MenuSetsTest, OneObjectPerSetNameOrAlias)
     }
     EXPECT_TRUE(orbimenuMenuSet::sMenuSetNames().empty());
     EXPECT_TRUE(Set());
+}
+
+class HostileLocalMenuSets : public MenuSetsTest {};
+
+// A hot-key table too large to read: the set still makes menus, on an empty table, and never
+// saves that table over the file.
+TEST_F(HostileLocalMenuSets, AHugeHotKeyTableIsNeverReplaced)
+{
+    const std::uintmax_t size = std::uintmax_t(64) << 20;
+    trelvo::test::WriteSparseFile(working / "~hotkeys", size, "<HotKeys>" + HotKey("Browse", "B", "keyboard") + "</HotKeys>");
+    auto safari = Set();
+    safari->Load();
+    ASSERT_NE(safari->HotKeyTable(), nullptr);
+    EXPECT_EQ(safari->HotKeyTable()->size_HotKey(), 0u);
+    trl::auto_retained<orbimenuMenu> made(safari->CreateMenu(CF(L""), orbimenuMenuSet::kUserMenu, nullptr));
+    ASSERT_TRUE(made);
+    orbimenu::SetDeviceInfoFromMenuValue(9, made->HotKeyRecord());
+    made->HotKeyRecord()->set_Modifier(L"control");
+    made->SetShortcut(made->HotKeyRecord(), true);
+    safari->MarkDirty();
+    EXPECT_FALSE(safari->SaveChanges());
+    EXPECT_EQ(fs::file_size(working / "~hotkeys"), size);
 }
 
 TEST_F(MenuSetsTest, MenusAreMadeLoadedEditedSavedAndReloadedWithTheirHotKeys)

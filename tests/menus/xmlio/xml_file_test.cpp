@@ -17,6 +17,8 @@
 #include "generated/MenuXML.h"
 #include "generated/Settings.h"
 #include "menus/XMLLoadSave.h"
+#include "testsupport/hostile_files.h"
+#include "testsupport/recording_tracer.h"
 #include "testsupport/temp_environment.h"
 
 namespace fs = std::filesystem;
@@ -267,6 +269,67 @@ TEST_F(XMLFiles, EscapingExceptionsGiveNullAndFalse)
     ThrowsOnWrite record;
     EXPECT_FALSE(qvx::SaveXML(&record, Path("file").string()));
     EXPECT_EQ(ReadBytes(Path("file")), "<Throwing/>");
+}
+
+// Text goes out as the property-list writer writes it: a carriage return survives the round
+// trip, and a character XML 1.0 cannot carry fails the save and leaves the old file whole.
+TEST_F(XMLFiles, TextXmlCannotCarryFailsTheSaveAndKeepsTheOldFile)
+{
+    MenuXML::c_Menu menu = MenuWithSlots(1);
+    menu.set_Name(L"Two\rlines & <more>");
+    ASSERT_TRUE(qvx::SaveXML(&menu, Path("Main").string()));
+    EXPECT_NE(ReadBytes(Path("Main")).find("Two&#13;lines"), std::string::npos);
+    std::unique_ptr<MenuXML::c_Menu> back(qvx::LoadXML<MenuXML::c_Menu>(Path("Main").string()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->get_Name(), L"Two\rlines & <more>");
+
+    const std::string saved = ReadBytes(Path("Main"));
+    const std::size_t files = FilesIn(env.root());
+    for (const std::wstring& bad : { std::wstring(L"a\x01" L"b"), std::wstring(L"\x1F"), std::wstring(L"x\xFFFE"),
+             std::wstring(L"x\xFFFF"), std::wstring(L"x\xD800" L"y") }) {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        MenuXML::c_Menu refused = MenuWithSlots(1);
+        refused.set_Name(bad);
+        EXPECT_FALSE(qvx::SaveXML(&refused, Path("Main").string()));
+        EXPECT_EQ(ReadBytes(Path("Main")), saved);
+        // in an attribute as in an element
+        refused.set_Name(L"Main");
+        refused.get_MenuItem(0).set_SubmenuID(bad);
+        EXPECT_FALSE(qvx::SaveXML(&refused, Path("Main").string()));
+        EXPECT_EQ(ReadBytes(Path("Main")), saved);
+    }
+    EXPECT_EQ(FilesIn(env.root()), files) << "no temporary file is left";
+}
+
+class HostileLocalXMLFiles : public XMLFiles {};
+
+// A file larger than its kind allows is not read: no record, so nothing takes it for an empty
+// one and saves over it; a trace line names it. A named pipe reads as a file that cannot be opened.
+TEST_F(HostileLocalXMLFiles, HugeFilesGiveNoRecordAndPipesAnEmptyOne)
+{
+    auto tracer = ot::MakeRef<trelvo::test::RecordingTracer>(16, 20);
+    ot::Tracer::SetTracer(tracer);
+    ot::Tracer::SetLevel(20);
+    ot::Tracer::Enable(true);
+    const std::string head = "<HotKeys TargetApp='Finder'><HotKey><Menu>m</Menu></HotKey></HotKeys>";
+    trelvo::test::WriteSparseFile(Path("~hotkeys"), std::uintmax_t(5) << 20, head);
+    EXPECT_EQ(qvx::LoadXML<HotKeys::c_HotKeys>(Path("~hotkeys").string(), standin::kMostHotKeysBytes), nullptr);
+    trelvo::test::WriteSparseFile(Path("Main"), std::uintmax_t(2) << 30, "<Menu><Name>Main</Name></Menu>");
+    EXPECT_EQ(qvx::LoadXML<MenuXML::c_Menu>(Path("Main").string()), nullptr);
+    EXPECT_EQ(tracer->lines, (std::vector<std::string> {
+        "LoadXML: file [" + Path("~hotkeys").string() + "] skipped: it is larger than 4194304 bytes (5242880)",
+        "LoadXML: file [" + Path("Main").string() + "] skipped: it is larger than 8388608 bytes (2147483648)" }));
+    EXPECT_EQ(fs::file_size(Path("Main")), std::uintmax_t(2) << 30);
+
+    tracer->lines.clear();
+    std::unique_ptr<MenuXML::c_Menu> fromPipe;
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(
+        Path("pipe"), [&] { fromPipe.reset(qvx::LoadXML<MenuXML::c_Menu>(Path("pipe").string())); }));
+    ASSERT_NE(fromPipe, nullptr);
+    EXPECT_FALSE(fromPipe->isset_Name());
+    EXPECT_EQ(tracer->lines,
+        std::vector<std::string> { "LoadXML: file [" + Path("pipe").string() + "] skipped: it is not a regular file" });
+    ot::Tracer::SetTracer(nullptr);
 }
 
 }

@@ -112,6 +112,28 @@ TEST_F(ActivationTest, AFolderGivenByFullPathMatchesByItsLastComponent)
     EXPECT_EQ(shownMessage(1), displayMenu(nested.string() + "/Nested"));
 }
 
+class ActivationNonAscii : public ActivationTest {};
+
+// The front process "Aperçu" matches its set as Unicode text, and the menu reference goes out
+// whole in UTF-8, for the set's own menu and the "_System_" one.
+TEST_F(ActivationNonAscii, TheFrontProcessFindsItsSetAndTheReferenceGoesOutWhole)
+{
+    writeHotKeys("Aper\xC3\xA7u", { { "R\xC3\xA9glages", "zephrin", "16", "command" } });
+    writeHotKeys("_System_", { { "R\xC3\xA9glages", "zephrin", "16", "command" } });
+    startApp();
+    standin::events::SetKeyModifiers(cmdKey);
+
+    front("Aper\xC3\xA7u");
+    pressDeviceButton(16);
+    const std::string ownMenu = folder("Aper\xC3\xA7u") + "/R\xC3\xA9glages";
+    EXPECT_EQ(shownMessage(1), displayMenu(ownMenu));
+    EXPECT_TRUE(tracer->has("HKE:pid=" + std::to_string(getpid()) + ": Opening menu" + ownMenu));
+
+    front("Mail");
+    pressDeviceButton(16);
+    EXPECT_EQ(shownMessage(2), displayMenu(folder("_System_") + "/R\xC3\xA9glages"));
+}
+
 TEST_F(ActivationTest, ARightClickElsewhereOpensTheMenuAndTheClickGoesOn)
 {
     writeHotKeys("_System_", { { "Clicks", "mouse", "2", "" } });

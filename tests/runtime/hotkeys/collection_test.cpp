@@ -1,8 +1,12 @@
 #include "HotKeysFixture.h"
 
+#include "QvxUtils.h"
 #include "hotkeys/HKEHotKeysCollectionHelper.h"
 
 #include <standin/process/registry.h>
+#include <testsupport/hostile_files.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -259,6 +263,63 @@ TEST_F(CollectionTest, UnreadableHotKeyFilesAreTracedAndYieldNothing)
     collection->init();
     EXPECT_TRUE(tracer->has(20, "HKE: error while unmarshaling file: " + (prefs() / "Finder" / "~hotkeys").string()));
     EXPECT_TRUE(collection->allHotKeys().empty());
+}
+
+class CollectionNonAscii : public CollectionTest {};
+
+// Paths are UTF-8 from the folder listing to the file read: a home "josé" and a set "Aperçu" keep
+// their hot keys, at start-up and on a reload naming the set.
+TEST_F(CollectionNonAscii, AHomeAndASetFolderOutsideAsciiKeepTheirHotKeys)
+{
+    const fs::path home = environment.root() / "jos\xC3\xA9";
+    const fs::path set = home / "Library/Preferences/Trelvo orbimenu Preferences" / "Aper\xC3\xA7u";
+    fs::create_directories(set);
+    std::ofstream(set / "~hotkeys") << "<HotKeys TargetApp=\"Aper\xC3\xA7u\">"
+                                    << HotKeyXml("R\xC3\xA9glages", "keyboard", "49", "control") << "</HotKeys>";
+    ASSERT_EQ(setenv("HOME", home.c_str(), 1), 0);
+    collection->init();
+
+    const std::wstring folder = qvx::conv_string_S2W(set.string());
+    ASSERT_NE(folder.find(L"jos\xE9/"), std::wstring::npos);
+    EXPECT_EQ(collection->configuredApps(), std::vector<std::wstring> { folder });
+    ASSERT_EQ(collection->allHotKeys().size(), 1u);
+    const HKEHotKey* hotKey = collection->hotKeyWithId(0);
+    ASSERT_TRUE(hotKey);
+    EXPECT_EQ(hotKey->apps(), std::vector<std::wstring> { folder });
+    EXPECT_EQ(hotKey->menus(), std::vector<std::wstring> { L"R\xE9glages" });
+    EXPECT_EQ(standin::events::HotKeyCount(), 1u);
+    EXPECT_TRUE(tracer->has(60, "HKE: Successfully installed 1 hot keys."));
+
+    collection->reloadHotkeysForApp("Aper\xC3\xA7u");
+    ASSERT_EQ(collection->appHotKeyTable().count(folder), 1u);
+    EXPECT_EQ(collection->appHotKeyTable().at(folder).size(), 1u);
+    EXPECT_EQ(standin::events::HotKeyCount(), 1u);
+    EXPECT_FALSE(tracer->hasPrefix(60, "HKE: file ["));
+}
+
+class HostileLocalHotKeys : public CollectionTest {};
+
+// A named pipe at "~settings" or at a set's "~hotkeys", or a huge hot-key file: each is skipped at
+// once with a trace line naming it, the other sets load, and nothing is replaced.
+TEST_F(HostileLocalHotKeys, PipesAndHugeFilesAreSkippedWithATraceAndKept)
+{
+    writeHotKeys("Finder", HotKeyXml("Files", "keyboard", "49", "control"));
+    const fs::path huge = prefs() / "Mail" / "~hotkeys";
+    const std::uintmax_t hugeSize = std::uintmax_t(64) << 20;
+    trelvo::test::WriteSparseFile(huge, hugeSize, "<HotKeys>" + HotKeyXml("Letters", "keyboard", "50", "control"));
+    const fs::path pipe = prefs() / "Safari" / "~hotkeys";
+    fs::create_directories(pipe.parent_path());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::remove(settingsFile);
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(settingsFile, [&] { collection->init(); }));
+
+    EXPECT_EQ(collection->allHotKeys().size(), 1u);
+    EXPECT_EQ(standin::events::HotKeyCount(), 1u);
+    EXPECT_TRUE(tracer->has(20, "HKE: ~settings file [" + settingsFile.string() + "] skipped: it is not a regular file"));
+    EXPECT_TRUE(tracer->has(20, "HKE: file [" + pipe.string() + "] skipped: it is not a regular file"));
+    EXPECT_TRUE(tracer->has(20, "HKE: file [" + huge.string() + "] skipped: it is larger than 4194304 bytes (67108864)"));
+    EXPECT_EQ(fs::file_size(huge), hugeSize);
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 std::string Address(const void* object)

@@ -209,6 +209,17 @@ TEST_F(HotKeyTest, StringValuesAreExact)
     EXPECT_EQ(longMenu.stringValue().size(), 511u + std::string(" buttonNumericValue=4;").size());
 }
 
+class HotKeyNonAscii : public HotKeysFixture {};
+
+// The trace form carries the key character whole, in UTF-8, whatever the process locale.
+TEST_F(HotKeyNonAscii, TheTraceFormKeepsTheKeyCharacter)
+{
+    HKEHotKeyKeyboard keyboard(3, Record(L"R\xE9glages", L"keyboard", L"41", L"option", L"\xE9"), L"/a");
+    EXPECT_EQ(keyboard.stringValue(),
+        "HKEHotKey: id=3; device=keyboard; modifs=option; modifBits=2048; key=\xC3\xA9; virtualKey=41; "
+        "stringId=keyboard41option; apps.size()=1; menus.size()=1; _installed=0; keyCode=41; carbonId.id=3;");
+}
+
 TEST_F(HotKeyTest, KeyboardCopiesKeepTheRegistrationData)
 {
     HKEHotKeyKeyboard original(12, Record(L"M", L"keyboard", L"49", L"command"), L"/a");

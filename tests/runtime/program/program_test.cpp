@@ -13,6 +13,7 @@
 #include <standin/process/registry.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/hostile_files.h>
 
 #include <csignal>
 #include <fstream>
@@ -207,6 +208,25 @@ TEST_F(Program, AssistiveAccessOffOpensThePaneAndGoesOn)
     EXPECT_TRUE(app->isRunning());
     EndProgram();
     standin::notification::Reset();
+}
+
+class HostileLocalProgram : public Program {};
+
+// A named pipe at the background program's preferences: the start goes on at once without the
+// preferences, says why, and the event server answers.
+TEST_F(HostileLocalProgram, ANamedPipeAtThePreferencesHoldsNothingUp)
+{
+    const fs::path preferences = env.home() / "Library/Preferences/com.karvesta.trelvo.orbimenu.plist";
+    bool begun = false;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(preferences, [&] { begun = BeginProgram(); },
+        std::chrono::milliseconds(10000)));
+    ASSERT_TRUE(begun);
+    auto exchange = runtime_test::Converse(qvx::DeviceEventServerPort(), "<disable_hotkeys></disable_hotkeys>");
+    EXPECT_FALSE(exchange.received.empty());
+    EndProgram();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(preferences.string() + " cannot be read (it is not a regular file)"), std::string::npos) << said;
 }
 
 TEST_F(Program, RunReportsAStartUpThatThrew)

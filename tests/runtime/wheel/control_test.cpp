@@ -217,6 +217,46 @@ TEST_F(WheelControlTest, TimerOpensTheHighlightedSlotsSubmenu)
     EXPECT_EQ(Wheel()->OpenLevel(), 0);
 }
 
+TEST_F(WheelControlTest, TimerWithTwoSubmenusOpenOpensTheHighlightedRingsSubmenu)
+{
+    WriteFile(menus / "Safari" / "Top", MenuXml({ "reload", "|Sub", "quiet", "|Other" }));
+    WriteFile(menus / "Safari" / "Sub", MenuXml({ "|Deep", "reload" }));
+    WriteFile(menus / "Safari" / "Deep", MenuXml({ "back" }));
+    Open("Safari/Top");
+    ASSERT_NE(Wheel(), nullptr);
+    ASSERT_TRUE(Wheel()->OpenSubmenu(Spot(0, 1)));
+    ASSERT_TRUE(Wheel()->OpenSubmenu(Spot(1, 0)));
+    ASSERT_EQ(Wheel()->OpenLevel(), 2);
+    standin::toolkit::MoveMouseTo(Global(CGPointMake(160, 160))); // ring 0, slot 3: "Other"
+    standin::events::RunUntilIdle();
+    ASSERT_EQ(Wheel()->RolloverLayer(), Spot(0, 3));
+    Wheel()->SetNextFireTime(0);
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(Wheel()->OpenLevel(), 1);
+    EXPECT_EQ(Wheel()->Selection()[0], Spot(0, 3));
+    EXPECT_EQ(Wheel()->Selection()[1], kNone);
+    ASSERT_NE(Wheel()->MenuAt(1), nullptr);
+    EXPECT_EQ(Wheel()->MenuAt(1)->File().GetPOSIXPath(), (menus / "Safari" / "Other").string());
+    EXPECT_EQ(Wheel()->MenuAt(2), nullptr);
+}
+
+// In configuration mode the window and its view outlive the control: a help request on the view
+// afterwards must find no control.
+TEST_F(WheelControlTest, AViewOutlivingItsControlLeadsNoLongerToIt)
+{
+    ControlInWindow config(kDocumentWindowClass, Rect { 100, 100, 500, 600 }, CGRectMake(0, 0, 250, 250));
+    PPx::FSObject skin = SizedSkin("tags", 250, 250);
+    ASSERT_TRUE(config.wheel->LoadSkin(skin));
+    ShowWindow(config.window);
+    standin::events::RunUntilIdle();
+    config.wheel.reset();
+    EXPECT_EQ(GetControlReference(config.view), SRefCon(0));
+    HMControlContentUPP callback = nullptr;
+    HMGetControlContentCallback(config.view, &callback);
+    EXPECT_EQ(callback, nullptr);
+    EXPECT_FALSE(standin::toolkit::HelpTagAt(Point { 120, 120 }).shown);
+}
+
 TEST_F(WheelControlTest, PressOnTheCentreDragsTheWindowWithTheHand)
 {
     Open("Safari/Top");

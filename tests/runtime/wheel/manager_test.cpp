@@ -130,6 +130,20 @@ TEST_F(ManagerTest, ClosingTheWheelWindowForgetsTheWheelAndTheNextRequestMakesAN
     EXPECT_TRUE(Wheel()->IsVisible());
 }
 
+TEST_F(ManagerTest, ClosingTheWheelWindowWhileShownTakesEscapeAway)
+{
+    ASSERT_TRUE(orbimenuWheelMgr.EscapeRegistered());
+    WindowRef window = Wheel()->Window();
+    testing::internal::CaptureStderr();
+    PPx::SysCarbonEvent close(kEventClassWindow, kEventWindowClose);
+    close.SetParameter(kEventParamDirectObject, typeWindowRef, window);
+    close.SendTo(GetWindowEventTarget(window));
+    testing::internal::GetCapturedStderr();
+    standin::events::RunUntilIdle();
+    EXPECT_FALSE(orbimenuWheelMgr.EscapeRegistered());
+    EXPECT_FALSE(standin::events::PressHotKey(kEscape, 0));
+}
+
 TEST_F(ManagerTest, DeletingTheWheelReleasesItWithoutDeletingItTwice)
 {
     testing::internal::CaptureStderr();

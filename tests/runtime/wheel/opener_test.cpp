@@ -39,6 +39,29 @@ TEST_F(OpenerTest, SameMenuTogglesAndAnotherMenuReplacesItReCentred)
     EXPECT_EQ(Wheel(), first);
 }
 
+std::size_t WindowCount()
+{
+    std::size_t count = 0;
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
+        ++count;
+    return count;
+}
+
+TEST_F(OpenerTest, AControlThatCannotBeMadeLeavesNoWindow)
+{
+    const std::size_t before = WindowCount();
+    standin::events::FailNextTimerInstall(memFullErr);
+    testing::internal::CaptureStderr();
+    orbimenuWheel::OpenMenuWheel(PPx::CFString("Safari/Top"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("** unknown exception caught **\n"), std::string::npos);
+    EXPECT_EQ(Wheel(), nullptr);
+    EXPECT_EQ(WindowCount(), before);
+    // The next request makes the wheel.
+    EXPECT_EQ(Open("Safari/Top"), "");
+    ASSERT_NE(Wheel(), nullptr);
+    EXPECT_EQ(WindowCount(), before + 1);
+}
+
 TEST_F(OpenerTest, PerUserCopyWinsAndFullPathsOpenDirectly)
 {
     WriteFile(UserRoot() / "Safari" / "Top", MenuXml({ "back" }));

@@ -2,6 +2,7 @@
 
 #include "wheel/SkinLoading.h"
 
+#include "testsupport/hostile_files.h"
 #include "testsupport/recording_tracer.h"
 
 #include <standin/opentop/tracer.h>
@@ -313,6 +314,107 @@ TEST_F(SkinTest, ImagesAreLoadedByNameFromTheSkinFolderOnly)
     EXPECT_FALSE(skin.GetImage(CF(L"text.png").Get()));
     EXPECT_EQ(LoadImageFile(folder, std::wstring(L"b.png"))->Height(), 64u);
     EXPECT_FALSE(LoadImageFile(folder, std::wstring(L"")));
+}
+
+class SkinNonAscii : public SkinTest {};
+
+// A picture named outside ASCII is found by its UTF-8 name: the layer is drawn and hit.
+TEST_F(SkinNonAscii, APictureNamedOutsideAsciiIsLoaded)
+{
+    const fs::path path = env.root() / "Fl\xC3\xA8" "ches";
+    WriteSolidPng(path / "fl\xC3\xA8" "che.png", 12, 7, 0xFF0000FF);
+    PPx::FSObject folder = Folder(WriteSkin(path,
+        SkinXml(RingXml(0, LayerXml(ImageElement("Image", "fl\xC3\xA8" "che.png"), true)))));
+    ASSERT_TRUE(wheel.LoadSkin(folder));
+    const ImageInfo& picture = wheel.Skin()->levels[0]->layers[0]->images[Layer::kPicture];
+    ASSERT_TRUE(picture.image);
+    EXPECT_EQ(picture.image->Width(), 12u);
+    ExpectRect(picture.rect, 0, 0, 12, 7);
+    ASSERT_TRUE(wheel.Skin()->GetImage(CF(L"fl\xE8" L"che.png").Get()));
+}
+
+// The head of a PNG whose header claims the given size: enough for the size check, which comes
+// before any decoding.
+std::string PngHead(std::uint32_t width, std::uint32_t height)
+{
+    std::string head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t number : { width, height })
+        for (int shift = 24; shift >= 0; shift -= 8)
+            head += char((number >> shift) & 0xFF);
+    return head + std::string("\x08\x06\0\0\0\0\0\0\0", 9) + std::string(1 << 20, '\0');
+}
+
+class HostileLocalSkin : public SkinTest {};
+
+// A picture larger than a wheel can use, a picture that is a named pipe, or a huge description:
+// the skin is refused as a damaged one is, with trace lines naming the file, and nothing is
+// decoded or waited for.
+TEST_F(HostileLocalSkin, PictureBombsPipesAndHugeDescriptionsRefuseTheSkin)
+{
+    auto tracer = ot::MakeRef<trelvo::test::RecordingTracer>(16, 20);
+    ot::Tracer::SetTracer(tracer);
+    ot::Tracer::SetLevel(20);
+    ot::Tracer::Enable(true);
+    PPx::FSObject good = Folder(WriteSkin(env.root() / "Good", SkinXml(RingXml(0, LayerXml("", true)))));
+    ASSERT_TRUE(wheel.LoadSkin(good));
+    const SkinData* kept = wheel.Skin();
+    const std::string layer = LayerXml(ImageElement("Image", "big.png"), true);
+
+    const fs::path edge = env.root() / "Edge";
+    WriteSolidPng(edge / "big.png", 4096, 1, 0xFF00FF00);
+    PPx::FSObject edgeFolder = Folder(WriteSkin(edge, SkinXml(RingXml(0, layer))));
+    RecordingWheel widest;
+    ASSERT_TRUE(widest.LoadSkin(edgeFolder));
+    EXPECT_NE(widest.Skin(), kept);
+    EXPECT_TRUE(widest.Skin()->levels[0]->layers[0]->images[Layer::kPicture].image) << "4096 a side is allowed";
+
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        std::string description;
+        std::string reason;
+    };
+    const Case cases[] = {
+        { "too wide", [](const fs::path& f) { WriteFile(f / "big.png", PngHead(4097, 1)); }, SkinXml(RingXml(0, layer)),
+            "its picture big.png is refused: it is 4097 x 1 pixels, more than 4096 a side" },
+        { "too high", [](const fs::path& f) { WriteFile(f / "big.png", PngHead(1, 4097)); }, SkinXml(RingXml(0, layer)),
+            "its picture big.png is refused: it is 1 x 4097 pixels, more than 4096 a side" },
+        { "a bomb", [](const fs::path& f) { WriteFile(f / "big.png", PngHead(16000, 16000)); },
+            SkinXml(RingXml(0, ""), "", ImageElement("Feedback", "big.png")),
+            "its picture big.png is refused: it is 16000 x 16000 pixels, more than 4096 a side" },
+        { "a named pipe", nullptr, SkinXml(RingXml(0, layer)), "its picture big.png is refused: it is not a regular file" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tracer->lines.clear();
+        const fs::path folder = env.root() / ("Bad" + std::to_string(n++));
+        WriteFile(folder / "~skin", c.description);
+        PPx::FSObject bad = Folder(folder);
+        if (c.plant) {
+            c.plant(folder);
+            EXPECT_TRUE(wheel.LoadSkin(bad));
+        } else {
+            EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(folder / "big.png", [&] { wheel.LoadSkin(bad); }));
+        }
+        EXPECT_EQ(wheel.Skin(), kept);
+        ASSERT_EQ(tracer->lines.size(), 2u);
+        EXPECT_EQ(tracer->lines[0].rfind("Picture " + (folder / "big.png").string() + " refused: ", 0), 0u)
+            << tracer->lines[0];
+        EXPECT_EQ(tracer->lines[1], "orbimenuWheel::LoadSkin: skin " + (folder / "~skin").string() + " refused: " + c.reason);
+    }
+
+    tracer->lines.clear();
+    const fs::path huge = env.root() / "Huge";
+    trelvo::test::WriteSparseFile(huge / "~skin", std::uintmax_t(64) << 20, SkinXml(RingXml(0, "")));
+    PPx::FSObject hugeFolder = Folder(huge);
+    EXPECT_TRUE(wheel.LoadSkin(hugeFolder));
+    EXPECT_EQ(wheel.Skin(), kept);
+    ASSERT_EQ(tracer->lines.size(), 1u);
+    EXPECT_EQ(tracer->lines[0], "orbimenuWheel::LoadSkin: skin " + (huge / "~skin").string()
+            + " refused: it is larger than 4194304 bytes (67108864)");
+    EXPECT_EQ(fs::file_size(huge / "~skin"), std::uintmax_t(64) << 20);
+    ot::Tracer::SetTracer(nullptr);
 }
 
 }

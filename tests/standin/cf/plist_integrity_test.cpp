@@ -2,6 +2,7 @@
 // anything is written, a file that cannot be read is never replaced, and numbers come back as read.
 
 #include <standin/cf.h>
+#include <testsupport/hostile_files.h>
 #include <testsupport/temp_environment.h>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,39 @@ TEST(PreferencesIntegrity, AFileThatCannotBeReadIsNeverReplaced)
         CFPreferencesSetAppValue(CFSTR("Another"), nullptr, domain);
         CFRelease(domain);
     }
+}
+
+// A named pipe or a huge sparse file at the preferences path: asked for a value, the reader answers
+// at once with none and says why; the file is never replaced.
+TEST(HostileLocalPreferences, APipeOrAHugeFileIsSkippedAtOnceAndKeptAsItIs)
+{
+    {
+        trelvo::test::TempEnvironment env;
+        const fs::path file = DomainFile(env);
+        const CFStringRef domain = CFStringCreateWithCString(nullptr, kDomain, kCFStringEncodingUTF8);
+        CFPropertyListRef value = CFSTR("unset");
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(
+            file, [&] { value = CFPreferencesCopyAppValue(CFSTR("Port"), domain); }));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(value, nullptr);
+        EXPECT_NE(said.find(file.string() + " cannot be read (it is not a regular file)"), std::string::npos) << said;
+        CFRelease(domain);
+    }
+    trelvo::test::TempEnvironment env;
+    const fs::path file = DomainFile(env);
+    const std::string head = "<plist><dict><key>Port</key><integer>5539</integer></dict></plist>";
+    trelvo::test::WriteSparseFile(file, std::uintmax_t(4) << 30, head);
+    const CFStringRef domain = CFStringCreateWithCString(nullptr, kDomain, kCFStringEncodingUTF8);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CFPreferencesCopyAppValue(CFSTR("Port"), domain), nullptr);
+    CFPreferencesSetAppValue(CFSTR("Another"), CFSTR("value"), domain);
+    EXPECT_FALSE(CFPreferencesAppSynchronize(domain));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(file.string() + " cannot be read (it is larger than"), std::string::npos) << said;
+    EXPECT_EQ(fs::file_size(file), std::uintmax_t(4) << 30);
+    CFPreferencesSetAppValue(CFSTR("Another"), nullptr, domain);
+    CFRelease(domain);
 }
 
 TEST(PreferencesIntegrity, AnUnsigned64BitIntegerIsWrittenBackAsRead)

@@ -2,6 +2,7 @@
 
 #include <standin/opentop.h>
 
+#include "testsupport/hostile_files.h"
 #include "testsupport/temp_environment.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,26 @@ TEST_F(TracerTest, ASpecificationWithoutAUsableFileIsRefused)
     EXPECT_THROW(ot::TraceHelper("t", "flush"), ot::IOException);
     EXPECT_THROW(ot::TraceHelper("t", "flush file="), ot::IOException);
     EXPECT_THROW(ot::TraceHelper("t", "flush file=" + (env.root() / "missing/trace.log").string()), ot::IOException);
+}
+
+class HostileLocalTraceLog : public TracerTest {};
+
+// A named pipe or a folder in the log's place: the tracer refuses it at once instead of waiting
+// for a reader.
+TEST_F(HostileLocalTraceLog, APipeOrAFolderAtTheLogIsRefusedAtOnce)
+{
+    bool refused = false;
+    const std::filesystem::path pipe = env.root() / "pipe.log";
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(pipe, [&] {
+        try {
+            ot::TraceHelper helper("t", "flush file=" + pipe.string());
+        } catch (const ot::IOException& error) {
+            refused = error.getMessage().find("not a regular file") != std::string::npos;
+        }
+    }));
+    EXPECT_TRUE(refused);
+    std::filesystem::create_directories(env.root() / "folder.log");
+    EXPECT_THROW(ot::TraceHelper("t", "flush file=" + (env.root() / "folder.log").string()), ot::IOException);
 }
 
 using HostileLocalTraceFile = TracerTest;

@@ -5,6 +5,7 @@
 #include "menus/ActionsPaletteFormat.h"
 #include "menus/seams/Environment.h"
 
+#include <standin/core/read_file.h>
 #include <standin/opentop/tracer.h>
 
 #include <array>
@@ -49,7 +50,15 @@ int Actions::loadActionsFile(SupportedAppId host)
     const PPx::FSObject file = orbimenu::Env().ActionsPaletteFile();
     if (!file.Exists())
         return -1;
-    return qvx::Platform::instance().readFile(mBytes, file, 0, 0);
+    // Read whole only when it is a regular file of a palette's size: a named pipe or a huge file in
+    // its place is skipped.
+    const standin::FileRead read = standin::ReadUserFile(file.GetPOSIXPath(), standin::kMostPaletteBytes);
+    if (!read.ok()) {
+        ot::Tracer::Trace(16, 20, "Actions palette " + file.GetPOSIXPath() + " skipped: " + read.reason);
+        return -1;
+    }
+    mBytes.reset(read.bytes.size(), read.bytes.data());
+    return 0;
 }
 
 void Actions::logUnkownElement(const std::wstring& message) const

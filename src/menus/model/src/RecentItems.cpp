@@ -3,6 +3,7 @@
 #include "menus/seams/Environment.h"
 #include "menus/seams/Errors.h"
 #include "standin/cf.h"
+#include "standin/core/read_file.h"
 #include "standin/ppx.h"
 
 #include <fstream>
@@ -70,10 +71,10 @@ MenuXML::c_Menu* orbimenuMenu::CreateMetaMenu(const PPx::CFString&, const PPx::C
     const PPx::FSObject listFile = orbimenu::Child(orbimenu::Env().PreferencesFolder(), L"com.apple.recentitems.plist");
     if (!listFile.Exists())
         return nullptr;
-    std::ifstream in(listFile.GetPOSIXPath(), std::ios::binary);
-    if (!in)
+    const standin::FileRead read = standin::ReadUserFile(listFile.GetPOSIXPath(), standin::kMostPropertyListBytes);
+    if (!read.ok())
         return nullptr;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string& bytes = read.bytes;
     const PPx::CFWrapper<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())), PPx::retain_No);
     const PPx::CFWrapper<CFPropertyListRef> list(

@@ -112,7 +112,10 @@ void orbimenuMenuSet::Load()
     if (!mPalette)
         mPalette.reset(orbimenuMenuCmds::GetCmdSet(mSetName));
     const PPx::FSObject table = Child(FileRef(orbimenu::kWorkingCopy), orbimenu::kHotKeyFile);
-    mHotKeys.reset(qvx::LoadXML<HotKeys::c_HotKeys>(table.GetPOSIXPath()));
+    mHotKeys.reset(qvx::LoadXML<HotKeys::c_HotKeys>(table.GetPOSIXPath(), standin::kMostHotKeysBytes));
+    mHotKeysUnread = !mHotKeys;
+    if (!mHotKeys)
+        mHotKeys = std::make_unique<HotKeys::c_HotKeys>();
     if (mHotKeys && !mHotKeys->isset_TargetApp())
         mHotKeys->set_TargetApp(orbimenu::Wide(mSetName));
 }
@@ -135,6 +138,10 @@ bool orbimenuMenuSet::SaveChanges()
         Child(Child(orbimenu::Env().UserPreferences(), mSetName), orbimenu::kTempFolderName);
     if (!workingCopy.IsFolder() || !mHotKeys)
         return true;
+    if (mHotKeysUnread) {
+        MarkDirty();
+        return false;
+    }
     const PPx::FSObject table = Child(workingCopy, orbimenu::kHotKeyFile);
     if (mHotKeys->size_HotKey() == 0) {
         // An empty table cannot be written; the stale one must not survive.

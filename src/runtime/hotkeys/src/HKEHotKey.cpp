@@ -78,10 +78,11 @@ std::string HKEHotKey::stringValue() const
 {
     char text[512];
     std::snprintf(text, sizeof text,
-        "HKEHotKey: id=%u; device=%ls; modifs=%ls; modifBits=%u; key=%ls; virtualKey=%ls; stringId=%ls; "
+        "HKEHotKey: id=%u; device=%s; modifs=%s; modifBits=%u; key=%s; virtualKey=%s; stringId=%s; "
         "apps.size()=%u; menus.size()=%u; _installed=%d; ",
-        unsigned(m_id), m_device.c_str(), m_modifs.c_str(), unsigned(m_modifBits), m_key.c_str(),
-        m_virtualKey.c_str(), m_stringId.c_str(), unsigned(m_apps.size()), unsigned(m_menus.size()),
+        unsigned(m_id), qvx::conv_string_W2S(m_device).c_str(), qvx::conv_string_W2S(m_modifs).c_str(),
+        unsigned(m_modifBits), qvx::conv_string_W2S(m_key).c_str(), qvx::conv_string_W2S(m_virtualKey).c_str(),
+        qvx::conv_string_W2S(m_stringId).c_str(), unsigned(m_apps.size()), unsigned(m_menus.size()),
         int(_installed));
     return text;
 }

@@ -6,6 +6,7 @@
 #include "hotkeys/HKEHotKeysCollectionHelper.h"
 #include "menus/MenuFolders.h"
 
+#include <standin/core/read_file.h>
 #include <standin/lmx.h>
 
 #include <cstdio>
@@ -86,7 +87,9 @@ void HKEHotKeysCollection::loadSettings()
 {
     char path[512];
     m_helper->getSettingsFilepathCString(path, sizeof path);
-    lmx::c_xml_reader_file reader(path);
+    lmx::c_xml_reader_file reader(path, standin::kMostMenuBytes);
+    if (!reader.refusal().empty())
+        qvx::CoreTrace(qvx::kTraceLifeCycle, std::string("HKE: ~settings file [") + path + "] skipped: " + reader.refusal());
     if (!reader.is_open()) {
         qvx::CoreTrace(qvx::kTraceLifeCycle, std::string("HKE: Error reading ~settings file [") + path
                 + "]: file doesn't exist or an LMX reader error occurred");
@@ -113,7 +116,9 @@ void HKEHotKeysCollection::deriveConfiguredApps()
 void HKEHotKeysCollection::extractHotKeys(const std::wstring& folder)
 {
     const std::string path = qvx::conv_string_W2S(getHotkeysFileFullpath(folder));
-    lmx::c_xml_reader_file reader(path);
+    lmx::c_xml_reader_file reader(path, standin::kMostHotKeysBytes);
+    if (!reader.refusal().empty())
+        qvx::CoreTrace(qvx::kTraceLifeCycle, "HKE: file [" + path + "] skipped: " + reader.refusal());
     if (!reader.is_open()) {
         qvx::CoreTrace(qvx::kTraceMessages, "HKE: file [" + path + "]: read error or not found.");
         return;

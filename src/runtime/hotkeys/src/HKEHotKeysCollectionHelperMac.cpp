@@ -51,7 +51,7 @@ void HKEHotKeysCollectionHelperMac::deriveConfiguredApps(std::vector<std::wstrin
     for (CFIndex index = 0; index < CFArrayGetCount(listed); ++index) {
         auto path = static_cast<CFStringRef>(CFArrayGetValueAtIndex(listed, index));
         _cfConfiguredApps.push_back(standin::cf::ToUtf8(path));
-        const std::wstring folder = qvx::Convert(path, qvx::kToWideString);
+        const std::wstring folder = qvx::WideFromCF(path);
         apps.push_back(folder);
         table[folder].clear();
     }
@@ -72,7 +72,7 @@ void HKEHotKeysCollectionHelperMac::getSettingsFilepathCString(char* buffer, std
 std::wstring HKEHotKeysCollectionHelperMac::configPath() const
 {
     PPx::ThrowIfNilCF(_configPath.UseRef());
-    return qvx::Convert(_configPath.UseRef(), qvx::kToWideString);
+    return qvx::WideFromCF(_configPath.UseRef());
 }
 
 std::string HKEHotKeysCollectionHelperMac::stringValue() const

@@ -50,14 +50,20 @@ bool orbimenuWheel::LoadSkinFrom(const PPx::FSObject& skinFile)
         SizeLists();
         return true;
     }
-    const std::unique_ptr<MenuSkin::c_MenuSkin> description = wheel_detail::ReadSkinFile(skinFile.GetPOSIXPath());
-    const char* refusal = description ? wheel_detail::SkinRefusal(*description) : "it cannot be read";
-    if (refusal) {
+    std::string problem;
+    const std::unique_ptr<MenuSkin::c_MenuSkin> description = wheel_detail::ReadSkinFile(skinFile.GetPOSIXPath(), problem);
+    if (description) {
+        const char* refusal = wheel_detail::SkinRefusal(*description);
+        problem = refusal ? refusal : "";
+    }
+    trl::auto_retained<SkinData> skin;
+    if (problem.empty())
+        skin = wheel_detail::BuildSkin(*description, folder, &problem);
+    if (!problem.empty()) {
         qvx::CoreTrace(qvx::kTraceLifeCycle, "orbimenuWheel::LoadSkin: skin " + skinFile.GetPOSIXPath()
-            + " refused: " + refusal);
+            + " refused: " + problem);
         return false;
     }
-    const trl::auto_retained<SkinData> skin = wheel_detail::BuildSkin(*description, folder);
     cache[key] = skin;
     mSkin = skin;
     SizeLists();

@@ -191,7 +191,14 @@ orbimenuWheel* orbimenuWheel::CreateWheel()
     HIViewGetFrame(root, &frame);
     HIViewSetFrame(imageView, &frame);
     HIViewSetVisible(imageView, true);
-    auto wheel = std::make_unique<orbimenuWheelMac>(imageView);
+    std::unique_ptr<orbimenuWheelMac> wheel;
+    try {
+        wheel = std::make_unique<orbimenuWheelMac>(imageView);
+    } catch (...) {
+        // No control owns the window yet: it goes here, with its view.
+        DisposeWindow(window);
+        throw;
+    }
     orbimenuWheelMgr.InstallWindowShownAndHidden(GetWindowEventTarget(window));
     return wheel.release();
 }

@@ -4,6 +4,8 @@
 
 #include "QvxUtils.h"
 
+#include <standin/core/read_file.h>
+
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -15,13 +17,15 @@ namespace {
 constexpr std::size_t kMostNumbered = SHRT_MAX;
 
 template <class Element>
-void LoadIfGiven(bool given, const PPx::FSObject& folder, CGSize& extent, ImageInfo& placement, const Element& element)
+void LoadIfGiven(bool given, const PPx::FSObject& folder, CGSize& extent, ImageInfo& placement, const Element& element,
+    std::string* refusal)
 {
     if (given)
-        LoadLayerImage(folder, extent, placement, element);
+        LoadLayerImage(folder, extent, placement, element, refusal);
 }
 
-std::unique_ptr<Layer> BuildLayer(const MenuSkin::c_LayerType& record, const PPx::FSObject& folder, CGSize& extent)
+std::unique_ptr<Layer> BuildLayer(const MenuSkin::c_LayerType& record, const PPx::FSObject& folder, CGSize& extent,
+    std::string* refusal)
 {
     std::unique_ptr<Layer> layer;
     Hotspot* hotSpot = nullptr;
@@ -32,10 +36,10 @@ std::unique_ptr<Layer> BuildLayer(const MenuSkin::c_LayerType& record, const PPx
     } else {
         layer = std::make_unique<Layer>();
     }
-    LoadIfGiven(record.isset_Image(), folder, extent, layer->images[Layer::kPicture], record.get_Image());
-    LoadIfGiven(record.isset_MaskImage(), folder, extent, layer->images[Layer::kMask], record.get_MaskImage());
-    LoadIfGiven(record.isset_RolloverImage(), folder, extent, layer->images[Layer::kRollover], record.get_RolloverImage());
-    LoadIfGiven(record.isset_SelectedImage(), folder, extent, layer->images[Layer::kSelected], record.get_SelectedImage());
+    LoadIfGiven(record.isset_Image(), folder, extent, layer->images[Layer::kPicture], record.get_Image(), refusal);
+    LoadIfGiven(record.isset_MaskImage(), folder, extent, layer->images[Layer::kMask], record.get_MaskImage(), refusal);
+    LoadIfGiven(record.isset_RolloverImage(), folder, extent, layer->images[Layer::kRollover], record.get_RolloverImage(), refusal);
+    LoadIfGiven(record.isset_SelectedImage(), folder, extent, layer->images[Layer::kSelected], record.get_SelectedImage(), refusal);
     if (hotSpot) {
         const CGRect& base = layer->images[Layer::kPicture].rect;
         if (record.isset_IconBounds())
@@ -52,18 +56,22 @@ std::unique_ptr<Layer> BuildLayer(const MenuSkin::c_LayerType& record, const PPx
     return layer;
 }
 
-std::unique_ptr<ImageToken> LoadRootImage(bool given, const PPx::FSObject& folder, const std::wstring& name)
+std::unique_ptr<ImageToken> LoadRootImage(bool given, const PPx::FSObject& folder, const std::wstring& name,
+    std::string* refusal)
 {
-    return given ? LoadImageFile(folder, name) : nullptr;
+    return given ? LoadImageFile(folder, name, refusal) : nullptr;
 }
 
 }
 
-std::unique_ptr<MenuSkin::c_MenuSkin> ReadSkinFile(const std::string& path)
+std::unique_ptr<MenuSkin::c_MenuSkin> ReadSkinFile(const std::string& path, std::string& problem)
 {
+    problem = "it cannot be read";
     try {
         auto description = std::make_unique<MenuSkin::c_MenuSkin>();
-        lmx::c_xml_reader_file reader(path);
+        lmx::c_xml_reader_file reader(path, standin::kMostSkinBytes);
+        if (!reader.refusal().empty())
+            problem = reader.refusal();
         if (!reader.is_open() || description->unmarshal(reader) != lmx::ELMX_OK)
             return nullptr;
         return description;
@@ -98,7 +106,8 @@ const char* SkinRefusal(const MenuSkin::c_MenuSkin& description)
     return nullptr;
 }
 
-trl::auto_retained<SkinData> BuildSkin(const MenuSkin::c_MenuSkin& description, const PPx::FSObject& folder)
+trl::auto_retained<SkinData> BuildSkin(const MenuSkin::c_MenuSkin& description, const PPx::FSObject& folder,
+    std::string* refusal)
 {
     trl::auto_retained<SkinData> skin(new SkinData);
     skin->folder = folder;
@@ -107,11 +116,11 @@ trl::auto_retained<SkinData> BuildSkin(const MenuSkin::c_MenuSkin& description, 
         skin->size.width = description.get_Width();
     if (description.isset_Height())
         skin->size.height = description.get_Height();
-    skin->feedbackImage = LoadRootImage(description.isset_Feedback(), folder, description.get_Feedback());
+    skin->feedbackImage = LoadRootImage(description.isset_Feedback(), folder, description.get_Feedback(), refusal);
     skin->selectedSubmenuAdornment = LoadRootImage(description.isset_SelectedSubmenuAdornment(), folder,
-        description.get_SelectedSubmenuAdornment());
+        description.get_SelectedSubmenuAdornment(), refusal);
     skin->unselectedSubmenuAdornment = LoadRootImage(description.isset_UnselectedSubmenuAdornment(), folder,
-        description.get_UnselectedSubmenuAdornment());
+        description.get_UnselectedSubmenuAdornment(), refusal);
     for (std::size_t i = 0; i < description.size_MenuLevel(); ++i) {
         const MenuSkin::c_MenuSkin::c_MenuLevel& record = description.get_MenuLevel(i);
         if (!record.is_occurs_ok())
@@ -128,7 +137,7 @@ trl::auto_retained<SkinData> BuildSkin(const MenuSkin::c_MenuSkin& description, 
             const MenuSkin::c_LayerType& layerRecord = record.get_Layer(j);
             if (!layerRecord.is_occurs_ok())
                 continue;
-            Layer* layer = ring->layers.push_back(BuildLayer(layerRecord, folder, ring->size));
+            Layer* layer = ring->layers.push_back(BuildLayer(layerRecord, folder, ring->size, refusal));
             if (layer->IsHotSpot())
                 ++skin->hotSpotCount;
         }
@@ -151,8 +160,12 @@ std::string SkinCacheKey(const PPx::FSObject& folder)
 
 }
 
-std::unique_ptr<ImageToken> LoadImageFile(const PPx::FSObject& folder, const std::wstring& name)
+std::unique_ptr<ImageToken> LoadImageFile(const PPx::FSObject& folder, const std::wstring& name, std::string* refusal)
 {
-    const PPx::CFString text = qvx::Convert(name, qvx::kToCFString);
-    return std::unique_ptr<ImageToken>(LoadImageFile(folder, text));
+    const PPx::CFString text = qvx::CFFromWide(name);
+    std::string reason;
+    std::unique_ptr<ImageToken> image(LoadImageFile(folder, text, &reason));
+    if (refusal && !reason.empty() && refusal->empty())
+        *refusal = "its picture " + text.GetUTF8() + " is refused: " + reason;
+    return image;
 }

@@ -147,6 +147,8 @@ OSStatus orbimenuMgr::DoWindowClosed(PPx::SysCarbonEvent&, WindowRef window)
         return eventNotHandledErr;
     }
     HMHideTag();
+    // Closed while shown, the window sends no hidden notice: Escape goes with it.
+    UnregisterEscape();
     orbimenuWheel* wheel = orbimenuWheel::sCurrentWheel.release();
     std::fputs("** orbimenu closed **\n", stderr);
     // A window closed by other means than the wheel's deletion leaves a wheel nobody holds.

@@ -35,6 +35,11 @@ orbimenuWheelMac::orbimenuWheelMac(HIViewRef inControl) : control(inControl)
 orbimenuWheelMac::~orbimenuWheelMac()
 {
     mBeingDestroyed = true;
+    // The view can outlive the control (the configuration window keeps it): it must not lead back here.
+    if (control && IsValidControlHandle(control)) {
+        HMInstallControlContentCallback(control, nullptr);
+        SetControlReference(control, 0);
+    }
     if (InRuntimeMode()) {
         // The opener's palettes are the wheel's own; their commands hold them until flushed.
         if (mPalette)
@@ -255,9 +260,13 @@ void orbimenuWheelMac::DoTimer()
         short ring = kNone;
         const short highlighted = mRollover;
         if (highlighted >= 0 && mSkin->GetLayer(highlighted, &ring) && ring >= 0) {
-            const short next = MenuLevelIndex(static_cast<unsigned short>(mSkin->levels[std::size_t(ring)]->level + 1));
+            const unsigned short level = mSkin->levels[std::size_t(ring)]->level;
+            const short next = MenuLevelIndex(static_cast<unsigned short>(level + 1));
             if (next >= 0 && mSelection[std::size_t(ring)] != highlighted) {
-                CloseSubmenu();
+                // Down to the highlighted ring's level (and its warning, if any), however many
+                // submenus are open: the submenu opens below that ring.
+                while (mOpenLevel > level || mFeedbackWindow)
+                    CloseSubmenu();
                 OpenSubmenu(highlighted);
                 mSelection[std::size_t(next)] = kNone;
                 mSelection[std::size_t(ring)] = highlighted;

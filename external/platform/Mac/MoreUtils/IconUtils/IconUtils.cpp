@@ -2,6 +2,9 @@
 
 #include "QvxMacUtils.h"
 
+#include <standin/core/read_file.h>
+#include <standin/opentop/tracer.h>
+
 #include <vector>
 
 namespace {
@@ -26,14 +29,58 @@ ImageCache& Cache()
     return cache;
 }
 
-CGImageRef DecodeURL(CFURLRef url)
+// A PNG's size from its header (signature, then the IHDR chunk's width and height), or false.
+bool PNGSize(const std::string& bytes, UInt32& width, UInt32& height)
 {
-    CGDataProviderRef provider = CGDataProviderCreateWithURL(url);
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 24 || bytes.compare(0, 8, kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return false;
+    auto number = [&](std::size_t at) {
+        return UInt32(UInt8(bytes[at])) << 24 | UInt32(UInt8(bytes[at + 1])) << 16 | UInt32(UInt8(bytes[at + 2])) << 8
+            | UInt32(UInt8(bytes[at + 3]));
+    };
+    width = number(16);
+    height = number(20);
+    return true;
+}
+
+// The picture at the path, decoded; null when it is missing, no PNG, or refused before decoding
+// (then `refusal` says why and the trace names the file).
+CGImageRef DecodePath(const std::string& path, std::string* refusal)
+{
+    standin::FileRead read = standin::ReadUserFile(path, standin::kMostPictureBytes);
+    std::string reason = read.reason;
+    UInt32 width = 0;
+    UInt32 height = 0;
+    if (read.ok() && PNGSize(read.bytes, width, height) && (width > kMostPictureSide || height > kMostPictureSide))
+        reason = "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than "
+            + std::to_string(kMostPictureSide) + " a side";
+    else if (read.ok())
+        reason.clear();
+    if (!reason.empty() && read.status != standin::FileRead::Status::kMissing) {
+        ot::Tracer::Trace(16, 20, "Picture " + path + " refused: " + reason);
+        if (refusal)
+            *refusal = reason;
+        return nullptr;
+    }
+    if (!read.ok())
+        return nullptr;
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(read.bytes.data()), CFIndex(read.bytes.size()));
+    CGDataProviderRef provider = CGDataProviderCreateWithCFData(data);
+    CFRelease(data);
     if (!provider)
         return nullptr;
     CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
     CGDataProviderRelease(provider);
     return image;
+}
+
+CGImageRef DecodeURL(CFURLRef url, std::string* refusal = nullptr)
+{
+    char path[4096] = {};
+    if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return nullptr;
+    return DecodePath(path, refusal);
 }
 
 Rect ToQD(CGRect r)
@@ -130,7 +177,7 @@ CGImageRef LoadPNGImage(CFStringRef name, CFBundleRef bundle)
     return image;
 }
 
-CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name)
+CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name, std::string* refusal)
 {
     CFMutableDictionaryRef cache = Cache().Get();
     if (!name.IsValid() || name.IsEmpty())
@@ -141,7 +188,7 @@ CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name)
         image = CGImageRetain(cached);
     } else if (folder.Exists()) {
         CFURLRef url = CFURLCreateCopyAppendingPathComponent(nullptr, folder.GetURL().UseRef(), name.Get(), false);
-        image = url ? DecodeURL(url) : nullptr;
+        image = url ? DecodeURL(url, refusal) : nullptr;
         if (url)
             CFRelease(url);
         if (image)

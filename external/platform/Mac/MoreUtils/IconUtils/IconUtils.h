@@ -10,6 +10,7 @@
 #include <standin/ppx.h>
 #include <standin/toolkit.h>
 
+#include <string>
 #include <type_traits>
 
 class ImageToken {
@@ -103,8 +104,12 @@ public:
 
 // The PNG resource of that name in the bundle, owned by the caller; null when missing or bad.
 CGImageRef LoadPNGImage(CFStringRef name, CFBundleRef bundle);
-// A new token for the PNG file of that name in the folder, or null; each path is read once.
-CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name);
+// Pictures larger than any wheel can show are refused before they are decoded.
+inline constexpr UInt32 kMostPictureSide = 4096;
+// A new token for the PNG file of that name in the folder, or null; each path is read once. A file
+// refused before decoding (no regular file, too large) is traced with its path, and `refusal`
+// says why.
+CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name, std::string* refusal = nullptr);
 // A new token for the icon of the item at the path, or null.
 ImageToken* GetFileIcon(const PPx::CFString& posixPath);
 // A new token for the icon of the URL, or null; a null URL throws RuntimeError 'cfnr'.

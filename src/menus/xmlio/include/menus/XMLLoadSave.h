@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "standin/core/read_file.h"
 #include "standin/lmx.h"
+#include "standin/opentop/tracer.h"
 
 namespace qvx {
 namespace detail {
@@ -18,14 +20,20 @@ bool ReplaceFileContent(const std::string& path, const std::string& content);
 
 }
 
-// A new record owned by the caller: empty when the file cannot be opened, as far as it was
-// read when the document is damaged; null only when an exception (exhausted memory) escapes.
+// A new record owned by the caller: empty when the file cannot be opened (also when it is no
+// regular file), as far as it was read when the document is damaged; null when an exception
+// (exhausted memory) escapes or when the file is larger than `most_bytes`, so that nothing takes
+// that file for empty and saves over it. A file not read is traced.
 template <class T>
-T* LoadXML(std::string path)
+T* LoadXML(std::string path, std::size_t most_bytes = lmx::c_xml_reader_file::k_default_most_bytes)
 {
     try {
         auto record = std::make_unique<T>();
-        lmx::c_xml_reader_file reader(path);
+        lmx::c_xml_reader_file reader(path, most_bytes);
+        if (!reader.refusal().empty())
+            ot::Tracer::Trace(16, 20, "LoadXML: file [" + path + "] skipped: " + reader.refusal());
+        if (reader.is_too_large())
+            return nullptr;
         if (reader.is_open())
             record->unmarshal(reader);
         return record.release();

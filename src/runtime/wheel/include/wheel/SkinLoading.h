@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
-// The PNG file of that name in the folder, or null when it is missing or no PNG.
-std::unique_ptr<ImageToken> LoadImageFile(const PPx::FSObject& folder, const std::wstring& name);
+// The PNG file of that name in the folder, or null when it is missing or no PNG. A picture refused
+// before decoding (too large, no regular file) sets `refusal` to a text naming it.
+std::unique_ptr<ImageToken> LoadImageFile(const PPx::FSObject& folder, const std::wstring& name,
+    std::string* refusal = nullptr);
 
 // The file name an image element holds.
 inline const std::wstring& ElementText(const MenuSkin::c_LayerType::c_Image& e) { return e.get_Image(); }
@@ -21,10 +23,11 @@ inline const std::wstring& ElementText(const MenuSkin::c_LayerType::c_SelectedIm
 // Loads one picture element of a layer into its placement and grows the ring's extent by it.
 // An image that cannot be loaded leaves the placement as it was.
 template <class ImageElement>
-void LoadLayerImage(const PPx::FSObject& folder, CGSize& extent, ImageInfo& placement, const ImageElement& element)
+void LoadLayerImage(const PPx::FSObject& folder, CGSize& extent, ImageInfo& placement, const ImageElement& element,
+    std::string* refusal = nullptr)
 {
     const std::wstring& name = ElementText(element);
-    placement.image = LoadImageFile(folder, name);
+    placement.image = LoadImageFile(folder, name, refusal);
     if (!placement.image)
         return;
     placement.opacity = element.isset_Opacity() ? element.get_Opacity() : 1.0f;

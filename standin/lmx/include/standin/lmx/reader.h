@@ -105,14 +105,22 @@ private:
     int m_last_error_line = 0;
 };
 
-// Reads a whole file as bytes; is_open() tells whether it could be read.
+// Reads a whole file as bytes; is_open() tells whether it could be read. Only a regular file of at
+// most `most_bytes` is read; refusal() says why another was not (empty when it was read or is missing).
 class c_xml_reader_file : public c_xml_reader {
 public:
-    explicit c_xml_reader_file(const std::string& path);
+    explicit c_xml_reader_file(const std::string& path, std::size_t most_bytes = k_default_most_bytes);
     bool is_open() const { return m_open; }
+    const std::string& refusal() const { return m_refusal; }
+    // The file was refused for its size alone: it holds something, just too much to read.
+    bool is_too_large() const { return m_too_large; }
+
+    static constexpr std::size_t k_default_most_bytes = std::size_t(8) << 20;
 
 private:
     bool m_open = false;
+    bool m_too_large = false;
+    std::string m_refusal;
 };
 
 }

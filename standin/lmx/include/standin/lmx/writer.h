@@ -1,5 +1,6 @@
 #pragma once
-// Writes records as indented XML: one element or simple value per line, no declaration.
+// Writes records as indented XML: one element or simple value per line, no declaration. Text that
+// XML cannot carry makes the writer throw std::invalid_argument, so that no such file is written.
 
 #include <ostream>
 #include <string>
@@ -34,6 +35,7 @@ public:
 
 private:
     void indent();
+    // Throws std::invalid_argument for a character XML 1.0 cannot carry, before writing anything.
     void escaped(const std::wstring& value);
 
     std::ostream& m_out;
@@ -41,6 +43,7 @@ private:
     std::string m_endl;
     int m_level = 0;
     std::string m_scratch;
+    std::string m_escaped;
 };
 
 }

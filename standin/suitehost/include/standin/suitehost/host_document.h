@@ -21,6 +21,8 @@ ControlRef DocumentScrollBar(int n);
 void RemoveDocumentScrollBar(int n);
 double DocumentZoom();
 void SetDocumentZoom(double percent);
+// The document's name (UTF-8) at the head of its window's title; "Untitled-1" at first.
+void SetDocumentName(const std::string& name);
 // False: the title shows the zoom without "@" ("<name> (<zoom>%)").
 void SetDocumentTitleWithAt(bool withAt);
 

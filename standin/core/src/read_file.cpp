@@ -1,0 +1,73 @@
+#include "standin/core/read_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace standin {
+
+namespace {
+
+FileRead Refused(FileRead::Status status, std::string reason)
+{
+    FileRead result;
+    result.status = status;
+    result.reason = std::move(reason);
+    return result;
+}
+
+}
+
+FileRead ReadUserFile(const std::string& path, std::size_t most_bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        return Refused(error == ENOENT || error == ENOTDIR ? FileRead::Status::kMissing : FileRead::Status::kFailed,
+            std::string("it cannot be opened: ") + std::strerror(error));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Refused(FileRead::Status::kNotRegular, "it is not a regular file");
+    }
+    if (std::uintmax_t(info.st_size) > most_bytes) {
+        ::close(fd);
+        return Refused(FileRead::Status::kTooLarge,
+            "it is larger than " + std::to_string(most_bytes) + " bytes (" + std::to_string(info.st_size) + ")");
+    }
+    FileRead result;
+    // The file may grow after the check: one byte past the limit says so without reading on.
+    result.bytes.resize(std::size_t(info.st_size) + 1);
+    std::size_t done = 0;
+    bool failed = false;
+    while (done < result.bytes.size()) {
+        const ssize_t count = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            failed = true;
+        if (count <= 0)
+            break;
+        done += std::size_t(count);
+        // Grown past what was found, up to one byte beyond the limit.
+        const std::size_t cap = most_bytes == SIZE_MAX ? SIZE_MAX : most_bytes + 1;
+        if (done == result.bytes.size() && done < cap)
+            result.bytes.resize(done + std::min<std::size_t>(65536, cap - done));
+    }
+    const int error = errno;
+    ::close(fd);
+    if (failed)
+        return Refused(FileRead::Status::kFailed, std::string("it cannot be read: ") + std::strerror(error));
+    if (done > most_bytes)
+        return Refused(FileRead::Status::kTooLarge, "it is larger than " + std::to_string(most_bytes) + " bytes");
+    result.bytes.resize(done);
+    result.status = FileRead::Status::kRead;
+    return result;
+}
+
+}
