@@ -12,7 +12,10 @@ endfunction()
 # Install-tree locations, relative to the install prefix. The prefix doubles as the stand-in root
 # (TRELVO_STANDIN_ROOT), so the local domain's folders lie under <prefix>/Library.
 set(TRELVO_INSTALL_STANDIN_LIBS "lib")
-set(TRELVO_INSTALL_CONFIG_APP "Applications/Trelvo orbimenu.app")
+# The product's preference pane lies in the local domain, where a pane for all users is installed;
+# it carries the configuration application beside its own executable, where the pane looks for it.
+set(TRELVO_INSTALL_PREF_PANE "Library/PreferencePanes/Trelvo orbimenu.prefPane")
+set(TRELVO_INSTALL_CONFIG_APP "${TRELVO_INSTALL_PREF_PANE}/Contents/MacOS/Trelvo orbimenu.app")
 set(TRELVO_INSTALL_LAUNCHER_APP "${TRELVO_INSTALL_CONFIG_APP}/Contents/MacOS/Trelvo orbimenu Helper.app")
 set(TRELVO_INSTALL_LAUNCHER "${TRELVO_INSTALL_LAUNCHER_APP}/Contents/MacOS")
 set(TRELVO_INSTALL_HUDLET "${TRELVO_INSTALL_LAUNCHER_APP}/Contents/Frameworks/Hudlet.framework")
@@ -67,7 +70,10 @@ endfunction()
 function(trelvo_deliverable target)
   cmake_parse_arguments(D "" "DESTINATION" "C;CXX" ${ARGN})
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports")
-  set(text "{\n  global:\n")
+  set(text "{\n")
+  if(D_C OR D_CXX)
+    string(APPEND text "  global:\n")
+  endif()
   foreach(name IN LISTS D_C)
     string(APPEND text "    ${name};\n")
   endforeach()

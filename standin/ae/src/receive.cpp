@@ -82,6 +82,14 @@ void InstallHandler(AEEventClass eventClass, AEEventID eventID, Handler handler)
     Handlers()[{ eventClass, eventID }] = std::make_shared<Handler>(std::move(handler));
 }
 
+void InstallQuitHandler(std::function<void()> quit)
+{
+    InstallHandler(kCoreEventClass, kAEQuitApplication, [quit = std::move(quit)](const AppleEvent&, AppleEvent&) -> OSErr {
+        quit();
+        return noErr;
+    });
+}
+
 void RemoveHandler(AEEventClass eventClass, AEEventID eventID)
 {
     std::lock_guard lock(g_mutex);

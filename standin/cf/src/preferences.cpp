@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <sys/stat.h>
 #include <vector>
 #include <unistd.h>
 
@@ -102,6 +104,44 @@ void Overlay(CFMutableDictionaryRef contents, const std::map<std::u16string, CFT
 }
 
 namespace standin::cf {
+
+namespace {
+
+struct FileModes {
+    std::mutex mutex;
+    std::map<std::string, mode_t> byDomain;
+};
+
+FileModes& Modes()
+{
+    static auto* modes = new FileModes;
+    return *modes;
+}
+
+std::optional<mode_t> ModeOf(CFStringRef applicationID)
+{
+    auto& modes = Modes();
+    std::lock_guard lock(modes.mutex);
+    auto it = modes.byDomain.find(DomainName(applicationID));
+    return it == modes.byDomain.end() ? std::nullopt : std::optional(it->second);
+}
+
+// A file of a domain with its own mode gives up what that mode does not grant.
+void Narrow(const std::string& path, mode_t mode)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 07777 & ~mode) != 0)
+        ::chmod(path.c_str(), info.st_mode & 07777 & mode);
+}
+
+}
+
+void SetPreferencesFileMode(CFStringRef applicationID, mode_t mode)
+{
+    auto& modes = Modes();
+    std::lock_guard lock(modes.mutex);
+    modes.byDomain[DomainName(applicationID)] = mode;
+}
 
 std::string PreferencesFilePath(CFStringRef applicationID, CFStringRef hostName)
 {
@@ -204,7 +244,10 @@ Boolean CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef, CFStrin
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::string failure;
-    bool ok = WritePropertyListFile(path, contents, &failure);
+    const std::optional<mode_t> mode = ModeOf(applicationID);
+    if (mode)
+        Narrow(path, *mode);
+    bool ok = WritePropertyListFile(path, contents, &failure, mode.value_or(0666));
     CFRelease(contents);
     if (!ok) {
         std::fprintf(stderr, "CFPreferences: %s is not saved: %s\n", path.c_str(), failure.c_str());

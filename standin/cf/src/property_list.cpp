@@ -547,13 +547,14 @@ CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mu
     return plist ? plist : fail(reason);
 }
 
-bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist, std::string* error)
+bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist, std::string* error, mode_t new_file_mode)
 {
     std::string reason;
     CFDataRef data = CreatePropertyListXML(plist, reason);
     bool ok = data
         && standin::ReplaceFileContent(path,
-            std::string_view(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data))));
+            std::string_view(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data))),
+            new_file_mode);
     if (data) {
         CFRelease(data);
         if (!ok)

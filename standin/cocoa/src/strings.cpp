@@ -1,5 +1,6 @@
 #include "standin/cocoa.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <pwd.h>
 #include <string>
@@ -62,4 +63,15 @@ CFStringRef NSString::stringByExpandingTildeInPath(CFStringRef path)
 {
     std::string expanded = ExpandTilde(standin::cf::ToUtf8(path));
     return static_cast<CFStringRef>(NSAutorelease(standin::cf::CreateStringUtf8(expanded)));
+}
+
+CFStringRef NSString::stringWithFormat(CFStringRef format, ...)
+{
+    if (!format)
+        return nullptr;
+    va_list arguments;
+    va_start(arguments, format);
+    CFStringRef text = CFStringCreateWithFormatAndArguments(nullptr, nullptr, format, arguments);
+    va_end(arguments);
+    return text ? static_cast<CFStringRef>(NSAutorelease(text)) : nullptr;
 }

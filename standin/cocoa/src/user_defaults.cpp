@@ -63,6 +63,12 @@ CFTypeRef NSUserDefaults::objectForKey(CFStringRef key)
     return value ? NSAutorelease(CFRetain(value)) : nullptr;
 }
 
+CFDictionaryRef NSUserDefaults::dictionaryForKey(CFStringRef key)
+{
+    CFTypeRef value = objectForKey(key);
+    return value && CFGetTypeID(value) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(value) : nullptr;
+}
+
 BOOL NSUserDefaults::setObject(CFTypeRef value, CFStringRef key)
 {
     if (!key || !value || !standin::cf::PropertyListProblem(value).empty())

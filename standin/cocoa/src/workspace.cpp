@@ -2,6 +2,7 @@
 
 #include <standin/files.h>
 #include <standin/launch.h>
+#include <standin/process/registry.h>
 
 #include <filesystem>
 
@@ -28,6 +29,15 @@ std::string ApplicationPath(const std::string& name)
     return {};
 }
 
+bool IsRunningFrom(const std::string& executable)
+{
+    std::error_code error;
+    for (const auto& process : standin::ListProcesses())
+        if (!process.executable.empty() && fs::equivalent(process.executable, executable, error))
+            return true;
+    return false;
+}
+
 BOOL Open(const std::string& path)
 {
     if (path.empty())
@@ -51,7 +61,22 @@ NSWorkspace& NSWorkspace::sharedWorkspace()
 
 BOOL NSWorkspace::launchApplication(CFStringRef appName)
 {
-    return Open(ApplicationPath(standin::cf::ToUtf8(appName)));
+    std::string path = ApplicationPath(standin::cf::ToUtf8(appName));
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    std::error_code error;
+    if (path.empty() || !fs::is_directory(standin::files::HostPath(path), error))
+        return NO;
+    const std::string executable = standin::launch::RunnableExecutable(standin::files::HostPath(path));
+    if (executable.empty())
+        return NO;
+    try {
+        if (IsRunningFrom(executable))
+            return YES;
+    } catch (const std::exception&) {
+        // An unusable runtime folder lists no process: the launch below says what it can.
+    }
+    return Open(path);
 }
 
 BOOL NSWorkspace::openFile(CFStringRef path, CFStringRef appName, BOOL)

@@ -1,8 +1,10 @@
 #include <standin/launch.h>
 
 #include <standin/files.h>
+#include <standin/process/registry.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <spawn.h>
@@ -35,8 +37,11 @@ bool IsExecutableFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The executable a bundle folder or an executable file stands for; empty when there is none.
-std::string ExecutableFor(const std::string& path)
+}
+
+namespace standin::launch {
+
+std::string RunnableExecutable(const std::string& path)
 {
     std::error_code error;
     if (fs::is_directory(path, error)) {
@@ -53,11 +58,34 @@ std::string ExecutableFor(const std::string& path)
     return IsExecutableFile(path) ? path : std::string();
 }
 
+}
+
+namespace {
+
+using standin::launch::RunnableExecutable;
+
 void RecordOpened(CFURLRef url)
 {
     auto& records = Shared();
     std::lock_guard lock(records.mutex);
     records.opened.push_back(standin::cf::ToUtf8(CFURLGetString(url)));
+}
+
+// The platform lists a launched application at once; here a launch returns once the program has
+// registered, has ended, or the bound has passed (a program that never registers still launched).
+void WaitForRegistration(pid_t pid)
+{
+    constexpr auto kBound = std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    while (std::chrono::steady_clock::now() < deadline && standin::IsProcessAlive(pid)) {
+        try {
+            if (standin::FindProcess(pid))
+                return;
+        } catch (const std::exception&) {
+            return; // no usable runtime folder: nothing will register there
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::string>& items, LSLaunchFlags flags)
@@ -67,9 +95,12 @@ OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::
     pid_t pid = standin::launch::Spawn(executable, arguments);
     if (pid < 0)
         return errno == ENOENT ? OSStatus(kLSApplicationNotFoundErr) : OSStatus(-10810); // kLSUnknownErr
-    auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    records.launches.push_back({executable, arguments, pid, flags});
+    {
+        auto& records = Shared();
+        std::lock_guard lock(records.mutex);
+        records.launches.push_back({executable, arguments, pid, flags});
+    }
+    WaitForRegistration(pid);
     return noErr;
 }
 
@@ -140,7 +171,7 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL)
     if (!fs::exists(path, error))
         return fnfErr;
     if (fs::is_directory(path, error) && fs::path(path).extension() == ".app") {
-        std::string executable = ExecutableFor(path);
+        std::string executable = RunnableExecutable(path);
         if (executable.empty())
             return kLSApplicationNotFoundErr;
         OSStatus status = LaunchExecutable(executable, {}, kLSLaunchDefaults);
@@ -162,7 +193,7 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launched
     std::error_code error;
     if (path.empty() || !fs::exists(path, error))
         return kLSApplicationNotFoundErr;
-    std::string executable = ExecutableFor(path);
+    std::string executable = RunnableExecutable(path);
     if (executable.empty())
         return kLSApplicationNotFoundErr;
     std::vector<std::string> items;

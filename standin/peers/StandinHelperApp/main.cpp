@@ -1,6 +1,7 @@
 // StandinHelperApp: a background application that stands in for the helpers the shared framework
 // starts and stops. It registers under its bundle's name (or its own file name), answers the
-// standard quit event by ending, and also ends on SIGTERM or SIGINT.
+// standard quit event by ending (unless its information dictionary sets "TrelvoStandinIgnoresQuit",
+// ours, to show a program that does not quit at once), and also ends on SIGTERM or SIGINT.
 //
 // Prints "ready" on standard output once it answers events.
 
@@ -22,8 +23,11 @@ int main()
     try {
         std::string bundle_id = standin::cf::ToUtf8(CFBundleGetIdentifier(CFBundleGetMainBundle()));
         auto registration = standin::RegisterProcess(standin::ae::ApplicationName(), 0x3F3F3F3F /* '????' */, bundle_id);
-        standin::ae::InstallHandler(kCoreEventClass, kAEQuitApplication, [&loop](const AppleEvent&, AppleEvent&) {
-            loop.Post([&loop] { loop.Stop(); });
+        CFTypeRef ignoresQuit = CFBundleGetValueForInfoDictionaryKey(CFBundleGetMainBundle(), CFSTR("TrelvoStandinIgnoresQuit"));
+        const bool quits = ignoresQuit != kCFBooleanTrue;
+        standin::ae::InstallHandler(kCoreEventClass, kAEQuitApplication, [&loop, quits](const AppleEvent&, AppleEvent&) {
+            if (quits)
+                loop.Post([&loop] { loop.Stop(); });
             return OSErr(noErr);
         });
         standin::RunUntilTerminated(loop, signals);

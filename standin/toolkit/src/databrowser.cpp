@@ -5,14 +5,132 @@
 using namespace standin::toolkit::detail;
 
 
-namespace {
+namespace standin::toolkit::detail {
 
-BrowserState* StateOf(ControlRef browser)
+BrowserState* BrowserStateOf(ControlRef browser)
 {
     return IsLiveControl(browser) && browser->kind.kind == kControlKindDataBrowser ? browser->browser.get() : nullptr;
 }
 
+bool BrowserHolds(ControlRef browser, DataBrowserItemID item)
+{
+    BrowserState* state = BrowserStateOf(browser);
+    return state && item != kDataBrowserNoItem && state->parentOf.count(item);
+}
+
+void BrowserDropRows(ControlRef browser, DataBrowserItemID container, const std::vector<DataBrowserItemID>& rows)
+{
+    for (DataBrowserItemID item : rows) {
+        BrowserState* state = BrowserStateOf(browser);
+        if (!state)
+            return;
+        auto held = state->parentOf.find(item);
+        if (held == state->parentOf.end() || held->second != container)
+            continue;
+        // A removed container takes its children with it.
+        if (auto children = state->containers.find(item); children != state->containers.end()) {
+            const std::vector<DataBrowserItemID> inside = children->second;
+            BrowserDropRows(browser, item, inside);
+            state = BrowserStateOf(browser);
+            if (!state)
+                return;
+            state->containers.erase(item);
+        }
+        std::erase(state->openContainers, item);
+        std::erase(state->selection, item);
+        std::erase(state->containers[container], item);
+        state->parentOf.erase(item);
+        if (state->editItem == item)
+            BrowserEndEditing(browser, false);
+        standin::toolkit::BrowserNotify(browser, item, kDataBrowserItemRemoved, nullptr);
+    }
+}
+
+UInt16 BrowserColumnWidth(const BrowserState& state, const DataBrowserListViewColumnDesc& column)
+{
+    auto found = state.namedWidths.find(column.propertyDesc.propertyID);
+    return found != state.namedWidths.end() ? found->second : column.headerBtnDesc.minimumWidth;
+}
+
+const DataBrowserListViewColumnDesc* BrowserColumn(const BrowserState& state, DataBrowserPropertyID property,
+    SInt32* outLeft)
+{
+    SInt32 left = 0;
+    for (auto& column : state.columns) {
+        if (column.propertyDesc.propertyID == property) {
+            if (outLeft)
+                *outLeft = left;
+            return &column;
+        }
+        left += BrowserColumnWidth(state, column);
+    }
+    return nullptr;
+}
+
+UInt32 BrowserColumnsWidth(ControlRef browser)
+{
+    UInt32 total = 0;
+    if (BrowserState* state = BrowserStateOf(browser))
+        for (auto& column : state->columns)
+            total += BrowserColumnWidth(*state, column);
+    return total;
+}
+
+std::vector<std::pair<DataBrowserItemID, UInt32>> BrowserDisplayRows(ControlRef browser)
+{
+    std::vector<std::pair<DataBrowserItemID, UInt32>> rows;
+    BrowserState* state = BrowserStateOf(browser);
+    if (!state)
+        return rows;
+    auto walk = [&](auto& self, DataBrowserItemID container, UInt32 depth) -> void {
+        auto found = state->containers.find(container);
+        if (found == state->containers.end())
+            return;
+        for (DataBrowserItemID item : found->second) {
+            rows.emplace_back(item, depth);
+            if (std::find(state->openContainers.begin(), state->openContainers.end(), item) != state->openContainers.end())
+                self(self, item, depth + 1);
+        }
+    };
+    walk(walk, state->target, 0);
+    return rows;
+}
+
+}
+
+namespace {
+
+BrowserState* StateOf(ControlRef browser) { return BrowserStateOf(browser); }
+
 const auto& Table(BrowserState* state) { return state->callbacks.u.v1; }
+
+bool InState(BrowserState* state, DataBrowserItemID item, DataBrowserItemState wanted)
+{
+    if (wanted == kDataBrowserItemAnyState || wanted == kDataBrowserItemNoState)
+        return true;
+    const bool selected = std::find(state->selection.begin(), state->selection.end(), item) != state->selection.end();
+    const bool open = std::find(state->openContainers.begin(), state->openContainers.end(), item) != state->openContainers.end();
+    return ((wanted & kDataBrowserItemIsSelected) && selected) || ((wanted & kDataBrowserContainerIsOpen) && open);
+}
+
+std::vector<DataBrowserItemID> Collect(BrowserState* state, DataBrowserItemID container, bool recurse,
+    DataBrowserItemState wanted)
+{
+    std::vector<DataBrowserItemID> found;
+    auto walk = [&](auto& self, DataBrowserItemID from) -> void {
+        auto rows = state->containers.find(from);
+        if (rows == state->containers.end())
+            return;
+        for (DataBrowserItemID item : rows->second) {
+            if (InState(state, item, wanted))
+                found.push_back(item);
+            if (recurse)
+                self(self, item);
+        }
+    };
+    walk(walk, container);
+    return found;
+}
 
 }
 
@@ -76,20 +194,26 @@ OSStatus GetDataBrowserCallbacks(ControlRef browser, DataBrowserCallbacks* outCa
 }
 
 OSStatus AddDataBrowserItems(ControlRef browser, DataBrowserItemID container, ItemCount count,
-    const DataBrowserItemID* items, DataBrowserPropertyID)
+    const DataBrowserItemID* items, DataBrowserPropertyID preSortProperty)
 {
     BrowserState* state = StateOf(browser);
     if (!state)
         return errUnknownControl;
     if (count && !items)
         return paramErr;
-    auto& list = state->containers[container];
-    for (ItemCount i = 0; i < count; ++i) {
-        if (std::find(list.begin(), list.end(), items[i]) != list.end())
-            continue;
-        list.push_back(items[i]);
-        standin::toolkit::BrowserNotify(browser, items[i], kDataBrowserItemAdded, nullptr);
-    }
+    std::vector<DataBrowserItemID> incoming(items, items + count);
+    state->addCalls.push_back({ container, preSortProperty, incoming });
+    std::vector<DataBrowserItemID> fresh;
+    for (DataBrowserItemID item : incoming)
+        if (item != kDataBrowserNoItem && state->parentOf.emplace(item, container).second)
+            fresh.push_back(item);
+    if (state->sortProperty != 0)
+        BrowserInsertSorted(browser, state->containers[container], fresh);
+    else
+        state->containers[container].insert(state->containers[container].end(), fresh.begin(), fresh.end());
+    for (DataBrowserItemID item : fresh)
+        if (BrowserHolds(browser, item))
+            standin::toolkit::BrowserNotify(browser, item, kDataBrowserItemAdded, nullptr);
     return noErr;
 }
 
@@ -99,37 +223,200 @@ OSStatus RemoveDataBrowserItems(ControlRef browser, DataBrowserItemID container,
     BrowserState* state = StateOf(browser);
     if (!state)
         return errUnknownControl;
-    auto& list = state->containers[container];
     // No items named: the whole container empties.
-    std::vector<DataBrowserItemID> removing = (count == 0 || !items) ? list : std::vector<DataBrowserItemID>(items, items + count);
-    for (DataBrowserItemID item : removing) {
-        auto found = std::find(list.begin(), list.end(), item);
-        if (found == list.end())
-            continue;
-        list.erase(found);
-        standin::toolkit::BrowserNotify(browser, item, kDataBrowserItemRemoved, nullptr);
-    }
+    const std::vector<DataBrowserItemID> removing = (count == 0 || !items) ? state->containers[container]
+                                                                          : std::vector<DataBrowserItemID>(items, items + count);
+    BrowserDropRows(browser, container, removing);
     return noErr;
 }
 
-OSStatus GetDataBrowserItemCount(ControlRef browser, DataBrowserItemID container, Boolean recurse, DataBrowserItemState,
-    ItemCount* outCount)
+OSStatus GetDataBrowserItemCount(ControlRef browser, DataBrowserItemID container, Boolean recurse,
+    DataBrowserItemState wanted, ItemCount* outCount)
 {
     BrowserState* state = StateOf(browser);
     if (!state || !outCount)
         return errUnknownControl;
-    ItemCount total = 0;
-    std::vector<DataBrowserItemID> pending { container };
-    while (!pending.empty()) {
-        auto found = state->containers.find(pending.back());
-        pending.pop_back();
-        if (found == state->containers.end())
-            continue;
-        total += found->second.size();
-        if (recurse)
-            pending.insert(pending.end(), found->second.begin(), found->second.end());
+    *outCount = Collect(state, container, recurse, wanted).size();
+    return noErr;
+}
+
+OSStatus GetDataBrowserItems(ControlRef browser, DataBrowserItemID container, Boolean recurse,
+    DataBrowserItemState wanted, std::vector<DataBrowserItemID>* outItems)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state || !outItems)
+        return errUnknownControl;
+    *outItems = Collect(state, container, recurse, wanted);
+    return noErr;
+}
+
+OSStatus ForEachDataBrowserItem(ControlRef browser, DataBrowserItemID container, Boolean recurse,
+    DataBrowserItemState wanted, DataBrowserItemUPP callback, void* clientData)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (!callback)
+        return paramErr;
+    // The callback may change the rows: it sees those there when the walk began, while still held.
+    for (DataBrowserItemID item : Collect(state, container, recurse, wanted)) {
+        state = StateOf(browser);
+        if (!state)
+            break;
+        if (BrowserHolds(browser, item))
+            callback(item, wanted == kDataBrowserItemAnyState ? kDataBrowserItemNoState : wanted, clientData);
     }
-    *outCount = total;
+    return noErr;
+}
+
+OSStatus GetDataBrowserTableViewItemRow(ControlRef browser, DataBrowserItemID item, DataBrowserTableViewRowIndex* outRow)
+{
+    if (!StateOf(browser) || !outRow)
+        return errUnknownControl;
+    const auto rows = BrowserDisplayRows(browser);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].first == item) {
+            *outRow = DataBrowserTableViewRowIndex(i);
+            return noErr;
+        }
+    return errDataBrowserItemNotFound;
+}
+
+OSStatus GetDataBrowserTableViewItemID(ControlRef browser, DataBrowserTableViewRowIndex row, DataBrowserItemID* outItem)
+{
+    if (!StateOf(browser) || !outItem)
+        return errUnknownControl;
+    const auto rows = BrowserDisplayRows(browser);
+    if (row >= rows.size())
+        return errDataBrowserItemNotFound;
+    *outItem = rows[row].first;
+    return noErr;
+}
+
+OSStatus UpdateDataBrowserItems(ControlRef browser, DataBrowserItemID container, ItemCount count,
+    const DataBrowserItemID* items, DataBrowserPropertyID, DataBrowserPropertyID property)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (count && !items)
+        return paramErr;
+    state->updateCalls.push_back({ container, std::vector<DataBrowserItemID>(items, items + count), property });
+    HIViewSetNeedsDisplay(browser, true);
+    return noErr;
+}
+
+OSStatus OpenDataBrowserContainer(ControlRef browser, DataBrowserItemID container)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (container != kDataBrowserNoItem && !BrowserHolds(browser, container))
+        return errDataBrowserItemNotFound;
+    if (std::find(state->openContainers.begin(), state->openContainers.end(), container) != state->openContainers.end())
+        return noErr;
+    state->openContainers.push_back(container);
+    standin::toolkit::BrowserNotify(browser, container, kDataBrowserContainerOpened, nullptr);
+    return noErr;
+}
+
+OSStatus CloseDataBrowserContainer(ControlRef browser, DataBrowserItemID container)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (std::find(state->openContainers.begin(), state->openContainers.end(), container) == state->openContainers.end())
+        return noErr;
+    standin::toolkit::BrowserNotify(browser, container, kDataBrowserContainerClosing, nullptr);
+    if (!(state = StateOf(browser)))
+        return noErr;
+    const std::vector<DataBrowserItemID> children = state->containers[container];
+    BrowserDropRows(browser, container, children);
+    if (!(state = StateOf(browser)))
+        return noErr;
+    state->containers.erase(container);
+    std::erase(state->openContainers, container);
+    standin::toolkit::BrowserNotify(browser, container, kDataBrowserContainerClosed, nullptr);
+    return noErr;
+}
+
+OSStatus GetDataBrowserTableViewColumnProperty(ControlRef browser, DataBrowserTableViewColumnIndex column,
+    DataBrowserTableViewColumnID* outProperty)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state || !outProperty)
+        return errUnknownControl;
+    if (column >= state->columns.size())
+        return paramErr;
+    *outProperty = state->columns[column].propertyDesc.propertyID;
+    return noErr;
+}
+
+OSStatus SetDataBrowserTableViewNamedColumnWidth(ControlRef browser, DataBrowserTableViewColumnID column, UInt16 width)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (!state->flags.count(column))
+        return errDataBrowserPropertyNotSupported;
+    state->namedWidths[column] = width;
+    return noErr;
+}
+
+OSStatus GetDataBrowserTableViewNamedColumnWidth(ControlRef browser, DataBrowserTableViewColumnID column, UInt16* outWidth)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state || !outWidth)
+        return errUnknownControl;
+    const DataBrowserListViewColumnDesc* desc = BrowserColumn(*state, column, nullptr);
+    if (!desc)
+        return errDataBrowserPropertyNotSupported;
+    *outWidth = BrowserColumnWidth(*state, *desc);
+    return noErr;
+}
+
+OSStatus GetDataBrowserScrollPosition(ControlRef browser, UInt32* outTop, UInt32* outLeft)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (outTop)
+        *outTop = state->scrollTop;
+    if (outLeft)
+        *outLeft = state->scrollLeft;
+    return noErr;
+}
+
+OSStatus SetDataBrowserScrollPosition(ControlRef browser, UInt32 top, UInt32 left)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    state->scrollTop = top;
+    state->scrollLeft = left;
+    HIViewSetNeedsDisplay(browser, true);
+    return noErr;
+}
+
+OSStatus SetDataBrowserHasScrollBars(ControlRef browser, Boolean horizontal, Boolean vertical)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    state->horizontalScrollBar = horizontal;
+    state->verticalScrollBar = vertical;
+    return noErr;
+}
+
+OSStatus GetDataBrowserHasScrollBars(ControlRef browser, Boolean* outHorizontal, Boolean* outVertical)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (outHorizontal)
+        *outHorizontal = state->horizontalScrollBar;
+    if (outVertical)
+        *outVertical = state->verticalScrollBar;
     return noErr;
 }
 
@@ -212,10 +499,22 @@ OSStatus SetDataBrowserTarget(ControlRef browser, DataBrowserItemID target)
     BrowserState* state = StateOf(browser);
     if (!state)
         return errUnknownControl;
-    if (state->target != target) {
-        state->target = target;
-        standin::toolkit::BrowserNotify(browser, target, kDataBrowserTargetChanged, nullptr);
-    }
+    if (state->target == target)
+        return noErr;
+    const DataBrowserItemID old = state->target;
+    const std::vector<DataBrowserItemID> shown = state->containers[old];
+    BrowserDropRows(browser, old, shown);
+    if (!(state = StateOf(browser)))
+        return noErr;
+    state->containers.erase(old);
+    std::erase(state->openContainers, old);
+    standin::toolkit::BrowserNotify(browser, old, kDataBrowserContainerClosed, nullptr);
+    if (!(state = StateOf(browser)))
+        return noErr;
+    state->target = target;
+    state->openContainers.push_back(target);
+    standin::toolkit::BrowserNotify(browser, target, kDataBrowserContainerOpened, nullptr);
+    standin::toolkit::BrowserNotify(browser, target, kDataBrowserTargetChanged, nullptr);
     return noErr;
 }
 
@@ -295,6 +594,18 @@ std::vector<DataBrowserItemID> BrowserItems(ControlRef browser, DataBrowserItemI
     return found == state->containers.end() ? std::vector<DataBrowserItemID> {} : found->second;
 }
 
+std::vector<BrowserAddCall> BrowserAddCalls(ControlRef browser)
+{
+    BrowserState* state = StateOf(browser);
+    return state ? state->addCalls : std::vector<BrowserAddCall> {};
+}
+
+std::vector<BrowserUpdateCall> BrowserUpdateCalls(ControlRef browser)
+{
+    BrowserState* state = StateOf(browser);
+    return state ? state->updateCalls : std::vector<BrowserUpdateCall> {};
+}
+
 std::vector<DataBrowserPropertyID> BrowserColumns(ControlRef browser)
 {
     std::vector<DataBrowserPropertyID> ids;
@@ -304,4 +615,72 @@ std::vector<DataBrowserPropertyID> BrowserColumns(ControlRef browser)
     return ids;
 }
 
+}
+
+OSStatus DataBrowserChangeAttributes(ControlRef browser, OptionBits setThese, OptionBits clearThese)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    state->attributes = (state->attributes | setThese) & ~clearThese;
+    HIViewSetNeedsDisplay(browser, true);
+    return noErr;
+}
+
+OSStatus DataBrowserGetAttributes(ControlRef browser, OptionBits* outAttributes)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state || !outAttributes)
+        return errUnknownControl;
+    *outAttributes = state->attributes;
+    return noErr;
+}
+
+OSStatus InitDataBrowserCustomCallbacks(DataBrowserCustomCallbacks* callbacks)
+{
+    if (!callbacks || callbacks->version != kDataBrowserLatestCustomCallbacks)
+        return paramErr;
+    callbacks->u.v1 = {};
+    return noErr;
+}
+
+OSStatus SetDataBrowserCustomCallbacks(ControlRef browser, const DataBrowserCustomCallbacks* callbacks)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (!callbacks || callbacks->version != kDataBrowserLatestCustomCallbacks)
+        return paramErr;
+    state->customCallbacks = *callbacks;
+    return noErr;
+}
+
+OSStatus GetDataBrowserCustomCallbacks(ControlRef browser, DataBrowserCustomCallbacks* outCallbacks)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (!outCallbacks || outCallbacks->version != kDataBrowserLatestCustomCallbacks)
+        return paramErr;
+    *outCallbacks = state->customCallbacks;
+    return noErr;
+}
+
+OSStatus GetDataBrowserItemPartBounds(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property,
+    OSType, Rect* outBounds)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state || !outBounds)
+        return errUnknownControl;
+    DataBrowserTableViewRowIndex row = 0;
+    if (GetDataBrowserTableViewItemRow(browser, item, &row) != noErr)
+        return errDataBrowserItemNotFound;
+    SInt32 left = 0;
+    const DataBrowserListViewColumnDesc* column = BrowserColumn(*state, property, &left);
+    if (!column)
+        return errDataBrowserPropertyNotSupported;
+    const SInt32 x = left - SInt32(state->scrollLeft);
+    const SInt32 y = SInt32(state->headerHeight) + SInt32(row) * state->rowHeight - SInt32(state->scrollTop);
+    *outBounds = Rect { SInt16(y), SInt16(x), SInt16(y + state->rowHeight), SInt16(x + BrowserColumnWidth(*state, *column)) };
+    return noErr;
 }

@@ -10,12 +10,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct BrowserState {
     DataBrowserViewStyle style = kDataBrowserListView;
     DataBrowserCallbacks callbacks {};
+    DataBrowserCustomCallbacks customCallbacks {};
     std::map<DataBrowserItemID, std::vector<DataBrowserItemID>> containers;
+    std::unordered_map<DataBrowserItemID, DataBrowserItemID> parentOf; // every row held, to its container
     std::vector<DataBrowserListViewColumnDesc> columns;
     std::map<DataBrowserPropertyID, DataBrowserPropertyFlags> flags;
     DataBrowserTableViewHiliteStyle hiliteStyle = kDataBrowserTableViewMinimalHilite;
@@ -23,6 +27,22 @@ struct BrowserState {
     UInt16 columnWidth = 0;
     UInt16 rowHeight = 0;
     UInt16 headerHeight = 0;
+    std::map<DataBrowserPropertyID, UInt16> namedWidths;
+    DataBrowserPropertyID sortProperty = 0;
+    DataBrowserSortOrder sortOrder = kDataBrowserOrderIncreasing;
+    std::vector<DataBrowserItemID> openContainers;
+    std::vector<DataBrowserItemID> selection; // in the order rows were selected
+    DataBrowserSelectionFlags selectionFlags = 0;
+    OptionBits attributes = 0;
+    UInt32 scrollTop = 0;
+    UInt32 scrollLeft = 0;
+    bool horizontalScrollBar = true;
+    bool verticalScrollBar = true;
+    std::vector<standin::toolkit::BrowserAddCall> addCalls;
+    std::vector<standin::toolkit::BrowserUpdateCall> updateCalls;
+    DataBrowserItemID editItem = kDataBrowserNoItem;
+    DataBrowserPropertyID editProperty = 0;
+    ControlRef editField = nullptr; // owned through the control's subviews
 };
 
 struct OpaqueControlRef : standin::cf::Object {
@@ -94,6 +114,27 @@ struct OpaqueWindowPtr : standin::cf::Object {
 namespace standin::toolkit::detail {
 
 bool IsLiveControl(ControlRef control);
+// The list control's state, or null for anything else.
+BrowserState* BrowserStateOf(ControlRef browser);
+// Removes the rows from the control's containers and selection (2 each, children first).
+void BrowserDropRows(ControlRef browser, DataBrowserItemID container, const std::vector<DataBrowserItemID>& rows);
+// Sorts the rows through the compare callback, stable (merge sort); new rows go in after equal ones.
+void BrowserSortRows(ControlRef browser, std::vector<DataBrowserItemID>& rows);
+void BrowserInsertSorted(ControlRef browser, std::vector<DataBrowserItemID>& list, std::vector<DataBrowserItemID> rows);
+// Rows in display order with their depths below the target.
+std::vector<std::pair<DataBrowserItemID, UInt32>> BrowserDisplayRows(ControlRef browser);
+bool BrowserHolds(ControlRef browser, DataBrowserItemID item);
+// The columns' total width: what the control would need to show them all.
+UInt32 BrowserColumnsWidth(ControlRef browser);
+// A column's width: as set, else its header's minimum width.
+UInt16 BrowserColumnWidth(const BrowserState& state, const DataBrowserListViewColumnDesc& column);
+// The column of a property with its left edge (before scrolling), or null.
+const DataBrowserListViewColumnDesc* BrowserColumn(const BrowserState& state, DataBrowserPropertyID property,
+    SInt32* outLeft);
+// The row's Boolean answer for a property through item data; `fallback` when nothing answers.
+bool BrowserAskBoolean(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property, bool fallback);
+// Ends in-place editing: the text to the row (when `commit`), then 4.
+void BrowserEndEditing(ControlRef browser, bool commit);
 bool IsLiveWindow(WindowRef window);
 std::vector<WindowRef>& WindowOrder(); // front first
 

@@ -89,45 +89,64 @@ std::string Utf8Of(CFStringRef string)
     return buffer.data();
 }
 
+constexpr OSType kConnectionCreator = 'Nib ';
+constexpr OSType kOutletTag = 'outl';
+constexpr OSType kActionTag = 'actn';
+
+ControlRef MakeNibView(xmlNodePtr node, const std::string& folder);
+
 void BuildViews(xmlNodePtr parentNode, ControlRef parentView, const std::string& folder)
 {
     for (xmlNodePtr node = parentNode->children; node; node = node->next) {
         if (!Is(node, "view"))
             continue;
-        const ControlKind kind { Code(Attribute(node, "signature", "appl")), Code(Attribute(node, "kind", "upan")) };
-        ControlRef view = MakeView(kind, Rect4(Attribute(node, "frame", "0 0 0 0")));
-        if (Has(node, "id"))
-            view->id = ControlID { Code(Attribute(node, "id")), SInt32(Number(node, "idnum", 0)) };
-        view->minimum = Number(node, "min", view->minimum);
-        view->maximum = Number(node, "max", view->maximum);
-        view->value = std::clamp<std::intptr_t>(Number(node, "value", view->value), view->minimum,
-            std::max(view->minimum, view->maximum));
-        view->visible = Flag(node, "visible", true);
-        view->enabled = Flag(node, "enabled", true);
-        if (Has(node, "ignores-clicks")) {
-            if (Flag(node, "ignores-clicks", false))
-                view->features |= kHIViewFeatureIgnoresClicks;
-            else
-                view->features &= ~HIViewFeatures(kHIViewFeatureIgnoresClicks);
-        }
-        if (Has(node, "title")) {
-            CFStringRef title = Text(node, "title");
-            SetControlTitleWithCFString(view, title);
-            CFRelease(title);
-        }
-        if (Has(node, "image")) {
-            const std::string path = folder + "/" + Attribute(node, "image") + ".png";
-            view->image = standin::graphics::LoadPNGFile(path.c_str());
-        }
-        if (Has(node, "alpha"))
-            view->imageAlpha = std::strtod(Attribute(node, "alpha").c_str(), nullptr);
-        view->scaleToFit = Flag(node, "scale-to-fit", false);
-        if (kind.kind == kControlKindDataBrowser && Has(node, "style"))
-            view->browser->style = Code(Attribute(node, "style"));
+        ControlRef view = MakeNibView(node, folder);
         HIViewAddSubview(parentView, view);
         view->Release();
-        BuildViews(node, view, folder);
     }
+}
+
+ControlRef MakeNibView(xmlNodePtr node, const std::string& folder)
+{
+    const ControlKind kind { Code(Attribute(node, "signature", "appl")), Code(Attribute(node, "kind", "upan")) };
+    ControlRef view = MakeView(kind, Rect4(Attribute(node, "frame", "0 0 0 0")));
+    if (Has(node, "id"))
+        view->id = ControlID { Code(Attribute(node, "id")), SInt32(Number(node, "idnum", 0)) };
+    view->minimum = Number(node, "min", view->minimum);
+    view->maximum = Number(node, "max", view->maximum);
+    view->value = std::clamp<std::intptr_t>(Number(node, "value", view->value), view->minimum,
+        std::max(view->minimum, view->maximum));
+    view->visible = Flag(node, "visible", true);
+    view->enabled = Flag(node, "enabled", true);
+    if (Has(node, "ignores-clicks")) {
+        if (Flag(node, "ignores-clicks", false))
+            view->features |= kHIViewFeatureIgnoresClicks;
+        else
+            view->features &= ~HIViewFeatures(kHIViewFeatureIgnoresClicks);
+    }
+    if (Has(node, "title")) {
+        CFStringRef title = Text(node, "title");
+        SetControlTitleWithCFString(view, title);
+        CFRelease(title);
+    }
+    if (Has(node, "image")) {
+        const std::string path = folder + "/" + Attribute(node, "image") + ".png";
+        view->image = standin::graphics::LoadPNGFile(path.c_str());
+    }
+    if (Has(node, "alpha"))
+        view->imageAlpha = std::strtod(Attribute(node, "alpha").c_str(), nullptr);
+    view->scaleToFit = Flag(node, "scale-to-fit", false);
+    // Cocoa nibs connect views to their owner by name.
+    for (const auto& [attribute, tag] : { std::pair { "outlet", kOutletTag }, std::pair { "action", kActionTag } }) {
+        if (Has(node, attribute)) {
+            const std::string name = Attribute(node, attribute);
+            SetControlProperty(view, kConnectionCreator, tag, name.size(), name.data());
+        }
+    }
+    if (kind.kind == kControlKindDataBrowser && Has(node, "style"))
+        view->browser->style = Code(Attribute(node, "style"));
+    BuildViews(node, view, folder);
+    return view;
 }
 
 OSStatus BuildMenu(xmlNodePtr node, MenuRef* outMenu)
@@ -199,6 +218,31 @@ OSStatus CreateNibReferenceFromPath(const char* path, IBNibRef* outNib)
 }
 
 const std::vector<MenuRef>& MenuBar() { return MenuBarMenus(); }
+
+OSStatus CreateViewFromNib(IBNibRef nib, CFStringRef name, HIViewRef* outView)
+{
+    if (!nib || !name || !outView)
+        return paramErr;
+    *outView = nullptr;
+    xmlNodePtr node = FindNamed(xmlDocGetRootElement(nib->document), "view", Utf8Of(name));
+    if (!node)
+        return fnfErr;
+    *outView = MakeNibView(node, nib->folder);
+    return noErr;
+}
+
+std::string ViewConnection(HIViewRef view, NibConnection which)
+{
+    const OSType tag = which == NibConnection::outlet ? kOutletTag : kActionTag;
+    ByteCount size = 0;
+    if (GetControlPropertySize(view, kConnectionCreator, tag, &size) != noErr || size == 0)
+        return {};
+    std::string name(size, '\0');
+    if (GetControlProperty(view, kConnectionCreator, tag, size, &size, name.data()) != noErr)
+        return {};
+    name.resize(size);
+    return name;
+}
 
 void ClearMenuBar()
 {

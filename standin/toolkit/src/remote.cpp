@@ -3,6 +3,7 @@
 #include "standin/process/socket.h"
 #include "standin/toolkit/event_taps.h"
 #include "standin/toolkit/held_press.h"
+#include "standin/toolkit/list_frames.h"
 #include "standin/toolkit/pointer_input.h"
 #include "standin/toolkit/remote.h"
 #include "standin/toolkit/switches.h"
@@ -13,6 +14,7 @@ using namespace standin::toolkit::detail;
 
 namespace standin::toolkit::detail {
 void ServeInput(Connection& connection, const Frame& frame);
+void ServeList(Connection& connection, const Frame& frame);
 }
 
 namespace standin::toolkit {
@@ -135,6 +137,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kFrontSwitchedFrame, FrontSwitched);
         RegisterMessageKind(kUserSessionFrame, UserSession);
         RegisterMessageKind('Winp', ServeInput);
+        RegisterMessageKind(kListFrame, ServeList);
         ServePointerInput();
         ServeHeldPress();
     });

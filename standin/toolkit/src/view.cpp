@@ -511,6 +511,10 @@ OSStatus GetBestControlRect(ControlRef control, Rect* outRect, SInt16* outBaseLi
         outRect->bottom = SInt16(outRect->top + size.v);
         if (outBaseLineOffset)
             *outBaseLineOffset = baseline;
+    } else if (control->kind.kind == kControlKindDataBrowser) {
+        outRect->right = SInt16(outRect->left + BrowserColumnsWidth(control));
+        if (outBaseLineOffset)
+            *outBaseLineOffset = 0;
     } else if (outBaseLineOffset) {
         *outBaseLineOffset = 0;
     }

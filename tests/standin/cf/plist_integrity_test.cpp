@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -280,4 +281,33 @@ TEST(PreferencesIntegrity, AnUnsigned64BitIntegerIsWrittenBackAsRead)
              "<key>Another</key>\n\t<true/>"})
         EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
     CFRelease(domain);
+}
+
+TEST(PreferencesIntegrity, ADomainWithItsOwnModeIsWrittenAndKeptUserOnly)
+{
+    trelvo::test::TempEnvironment env;
+    const fs::path folder = env.home() / "Library/Preferences";
+    fs::create_directories(folder);
+    const auto mode = [](const fs::path& file) {
+        return fs::status(file).permissions() & fs::perms::all;
+    };
+    const auto write = [](CFStringRef domain) {
+        CFPreferencesSetAppValue(CFSTR("NAME"), CFSTR("José"), domain);
+        return CFPreferencesAppSynchronize(domain);
+    };
+    const mode_t saved = umask(022);
+    standin::cf::SetPreferencesFileMode(CFSTR("org.trelvo.test.private"), 0600);
+    ASSERT_TRUE(write(CFSTR("org.trelvo.test.private")));
+    ASSERT_TRUE(write(CFSTR("org.trelvo.test.open")));
+    EXPECT_EQ(mode(folder / "org.trelvo.test.private.plist"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(folder / "org.trelvo.test.open.plist"), fs::perms(0644));
+
+    // An existing wider file of the private domain is narrowed at its next write; others keep theirs.
+    fs::permissions(folder / "org.trelvo.test.private.plist", fs::perms(0644));
+    fs::permissions(folder / "org.trelvo.test.open.plist", fs::perms(0664));
+    ASSERT_TRUE(write(CFSTR("org.trelvo.test.private")));
+    ASSERT_TRUE(write(CFSTR("org.trelvo.test.open")));
+    EXPECT_EQ(mode(folder / "org.trelvo.test.private.plist"), fs::perms(0600));
+    EXPECT_EQ(mode(folder / "org.trelvo.test.open.plist"), fs::perms(0664));
+    umask(saved);
 }

@@ -2,6 +2,8 @@
 #include "standin/process/socket.h"
 #include "standin/toolkit.h"
 #include "standin/toolkit/held_press.h"
+#include "standin/toolkit/list_frames.h"
+#include "standin/cf/string.h"
 
 #include "testsupport/temp_environment.h"
 
@@ -153,6 +155,70 @@ TEST_F(Remote, AHeldPressQueuesTimedStepsWithTheButtonDownAndPhotographsWhenAske
     EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kHeldPressFrame, { 0, 0, 0, 1 } }).payload.data()), 0u);
     EXPECT_EQ(GetCurrentButtonState(), 0u);
     unsetenv("TRELVO_STANDIN_SNAPSHOTS");
+}
+
+}
+
+namespace {
+
+OSStatus NameOfRow(ControlRef, DataBrowserItemID item, DataBrowserPropertyID property, DataBrowserItemDataRef data, Boolean)
+{
+    if (property != 'name')
+        return errDataBrowserPropertyNotSupported;
+    CFStringRef text = standin::cf::CreateStringUtf8(item == 1 ? "één" : "two");
+    SetDataBrowserItemDataText(data, text);
+    CFRelease(text);
+    return noErr;
+}
+
+TEST_F(Remote, ListFramesDriveAndReadAList)
+{
+    ControlRef root = nullptr;
+    GetRootControl(window, &root);
+    const Rect bounds { 0, 0, 40, 90 };
+    ControlRef list = nullptr;
+    CreateDataBrowserControl(window, &bounds, kDataBrowserListView, &list);
+    const ControlID id { 'list', 1 };
+    SetControlID(list, &id);
+    DataBrowserCallbacks table { kDataBrowserLatestCallbacks, {} };
+    InitDataBrowserCallbacks(&table);
+    table.u.v1.itemDataCallback = NameOfRow;
+    SetDataBrowserCallbacks(list, &table);
+    DataBrowserListViewColumnDesc column {};
+    column.propertyDesc = { 'name', kDataBrowserTextType, 0 };
+    AddDataBrowserListViewColumn(list, &column, kDataBrowserListViewAppendColumn);
+    const DataBrowserItemID items[] = { 1, 2 };
+    AddDataBrowserItems(list, 0, 2, items, 0);
+
+    auto request = [](UInt32 op, UInt32 signature, std::vector<UInt32> args = {}) {
+        standin::Bytes payload;
+        standin::PutU32(payload, op);
+        standin::PutU32(payload, signature);
+        standin::PutU32(payload, 1);
+        for (UInt32 arg : args)
+            standin::PutU32(payload, arg);
+        return standin::Frame { standin::toolkit::kListFrame, payload };
+    };
+    auto rows = Ask(request('rows', 'list'));
+    ASSERT_GE(rows.payload.size(), 4u);
+    EXPECT_EQ(standin::GetU32(rows.payload.data()), 2u);
+    const std::string first(rows.payload.begin() + 4 + 8 + 4 + 4 + 4, rows.payload.begin() + 4 + 8 + 4 + 4 + 4 + 5);
+    EXPECT_EQ(first, "één");
+
+    auto click = request('clik', 'list', { 1, 0 });
+    click.payload.push_back(0);
+    EXPECT_EQ(standin::GetU32(Ask(click).payload.data()), 1u);
+    auto selection = Ask(request('sels', 'list'));
+    ASSERT_EQ(selection.payload.size(), 12u);
+    EXPECT_EQ(standin::GetU32(selection.payload.data() + 8), 2u);
+
+    // Unknown lists, rows and malformed frames answer 0.
+    auto missing = request('clik', 'list', { 7, 0 });
+    missing.payload.push_back(0);
+    EXPECT_EQ(standin::GetU32(Ask(missing).payload.data()), 0u);
+    EXPECT_EQ(standin::GetU32(Ask(request('rows', 'none')).payload.data()), 0u);
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kListFrame, { 1, 2 } }).payload.data()), 0u);
+    EXPECT_EQ(standin::GetU32(Ask(request('type', 'list')).payload.data()), 0u) << "nothing being edited";
 }
 
 }

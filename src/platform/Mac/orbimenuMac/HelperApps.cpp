@@ -185,15 +185,15 @@ Boolean ToggleBackendState(CFStringRef bundlePath, Boolean* launched, Boolean re
     const bool running = qvx::IsRunning(executable.Get(), &psn);
     bool launch = false;
     if (resumeOnly) {
-        launch = !running && UpdateLoginItems(appURL.UseRef(), name.Get(), kLoginItemQuery);
+        launch = !running && UpdateLoginItems(appURL.UseRef(), name.Get(), kJustSeeIfItsThere);
     } else if (running) {
         SendQuit(psn);
-        UpdateLoginItems(appURL.UseRef(), name.Get(), kLoginItemRemove);
+        UpdateLoginItems(appURL.UseRef(), name.Get(), kRemoveIfFound);
     } else {
         launch = true;
     }
     if (launch) {
-        UpdateLoginItems(appURL.UseRef(), name.Get(), kLoginItemAddIfMissing);
+        UpdateLoginItems(appURL.UseRef(), name.Get(), kAddIfNotFound);
         OSStatus status = Launch(executable.Get());
         if (launched)
             *launched = status == noErr;

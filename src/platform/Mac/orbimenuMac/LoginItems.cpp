@@ -82,13 +82,13 @@ Boolean UpdateLoginItems(CFURLRef application, CFStringRef helperName, UpdateLog
             continue;
         }
         switch (action) {
-        case kLoginItemRemove:
+        case kRemoveIfFound:
             CFArrayRemoveValueAtIndex(items.Get(), i);
             changed = true;
             found = true;
             break;
-        case kLoginItemMoveToEnd:
-        case kLoginItemMoveToEndToo:
+        case kAddToEndIfNotFoundButMoveToEndIfPresent:
+        case kMoveToEndIfPresent:
             if (i == CFArrayGetCount(items.Get()) - 1) {
                 found = true;
             } else {
@@ -103,7 +103,7 @@ Boolean UpdateLoginItems(CFURLRef application, CFStringRef helperName, UpdateLog
         }
     }
 
-    if (!found && (action == kLoginItemAddIfMissing || action == kLoginItemMoveToEnd || action == kLoginItemMoveToEndToo)) {
+    if (!found && (action == kAddIfNotFound || action == kAddToEndIfNotFoundButMoveToEndIfPresent || action == kMoveToEndIfPresent)) {
         const void* keys[] = {kPathKey, kHideKey};
         const void* values[] = {appPath.UseRef(), kCFBooleanFalse};
         PPx::CFDictionary entry(CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
@@ -121,5 +121,5 @@ Boolean UpdateLoginItems(CFURLRef application, CFStringRef helperName, UpdateLog
             changed = false;
         }
     }
-    return action == kLoginItemQuery ? found : changed;
+    return action == kJustSeeIfItsThere ? found : changed;
 }

@@ -5,11 +5,11 @@
 #include <standin/cf.h>
 
 enum UpdateLoginItemsAction : int {
-    kLoginItemAddIfMissing = 0,
-    kLoginItemMoveToEnd = 1,
-    kLoginItemRemove = 2,
-    kLoginItemQuery = 3,
-    kLoginItemMoveToEndToo = 4,
+    kAddIfNotFound = 0,
+    kAddToEndIfNotFoundButMoveToEndIfPresent = 1,
+    kRemoveIfFound = 2,
+    kJustSeeIfItsThere = 3,
+    kMoveToEndIfPresent = 4,
 };
 
 // For the query: whether `application` is a login item. Otherwise: whether the login items were

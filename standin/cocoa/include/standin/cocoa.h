@@ -6,7 +6,16 @@
 
 #include <standin/cf.h>
 #include <standin/cocoa/foundation.h>
+#include <standin/cocoa/alert_sheet.h>
+#include <standin/cocoa/bundle.h>
+#include <standin/cocoa/notifications.h>
+#include <standin/cocoa/preference_pane.h>
+#include <standin/cocoa/runtime.h>
+#include <standin/cocoa/timer.h>
+#include <standin/cocoa/views.h>
+#include <standin/cocoa/formatting.h>
 
+#include <cstddef>
 #include <optional>
 
 // Hands `object` to the innermost pool, which releases it when the pool goes. Without a pool the
@@ -33,6 +42,14 @@ public:
     static CFStringRef stringByTrimmingWhitespaceAndNewlines(CFStringRef string);
     // "~" from $HOME, "~user" from the password database; a trailing "/" goes (except for "/").
     static CFStringRef stringByExpandingTildeInPath(CFStringRef path);
+    // Autoreleased; %@ takes an object (nil shows "(null)"), as CFStringCreateWithFormat does.
+    static CFStringRef stringWithFormat(CFStringRef format, ...);
+    // The text of a file of UTF-16 with its byte-order mark (either byte order), owned by the
+    // caller; null for a file that cannot be read, is not a regular file, is larger than
+    // kMaxTextFileSize, has no byte-order mark or does not decode (an odd byte count or a lone
+    // surrogate).
+    static CFStringRef initWithContentsOfFile(CFStringRef path);
+    static constexpr std::size_t kMaxTextFileSize = 4 * 1024 * 1024;
 };
 
 class NSFileManager {
@@ -49,7 +66,8 @@ class NSWorkspace {
 public:
     static NSWorkspace& sharedWorkspace();
     // An application name is looked for as "<name>.app" in the Applications folders of the user,
-    // local and system domains; a path is taken as it is.
+    // local and system domains; a path (with or without a final "/") is taken as it is. An
+    // application that already runs is not started again (YES); NO when nothing launchable is there.
     BOOL launchApplication(CFStringRef appName);
     // `appName` null: the default application. Deactivation is not modelled.
     BOOL openFile(CFStringRef path, CFStringRef appName, BOOL deactivate);

@@ -46,6 +46,10 @@ struct LaunchRecord {
     LSLaunchFlags flags;
 };
 
+// The executable a bundle folder or an executable file stands for, when it can be run; empty
+// otherwise (ours).
+std::string RunnableExecutable(const std::string& path);
+
 // What this process launched and opened (ours).
 std::vector<LaunchRecord> Launches();
 std::vector<std::string> OpenedURLs();

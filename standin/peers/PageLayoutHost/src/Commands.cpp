@@ -26,15 +26,6 @@ std::optional<int32_t> Number(const std::string& text)
     return value;
 }
 
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
 CommandReply Done(std::string text = "") { return { true, text.empty() ? "done\n" : text + "\n" }; }
 CommandReply Refused(const std::string& why) { return { false, why + "\n" }; }
 CommandReply Result(bool ok, const char* what) { return ok ? Done() : Refused(std::string("no such ") + what); }
@@ -54,7 +45,7 @@ std::string Rest(const std::string& line)
 
 CommandReply RunCommand(const std::string& line, const std::function<void()>& quit)
 {
-    const auto words = Words(line);
+    const auto words = peer_control::Words(line);
     if (words.empty())
         return Refused("empty command");
     const std::string& verb = words[0];

@@ -7,11 +7,7 @@ namespace page_layout_host {
 
 void InstallQuitEventHandler(std::function<void()> quit)
 {
-    standin::ae::InstallHandler(kCoreEventClass, kAEQuitApplication,
-        [quit = std::move(quit)](const AppleEvent&, AppleEvent&) -> OSErr {
-            quit();
-            return noErr;
-        });
+    standin::ae::InstallQuitHandler(std::move(quit));
 }
 
 }

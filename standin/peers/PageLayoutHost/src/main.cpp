@@ -55,26 +55,11 @@ std::filesystem::path PlugInsFolder()
     return executable.parent_path().parent_path().parent_path().parent_path() / "Plug-Ins";
 }
 
-void Reply(standin::Connection& connection, FourCharCode kind, const std::string& text, int status = -1)
-{
-    standin::Bytes payload;
-    if (status >= 0)
-        payload.push_back(UInt8(status));
-    payload.insert(payload.end(), text.begin(), text.end());
-    connection.Send({ kind, std::move(payload) });
-}
-
 void ServeFrames()
 {
     standin::toolkit::ServeOverProcessSocket();
-    standin::RegisterMessageKind(kStateFrame, [](standin::Connection& connection, standin::Frame) {
-        Reply(connection, kStateFrame, DumpState());
-    });
-    standin::RegisterMessageKind(kCommandFrame, [](standin::Connection& connection, standin::Frame frame) {
-        const std::string line(frame.payload.begin(), frame.payload.end());
-        const CommandReply reply = RunCommand(line, [] { QuitApplicationEventLoop(); });
-        Reply(connection, kCommandFrame, reply.text, reply.done ? 0 : 1);
-    });
+    peer_control::ServeFrames(kFrames, DumpState,
+        [](const std::string& line) { return RunCommand(line, [] { QuitApplicationEventLoop(); }); });
     InstallQuitEventHandler([] { QuitApplicationEventLoop(); });
 }
 

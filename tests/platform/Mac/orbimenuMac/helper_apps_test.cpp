@@ -128,20 +128,20 @@ TEST(HelperApps, ToggleStartsAndStopsTheBackgroundProgramWithItsLoginItem)
     Boolean launched = true;
     EXPECT_TRUE(orbimenu::ToggleBackendState(nullptr, &launched, true));
     EXPECT_FALSE(launched);
-    EXPECT_FALSE(UpdateLoginItems(helperURL.UseRef(), nullptr, kLoginItemQuery));
+    EXPECT_FALSE(UpdateLoginItems(helperURL.UseRef(), nullptr, kJustSeeIfItsThere));
 
     EXPECT_TRUE(orbimenu::ToggleBackendState(nullptr, &launched, false));
     EXPECT_TRUE(launched);
     ASSERT_TRUE(WaitFor([] { return orbimenu::IsBackendRunning(nullptr, nullptr); }));
-    EXPECT_TRUE(UpdateLoginItems(helperURL.UseRef(), nullptr, kLoginItemQuery));
+    EXPECT_TRUE(UpdateLoginItems(helperURL.UseRef(), nullptr, kJustSeeIfItsThere));
 
     EXPECT_TRUE(orbimenu::ToggleBackendState(nullptr, &launched, false));
     EXPECT_FALSE(launched);
     ASSERT_TRUE(WaitFor([] { return !orbimenu::IsBackendRunning(nullptr, nullptr); }));
-    EXPECT_FALSE(UpdateLoginItems(helperURL.UseRef(), nullptr, kLoginItemQuery));
+    EXPECT_FALSE(UpdateLoginItems(helperURL.UseRef(), nullptr, kJustSeeIfItsThere));
 
     // A login item that is not running is resumed.
-    UpdateLoginItems(helperURL.UseRef(), nullptr, kLoginItemAddIfMissing);
+    UpdateLoginItems(helperURL.UseRef(), nullptr, kAddIfNotFound);
     EXPECT_TRUE(orbimenu::ToggleBackendState(nullptr, &launched, true));
     EXPECT_TRUE(launched);
     ASSERT_TRUE(WaitFor([] { return orbimenu::IsBackendRunning(nullptr, nullptr); }));

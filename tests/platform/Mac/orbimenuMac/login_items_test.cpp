@@ -58,19 +58,19 @@ protected:
 
 TEST_F(LoginItems, AddCreatesTheArrayWhenThereIsNone)
 {
-    EXPECT_TRUE(Update(kLoginItemAddIfMissing));
+    EXPECT_TRUE(Update(kAddIfNotFound));
     EXPECT_EQ(ReadItems(), std::vector<std::string>{app});
-    EXPECT_FALSE(Update(kLoginItemAddIfMissing));
-    EXPECT_TRUE(Update(kLoginItemQuery));
+    EXPECT_FALSE(Update(kAddIfNotFound));
+    EXPECT_TRUE(Update(kJustSeeIfItsThere));
 }
 
 TEST_F(LoginItems, MoveToEndOnlyWhenNotLast)
 {
     WriteItems({app});
-    EXPECT_FALSE(Update(kLoginItemMoveToEnd));
+    EXPECT_FALSE(Update(kAddToEndIfNotFoundButMoveToEndIfPresent));
     EXPECT_EQ(ReadItems(), std::vector<std::string>{app});
     WriteItems({app, other});
-    EXPECT_TRUE(Update(kLoginItemMoveToEndToo));
+    EXPECT_TRUE(Update(kMoveToEndIfPresent));
     EXPECT_EQ(ReadItems(), (std::vector<std::string>{other, app}));
     // Keys the login window keeps beside the items survive the rewrite.
     CFPropertyListRef plist = standin::cf::ReadPropertyListFile(File().string(), 0);
@@ -81,10 +81,10 @@ TEST_F(LoginItems, MoveToEndOnlyWhenNotLast)
 TEST_F(LoginItems, RemoveAndQuery)
 {
     WriteItems({other, app});
-    EXPECT_TRUE(Update(kLoginItemRemove));
+    EXPECT_TRUE(Update(kRemoveIfFound));
     EXPECT_EQ(ReadItems(), std::vector<std::string>{other});
-    EXPECT_FALSE(Update(kLoginItemQuery));
-    EXPECT_FALSE(Update(kLoginItemRemove));
+    EXPECT_FALSE(Update(kJustSeeIfItsThere));
+    EXPECT_FALSE(Update(kRemoveIfFound));
 }
 
 TEST_F(LoginItems, QueryWithNameRemovesStaleCopiesOfTheHelperOnly)
@@ -92,10 +92,10 @@ TEST_F(LoginItems, QueryWithNameRemovesStaleCopiesOfTheHelperOnly)
     const std::string stale = "/Old/Trelvo orbimenu Helper-2.app";
     const std::string lookalike = "/Tools/My Trelvo orbimenu Helper Tool.app";
     WriteItems({stale, lookalike, app, other});
-    EXPECT_TRUE(Update(kLoginItemQuery, CFSTR("trelvo orbimenu helper")));
+    EXPECT_TRUE(Update(kJustSeeIfItsThere, CFSTR("trelvo orbimenu helper")));
     EXPECT_EQ(ReadItems(), (std::vector<std::string>{lookalike, app, other}));
     WriteItems({stale});
-    EXPECT_FALSE(Update(kLoginItemQuery, CFSTR("Trelvo orbimenu Helper")));
+    EXPECT_FALSE(Update(kJustSeeIfItsThere, CFSTR("Trelvo orbimenu Helper")));
     EXPECT_TRUE(ReadItems().empty());
 }
 
@@ -105,6 +105,6 @@ TEST_F(LoginItems, AFailedWriteIsNotReportedAsAChange)
     fs::create_directories(File().parent_path().parent_path());
     std::ofstream(File().parent_path()) << "not a folder";
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(Update(kLoginItemAddIfMissing));
+    EXPECT_FALSE(Update(kAddIfNotFound));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not write the login items"), std::string::npos);
 }

@@ -16,6 +16,8 @@ using Handler = std::function<OSErr(const AppleEvent& event, AppleEvent& reply)>
 // without a handler are answered with errAEEventNotHandled.
 void InstallHandler(AEEventClass eventClass, AEEventID eventID, Handler handler);
 void RemoveHandler(AEEventClass eventClass, AEEventID eventID);
+// The standard quit event runs `quit` and is answered without error.
+void InstallQuitHandler(std::function<void()> quit);
 
 }
 

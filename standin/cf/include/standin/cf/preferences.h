@@ -9,6 +9,7 @@
 // a readable dictionary, an integer beyond 64 bits) reads as empty and is never replaced:
 // synchronize answers false and says why on standard error.
 
+#include <sys/types.h>
 #include <standin/cf/base.h>
 #include <standin/cf/property_list.h>
 #include <standin/cf/string.h>
@@ -37,5 +38,9 @@ namespace standin::cf {
 
 // The file that holds a domain's preferences (ours); empty for a domain that cannot be stored.
 std::string PreferencesFilePath(CFStringRef applicationID, CFStringRef hostName);
+// The mode a domain's file is made with (ours; by default 0666 less the umask). A domain given a
+// narrower mode, such as one that holds personal data, also has a wider mode of its existing file
+// narrowed at its next write.
+void SetPreferencesFileMode(CFStringRef applicationID, mode_t mode);
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Property lists in the XML form (dict, array, string, data, date, integer, real, true, false), and dates.
 
+#include <sys/types.h>
 #include <standin/cf/base.h>
 #include <standin/cf/string.h>
 
@@ -51,6 +52,7 @@ std::string PropertyListProblem(CFPropertyListRef plist);
 CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mutability,
     std::string* error = nullptr);
 // Writes a property list to a file atomically; false on any failure, with the reason in `error`.
-bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist, std::string* error = nullptr);
+bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist, std::string* error = nullptr,
+    mode_t new_file_mode = 0666);
 
 }

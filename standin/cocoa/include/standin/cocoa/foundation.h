@@ -43,6 +43,8 @@ public:
     void registerDefaults(CFDictionaryRef registrationDictionary);
     // The stored value, else the registered one, else null; autoreleased.
     CFTypeRef objectForKey(CFStringRef key);
+    // objectForKey when it is a dictionary, else null.
+    CFDictionaryRef dictionaryForKey(CFStringRef key);
     // False when the value cannot be stored (not a property-list value) or the file not written.
     BOOL setObject(CFTypeRef value, CFStringRef key);
     BOOL synchronize();

@@ -4,7 +4,7 @@
 //   'PLdo' one command line -> 'PLdo' status byte (0 done, 1 refused) and the reply text
 // The process registers as "InDesign" with the signature 'InDn'.
 
-#include "standin/core.h"
+#include "peer_control/peer_control.h"
 
 #include <optional>
 #include <string>
@@ -17,10 +17,8 @@ inline constexpr const char* kProcessName = "InDesign";
 inline constexpr OSType kSignature = 'InDn';
 inline constexpr const char* kBundleIdentifier = "org.trelvo.standin.PageLayoutHost";
 
-struct CommandReply {
-    bool done = false;
-    std::string text;
-};
+using CommandReply = peer_control::CommandReply;
+inline constexpr peer_control::Frames kFrames { kProcessName, kStateFrame, kCommandFrame };
 
 // Talks to the running host (the first registered process of that name that answers); nullopt
 // when none answers within `timeout_seconds` of the real clock.

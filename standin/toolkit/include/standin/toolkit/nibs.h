@@ -6,6 +6,9 @@
 #include "standin/toolkit/views.h"
 #include "standin/toolkit/windows.h"
 
+#include <string>
+#include <vector>
+
 struct OpaqueIBNibRef;
 using IBNibRef = OpaqueIBNibRef*;
 
@@ -24,6 +27,13 @@ namespace standin::toolkit {
 
 // Opens a nib file by path (images named in it are looked up as "<name>.png" beside it).
 OSStatus CreateNibReferenceFromPath(const char* path, IBNibRef* outNib);
+// A free view tree (one reference, owned by the caller) from a top-level <view name="..."> of the
+// nib; fnfErr when there is none.
+OSStatus CreateViewFromNib(IBNibRef nib, CFStringRef name, HIViewRef* outView);
+// The owner's outlet a nib view is connected to, or the owner's action a control sends; empty
+// when the nib names none.
+enum class NibConnection { outlet, action };
+std::string ViewConnection(HIViewRef view, NibConnection which);
 // The menus of the menu bar set from a nib.
 const std::vector<MenuRef>& MenuBar();
 

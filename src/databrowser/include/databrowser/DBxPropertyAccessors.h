@@ -1,0 +1,341 @@
+#pragma once
+// Typed column accessors: a row takes one base per column it shows and answers for it through
+// virtual operations; the accessors hold no data. Each constructor registers its procedures for
+// its property ID, so the accessor type of the row built last decides for that ID.
+
+#include "databrowser/DBxAccessMethods.h"
+#include "databrowser/DBxOwned.h"
+
+#include <type_traits>
+
+namespace DBx {
+
+namespace detail {
+
+// The item-data calls of each value type.
+inline OSStatus PutItemData(DataBrowserItemDataRef data, CFStringRef value) { return SetDataBrowserItemDataText(data, value); }
+inline OSStatus PutItemData(DataBrowserItemDataRef data, IconRef value) { return SetDataBrowserItemDataIcon(data, value); }
+inline OSStatus PutItemData(DataBrowserItemDataRef data, MenuRef value) { return SetDataBrowserItemDataMenuRef(data, value); }
+inline OSStatus TakeItemData(DataBrowserItemDataRef data, CFStringRef* value) { return GetDataBrowserItemDataText(data, value); }
+inline OSStatus TakeItemData(DataBrowserItemDataRef data, IconRef* value) { return GetDataBrowserItemDataIcon(data, value); }
+inline OSStatus TakeItemData(DataBrowserItemDataRef data, MenuRef* value) { return GetDataBrowserItemDataMenuRef(data, value); }
+
+// Case ignored, numbers by value ("Item 2" before "item 10"); a row without text comes first.
+inline SInt16 TextOrder(CFStringRef mine, CFStringRef theirs)
+{
+    if (!mine || !theirs)
+        return SInt16(mine ? 1 : theirs ? -1 : 0);
+    return SInt16(CFStringCompare(mine, theirs, kCFCompareCaseInsensitive | kCFCompareNumerically));
+}
+
+inline DataBrowserDragFlags AcceptDropOnRow(PropertyAccessor& row, DataBrowser& browser, DragRef drag)
+{
+    return row.AcceptDragItem(browser, drag) ? 1 : 0;
+}
+
+}
+
+template <typename T, DataBrowserPropertyID ID>
+class GenericPropertyAccessor : public virtual SpecificPropertyAccessor<ID> {
+public:
+    using Tag = PropertyIDType<ID>;
+
+    // The row's value; the pointer argument is passed null.
+    virtual T GetProperty(Tag, const DataBrowser& browser, T* unused) const = 0;
+    virtual OSStatus SetProperty(Tag, const DataBrowser&, const T&) { return errDataBrowserPropertyNotSupported; }
+    virtual SInt16 CompareWith(Tag, const GenericPropertyAccessor& other, const DataBrowser&, T*) const
+    {
+        return AddressOrder(this, &other);
+    }
+    virtual void Draw(Tag, const DataBrowser&, DataBrowserItemState, const CGRect&, CGContextRef) const {}
+    virtual bool HitTest(Tag, const DataBrowser&, const CGRect&, const CGRect&) { return false; }
+    virtual DataBrowserTrackingResult Track(Tag, const DataBrowser&, const CGRect&, const CGPoint&, UInt16)
+    {
+        return kDataBrowserNothingHit;
+    }
+    virtual void DragRgn(Tag, const DataBrowser&, const CGRect&, RgnHandle) {}
+    virtual DataBrowserDragFlags AcceptDrag(Tag, DataBrowser& browser, const CGRect&, DragRef drag)
+    {
+        return detail::AcceptDropOnRow(*this, browser, drag);
+    }
+    virtual bool RecieveDrag(Tag, DataBrowser& browser, DataBrowserDragFlags, DragRef drag)
+    {
+        return this->ReceiveDragItem(browser, drag);
+    }
+    virtual void HelpContent(Tag, const DataBrowser&, HMContentRequest, HMContentProvidedType*, HMHelpContentRec*) {}
+
+    static OSStatus GetItemData(PropertyAccessor* row, const DataBrowser& browser, DataBrowserItemDataRef data)
+    {
+        auto* accessor = row ? dynamic_cast<GenericPropertyAccessor*>(row) : nullptr;
+        if (!accessor)
+            return errDataBrowserPropertyNotSupported;
+        const T value = accessor->GetProperty(Tag(), browser, nullptr);
+        if constexpr (std::is_same_v<T, unsigned short>)
+            return SetDataBrowserItemDataButtonValue(data, ThemeButtonValue(value));
+        else
+            return SetDataBrowserItemDataBooleanValue(data, Boolean(value));
+    }
+    static OSStatus SetItemData(PropertyAccessor* row, const DataBrowser& browser, DataBrowserItemDataRef data)
+    {
+        auto* accessor = row ? dynamic_cast<GenericPropertyAccessor*>(row) : nullptr;
+        if (!accessor)
+            return errDataBrowserPropertyNotSupported;
+        if constexpr (std::is_same_v<T, unsigned short>) {
+            ThemeButtonValue value = 0;
+            GetDataBrowserItemDataButtonValue(data, &value);
+            return accessor->SetProperty(Tag(), browser, T(value));
+        } else {
+            Boolean value = false;
+            GetDataBrowserItemDataBooleanValue(data, &value);
+            return accessor->SetProperty(Tag(), browser, T(value));
+        }
+    }
+
+protected:
+    GenericPropertyAccessor() { RegisterAccessor<GenericPropertyAccessor, GenericPropertyAccessor, ID>(&GetItemData, &SetItemData); }
+};
+
+template <typename T, DataBrowserPropertyID ID>
+class RefCountedPropertyAccessor : public virtual SpecificPropertyAccessor<ID> {
+public:
+    using Tag = PropertyIDType<ID>;
+
+    // An owned reference (the caller releases it), or null; the pointer argument is passed null.
+    virtual T CopyProperty(Tag, const DataBrowser& browser, T* unused) const = 0;
+    virtual Owned<T> GetProperty(Tag, const DataBrowser& browser, T*) const
+    {
+        return Owned<T>(CopyProperty(Tag(), browser, nullptr));
+    }
+    virtual OSStatus SetProperty(Tag, const DataBrowser&, const T&) { return errDataBrowserPropertyNotSupported; }
+    virtual SInt16 CompareWith(Tag, const RefCountedPropertyAccessor& other, const DataBrowser&, T*) const
+    {
+        return AddressOrder(this, &other);
+    }
+    virtual void Draw(Tag, const DataBrowser&, DataBrowserItemState, const CGRect&, CGContextRef) const {}
+    virtual bool HitTest(Tag, const DataBrowser&, const CGRect&, const CGRect&) { return false; }
+    virtual DataBrowserTrackingResult Track(Tag, const DataBrowser&, const CGRect&, const CGPoint&, UInt16)
+    {
+        return kDataBrowserNothingHit;
+    }
+    virtual void DragRgn(Tag, const DataBrowser&, const CGRect&, RgnHandle) {}
+    virtual DataBrowserDragFlags AcceptDrag(Tag, DataBrowser& browser, const CGRect&, DragRef drag)
+    {
+        return detail::AcceptDropOnRow(*this, browser, drag);
+    }
+    virtual bool RecieveDrag(Tag, DataBrowser& browser, DataBrowserDragFlags, DragRef drag)
+    {
+        return this->ReceiveDragItem(browser, drag);
+    }
+    virtual void HelpContent(Tag, const DataBrowser&, HMContentRequest, HMContentProvidedType*, HMHelpContentRec*) {}
+
+    static OSStatus GetItemData(PropertyAccessor* row, const DataBrowser& browser, DataBrowserItemDataRef data)
+    {
+        auto* accessor = row ? dynamic_cast<RefCountedPropertyAccessor*>(row) : nullptr;
+        if (!accessor)
+            return errDataBrowserPropertyNotSupported;
+        Owned<T> value = accessor->GetProperty(Tag(), browser, nullptr);
+        if (!value)
+            return errDataBrowserPropertyNotSupported;
+        return detail::PutItemData(data, value.Get());
+    }
+    static OSStatus SetItemData(PropertyAccessor* row, const DataBrowser& browser, DataBrowserItemDataRef data)
+    {
+        auto* accessor = row ? dynamic_cast<RefCountedPropertyAccessor*>(row) : nullptr;
+        if (!accessor)
+            return errDataBrowserPropertyNotSupported;
+        T read = nullptr;
+        detail::TakeItemData(data, &read);
+        const Owned<T> value(read);
+        return accessor->SetProperty(Tag(), browser, read);
+    }
+
+protected:
+    RefCountedPropertyAccessor()
+    {
+        RegisterAccessor<RefCountedPropertyAccessor, RefCountedPropertyAccessor, ID>(&GetItemData, &SetItemData);
+    }
+};
+
+template <DataBrowserPropertyID ID, bool = true>
+class TextPropertyAccessor : public RefCountedPropertyAccessor<CFStringRef, ID> {
+public:
+    using Tag = PropertyIDType<ID>;
+
+    CFStringRef CopyProperty(Tag, const DataBrowser& browser, CFStringRef*) const override { return CopyText(Tag(), browser); }
+    Owned<CFStringRef> GetProperty(Tag, const DataBrowser& browser, CFStringRef*) const override { return GetText(Tag(), browser); }
+    OSStatus SetProperty(Tag, const DataBrowser& browser, const CFStringRef& text) override { return SetText(Tag(), browser, text); }
+    SInt16 CompareWith(Tag, const RefCountedPropertyAccessor<CFStringRef, ID>& other, const DataBrowser& browser,
+        CFStringRef*) const override
+    {
+        const Owned<CFStringRef> mine = this->GetProperty(Tag(), browser, nullptr);
+        const Owned<CFStringRef> theirs = other.GetProperty(Tag(), browser, nullptr);
+        return detail::TextOrder(mine.Get(), theirs.Get());
+    }
+
+    virtual DataBrowserPropertyType DataType() const { return kDataBrowserTextType; }
+    // By default the property ID as a string, so an unoverridden 'text' column shows "text".
+    virtual CFStringRef CopyText(Tag, const DataBrowser&) const { return CreateTypeStringWithOSType(ID); }
+    virtual Owned<CFStringRef> GetText(Tag, const DataBrowser& browser) const
+    {
+        return Owned<CFStringRef>(this->CopyProperty(Tag(), browser, nullptr));
+    }
+    // Not editable unless a row says so.
+    virtual OSStatus SetText(Tag, const DataBrowser&, const CFStringRef&) { return errDataBrowserPropertyNotSupported; }
+
+protected:
+    TextPropertyAccessor() = default;
+};
+
+template <DataBrowserPropertyID ID, bool = true>
+class IconPropertyAccessor : public RefCountedPropertyAccessor<IconRef, ID> {
+public:
+    using Tag = PropertyIDType<ID>;
+    using IconBase = RefCountedPropertyAccessor<IconRef, ID>;
+
+    IconRef CopyProperty(Tag, const DataBrowser& browser, IconRef*) const override { return CopyIcon(Tag(), browser); }
+    Owned<IconRef> GetProperty(Tag, const DataBrowser& browser, IconRef*) const override { return GetIcon(Tag(), browser); }
+    OSStatus SetProperty(Tag, const DataBrowser& browser, const IconRef& icon) override { return SetIcon(Tag(), browser, icon); }
+
+    virtual DataBrowserPropertyType DataType() const { return kDataBrowserIconType; }
+    virtual IconTransformType GetIconTransform(Tag, const DataBrowser&) const { return kTransformNone; }
+    virtual IconRef CopyIcon(Tag, const DataBrowser& browser) const = 0;
+    virtual Owned<IconRef> GetIcon(Tag, const DataBrowser& browser) const
+    {
+        return Owned<IconRef>(this->CopyProperty(Tag(), browser, nullptr));
+    }
+    virtual OSStatus SetIcon(Tag, const DataBrowser&, const IconRef&) { return errDataBrowserPropertyNotSupported; }
+
+    // The icon, then its transform.
+    static OSStatus GetItemData(PropertyAccessor* row, const DataBrowser& browser, DataBrowserItemDataRef data)
+    {
+        if (const OSStatus status = IconBase::GetItemData(row, browser, data))
+            return status;
+        auto* accessor = dynamic_cast<IconPropertyAccessor*>(row);
+        if (!accessor)
+            return noErr;
+        return SetDataBrowserItemDataIconTransform(data, accessor->GetIconTransform(Tag(), browser));
+    }
+
+protected:
+    IconPropertyAccessor() { RegisterAccessor<IconPropertyAccessor, IconPropertyAccessor, ID>(&GetItemData, nullptr); }
+};
+
+template <DataBrowserPropertyID ID, bool = true>
+class IconAndTextPropertyAccessor : public IconPropertyAccessor<ID, true>, public TextPropertyAccessor<ID, true> {
+public:
+    using Tag = PropertyIDType<ID>;
+    using TextBase = RefCountedPropertyAccessor<CFStringRef, ID>;
+
+    DataBrowserPropertyType DataType() const override { return kDataBrowserIconAndTextType; }
+    void Draw(Tag, const DataBrowser&, DataBrowserItemState, const CGRect&, CGContextRef) const override {}
+    bool HitTest(Tag, const DataBrowser&, const CGRect&, const CGRect&) override { return false; }
+    DataBrowserTrackingResult Track(Tag, const DataBrowser&, const CGRect&, const CGPoint&, UInt16) override
+    {
+        return kDataBrowserNothingHit;
+    }
+    void DragRgn(Tag, const DataBrowser&, const CGRect&, RgnHandle) override {}
+    DataBrowserDragFlags AcceptDrag(Tag, DataBrowser& browser, const CGRect&, DragRef drag) override
+    {
+        return detail::AcceptDropOnRow(*this, browser, drag);
+    }
+    bool RecieveDrag(Tag, DataBrowser& browser, DataBrowserDragFlags, DragRef drag) override
+    {
+        return this->ReceiveDragItem(browser, drag);
+    }
+    void HelpContent(Tag, const DataBrowser&, HMContentRequest, HMContentProvidedType*, HMHelpContentRec*) override {}
+
+    // Icon and transform (their status unused), then the text, whose status counts.
+    static OSStatus GetItemData(PropertyAccessor* row, const DataBrowser& browser, DataBrowserItemDataRef data)
+    {
+        IconPropertyAccessor<ID, true>::GetItemData(row, browser, data);
+        return TextBase::GetItemData(row, browser, data);
+    }
+
+protected:
+    IconAndTextPropertyAccessor()
+    {
+        RegisterAccessor<IconAndTextPropertyAccessor, TextPropertyAccessor<ID, true>, ID>(&GetItemData, &TextBase::SetItemData);
+    }
+};
+
+template <DataBrowserPropertyID ID>
+class MenuPropertyAccessor : public TextPropertyAccessor<ID, true>, public RefCountedPropertyAccessor<MenuRef, ID> {
+public:
+    using Tag = PropertyIDType<ID>;
+    using MenuBase = RefCountedPropertyAccessor<MenuRef, ID>;
+
+    DataBrowserPropertyType DataType() const override { return kDataBrowserPopupMenuType; }
+    void Draw(Tag, const DataBrowser&, DataBrowserItemState, const CGRect&, CGContextRef) const override {}
+    bool HitTest(Tag, const DataBrowser&, const CGRect&, const CGRect&) override { return false; }
+    DataBrowserTrackingResult Track(Tag, const DataBrowser&, const CGRect&, const CGPoint&, UInt16) override
+    {
+        return kDataBrowserNothingHit;
+    }
+    void DragRgn(Tag, const DataBrowser&, const CGRect&, RgnHandle) override {}
+    DataBrowserDragFlags AcceptDrag(Tag, DataBrowser& browser, const CGRect&, DragRef drag) override
+    {
+        return detail::AcceptDropOnRow(*this, browser, drag);
+    }
+    bool RecieveDrag(Tag, DataBrowser& browser, DataBrowserDragFlags, DragRef drag) override
+    {
+        return this->ReceiveDragItem(browser, drag);
+    }
+    void HelpContent(Tag, const DataBrowser&, HMContentRequest, HMContentProvidedType*, HMHelpContentRec*) override {}
+
+    // The text of the row's current menu item; null when it cannot be had.
+    CFStringRef CopyText(Tag, const DataBrowser& browser) const override
+    {
+        const Owned<MenuRef> menu = GetMenu(Tag(), browser);
+        CFStringRef text = nullptr;
+        if (CopyMenuItemTextAsCFString(menu.Get(), GetValue(Tag(), browser), &text) != noErr)
+            return nullptr;
+        return text;
+    }
+
+    // The texts of the two rows' current menu items.
+    SInt16 CompareWith(Tag, const MenuBase& other, const DataBrowser& browser, MenuRef*) const override
+    {
+        auto* otherMenu = dynamic_cast<const MenuPropertyAccessor*>(&other);
+        if (!otherMenu)
+            return AddressOrder(static_cast<const MenuBase*>(this), &other);
+        const Owned<CFStringRef> mine(CopyText(Tag(), browser));
+        const Owned<CFStringRef> theirs(otherMenu->CopyText(Tag(), browser));
+        return detail::TextOrder(mine.Get(), theirs.Get());
+    }
+    virtual MenuRef CopyMenu(Tag, const DataBrowser& browser) const = 0;
+    // The row's current choice, 1-based.
+    virtual UInt16 GetValue(Tag, const DataBrowser& browser) const = 0;
+    virtual Owned<MenuRef> GetMenu(Tag, const DataBrowser& browser) const
+    {
+        return Owned<MenuRef>(CopyProperty(Tag(), browser, static_cast<MenuRef*>(nullptr)));
+    }
+    virtual OSStatus SetValue(Tag, const DataBrowser& browser, UInt16 item) = 0;
+    MenuRef CopyProperty(Tag, const DataBrowser& browser, MenuRef*) const override { return CopyMenu(Tag(), browser); }
+    Owned<MenuRef> GetProperty(Tag, const DataBrowser& browser, MenuRef*) const override { return GetMenu(Tag(), browser); }
+
+    // The menu, then the current item number.
+    static OSStatus GetItemData(PropertyAccessor* row, const DataBrowser& browser, DataBrowserItemDataRef data)
+    {
+        if (const OSStatus status = MenuBase::GetItemData(row, browser, data))
+            return status;
+        auto* accessor = dynamic_cast<MenuPropertyAccessor*>(row);
+        if (!accessor)
+            return noErr;
+        return SetDataBrowserItemDataValue(data, accessor->GetValue(Tag(), browser));
+    }
+    // Only the low 16 bits of the value name the item.
+    static OSStatus SetItemData(PropertyAccessor* row, const DataBrowser& browser, DataBrowserItemDataRef data)
+    {
+        auto* accessor = row ? dynamic_cast<MenuPropertyAccessor*>(row) : nullptr;
+        if (!accessor)
+            return errDataBrowserPropertyNotSupported;
+        SInt32 value = 0;
+        GetDataBrowserItemDataValue(data, &value);
+        return accessor->SetValue(Tag(), browser, UInt16(value & 0xFFFF));
+    }
+
+protected:
+    MenuPropertyAccessor() { RegisterAccessor<MenuPropertyAccessor, MenuPropertyAccessor, ID>(&GetItemData, &SetItemData); }
+};
+
+}

@@ -1,0 +1,5 @@
+#include "VoStringTable.h"
+
+VoStringTable* VoStringTable::init() { return this; }
+
+void VoStringTable::showMe() const { NSLog(CFSTR("I am an VoStringTable")); }

@@ -1,0 +1,42 @@
+#pragma once
+// Text-input doers: the Unicode text of a key event ('text' 2), as edit fields and key filters get it.
+
+#include "standin/ppxui/event_doers.h"
+
+#include <vector>
+
+namespace PPx {
+
+namespace detail {
+
+// The event's UTF-16 text; empty when it has none.
+inline std::vector<UniChar> UnicodeText(SysCarbonEvent& event, EventParamName name)
+{
+    ByteCount size = 0;
+    if (GetEventParameter(event.GetEventRef(), name, typeUnicodeText, nullptr, 0, &size, nullptr) != noErr)
+        return {};
+    std::vector<UniChar> text(size / sizeof(UniChar));
+    if (!text.empty())
+        GetEventParameter(event.GetEventRef(), name, typeUnicodeText, nullptr, text.size() * sizeof(UniChar), nullptr,
+            text.data());
+    return text;
+}
+
+}
+
+class TextInputUnicodeForKeyEventDoer : public EventDoer {
+public:
+    TextInputUnicodeForKeyEventDoer() : EventDoer(kEventClassTextInput, kEventTextInputUnicodeForKeyEvent) { }
+
+protected:
+    virtual OSStatus DoTextInputUnicodeForKeyEvent(SysCarbonEvent& ioEvent, const UniChar* inText, UInt32 inLength) = 0;
+
+private:
+    OSStatus Invoke(SysCarbonEvent& ioEvent) override
+    {
+        const std::vector<UniChar> text = detail::UnicodeText(ioEvent, kEventParamTextInputSendText);
+        return DoTextInputUnicodeForKeyEvent(ioEvent, text.data(), UInt32(text.size()));
+    }
+};
+
+}

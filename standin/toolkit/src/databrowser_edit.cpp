@@ -1,0 +1,172 @@
+#include "internal.h"
+
+#include "standin/cf/string.h"
+
+#include <algorithm>
+
+using namespace standin::toolkit::detail;
+
+namespace {
+
+// Sends one event to the control's target; answers the handlers' status.
+OSStatus SendKeyEvent(ControlRef browser, EventClass eventClass, EventKind kind, const std::u16string& text)
+{
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, eventClass, kind, GetCurrentEventTime(), kEventAttributeNone, &event) != noErr)
+        return eventNotHandledErr;
+    if (eventClass == kEventClassKeyboard) {
+        const std::string bytes = standin::cf::Utf8FromUtf16(text);
+        SetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, 1, bytes.data());
+    } else {
+        SetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, text.size() * sizeof(char16_t), text.data());
+    }
+    const OSStatus status = SendEventToEventTarget(event, GetControlEventTarget(browser));
+    ReleaseEvent(event);
+    return status;
+}
+
+}
+
+namespace standin::toolkit::detail {
+
+void BrowserEndEditing(ControlRef browser, bool commit)
+{
+    BrowserState* state = BrowserStateOf(browser);
+    if (!state || state->editItem == kDataBrowserNoItem)
+        return;
+    const DataBrowserItemID item = state->editItem;
+    const DataBrowserPropertyID property = state->editProperty;
+    ControlRef field = state->editField;
+    state->editItem = kDataBrowserNoItem;
+    state->editProperty = 0;
+    state->editField = nullptr;
+    CFStringRef text = nullptr;
+    if (field) {
+        CopyControlTitleAsCFString(field, &text);
+        DisposeControl(field);
+    }
+    if (commit && BrowserHolds(browser, item)) {
+        standin::toolkit::BrowserItemData data;
+        data.OfferText(text);
+        standin::toolkit::BrowserAskItemData(browser, item, property, &data, true);
+    }
+    if (text)
+        CFRelease(text);
+    standin::toolkit::BrowserNotify(browser, item, kDataBrowserEditStopped, nullptr);
+}
+
+}
+
+OSStatus SetDataBrowserEditItem(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property)
+{
+    BrowserState* state = BrowserStateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (item == kDataBrowserNoItem) {
+        BrowserEndEditing(browser, true);
+        return noErr;
+    }
+    if (!BrowserHolds(browser, item))
+        return errDataBrowserItemNotFound;
+    const DataBrowserListViewColumnDesc* column = BrowserColumn(*state, property, nullptr);
+    if (!column)
+        return errDataBrowserPropertyNotSupported;
+    const DataBrowserPropertyType type = column->propertyDesc.propertyType;
+    if ((type != kDataBrowserTextType && type != kDataBrowserIconAndTextType)
+        || !(state->flags[property] & kDataBrowserPropertyIsMutable))
+        return errDataBrowserPropertyNotSupported;
+    if (!BrowserAskBoolean(browser, item, kDataBrowserItemIsEditableProperty, false))
+        return errDataBrowserPropertyNotSupported;
+    BrowserEndEditing(browser, true);
+    if (!(state = BrowserStateOf(browser)) || !BrowserHolds(browser, item))
+        return noErr;
+
+    // The field starts with the cell's text as the row gives it.
+    standin::toolkit::BrowserItemData data;
+    standin::toolkit::BrowserAskItemData(browser, item, property, &data, false);
+    if (!(state = BrowserStateOf(browser)))
+        return noErr;
+    Rect cell {};
+    GetDataBrowserItemPartBounds(browser, item, property, 0, &cell);
+    ControlRef field = nullptr;
+    if (CreateEditUnicodeTextControl(nullptr, &cell, data.text, false, nullptr, &field) != noErr || !field)
+        return errDataBrowserNotConfigured;
+    HIViewAddSubview(browser, field);
+    field->Release(); // the list holds it now
+    const HIRect frame = CGRectMake(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
+    HIViewSetFrame(field, &frame);
+    if (WindowRef window = GetControlOwner(browser))
+        SetKeyboardFocus(window, field, kControlFocusNextPart);
+    state->editItem = item;
+    state->editProperty = property;
+    state->editField = field;
+    standin::toolkit::BrowserNotify(browser, item, kDataBrowserEditStarted, nullptr);
+    return noErr;
+}
+
+OSStatus GetDataBrowserEditItem(ControlRef browser, DataBrowserItemID* outItem, DataBrowserPropertyID* outProperty)
+{
+    BrowserState* state = BrowserStateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (outItem)
+        *outItem = state->editItem;
+    if (outProperty)
+        *outProperty = state->editProperty;
+    return noErr;
+}
+
+namespace standin::toolkit {
+
+bool BrowserTypeIntoEditor(ControlRef browser, const std::string& utf8)
+{
+    BrowserState* state = BrowserStateOf(browser);
+    if (!state || !state->editField)
+        return false;
+    CFStringRef typedString = standin::cf::CreateStringUtf8(utf8);
+    const std::u16string typed = standin::cf::Characters(typedString);
+    if (typedString)
+        CFRelease(typedString);
+    for (char16_t unit : typed) {
+        if (unit == u'\r') {
+            BrowserEndEditing(browser, true);
+            return true;
+        }
+        const std::u16string key(1, unit);
+        if (SendKeyEvent(browser, kEventClassKeyboard, kEventRawKeyDown, key) == noErr)
+            continue;
+        if (SendKeyEvent(browser, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, key) == noErr)
+            continue;
+        state = BrowserStateOf(browser);
+        if (!state || !state->editField)
+            return true;
+        CFStringRef before = nullptr;
+        CopyControlTitleAsCFString(state->editField, &before);
+        std::u16string text = standin::cf::Characters(before);
+        if (before)
+            CFRelease(before);
+        text += key;
+        CFStringRef after = standin::cf::CreateString(text);
+        SetControlTitleWithCFString(state->editField, after);
+        CFRelease(after);
+    }
+    return true;
+}
+
+std::vector<BrowserRow> BrowserRows(ControlRef browser)
+{
+    std::vector<BrowserRow> rows;
+    const std::vector<DataBrowserPropertyID> columns = BrowserColumns(browser);
+    for (auto& [item, depth] : BrowserDisplayRows(browser)) {
+        BrowserRow row { item, depth, {} };
+        for (DataBrowserPropertyID property : columns) {
+            BrowserItemData data;
+            BrowserAskItemData(browser, item, property, &data, false);
+            row.cells.push_back(standin::cf::ToUtf8(data.text));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}
