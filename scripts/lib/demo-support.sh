@@ -77,7 +77,7 @@ write_snapshot_index() {
     if (open(my $in, "<", "$folder/steps.tsv")) {
       while (<$in>) { chomp; my ($file, $step) = split /\t/, $_, 2; push @rows, [$file, $step] if $file; }
     }
-    my %order = ("demo" => 0, "program" => 1, "pagelayout" => 2);
+    my %order = ("demo" => 0, "program" => 1, "pagelayout" => 2, "prefpane" => 3);
     @rows = sort { my ($x) = $a->[0] =~ /^([a-z]+)/; my ($y) = $b->[0] =~ /^([a-z]+)/;
                    ($order{$x} // 9) <=> ($order{$y} // 9) or $a->[0] cmp $b->[0] } @rows;
     sub esc { my $t = shift; $t =~ s/&/&amp;/g; $t =~ s/</&lt;/g; $t =~ s/>/&gt;/g; $t =~ s/"/&quot;/g; $t }

@@ -6,6 +6,7 @@
 #include <standin/cf/url.h>
 #include <standin/core/read_file.h>
 #include <standin/core/replace_file.h>
+#include <standin/core/wall_clock.h>
 #include <standin/core/xml_text.h>
 
 #include <libxml/parser.h>
@@ -443,8 +444,7 @@ CFTypeID CFDateGetTypeID() { return kDateTypeID; }
 
 CFAbsoluteTime CFAbsoluteTimeGetCurrent()
 {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()
-        - kUnixToAbsolute;
+    return standin::WallClockNow() - kUnixToAbsolute;
 }
 
 CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime at)

@@ -85,3 +85,8 @@ BOOL NSWorkspace::openFile(CFStringRef path, CFStringRef appName, BOOL)
         return NO; // only the default application is modelled
     return Open(standin::cf::ToUtf8(path));
 }
+
+BOOL NSWorkspace::openURL(CFURLRef url)
+{
+    return url && LSOpenCFURLRef(url, nullptr) == noErr ? YES : NO;
+}

@@ -1,4 +1,5 @@
 #include "standin/core.h"
+#include "standin/core/wall_clock.h"
 
 #include <atomic>
 #include <chrono>
@@ -14,7 +15,16 @@ struct ClockState {
     std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
     std::atomic<bool> virtual_mode { false };
     std::atomic<double> virtual_now { 0.0 };
+    std::mutex wall_mutex;
+    bool wall_follows = false;
+    double wall_base = 0;
+    double virtual_base = 0;
 };
+
+double SystemWallNow()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 ClockState& state()
 {
@@ -40,6 +50,32 @@ void Clock::UseVirtual(bool on)
     if (on && !s.virtual_mode.load())
         s.virtual_now.store(std::ceil(Now()));
     s.virtual_mode.store(on);
+    if (!on) {
+        std::lock_guard lock(s.wall_mutex);
+        s.wall_follows = false;
+    }
+}
+
+double WallClockNow()
+{
+    auto& s = state();
+    {
+        std::lock_guard lock(s.wall_mutex);
+        if (s.wall_follows && s.virtual_mode.load())
+            return s.wall_base + (s.virtual_now.load() - s.virtual_base);
+    }
+    return SystemWallNow();
+}
+
+void WallClockFollowsVirtual(bool on)
+{
+    auto& s = state();
+    if (on)
+        Clock::UseVirtual(true);
+    std::lock_guard lock(s.wall_mutex);
+    s.wall_follows = on;
+    s.wall_base = SystemWallNow();
+    s.virtual_base = s.virtual_now.load();
 }
 
 bool Clock::IsVirtual() { return state().virtual_mode.load(); }

@@ -3,10 +3,13 @@
 #include <standin/files.h>
 #include <standin/process/registry.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,9 +107,78 @@ OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::
     return noErr;
 }
 
+std::string LowerScheme(std::string scheme)
+{
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return scheme;
+}
+
+CFStringRef HandlersDomain()
+{
+    static CFStringRef domain = standin::cf::CreateStringUtf8(standin::launch::kURLHandlersDomain);
+    return domain;
+}
+
+CFStringRef HandlersKey()
+{
+    static CFStringRef key = standin::cf::CreateStringUtf8(standin::launch::kURLHandlersKey);
+    return key;
+}
+
+// The handler application's launch for a URL of a scheme in the table; nullopt when the scheme has
+// no handler.
+std::optional<OSStatus> OpenWithHandler(CFURLRef url, const std::string& scheme)
+{
+    std::string bundle = standin::launch::URLSchemeHandler(scheme);
+    if (bundle.empty())
+        return std::nullopt;
+    std::string executable = RunnableExecutable(standin::files::HostPath(bundle));
+    if (executable.empty())
+        return OSStatus(kLSApplicationNotFoundErr);
+    return LaunchExecutable(executable, { standin::cf::ToUtf8(CFURLGetString(url)) }, kLSLaunchDefaults);
+}
+
 }
 
 namespace standin::launch {
+
+bool SetURLSchemeHandler(const std::string& scheme, const std::string& bundlePath)
+{
+    CFPropertyListRef old = CFPreferencesCopyAppValue(HandlersKey(), HandlersDomain());
+    CFMutableDictionaryRef table = old && CFGetTypeID(old) == CFDictionaryGetTypeID()
+        ? CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(old))
+        : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    if (old)
+        CFRelease(old);
+    CFStringRef key = standin::cf::CreateStringUtf8(LowerScheme(scheme));
+    if (bundlePath.empty()) {
+        CFDictionaryRemoveValue(table, key);
+    } else {
+        CFStringRef value = standin::cf::CreateStringUtf8(bundlePath);
+        CFDictionarySetValue(table, key, value);
+        CFRelease(value);
+    }
+    CFRelease(key);
+    CFPreferencesSetAppValue(HandlersKey(), table, HandlersDomain());
+    CFRelease(table);
+    return CFPreferencesAppSynchronize(HandlersDomain());
+}
+
+std::string URLSchemeHandler(const std::string& scheme)
+{
+    std::string result;
+    CFPropertyListRef table = CFPreferencesCopyAppValue(HandlersKey(), HandlersDomain());
+    if (table && CFGetTypeID(table) == CFDictionaryGetTypeID()) {
+        CFStringRef key = standin::cf::CreateStringUtf8(LowerScheme(scheme));
+        CFTypeRef value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(table), key);
+        if (value && CFGetTypeID(value) == CFStringGetTypeID())
+            result = standin::cf::ToUtf8(static_cast<CFStringRef>(value));
+        CFRelease(key);
+    }
+    if (table)
+        CFRelease(table);
+    return result;
+}
 
 pid_t Spawn(const std::string& executable, const std::vector<std::string>& arguments)
 {
@@ -159,10 +231,12 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL)
     if (!url)
         return paramErr;
     CFStringRef scheme = CFURLCopyScheme(url);
-    bool is_file = scheme && CFStringCompare(scheme, CFSTR("file"), kCFCompareCaseInsensitive) == 0;
+    std::string schemeText = scheme ? LowerScheme(standin::cf::ToUtf8(scheme)) : std::string();
     if (scheme)
         CFRelease(scheme);
-    if (!is_file) {
+    if (schemeText != "file") {
+        if (auto status = schemeText.empty() ? std::nullopt : OpenWithHandler(url, schemeText))
+            return *status;
         RecordOpened(url);
         return noErr;
     }

@@ -286,7 +286,8 @@ TEST_F(PluginInHost, WithoutAPreferenceEachEditionListensOnItsDefaultPort)
 TEST_F(PluginInHost, APortPreferenceAbove32767IsServedAndOneOutsideThePortsIsRefused)
 {
     for (const Edition& edition : {kImageEditor, kConsumer}) {
-        const int high = runtime_test::FreePort() + 32768;
+        // Above the ephemeral range, so no client socket of another test can hold it.
+        const int high = runtime_test::FreePort(61000, 65535);
         runtime_test::WritePortPreference(env, edition.domain, edition.defaultPort, high);
         auto host = Start(edition);
         EXPECT_EQ(runtime_test::RawRequest(high, "Unknown=1"), "PIResult=0") << edition.profile;

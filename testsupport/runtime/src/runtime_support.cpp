@@ -176,10 +176,15 @@ int FreePort()
     int ephemeralLow = 32768;
     std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeralLow;
     const int low = 10000;
-    const int span = std::max(1000, ephemeralLow - low);
-    static std::atomic<int> next { int((getpid() * 7919u) % unsigned(span)) };
+    return FreePort(low, low + std::max(1000, ephemeralLow - low) - 1);
+}
+
+int FreePort(int low, int high)
+{
+    const int span = high - low + 1;
+    static std::atomic<unsigned> next { getpid() * 7919u };
     for (int tries = 0; tries < span; ++tries) {
-        const int port = low + next.fetch_add(1) % span;
+        const int port = low + int(next.fetch_add(1) % unsigned(span));
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
         const sockaddr_in address = Loopback(port);
         const bool free = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
@@ -187,7 +192,7 @@ int FreePort()
         if (free)
             return port;
     }
-    throw std::runtime_error("no free loopback port below the ephemeral range");
+    throw std::runtime_error("no free loopback port from " + std::to_string(low) + " to " + std::to_string(high));
 }
 
 std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string& why)

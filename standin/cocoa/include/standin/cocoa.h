@@ -61,6 +61,8 @@ public:
     BOOL fileExistsAtPath(CFStringRef path, BOOL* isDirectory) const;
 };
 
+extern const CFStringRef NSWorkspaceRecycleOperation;
+
 // Through Launch Services: applications are launched with an argument vector, documents recorded.
 class NSWorkspace {
 public:
@@ -71,6 +73,12 @@ public:
     BOOL launchApplication(CFStringRef appName);
     // `appName` null: the default application. Deactivation is not modelled.
     BOOL openFile(CFStringRef path, CFStringRef appName, BOOL deactivate);
+    // Through the scheme table: YES when the handler (or the opener) took the URL.
+    BOOL openURL(CFURLRef url);
+    // Only the recycle operation: each of `files` (names inside `source`) moves into $HOME/.Trash,
+    // under a numbered name ("name 2.ext") when its own is taken. `*tag` is 0, or -1 on failure.
+    BOOL performFileOperation(CFStringRef operation, CFStringRef source, CFStringRef destination, CFArrayRef files,
+        SInt32* tag);
 };
 
 extern const CFStringRef NSAppleScriptErrorMessage;

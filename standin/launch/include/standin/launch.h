@@ -1,8 +1,9 @@
 #pragma once
 // Launch Services: literal system paths ("/Library/...") lie under TRELVO_STANDIN_ROOT as for the
 // files stand-in. A bundle folder or an executable named as the application is started with
-// posix_spawn and an argument vector (never a shell); other URLs (documents, packages, http,
-// mailto) are handed to the opener, which here records them.
+// posix_spawn and an argument vector (never a shell). A URL whose scheme has a handler in the
+// scheme table launches that application with the URL as its argument; other URLs (documents,
+// packages, schemes without a handler) are handed to the opener, which here records them.
 
 #include <standin/cf.h>
 
@@ -31,8 +32,9 @@ struct LSLaunchURLSpec {
     void* asyncRefCon;
 };
 
-// A bundle folder is launched; anything else is opened by the opener. fnfErr for a missing file,
-// kLSApplicationNotFoundErr for a bundle without an executable.
+// A bundle folder is launched; a URL of a scheme with a handler launches the handler; anything
+// else is opened by the opener. fnfErr for a missing file, kLSApplicationNotFoundErr for a bundle
+// without an executable or a handler that is missing.
 OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL);
 // Launches `appURL` (a bundle folder or an executable file); item URLs are passed as arguments.
 OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launchedURL);
@@ -49,6 +51,15 @@ struct LaunchRecord {
 // The executable a bundle folder or an executable file stands for, when it can be run; empty
 // otherwise (ours).
 std::string RunnableExecutable(const std::string& path);
+
+// The scheme table (ours): preferences domain kURLHandlersDomain, key kURLHandlersKey, a dictionary
+// from lower-case scheme to the path of an application bundle.
+inline constexpr const char* kURLHandlersDomain = "org.trelvo.standin.LaunchServices";
+inline constexpr const char* kURLHandlersKey = "URLHandlers";
+// Maps `scheme` (any letter case) to `bundlePath`; an empty path removes the handler. Written at once.
+bool SetURLSchemeHandler(const std::string& scheme, const std::string& bundlePath);
+// The bundle path for `scheme`, empty when the scheme has none.
+std::string URLSchemeHandler(const std::string& scheme);
 
 // What this process launched and opened (ours).
 std::vector<LaunchRecord> Launches();

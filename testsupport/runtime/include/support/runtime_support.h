@@ -80,8 +80,10 @@ struct Exchange {
 // reads until the server's end of stream or `seconds` pass.
 Exchange Converse(int port, const std::string& message, bool endSending = true, double seconds = 5.0);
 
-// A loopback port that was free a moment ago.
+// A loopback port that was free a moment ago, below the ephemeral range.
 int FreePort();
+// The same, from [low, high], for a test that needs a port of its own range.
+int FreePort(int low, int high);
 
 // Runs `body` in a child process under uid 65534; its exit status, or nullopt when this process
 // cannot change users (not root), with the reason in `why`. The body uses system calls only.
