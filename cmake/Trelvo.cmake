@@ -181,19 +181,57 @@ function(trelvo_finish_install)
   endforeach()
 endfunction()
 
+# Test programs run through this launcher: each in a network namespace of its own where the system
+# allows it, so runs side by side never meet on the fixed ports, and with a stack dump of a hung test
+# before CTest's time-out.
+set(TRELVO_TEST_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/private-network)
+execute_process(COMMAND ${TRELVO_TEST_LAUNCHER} --probe RESULT_VARIABLE probe OUTPUT_QUIET ERROR_QUIET)
+if(probe EQUAL 0)
+  set(TRELVO_PRIVATE_NETWORK ON)
+else()
+  set(TRELVO_PRIVATE_NETWORK OFF)
+  message(STATUS "No private network namespaces here: tests binding a fixed port take its lock")
+endif()
+
+# The locks named "port<number>" a test needs only when it shares the machine's network.
+function(trelvo_port_locks out)
+  set(locks ${ARGN})
+  if(TRELVO_PRIVATE_NETWORK)
+    list(FILTER locks EXCLUDE REGEX "^port[0-9]+$")
+  endif()
+  set(${out} "${locks}" PARENT_SCOPE)
+endfunction()
+
+# trelvo_script_test(<name> TIMEOUT s [RESOURCE_LOCK <names...>] COMMAND <command...>)
+# A test that runs a program or script through the launcher; properties are set by the caller.
+function(trelvo_script_test name)
+  cmake_parse_arguments(S "" "TIMEOUT" "RESOURCE_LOCK;COMMAND" ${ARGN})
+  add_test(NAME ${name} COMMAND ${TRELVO_TEST_LAUNCHER} --timeout ${S_TIMEOUT} ${S_COMMAND})
+  trelvo_port_locks(locks ${S_RESOURCE_LOCK})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${S_TIMEOUT})
+  if(locks)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
+endfunction()
+
 # trelvo_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [ENV <K=V...>] [TIMEOUT s]
 #             [RESOURCE_LOCK <names...>])
 # One GoogleTest executable, discovered by CTest when the tests run. Tests that bind one of the
-# fixed ports take its lock ("port5539", "port5543"), so no two of them run at once.
+# fixed ports name its lock ("port5539", "port5543"), taken where they share the machine's network,
+# so no two of them run at once there.
 function(trelvo_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;RESOURCE_LOCK" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  trelvo_port_locks(T_RESOURCE_LOCK ${T_RESOURCE_LOCK})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE trelvo_testsupport ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${TRELVO_TEST_LAUNCHER};--timeout;${T_TIMEOUT}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
+    # Listing a sanitizer build's tests on a loaded machine may take longer than the default 5 s.
+    DISCOVERY_TIMEOUT 60
     TEST_LIST ${T_NAME}_TESTS
     PROPERTIES TIMEOUT ${T_TIMEOUT})
   # Discovery flattens list values, so list-valued properties are set on the discovered tests after it.

@@ -3,6 +3,7 @@
 #include "standin/iokit.h"
 #include "standin/loop.h"
 #include "standin/system.h"
+#include "testsupport/wait.h"
 
 #include <cstring>
 
@@ -50,13 +51,11 @@ protected:
     }
     void TearDown() override { CleanupTrelvoHandlers(); }
 
-    // Services this thread's loop until `done` or a bounded number of passes.
+    // Services this thread's loop until `done` or the wait's limit.
     template<typename F>
     bool RunUntil(F done)
     {
-        for (int i = 0; i < 400 && !done(); ++i)
-            standin::RunLoop::Current().RunOnce(0.025);
-        return done();
+        return trelvo::test::WaitUntil(done, [] { standin::RunLoop::Current().RunOnce(0.025); });
     }
     bool NextMessage(std::size_t count) { return RunUntil([&] { return g_messages.size() >= count; }); }
     // The helper's count of open device connections, once it settles at `expected`.

@@ -5,6 +5,7 @@
 #include "standin/toolkit/switches.h"
 #include "suitehost/host_process.h"
 #include "testsupport/temp_environment.h"
+#include "testsupport/wait.h"
 #include "trelvo_helper/helper_process.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,9 @@ protected:
     void Start(const std::vector<std::string>& args = {})
     {
         host = std::make_unique<HostProcess>(env.root().string(), std::vector<std::string> {TRELVO_IL_BUNDLE}, args, "drawing");
-        const auto clients = helper->Clients();
+        // The plug-in registers from its own device task, after the host reported ready.
+        std::vector<std::string> clients;
+        trelvo::test::WaitUntil([&] { clients = helper->Clients(); return !clients.empty(); });
         ASSERT_EQ(clients.size(), 1u);
         const std::string& line = clients[0];
         ASSERT_NE(line.find("kind=2 mask=0x00000f03 signature=ART5"), std::string::npos) << line;
@@ -104,12 +107,7 @@ protected:
     std::string WaitFor(const std::string& key, const std::string& value)
     {
         std::string seen;
-        for (int i = 0; i < 200; ++i) {
-            seen = host->State()[key];
-            if (seen == value)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        trelvo::test::WaitUntil([&] { seen = host->State()[key]; return seen == value; });
         return seen;
     }
 
@@ -118,27 +116,23 @@ protected:
     std::string WaitForWindow(const std::string& title, const std::string& shown)
     {
         std::string seen;
-        for (int i = 0; i < 200; ++i) {
+        trelvo::test::WaitUntil([&] {
             seen.clear();
             for (const auto& [key, value] : host->State())
                 if (key.rfind("window.", 0) == 0 && key.find(".control.") == std::string::npos && value.rfind(title, 0) == 0)
                     seen = value.find("|visible|") != std::string::npos ? "visible" : "hidden";
-            if ("|" + seen + "|" == shown)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return "|" + seen + "|" == shown;
+        });
         return seen;
     }
     std::string WaitForLights(const std::string& wanted)
     {
         std::string seen;
-        for (int i = 0; i < 200; ++i) {
+        trelvo::test::WaitUntil([&] {
             const std::string state = helper->Control({"state"});
             seen = state.rfind("lights=on", 0) == 0 ? "on" : state.rfind("lights=off", 0) == 0 ? "off" : state;
-            if (seen == wanted)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return seen == wanted;
+        });
         return seen;
     }
 

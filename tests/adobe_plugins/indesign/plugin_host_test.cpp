@@ -5,6 +5,7 @@
 #include "page_layout_host/host_process.h"
 #include "support/runtime_support.h"
 #include "testsupport/temp_environment.h"
+#include "testsupport/wait.h"
 #include "trelvo_helper/child_process.h"
 #include "trelvo_helper/helper_process.h"
 
@@ -50,16 +51,10 @@ std::size_t Find(const std::vector<std::string>& lines, const std::string& prefi
     return std::string::npos;
 }
 
-// Polls `done` for up to five seconds.
 template <class Predicate>
 bool Eventually(Predicate done)
 {
-    for (int i = 0; i < 500; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+    return trelvo::test::WaitUntil(done);
 }
 
 // The state letter of /proc/<pid>/stat ('T': stopped).

@@ -12,6 +12,7 @@
 #include "hotkeys/HKEHotKeysCollection.h"
 #include "hotkeys/HKEHotKeysCollectionHelper.h"
 #include "support/runtime_support.h"
+#include "testsupport/wait.h"
 #include "trelvo_helper/helper_process.h"
 #include "wheel/orbimenuWheel.h"
 
@@ -108,9 +109,7 @@ public:
         shared.registration = standin::RegisterProcess("HotKeysTest", 'HkTs', "");
         standin::toolkit::ServeOverProcessSocket();
         ASSERT_TRUE(qvx::InitTrelvoDevice('****', false, 1, 0x1C));
-        for (int i = 0; i < 1000 && qvx::gDeviceState.clientID.load() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_NE(qvx::gDeviceState.clientID.load(), 0);
+        ASSERT_TRUE(trelvo::test::WaitUntil([] { return qvx::gDeviceState.clientID.load() != 0; }));
     }
     void TearDown() override
     {
@@ -220,14 +219,11 @@ public:
         const auto shown = waitForShown(count);
         return shown.size() >= count ? shown[count - 1] : std::string();
     }
-    // Runs the main loop until `done` holds (at most 10 s).
+    // Runs the main loop until `done` holds.
     template <class Condition>
     bool runUntil(Condition done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            standin::events::RunOnePass(0.01);
-        return done();
+        return trelvo::test::WaitUntil(done, [] { standin::events::RunOnePass(0.01); });
     }
 
     // Presses and releases a device button at the helper.

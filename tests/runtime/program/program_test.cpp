@@ -1,6 +1,7 @@
 #include "EventServerPort.h"
 #include "Program.h"
 #include "support/runtime_support.h"
+#include "testsupport/wait.h"
 
 #include <standin/ax.h>
 #include <standin/events.h>
@@ -58,9 +59,7 @@ protected:
         pid_t pid = standin::launch::Spawn((bundle / "Contents/MacOS/StandinHelperApp").string(), { "helper" });
         ASSERT_GT(pid, 0);
         started.push_back(pid);
-        for (int i = 0; i < 500 && !standin::FindProcess(pid); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(standin::FindProcess(pid));
+        ASSERT_TRUE(trelvo::test::WaitUntil([pid] { return bool(standin::FindProcess(pid)); }));
     }
 
     void SetTraceLevel(int level)
@@ -132,8 +131,7 @@ TEST_F(Program, TraceLevelSixtyLogsMessagesAndCommands)
     ASSERT_TRUE(BeginProgram());
     auto exchange = runtime_test::Converse(qvx::DeviceEventServerPort(), "<disable_hotkeys></disable_hotkeys>");
     EXPECT_FALSE(exchange.received.empty());
-    for (int i = 0; i < 500 && Log().find("App::disableHK rec'd: ") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    trelvo::test::WaitUntil([&] { return Log().find("App::disableHK rec'd: ") != std::string::npos; });
     std::string target = "Nobody";
     std::string command = "Menu=Open";
     app->execCommand(target, command);

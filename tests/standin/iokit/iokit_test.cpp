@@ -3,6 +3,7 @@
 #include "standin/iokit.h"
 #include "standin/loop.h"
 #include "testsupport/temp_environment.h"
+#include "testsupport/wait.h"
 #include "trelvo_helper/helper_process.h"
 
 #include <csignal>
@@ -30,9 +31,7 @@ protected:
     template<typename F>
     bool RunUntil(F done)
     {
-        for (int i = 0; i < 400 && !done(); ++i)
-            standin::RunLoop::Current().RunOnce(0.025);
-        return done();
+        return trelvo::test::WaitUntil(done, [] { standin::RunLoop::Current().RunOnce(0.025); });
     }
 
     static void Matched(void* refcon, io_iterator_t) { ++*static_cast<int*>(refcon); }

@@ -1,6 +1,7 @@
 #include <standin/launch.h>
 #include <standin/process/registry.h>
 #include <testsupport/temp_environment.h>
+#include <testsupport/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@ namespace {
 // Waits for a real process to register (not for a timer).
 bool WaitForRegistration(pid_t pid)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (standin::FindProcess(pid))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return trelvo::test::WaitUntil([pid] { return bool(standin::FindProcess(pid)); });
 }
 
 }

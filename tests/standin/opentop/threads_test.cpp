@@ -1,6 +1,7 @@
 // Threads that outlive their creator's reference, failing starts, and counted references.
 
 #include <standin/opentop.h>
+#include <testsupport/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,7 @@ TEST(Threads, AStartedThreadKeepsItselfAliveUntilItsRunEnds)
     EXPECT_FALSE(destroyed);
     go.set_value();
     EXPECT_EQ(name.get_future().get(), "DeviceEventHand"); // the system keeps 15 characters
-    for (int i = 0; i < 500 && !destroyed; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(trelvo::test::WaitUntil([&] { return bool(destroyed); }));
 }
 
 TEST(Threads, JoinWaitsAndAFailedStartCanBeRetried)

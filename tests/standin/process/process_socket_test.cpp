@@ -2,6 +2,7 @@
 #include "standin/process/registry.h"
 #include "standin/process/socket.h"
 #include "testsupport/temp_environment.h"
+#include "testsupport/wait.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -28,12 +29,11 @@ protected:
     }
     void TearDown() override { standin::UnregisterMessageKind('echo'); }
 
-    // Services the loop until `done` holds or a bounded number of passes ran.
+    // Services the loop until `done` holds or the wait's limit.
     template<typename F>
     void RunUntil(F done)
     {
-        for (int i = 0; i < 200 && !done(); ++i)
-            standin::RunLoop::Current().RunOnce(0.05);
+        trelvo::test::WaitUntil(done, [] { standin::RunLoop::Current().RunOnce(0.05); });
     }
 
     trelvo::test::TempEnvironment env;

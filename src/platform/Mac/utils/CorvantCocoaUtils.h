@@ -10,7 +10,8 @@
 
 #include <string>
 
-enum CocoaOp {
+// Any int is a value of it, since callers may pass others (which do nothing).
+enum CocoaOp : int {
     kQvxCocoaShutdown = 0,
     kQvxCocoaStartup = 1,
 };

@@ -1,6 +1,7 @@
 #include "HelperApps.h"
 #include "LoginItems.h"
 #include "app_fixture.h"
+#include "testsupport/wait.h"
 
 #include <standin/launch.h>
 #include <standin/process/registry.h>
@@ -34,13 +35,7 @@ std::string TakePath(CFURLRef url)
 // Waits for a real process to start or end (not for a timer).
 bool WaitFor(const std::function<bool()>& condition)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
+    return trelvo::test::WaitUntil(condition);
 }
 
 bool Registered(const std::string& name)

@@ -5,6 +5,7 @@
 #include "SocketsLite.h"
 #include "non_reader.h"
 #include "support/runtime_support.h"
+#include "testsupport/wait.h"
 
 #include <standin/events.h>
 
@@ -48,10 +49,7 @@ auto WhileServing(Body body)
 template <class Condition>
 bool ServeUntil(Condition condition)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + 10s;
-    while (!condition() && std::chrono::steady_clock::now() < giveUp)
-        standin::events::RunOnePass(0.01);
-    return condition();
+    return trelvo::test::WaitUntil(condition, [] { standin::events::RunOnePass(0.01); });
 }
 
 int Listener(int port)
