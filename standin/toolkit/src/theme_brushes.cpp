@@ -17,6 +17,11 @@ std::optional<Colour> BrushColour(ThemeBrush brush)
         return Colour { 0.83, 0.83, 0.83 };
     case kThemeBrushAlternatePrimaryHighlightColor:
         return Colour { 0.22, 0.46, 0.84 };
+    // Header bands of grouped lists: normal, and pressed (darker); dark text stays legible on both.
+    case 47:
+        return Colour { 0.64, 0.68, 0.76 };
+    case 45:
+        return Colour { 0.52, 0.56, 0.66 };
     }
     return std::nullopt;
 }
