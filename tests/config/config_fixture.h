@@ -3,6 +3,9 @@
 // the event under way.
 
 #include "browser_fixture.h"
+#include "ModelFixture.h"
+
+#include "config/orbimenuMenuCmdsMac.h"
 
 #include "standin/core.h"
 #include "standin/files.h"
@@ -68,6 +71,49 @@ protected:
         GetDataBrowserEditItem(control, &item, &property);
         return { DataBrowser::RowOf(item), property };
     }
+};
+
+// A list in a window, with a temporary HOME and core bundle holding command files.
+class PaletteTest : public ListTest {
+protected:
+    void SetUp() override
+    {
+        resources = menus_test::MakeCurrentBundle(env.root() / "Trelvo orbimenu.bundle");
+        menus = resources / "menus";
+        ListTest::SetUp();
+        standin::ResetBeepCount();
+    }
+    void TearDown() override
+    {
+        ListTest::TearDown();
+        orbimenuMenuCmds::ReleaseGlobalCommands();
+    }
+    // The defaults' command file of a set ("" for the global palette's).
+    void WriteCommands(const std::string& set, const std::string& body, const std::string& setName = "")
+    {
+        const std::filesystem::path folder = set.empty() ? menus : menus / set;
+        model_test::WriteFile(folder / "~commands",
+            "<CommandSet" + (setName.empty() ? std::string() : " SetName=\"" + setName + "\"") + ">" + body
+                + "</CommandSet>\n");
+    }
+    std::filesystem::path WorkingCopy(const std::string& set) const
+    {
+        return env.home() / "Library" / "Preferences" / "Trelvo orbimenu Preferences" / set / "~temp";
+    }
+    // The user's own command file in the set's working copy.
+    void WriteUserCommands(const std::string& set, const std::string& body)
+    {
+        model_test::WriteFile(WorkingCopy(set) / "~commands", "<CommandSet SetName=\"Mine\">" + body + "</CommandSet>\n");
+    }
+    trl::auto_retained<orbimenuMenuCmds> Palette(const char* name)
+    {
+        return trl::auto_retained<orbimenuMenuCmds>(orbimenuMenuCmds::GetCmdSet(PPx::CFString(name)));
+    }
+    bool Modified() const { return IsWindowModified(window); }
+
+    trelvo::test::TempEnvironment env;
+    std::filesystem::path resources;
+    std::filesystem::path menus;
 };
 
 }

@@ -76,7 +76,10 @@ CFStringRef orbimenuCmdMac::CopyText(ShortTag, const DataBrowser&) const
 
 OSStatus orbimenuCmdMac::SetText(ShortTag, const DataBrowser& browser, const CFStringRef& text)
 {
-    if (ShortName(PPx::CFString(text, PPx::retain_Yes))) {
+    // The cell shows nothing while the short name is the name, so typing the name means no override.
+    const PPx::CFString name = Name();
+    const bool isName = text && name.IsValid() && CFStringCompare(text, name.Get(), 0) == kCFCompareEqualTo;
+    if (ShortName(isName ? PPx::CFString("") : PPx::CFString(text, PPx::retain_Yes))) {
         if (use_count() > 1)
             PPx::EventUtils::SendCommandID('sNam', GetWindowEventTarget(GetControlOwner(browser.GetControl())));
         MarkWindowModified(browser);
