@@ -53,6 +53,7 @@ int Run(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "osascript: %s\n", problem.c_str());
         return 1;
     }
+    NSAutoreleasePool pool;
     CFStringRef text = standin::cf::CreateStringUtf8(*source);
     NSAppleScript script(text);
     CFRelease(text);
