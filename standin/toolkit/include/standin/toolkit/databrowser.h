@@ -8,6 +8,7 @@
 #include "standin/toolkit/help_types.h"
 #include "standin/toolkit/menus.h"
 #include "standin/toolkit/mouse.h"
+#include "standin/toolkit/theme_buttons.h"
 #include "standin/toolkit/views.h"
 
 #include <string>
@@ -31,7 +32,6 @@ using DataBrowserPropertyPart = OSType;
 using DataBrowserItemDataRef = void*;
 using DragTrackingMessage = SInt16;
 using DataBrowserTableViewColumnIndex = UInt32;
-using ThemeButtonValue = UInt16;
 using DataBrowserItemProcPtr = void (*)(DataBrowserItemID item, DataBrowserItemState state, void* clientData);
 using DataBrowserItemUPP = DataBrowserItemProcPtr;
 using DataBrowserDragFlags = UInt32;
@@ -125,11 +125,6 @@ enum : DataBrowserSortOrder {
     kDataBrowserOrderUndefined = 0,
     kDataBrowserOrderIncreasing = 1,
     kDataBrowserOrderDecreasing = 2,
-};
-enum : ThemeButtonValue {
-    kThemeButtonOff = 0,
-    kThemeButtonOn = 1,
-    kThemeButtonMixed = 2,
 };
 enum : DataBrowserPropertyID { kDataBrowserItemsPreSorted = '****' };
 enum : DataBrowserTrackingResult {
