@@ -445,7 +445,7 @@ std::vector<BrowserUpdateCall> BrowserUpdateCalls(ControlRef browser);
 // Both answer false for a row index the control does not show.
 bool BrowserClickRow(ControlRef browser, DataBrowserTableViewRowIndex row, UInt32 modifiers, bool doubleClick);
 // A press on a cell (display row, column index), then the scripted mouse steps. On a custom cell: the
-// hit-test callback, then the tracking callback; content hit selects the row. On another cell the row is
+// tracking callback, whatever the hit test says; content hit selects the row. On another cell the row is
 // selected (a selected row stays with the others), and a press that moves starts the control's own drag
 // of the selected rows: add-drag-item per row, the outline from the cells (custom ones through their
 // drag-region callback), TrackDrag, post-process. False for a cell the control does not show.
