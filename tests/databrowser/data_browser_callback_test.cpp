@@ -311,6 +311,24 @@ TEST_F(DataBrowserCallback, RowStripesChangeOnlyWhenAsked)
     events.clear();
     standin::toolkit::BrowserNotify(control, 0, kDataBrowserUserStateChanged, nullptr);
     EXPECT_EQ(events, std::vector<std::string> { "earlier 13" });
+
+    // Without the attribute call the control's stripes stay as they are, either way.
+    standin::toolkit::ReportRunTimeLookupsMissing(true);
+    browser->AlternateRowStripes(true);
+    EXPECT_TRUE(browser->AlternateRowStripes());
+    DataBrowserGetAttributes(control, &attributes);
+    EXPECT_FALSE(attributes & kDataBrowserAttributeListViewAlternatingRowColors);
+    const Rect bounds { 0, 0, 50, 50 };
+    ControlRef striped = nullptr;
+    CreateDataBrowserControl(window, &bounds, kDataBrowserListView, &striped);
+    DataBrowserChangeAttributes(striped, kDataBrowserAttributeListViewAlternatingRowColors, 0);
+    auto adopted = std::make_unique<DataBrowser>(striped);
+    standin::toolkit::ReportRunTimeLookupsMissing(false);
+    DataBrowserGetAttributes(striped, &attributes);
+    EXPECT_TRUE(attributes & kDataBrowserAttributeListViewAlternatingRowColors) << "left as it was";
+    adopted = std::make_unique<DataBrowser>(striped);
+    DataBrowserGetAttributes(striped, &attributes);
+    EXPECT_FALSE(attributes & kDataBrowserAttributeListViewAlternatingRowColors) << "a plain wrapper clears them";
 }
 
 // A row with a custom column: it records the cell it is asked about and hits anywhere in it.

@@ -93,10 +93,13 @@ DataBrowser::Callbacks::Callbacks(DataBrowser& browser, bool rowStripes) : mBrow
         ForgetOwnCustomProcedures(mPreviousCustom);
         SetDataBrowserCustomCallbacks(control, &sCustomCallbacks());
     }
+    // Older systems have no attribute call; their lists keep whatever stripes they had.
+    if (!standin::toolkit::RunTimeLookupPresent("DataBrowserChangeAttributes"))
+        return;
+    if (system)
+        DataBrowserChangeAttributes(control, 0, kDataBrowserAttributeListViewAlternatingRowColors);
     if (rowStripes)
         DataBrowserChangeAttributes(control, kDataBrowserAttributeListViewAlternatingRowColors, 0);
-    else if (system)
-        DataBrowserChangeAttributes(control, 0, kDataBrowserAttributeListViewAlternatingRowColors);
 }
 
 DataBrowser::Callbacks::~Callbacks()
