@@ -44,7 +44,7 @@ void DrawCustomCells(ControlRef browser, CGContextRef context)
     }
 }
 
-// The list's own handler of its draw event, the last one called: its frame, then its custom cells.
+// The list's own handler of its draw event, the last one called: its picture with the custom cells.
 OSStatus DrawBrowser(EventHandlerCallRef, EventRef event, void* data)
 {
     auto* browser = static_cast<ControlRef>(data);
@@ -53,9 +53,13 @@ OSStatus DrawBrowser(EventHandlerCallRef, EventRef event, void* data)
             != noErr
         || !context || !IsLiveControl(browser))
         return eventNotHandledErr;
-    if (!(browser->features & kHIViewFeatureDoesNotDraw))
-        DrawViewDefault(browser, context);
-    DrawCustomCells(browser, context);
+    const bool draws = !(browser->features & kHIViewFeatureDoesNotDraw);
+    if (draws)
+        DrawListBody(browser, context);
+    if (IsLiveControl(browser))
+        DrawCustomCells(browser, context);
+    if (draws && IsLiveControl(browser))
+        DrawListFrame(browser, context);
     return noErr;
 }
 

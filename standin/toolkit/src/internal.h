@@ -126,6 +126,9 @@ std::vector<std::pair<DataBrowserItemID, UInt32>> BrowserDisplayRows(ControlRef 
 // The list's own drawing (databrowser_draw.cpp): installed first on its target, so handlers
 // installed later reach it through CallNextEventHandler.
 void InstallBrowserDrawing(ControlRef browser);
+// What the list draws under its custom cells (databrowser_picture.cpp), and its frame over them.
+void DrawListBody(ControlRef browser, CGContextRef context);
+void DrawListFrame(ControlRef browser, CGContextRef context);
 bool BrowserHolds(ControlRef browser, DataBrowserItemID item);
 // The columns' total width: what the control would need to show them all.
 UInt32 BrowserColumnsWidth(ControlRef browser);

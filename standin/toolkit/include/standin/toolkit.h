@@ -3,6 +3,7 @@
 // the list control's basic object.
 
 #include "standin/toolkit/databrowser.h"
+#include "standin/toolkit/databrowser_picture.h"
 #include "standin/toolkit/event_taps.h"
 #include "standin/toolkit/focus.h"
 #include "standin/toolkit/icon_regions.h"
