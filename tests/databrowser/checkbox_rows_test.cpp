@@ -2,6 +2,9 @@
 
 #include "databrowser/DBxCheckbox.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace {
 
 using DBx::DataBrowser;
@@ -123,8 +126,13 @@ TEST_F(CheckboxRows, CountsFollowConstructionAndSaturate)
     browser.reset();
 }
 
-TEST_F(CheckboxRows, APressReleasedOutsideTheBoxChangesNothing)
+// The windows are photographed at marked mouse steps; the boxes drawn then are recorded.
+TEST_F(CheckboxRows, HeldInsideTheBoxDrawsItPressedAndReleasedOutsideChangesNothing)
 {
+    const std::string pictures = ::testing::TempDir() + "checkbox-press";
+    std::filesystem::create_directories(pictures);
+    setenv("TRELVO_STANDIN_SNAPSHOTS", pictures.c_str(), 1);
+    ShowWindow(window);
     SetRow set;
     MenuRow a(&set, false);
     AddSet(set, { &a });
@@ -132,12 +140,24 @@ TEST_F(CheckboxRows, APressReleasedOutsideTheBoxChangesNothing)
     GetDataBrowserItemPartBounds(control, DataBrowser::IDOf(&a), 'chbx', 0, &cell);
     Rect port {};
     GetWindowBounds(window, kWindowGlobalPortRgn, &port);
-    const Point outside { SInt16(port.top + cell.top + 4), SInt16(port.left + cell.right + 40) };
-    standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, outside }, { kMouseTrackingMouseUp, outside } });
+    const Point inside { SInt16(port.top + cell.top + 8), SInt16(port.left + cell.left + 5) };
+    const Point outside { SInt16(port.top + cell.top + 8), SInt16(port.left + cell.right + 40) };
+    standin::toolkit::ClearThemeButtonsDrawn();
+    standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, inside, 0, 0.0, true },
+        { kMouseTrackingMouseDragged, outside }, { kMouseTrackingMouseUp, outside, 0, 0.0, true } });
     Click(1);
+    unsetenv("TRELVO_STANDIN_SNAPSHOTS");
     EXPECT_FALSE(a.IsChecked());
     EXPECT_EQ(set.CheckedValue(), kThemeButtonOff);
     EXPECT_EQ(sCurrentlyTracking, nullptr);
+
+    // Boxes drawn in the row's cell: pressed while held inside, then normal again.
+    std::vector<ThemeDrawState> states;
+    for (const auto& drawn : standin::toolkit::ThemeButtonsDrawn())
+        if (drawn.kind == kThemeCheckBox && drawn.bounds.origin.y == cell.top)
+            states.push_back(drawn.state);
+    EXPECT_EQ(states, (std::vector<ThemeDrawState> { kThemeStatePressed, kThemeStateActive }));
+    std::filesystem::remove_all(pictures);
     browser.reset();
 }
 

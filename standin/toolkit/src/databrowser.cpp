@@ -433,6 +433,8 @@ OSStatus AddDataBrowserListViewColumn(ControlRef browser, DataBrowserListViewCol
             return paramErr;
     const std::size_t at = std::min<std::size_t>(position, state->columns.size());
     state->columns.insert(state->columns.begin() + at, *column);
+    if (CFStringRef title = column->headerBtnDesc.titleString)
+        CFRetain(title);
     state->flags[column->propertyDesc.propertyID] = column->propertyDesc.propertyFlags;
     return noErr;
 }

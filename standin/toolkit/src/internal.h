@@ -15,6 +15,17 @@
 #include <vector>
 
 struct BrowserState {
+    BrowserState() = default;
+    BrowserState(const BrowserState&) = delete;
+    BrowserState& operator=(const BrowserState&) = delete;
+    // Column titles are kept retained, as the control keeps its own copy of them.
+    ~BrowserState()
+    {
+        for (const DataBrowserListViewColumnDesc& column : columns)
+            if (column.headerBtnDesc.titleString)
+                CFRelease(column.headerBtnDesc.titleString);
+    }
+
     DataBrowserViewStyle style = kDataBrowserListView;
     DataBrowserCallbacks callbacks {};
     DataBrowserCustomCallbacks customCallbacks {};

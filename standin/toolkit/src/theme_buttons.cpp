@@ -49,11 +49,15 @@ void DrawDisclosure(CGContextRef context, const CGRect& bounds, const HIThemeBut
     CGContextSetRGBFillColor(context, 0x59 / 255.0, 0x59 / 255.0, 0x59 / 255.0, 1);
     for (int i = 0; i < lines; ++i) {
         const CGFloat half = lines / 2.0;
-        const CGFloat extent = 2 * (half - std::abs(i + 0.5 - half));
-        if (info.value == kThemeDisclosureDown)
-            CGContextFillRect(context, CGRectMake(x + 2 + i, y + 2 + (lines - extent) / 2, 1, extent / 2 + 1));
-        else
+        if (info.value == kThemeDisclosureDown) {
+            // Rows narrowing downwards.
+            const CGFloat extent = lines - i;
+            if (i < half + 1)
+                CGContextFillRect(context, CGRectMake(x + 2 + i, y + 2 + i, std::max<CGFloat>(extent - i, 1), 1));
+        } else {
+            const CGFloat extent = 2 * (half - std::abs(i + 0.5 - half));
             CGContextFillRect(context, CGRectMake(x + 2, y + 2 + i, extent, 1));
+        }
     }
 }
 
