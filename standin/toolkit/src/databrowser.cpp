@@ -36,7 +36,13 @@ void BrowserDropRows(ControlRef browser, DataBrowserItemID container, const std:
                 return;
             state->containers.erase(item);
         }
-        std::erase(state->openContainers, item);
+        // An open container is closed as it goes, as when the user closes it.
+        if (std::find(state->openContainers.begin(), state->openContainers.end(), item) != state->openContainers.end()) {
+            std::erase(state->openContainers, item);
+            standin::toolkit::BrowserNotify(browser, item, kDataBrowserContainerClosed, nullptr);
+            if (!(state = BrowserStateOf(browser)))
+                return;
+        }
         std::erase(state->selection, item);
         std::erase(state->containers[container], item);
         state->parentOf.erase(item);
@@ -506,6 +512,13 @@ OSStatus SetDataBrowserTarget(ControlRef browser, DataBrowserItemID target)
     const DataBrowserItemID old = state->target;
     const std::vector<DataBrowserItemID> shown = state->containers[old];
     BrowserDropRows(browser, old, shown);
+    // Rows added under "no item" were added to the target: they go with it.
+    if (old != kDataBrowserNoItem && (state = StateOf(browser))) {
+        const std::vector<DataBrowserItemID> underTarget = state->containers[kDataBrowserNoItem];
+        BrowserDropRows(browser, kDataBrowserNoItem, underTarget);
+        if ((state = StateOf(browser)))
+            state->containers.erase(kDataBrowserNoItem);
+    }
     if (!(state = StateOf(browser)))
         return noErr;
     state->containers.erase(old);
