@@ -134,7 +134,7 @@ std::vector<DataBrowserItemID> Collect(BrowserState* state, DataBrowserItemID co
                 self(self, item);
         }
     };
-    walk(walk, container);
+    walk(walk, container == kDataBrowserNoItem ? state->target : container);
     return found;
 }
 
@@ -209,6 +209,9 @@ OSStatus AddDataBrowserItems(ControlRef browser, DataBrowserItemID container, It
         return paramErr;
     std::vector<DataBrowserItemID> incoming(items, items + count);
     state->addCalls.push_back({ container, preSortProperty, incoming });
+    // "No item" names the target.
+    if (container == kDataBrowserNoItem)
+        container = state->target;
     std::vector<DataBrowserItemID> fresh;
     for (DataBrowserItemID item : incoming)
         if (item != kDataBrowserNoItem && state->parentOf.emplace(item, container).second)
@@ -229,6 +232,8 @@ OSStatus RemoveDataBrowserItems(ControlRef browser, DataBrowserItemID container,
     BrowserState* state = StateOf(browser);
     if (!state)
         return errUnknownControl;
+    if (container == kDataBrowserNoItem)
+        container = state->target;
     // No items named: the whole container empties.
     const std::vector<DataBrowserItemID> removing = (count == 0 || !items) ? state->containers[container]
                                                                           : std::vector<DataBrowserItemID>(items, items + count);
@@ -512,13 +517,6 @@ OSStatus SetDataBrowserTarget(ControlRef browser, DataBrowserItemID target)
     const DataBrowserItemID old = state->target;
     const std::vector<DataBrowserItemID> shown = state->containers[old];
     BrowserDropRows(browser, old, shown);
-    // Rows added under "no item" were added to the target: they go with it.
-    if (old != kDataBrowserNoItem && (state = StateOf(browser))) {
-        const std::vector<DataBrowserItemID> underTarget = state->containers[kDataBrowserNoItem];
-        BrowserDropRows(browser, kDataBrowserNoItem, underTarget);
-        if ((state = StateOf(browser)))
-            state->containers.erase(kDataBrowserNoItem);
-    }
     if (!(state = StateOf(browser)))
         return noErr;
     state->containers.erase(old);
@@ -605,7 +603,7 @@ std::vector<DataBrowserItemID> BrowserItems(ControlRef browser, DataBrowserItemI
     BrowserState* state = StateOf(browser);
     if (!state)
         return {};
-    auto found = state->containers.find(container);
+    auto found = state->containers.find(container == kDataBrowserNoItem ? state->target : container);
     return found == state->containers.end() ? std::vector<DataBrowserItemID> {} : found->second;
 }
 

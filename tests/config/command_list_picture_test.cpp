@@ -1,0 +1,95 @@
+// The command list as the configuration window shows it, photographed for a person to look at
+// and checked in a few named points.
+
+#include "config_fixture.h"
+
+#include "config/orbimenuCmdMac.h"
+#include "standin/toolkit/databrowser_picture.h"
+
+#include <filesystem>
+
+namespace {
+
+using configtest::Children;
+using configtest::PaletteTest;
+using DBx::DataBrowser;
+using model_test::Command;
+
+struct Colour {
+    int r, g, b;
+};
+
+Colour ColourAt(CGImageRef image, int x, int y)
+{
+    const UInt32 pixel = standin::graphics::PixelAt(image, std::size_t(x), std::size_t(y));
+    return { int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF) };
+}
+
+bool Near(Colour seen, Colour wanted)
+{
+    return std::abs(seen.r - wanted.r) <= 3 && std::abs(seen.g - wanted.g) <= 3 && std::abs(seen.b - wanted.b) <= 3;
+}
+
+std::string NameOf(DataBrowser::Item* row)
+{
+    auto* item = dynamic_cast<orbimenuItemMac*>(row);
+    return item ? standin::cf::ToUtf8(item->Name().Get()) : std::string();
+}
+
+DataBrowser::Item* Named(ControlRef control, DataBrowser::Item* container, const std::string& name)
+{
+    for (DataBrowser::Item* row : Children(control, container))
+        if (NameOf(row) == name)
+            return row;
+    return nullptr;
+}
+
+using CommandSetRowPicture = PaletteTest;
+
+TEST_F(CommandSetRowPicture, TheCommandListAsAPersonSeesIt)
+{
+    WriteCommands("", "<CommandSet SetName=\"Everywhere\">" + Command("all.copy", "Copy") + "</CommandSet>", "All");
+    WriteCommands("Safari",
+        "<CommandSet SetName=\"Tabs\">" + Command("tab.new", "New Tab", "<ShortName>Tab+</ShortName>")
+            + Command("tab.close", "Close Tab") + "<CommandSet SetName=\"More tabs\">" + Command("tab.more", "More")
+            + "</CommandSet></CommandSet>",
+        "Safari");
+    HIRect frame = CGRectMake(10, 10, 280, 330);
+    HIViewSetFrame(control, &frame);
+    SetDataBrowserListViewHeaderBtnHeight(control, 17);
+    browser->RowHeight(18);
+    AddEditableColumn(kIconAndNameColumn, 170, kDataBrowserCustomType);
+    AddEditableColumn(kShortNameColumn, 70);
+    AddColumn(kEditButtonColumn, 20, kDataBrowserCustomType);
+    browser->SortProperty(kIconAndNameColumn);
+    auto palette = Palette("Safari");
+    browser->Target(dynamic_cast<orbimenuMenuCmdsMac*>(palette.get()));
+    standin::events::RunUntilIdle();
+    DataBrowser::Item* tabs = Named(control, nullptr, "Tabs");
+    ASSERT_TRUE(tabs);
+    DataBrowser::Item* more = Named(control, tabs, "More tabs");
+    DataBrowser::Item* newTab = Named(control, tabs, "New Tab");
+    ASSERT_TRUE(more && newTab);
+    browser->Select(newTab, kDataBrowserItemsAssign);
+    SetWindowTitleWithCFString(window, CFSTR("Commands"));
+    ShowWindow(window);
+    CGImageRef picture = standin::toolkit::RenderWindow(window);
+    ASSERT_NE(picture, nullptr);
+    std::filesystem::create_directories(CONFIG_SNAPSHOTS);
+    EXPECT_TRUE(standin::graphics::WritePNGFile(picture, CONFIG_SNAPSHOTS "/command-list.png"));
+
+    auto cell = [&](DataBrowser::Item* row, DataBrowserPropertyID property) {
+        Rect r {};
+        GetDataBrowserItemPartBounds(control, DataBrowser::IDOf(row), property, 0, &r);
+        return Rect { SInt16(r.top + 10), SInt16(r.left + 10), SInt16(r.bottom + 10), SInt16(r.right + 10) };
+    };
+    // A set in the palette sits on a header band across the row; a deeper set does not.
+    const Rect top = cell(tabs, kShortNameColumn);
+    EXPECT_TRUE(Near(ColourAt(picture, top.left + 20, (top.top + top.bottom) / 2), { 0xA3, 0xAD, 0xC2 }));
+    const Rect deeper = cell(more, kShortNameColumn);
+    EXPECT_FALSE(Near(ColourAt(picture, deeper.left + 20, (deeper.top + deeper.bottom) / 2), { 0xA3, 0xAD, 0xC2 }));
+    CGImageRelease(picture);
+    browser->Target(nullptr);
+}
+
+}
