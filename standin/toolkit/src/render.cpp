@@ -181,6 +181,20 @@ void DrawViewDefault(ControlRef view, CGContextRef context)
         DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state, CGRectMake(4, 0, bounds.size.width - 18,
             bounds.size.height), teFlushLeft, false);
         break;
+    case kControlKindCheckBox: {
+        const CGFloat side = std::min<CGFloat>(bounds.size.height, 12);
+        const CGRect square = CGRectMake(1, (bounds.size.height - side) / 2, side, side);
+        ColorFor(view, context, 0.3);
+        CGContextFillRect(context, square);
+        ColorFor(view, context, 0.95);
+        CGContextFillRect(context, CGRectInset(square, 1, 1));
+        ColorFor(view, context, 0.2);
+        if (view->value)
+            CGContextFillRect(context, CGRectInset(square, 3, 3));
+        DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state,
+            CGRectMake(side + 5, 0, bounds.size.width - side - 5, bounds.size.height), teFlushLeft, false);
+        break;
+    }
     case kControlKindRadioButton: {
         const CGFloat dot = std::min<CGFloat>(bounds.size.height, 12);
         const CGRect circle = CGRectMake(1, (bounds.size.height - dot) / 2, dot, dot);
