@@ -1,4 +1,5 @@
 #include "VoDictionaryUtils.h"
+#include "LoginItems.h"
 #include "VoLoginItems.h"
 
 #include <standin/cocoa/dates.h>
@@ -267,4 +268,42 @@ TEST_F(RegistrationReminder, NeverRegisterMovesTheBundleIntoTheTrash)
     EXPECT_EQ(neverRegister(static_cast<CFStringRef>(NSAutorelease(standin::cf::CreateStringUtf8(bundle.string() + "/")))), YES);
     EXPECT_FALSE(fs::exists(bundle));
     EXPECT_TRUE(fs::exists(env.home() / ".Trash/OSXRegAppKarvesta 2.app/Contents"));
+}
+
+TEST_F(RegistrationReminder, ThePanesLoginItemAndTheRemindersShareOneFile)
+{
+    const std::string helper = "/Apps/Config.app/Contents/MacOS/Trelvo orbimenu Helper.app";
+    CFURLRef helperURL = static_cast<CFURLRef>(NSAutorelease(standin::cf::CreateFileURL(helper, true)));
+    auto paths = [this] {
+        std::vector<std::string> found;
+        CFArrayRef items = ItemsOnDisk();
+        for (CFIndex i = 0; items && i < CFArrayGetCount(items); ++i)
+            found.push_back(standin::cf::ToUtf8(static_cast<CFStringRef>(
+                CFDictionaryGetValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(items, i)), CFSTR("Path")))));
+        return found;
+    };
+    const std::vector<std::string> both { helper, kBundle };
+
+    // The pane first, then the reminder; then the reminder goes and the pane's item stays.
+    ASSERT_TRUE(UpdateLoginItems(helperURL, nullptr, kAddIfNotFound));
+    ::testing::internal::CaptureStderr();
+    scheduleReminder(14, Bundle(), 0, CFSTR("Karvesta Product"));
+    EXPECT_EQ(paths(), both);
+    SInt32 numReminds = 0;
+    standin::WallClockFollowsVirtual(true);
+    standin::Clock::Advance(15 * 86400);
+    EXPECT_EQ(shouldWeRun(Bundle(), numReminds), YES);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(paths(), std::vector<std::string> { helper });
+
+    // The reminder first, then the pane adds and removes its item; the reminder stays.
+    fs::remove(file());
+    ::testing::internal::CaptureStderr();
+    scheduleReminder(14, Bundle(), 0, CFSTR("Karvesta Product"));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(UpdateLoginItems(helperURL, nullptr, kAddIfNotFound));
+    EXPECT_EQ(paths(), (std::vector<std::string> { kBundle, helper }));
+    ASSERT_TRUE(UpdateLoginItems(helperURL, nullptr, kRemoveIfFound));
+    EXPECT_EQ(paths(), std::vector<std::string> { kBundle });
+    EXPECT_NE(ReadAll(file()).find("/PRNM=Karvesta Product"), std::string::npos);
 }
