@@ -11,15 +11,14 @@
 #include <standin/url.h>
 #include <standin_url_handler/url_handler_bundle.h>
 
+#include <testsupport/wait.h>
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <functional>
 
 namespace fs = std::filesystem;
 using registration_server::testing::RegistrationServerProcess;
@@ -27,26 +26,17 @@ using reg_test::FormFixture;
 
 namespace {
 
-template <class Predicate>
-bool PumpUntil(Predicate done, double seconds = 20)
+// Runs the main loop until `done`, or the wait limit.
+bool PumpUntil(const std::function<bool()>& done)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        standin::RunLoop::Main().RunOnce(0.02);
-    return done();
+    return trelvo::test::WaitUntil(done, [] { standin::RunLoop::Main().RunOnce(0.02); });
 }
 
-int ClosedPort()
+// Runs the main loop for `seconds` of real time.
+void PumpFor(double seconds)
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    PumpUntil([end] { return std::chrono::steady_clock::now() >= end; });
 }
 
 std::string Plist(const std::vector<std::pair<std::string, std::string>>& strings)
@@ -210,7 +200,7 @@ TEST_F(RegistrationSubmit, EachFailureShowsItsCodeAndASecondSubmissionSucceeds)
         standin::cocoa::ClearAlertPanels();
         form.model().doRegister(nullptr);
         if (c.advance > 0) {
-            PumpUntil([] { return false; }, 0.5);
+            PumpFor(0.5);
             EXPECT_TRUE(form.document().isSubmitting());
             standin::Clock::Advance(c.advance);
         }
@@ -230,7 +220,13 @@ TEST_F(RegistrationSubmit, EachFailureShowsItsCodeAndASecondSubmissionSucceeds)
 
 TEST_F(RegistrationSubmit, ARefusedConnectionFailsWithItsCode)
 {
-    UseService("http://127.0.0.1:" + std::to_string(ClosedPort()));
+    std::string stopped;
+    {
+        RegistrationServerProcess server(service());
+        stopped = server.BaseURL();
+        server.Stop();
+    }
+    UseService(stopped);
     OpenFilled();
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(Submit());
@@ -334,7 +330,8 @@ TEST_F(RegistrationSubmit, TheEMailProgramGetsTheWholeMessage)
 {
     const fs::path handler = standin_url_handler::testing::MakeURLHandlerBundle(form.bundle().parent_path());
     ASSERT_TRUE(standin::launch::SetURLSchemeHandler("mailto", handler.string()));
-    UseService("http://127.0.0.1:" + std::to_string(ClosedPort()));
+    // Nothing listens there; the e-mail path loads nothing.
+    UseService("http://127.0.0.1:1");
     OpenFilled();
     ChooseMail();
     form.model().doRegister(nullptr);
