@@ -209,13 +209,17 @@ TEST_F(RegistrationSubmit, EachFailureShowsItsCodeAndASecondSubmissionSucceeds)
         EXPECT_EQ(Page(), "Subm");
         EXPECT_FALSE(form.document().mHaveRegistered);
         EXPECT_FALSE(ProgressShown());
+
+        // The user submits again, and this time the service takes it.
+        server.SetScript("");
+        standin::cocoa::ClearAlertPanels();
+        ASSERT_TRUE(Submit());
+        EXPECT_TRUE(standin::cocoa::AlertPanelsShown().empty()) << LastAlert();
+        EXPECT_EQ(Page(), "Thnk");
+        EXPECT_TRUE(form.document().mHaveRegistered);
+        form.document().setHaveRegistered(NO);
+        form.model().tabView()->selectTabViewItemWithIdentifier(CFSTR("Subm"));
     }
-    server.SetScript("");
-    standin::cocoa::ClearAlertPanels();
-    ASSERT_TRUE(Submit());
-    EXPECT_TRUE(standin::cocoa::AlertPanelsShown().empty()) << LastAlert();
-    EXPECT_EQ(Page(), "Thnk");
-    EXPECT_TRUE(form.document().mHaveRegistered);
 }
 
 TEST_F(RegistrationSubmit, ARefusedConnectionFailsWithItsCode)
