@@ -186,12 +186,19 @@ TEST_F(RegistrationReminder, TheFormAsAProcessEndsAtOnceBeforeItsReminder)
     WriteLoginItems(LoginItems(Entry(bundle.string(), "2100-01-01T00:00:00Z", 1)));
     const std::string before = ReadAll(loginItems());
     const auto start = std::chrono::steady_clock::now();
-    trelvo_helper::testing::ChildProcess child({ (bundle / "Contents/MacOS/OSXRegAppKarvesta").string() }, {}, true);
+    // Every window shown would leave its picture here.
+    const fs::path pictures = form.bundle().parent_path() / "pictures";
+    fs::create_directories(pictures);
+    trelvo_helper::testing::ChildProcess child({ (bundle / "Contents/MacOS/OSXRegAppKarvesta").string() },
+        { "TRELVO_STANDIN_SNAPSHOTS=" + pictures.string() }, true);
     std::string output;
     while (auto line = child.ReadLine(10))
         output += *line + "\n";
     EXPECT_EQ(child.Wait(false), 0) << output;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(ReadAll(loginItems()), before);
-    EXPECT_EQ(output.find("Window"), std::string::npos) << output;
+    EXPECT_EQ(output.find("alert"), std::string::npos) << output;
+    EXPECT_TRUE(fs::is_empty(pictures));
+    // Nothing saved: the answers file was never written.
+    EXPECT_FALSE(fs::exists(form.preferencesFile()));
 }
