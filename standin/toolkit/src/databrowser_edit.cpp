@@ -127,12 +127,16 @@ bool BrowserTypeIntoEditor(ControlRef browser, const std::string& utf8)
     const std::u16string typed = standin::cf::Characters(typedString);
     if (typedString)
         CFRelease(typedString);
-    for (char16_t unit : typed) {
+    for (std::size_t at = 0; at < typed.size(); ++at) {
+        const char16_t unit = typed[at];
         if (unit == u'\r') {
             BrowserEndEditing(browser, true);
             return true;
         }
-        const std::u16string key(1, unit);
+        // One key gives one character, both halves of a surrogate pair together.
+        std::u16string key(1, unit);
+        if (unit >= 0xD800 && unit < 0xDC00 && at + 1 < typed.size() && typed[at + 1] >= 0xDC00 && typed[at + 1] < 0xE000)
+            key += typed[++at];
         if (SendKeyEvent(browser, kEventClassKeyboard, kEventRawKeyDown, key) == noErr)
             continue;
         if (SendKeyEvent(browser, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, key) == noErr)
