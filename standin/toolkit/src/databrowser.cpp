@@ -636,6 +636,19 @@ OSStatus DataBrowserGetAttributes(ControlRef browser, OptionBits* outAttributes)
     return noErr;
 }
 
+OSStatus DataBrowserGetMetric(ControlRef browser, DataBrowserMetric metric, Boolean* outUsingDefaultValue,
+    float* outValue)
+{
+    if (!StateOf(browser))
+        return errUnknownControl;
+    if (metric != kDataBrowserMetricCellContentInset || !outValue)
+        return paramErr;
+    *outValue = 12.0f;
+    if (outUsingDefaultValue)
+        *outUsingDefaultValue = true;
+    return noErr;
+}
+
 OSStatus InitDataBrowserCustomCallbacks(DataBrowserCustomCallbacks* callbacks)
 {
     if (!callbacks || callbacks->version != kDataBrowserLatestCustomCallbacks)

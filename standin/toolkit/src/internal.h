@@ -123,6 +123,9 @@ void BrowserSortRows(ControlRef browser, std::vector<DataBrowserItemID>& rows);
 void BrowserInsertSorted(ControlRef browser, std::vector<DataBrowserItemID>& list, std::vector<DataBrowserItemID> rows);
 // Rows in display order with their depths below the target.
 std::vector<std::pair<DataBrowserItemID, UInt32>> BrowserDisplayRows(ControlRef browser);
+// The list's own drawing (databrowser_draw.cpp): installed first on its target, so handlers
+// installed later reach it through CallNextEventHandler.
+void InstallBrowserDrawing(ControlRef browser);
 bool BrowserHolds(ControlRef browser, DataBrowserItemID item);
 // The columns' total width: what the control would need to show them all.
 UInt32 BrowserColumnsWidth(ControlRef browser);

@@ -302,6 +302,11 @@ OSStatus GetDataBrowserListViewHeaderBtnHeight(ControlRef browser, UInt16* outHe
 enum : OptionBits { kDataBrowserAttributeListViewAlternatingRowColors = 1 << 1 };
 OSStatus DataBrowserChangeAttributes(ControlRef browser, OptionBits setThese, OptionBits clearThese);
 OSStatus DataBrowserGetAttributes(ControlRef browser, OptionBits* outAttributes);
+// Metrics: 1, the cell content inset, is 12.0 (the default) for every list; others are paramErr.
+using DataBrowserMetric = UInt32;
+enum : DataBrowserMetric { kDataBrowserMetricCellContentInset = 1 };
+OSStatus DataBrowserGetMetric(ControlRef browser, DataBrowserMetric metric, Boolean* outUsingDefaultValue,
+    float* outValue);
 
 // Order. With a sort property other than 0, every add goes in by a stable merge sort through the
 // compare callback (an inconsistent compare cannot break it); a change of item data never re-sorts.
