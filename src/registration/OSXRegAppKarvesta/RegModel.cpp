@@ -1,6 +1,7 @@
 #include "RegModel.h"
 
 #include <VoRegDocument.h>
+#include <VoRegistrationAddresses.h>
 
 #include <vector>
 
@@ -182,6 +183,26 @@ void RegModel::moveNextTab()
         myTabView->selectNextTabViewItem(this);
 }
 
+void RegModel::doRegister(NSObject*)
+{
+    if (!myDoc)
+        return;
+    myDoc->setThanksContent();
+    // One request at a time: its response buffer serves one submission.
+    if (myDoc->isSubmitting())
+        return;
+    CFStringRef method = myRegGroup ? myRegGroup->titleOfSelectedCell() : nullptr;
+    const BOOL done = method && CFEqual(method, CFSTR("IP"))
+        ? myDoc->sendRegistration(myCurrentAnswers, myAnswerOrder, nullptr, 0)
+        : myDoc->sendRegistrationViaUserEMail(myCurrentAnswers, myAnswerOrder,
+              VoRegistrationAddress(VoRegistrationMailboxKey));
+    if (done) {
+        if (myTabView)
+            myTabView->selectNextTabViewItem(this);
+        myDoc->setHaveRegistered(YES);
+    }
+}
+
 NSObject::ObjectOutletSetter RegModel::objectOutletNamed(std::string_view name)
 {
     if (name == "myAnswerArea")
@@ -201,6 +222,10 @@ NSObject::Action RegModel::actionNamed(std::string_view name)
 {
     if (name == "requestNextTab:")
         return [this](NSObject* sender) { requestNextTab(sender); };
+    if (name == "doRegister:")
+        return [this](NSObject* sender) { doRegister(sender); };
+    if (name == "moveNextTab")
+        return [this](NSObject*) { moveNextTab(); };
     if (name == "showWuse:")
         return [this](NSObject* sender) { showWuse(sender); };
     return NSObject::actionNamed(name);

@@ -34,6 +34,8 @@ public:
     BOOL isDemographicTabValid() const;
     void moveNextTab();
     void showWuse(NSObject* sender) { (void)sender; }
+    // Submits the answers by the method the radio group names.
+    void doRegister(NSObject* sender);
 
     NSMatrix* regGroup() const { return myRegGroup; }
     NSTabView* tabView() const { return myTabView; }

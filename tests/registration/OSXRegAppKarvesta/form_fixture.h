@@ -19,6 +19,11 @@ public:
     using ProdRegDocument::mHeaderTags;
     using ProdRegDocument::mHeaderVals;
     using ProdRegDocument::mRegAppTitle;
+    using ProdRegDocument::mHaveRegistered;
+    using ProdRegDocument::mRegHasFinished;
+    using ProdRegDocument::mProgressBox;
+    using ProdRegDocument::mProgressBar;
+    using ProdRegDocument::mNumReminds;
 };
 
 class FormFixture {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -69,11 +70,16 @@ public:
         return false;
     }
 
+    // Quits unregistered: the quit question is answered "Remind me in 14 days", and the reminder
+    // it writes is taken away again so that the next run opens the form.
     int Quit()
     {
+        EXPECT_EQ(Control({ "alert", "-1" }).first, 0);
         ChildProcess quit({ (mTree / "Applications/Stand-ins/QuitApplication").string(), kName });
         EXPECT_EQ(quit.Wait(false), 0);
-        return mProcess->Wait(false);
+        const int status = mProcess->Wait(false);
+        fs::remove(fs::path(std::getenv("HOME")) / "Library/Preferences/loginwindow.plist");
+        return status;
     }
 
     const std::string& output() const { return mOutput; }

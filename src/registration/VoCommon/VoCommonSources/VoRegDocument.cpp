@@ -2,6 +2,7 @@
 
 #include "EMailFormatter.h"
 #include "VoPopupButton.h"
+#include "VoRegistrationAddresses.h"
 #include "VoStringList.h"
 #include "VoUSTelephoneFormatter.h"
 #include "VoUserDefaultUtils.h"
@@ -89,6 +90,8 @@ VoRegDocument* VoRegDocument::init()
     initialize();
     if (!NSDocument::init())
         return nullptr;
+    if (NSBundle* bundle = NSBundle::mainBundle())
+        VoRegisterRegistrationAddresses(bundle->pathForResource(CFSTR("RegistrationAddresses"), CFSTR("plist")));
     if (!shouldWeRun()) {
         NSApp().terminate(nullptr);
         return nullptr;
@@ -229,9 +232,6 @@ void VoRegDocument::mergeCmdLineFields(CFStringRef variable, CFMutableDictionary
     CFRelease(value);
 }
 
-BOOL VoRegDocument::shouldWeRun() { return YES; }
-
-void VoRegDocument::applicationWillTerminate(CFTypeRef) { performClosingCleanup(); }
 
 NSObject::ObjectOutletSetter VoRegDocument::objectOutletNamed(std::string_view name)
 {

@@ -4,8 +4,13 @@
 
 #include <standin/cocoa.h>
 #include <standin/cocoa/property_lists.h>
+#include <standin/cocoa/url_loading.h>
 
-class VoRegDocument : public NSDocument, public NSApplicationDelegate {
+#include <memory>
+
+// The document is also the application's delegate (the quit question and the launch check) and
+// the delegate of the submission's connection.
+class VoRegDocument : public NSDocument, public NSApplicationDelegate, public NSURLConnectionDelegate {
 public:
     // Once per process, before the first document: the pick lists and the form's view and
     // formatter classes.
@@ -34,11 +39,41 @@ public:
     void performClosingCleanup();
     // Each "/"-separated piece "CODE=value" of the environment variable sets that header field.
     void mergeCmdLineFields(CFStringRef variable, CFMutableDictionaryRef fields);
-    // The launch check; until the reminders exist it always lets the form run.
-    virtual BOOL shouldWeRun();
+    // Submission.
+    // Opens the product page in the user's browser.
+    void setThanksContent();
+    // Starts the web-service submission; `host` and `port` are not used. Answers mHaveRegistered.
+    BOOL sendRegistration(CFDictionaryRef answers, CFArrayRef order, CFStringRef host, SInt32 port);
+    BOOL sendRegistrationViaXmlRpc(CFDictionaryRef answers, CFArrayRef order);
+    // The XML-RPC endpoint (autoreleased); reads the endpoint files synchronously.
+    CFStringRef getRedirect();
+    void connectionDidReceiveResponse(NSURLConnection* connection, const NSHTTPURLResponse& response) override;
+    void connectionDidReceiveData(NSURLConnection* connection, CFDataRef data) override;
+    void connectionDidFailWithError(NSURLConnection* connection, const NSError& error) override;
+    void connectionDidFinishLoading(NSURLConnection* connection) override;
+    void finishRegistration(BOOL success, SInt32 code, CFStringRef message);
+    // Hands the message to the user's e-mail program; NO when it could not be opened.
+    BOOL sendRegistrationViaUserEMail(CFDictionaryRef answers, CFArrayRef order, CFStringRef address);
+    CFStringRef dictionaryToString(CFDictionaryRef answers, CFArrayRef order, CFStringRef delimiter) const;
+    CFStringRef escapeURL(CFStringRef string) const;
+    // Whether a web-service request is running (ours: a second submit waits for its end).
+    bool isSubmitting() const { return mConnection != nullptr; }
 
+    // Reminders and the launch check.
+    NSApplicationTerminateReply applicationShouldTerminate(NSApplication* application) override;
     void applicationWillTerminate(CFTypeRef notification) override;
+    void cancelRegistration(NSObject* sender);
+    void cancelRegistrationWithoutDialog(NSObject* sender);
+    void scheduleReminder(SInt32 days);
+    // Owned by the caller.
+    CFMutableDictionaryRef createStartupDictionary(CFStringRef path, SInt32 days, CFStringRef extraKey,
+        CFTypeRef extraValue) const;
+    virtual BOOL shouldWeRun();
+    void neverRegister();
+    CFStringRef pathForPrefFolder(CFStringRef fileName) const;
+
     ObjectOutletSetter objectOutletNamed(std::string_view name) override;
+    Action actionNamed(std::string_view name) override;
 
     NSObject* model() const { return myModel; }
 
@@ -59,4 +94,14 @@ protected:
     BOOL mRegHasFinished = NO;
     BOOL mQuitWithoutDialog = NO;
     CFMutableDataRef mReceivedData = nullptr;
+
+private:
+    // The document, header fields with the answers over them, and the header codes followed by
+    // the answers' order (both autoreleased).
+    CFDictionaryRef submittedFields(CFDictionaryRef answers) const;
+    CFArrayRef submittedOrder(CFArrayRef order) const;
+    SInt32 numReminds() const;
+    CFStringRef bundlePath() const;
+
+    std::unique_ptr<NSURLConnection> mConnection;
 };
