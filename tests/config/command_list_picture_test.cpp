@@ -4,7 +4,10 @@
 #include "config_fixture.h"
 
 #include "config/orbimenuCmdMac.h"
+#include "config/RowDrawing.h"
 #include "standin/toolkit/databrowser_picture.h"
+
+#include <cairo.h>
 
 #include <filesystem>
 
@@ -89,6 +92,73 @@ TEST_F(CommandSetRowPicture, TheCommandListAsAPersonSeesIt)
     const Rect deeper = cell(more, kShortNameColumn);
     EXPECT_FALSE(Near(ColourAt(picture, deeper.left + 20, (deeper.top + deeper.bottom) / 2), { 0xA3, 0xAD, 0xC2 }));
     CGImageRelease(picture);
+    browser->Target(nullptr);
+}
+
+}
+
+namespace {
+
+// A square PNG of one colour.
+void WriteSolidPng(const std::filesystem::path& path, int side, double r, double g, double b)
+{
+    std::filesystem::create_directories(path.parent_path());
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
+
+using CommandRowPicture = PaletteTest;
+
+TEST_F(CommandRowPicture, AnAdornmentWithoutIconSitsInTheIconSquareButIsNeverHit)
+{
+    WriteSolidPng(menus / "Safari" / "icons" / "dot.png", 6, 1, 0, 0);
+    WriteCommands("Safari",
+        "<CommandSet SetName=\"Tabs\"><CommandSet SetName=\"Deep\">"
+            + Command("adorned", "Adorned",
+                model_test::Attribute("Size", "px",
+                    "<SelectedAdornmentFile>dot.png</SelectedAdornmentFile><UnselectedAdornmentFile>dot.png</UnselectedAdornmentFile>"))
+            + Command("bare", "Bare") + "</CommandSet></CommandSet>",
+        "Safari");
+    SetDataBrowserListViewHeaderBtnHeight(control, 17);
+    browser->RowHeight(18);
+    AddEditableColumn(kIconAndNameColumn, 200, kDataBrowserCustomType);
+    auto palette = Palette("Safari");
+    browser->Target(dynamic_cast<orbimenuMenuCmdsMac*>(palette.get()));
+    standin::events::RunUntilIdle();
+    DataBrowser::Item* deep = Named(control, Named(control, nullptr, "Tabs"), "Deep");
+    ASSERT_TRUE(deep);
+    browser->Open(deep, true);
+    standin::events::RunUntilIdle();
+    auto* adorned = dynamic_cast<orbimenuCmdMac*>(Named(control, deep, "Adorned"));
+    auto* bare = dynamic_cast<orbimenuCmdMac*>(Named(control, deep, "Bare"));
+    ASSERT_TRUE(adorned && bare);
+    EXPECT_EQ(adorned->Depth(), 2);
+
+    ShowWindow(window);
+    CGImageRef picture = standin::toolkit::RenderWindow(window);
+    ASSERT_NE(picture, nullptr);
+    Rect r {};
+    GetDataBrowserItemPartBounds(control, DataBrowser::IDOf(adorned), kIconAndNameColumn, 0, &r);
+    const int height = r.bottom - r.top;
+    // Depth 2 with an adornment: 20 points in, the adornment centred in the icon square.
+    const int squareCentre = 10 + r.left + 20 + height / 2;
+    const int middle = 10 + (r.top + r.bottom) / 2;
+    EXPECT_TRUE(Near(ColourAt(picture, squareCentre, middle), { 0xFF, 0, 0 }));
+    CGImageRelease(picture);
+
+    // Hit testing leaves the adornment out: the text starts after the depth and the triangle.
+    const CGRect cell = CGRectMake(0, 0, 200, height);
+    const CGRect onAdornment = CGRectMake(20 + height / 2.0 - 1, height / 2.0 - 1, 2, 2);
+    EXPECT_FALSE(adorned->HitTest(orbimenuItemMac::NameTag(), *browser, cell, onAdornment));
+    const CGFloat textStart = HierarchyIndent(2, true);
+    EXPECT_TRUE(adorned->HitTest(orbimenuItemMac::NameTag(), *browser, cell, CGRectMake(textStart + 2, height / 2.0 - 1, 2, 2)));
+    EXPECT_FALSE(bare->HitTest(orbimenuItemMac::NameTag(), *browser, cell, CGRectMake(textStart - 4, height / 2.0 - 1, 2, 2)));
+    EXPECT_TRUE(bare->HitTest(orbimenuItemMac::NameTag(), *browser, cell, CGRectMake(textStart + 2, height / 2.0 - 1, 2, 2)));
     browser->Target(nullptr);
 }
 
