@@ -4,6 +4,7 @@
 #include "config_fixture.h"
 
 #include "config/orbimenuCmdMac.h"
+#include "FlatPopup.h"
 #include "config/RowDrawing.h"
 #include "standin/toolkit/databrowser_picture.h"
 
@@ -92,6 +93,14 @@ TEST_F(CommandSetRowPicture, TheCommandListAsAPersonSeesIt)
     const Rect deeper = cell(more, kShortNameColumn);
     EXPECT_FALSE(Near(ColourAt(picture, deeper.left + 20, (deeper.top + deeper.bottom) / 2), { 0xA3, 0xAD, 0xC2 }));
     CGImageRelease(picture);
+
+    // While a press on the set is tracked inside its rectangle, its band is the darker one.
+    sCurrentlyTracking = dynamic_cast<orbimenuCmdSetMac*>(tabs);
+    CGImageRef pressed = standin::toolkit::RenderWindow(window);
+    sCurrentlyTracking = nullptr;
+    ASSERT_NE(pressed, nullptr);
+    EXPECT_TRUE(Near(ColourAt(pressed, top.left + 20, (top.top + top.bottom) / 2), { 0x85, 0x8F, 0xA8 }));
+    CGImageRelease(pressed);
     browser->Target(nullptr);
 }
 
