@@ -38,7 +38,7 @@ public:
     // The display texts in file order; not retained for the caller.
     CFArrayRef strings() const { return mStrings; }
     // The display texts for "strings", null for any other key.
-    CFTypeRef valueForKey(CFStringRef key) const;
+    CFTypeRef valueForKey(CFStringRef key) override;
     // Autoreleased.
     CFStringRef description() const;
     void appendString(CFStringRef text);
