@@ -31,7 +31,7 @@ public:
     static CFTypeRef classValueForKey(CFStringRef key);
 
     ~VoStringList() override;
-    VoStringList* init();
+    VoStringList* init() override;
     VoStringList* initWithName(CFStringRef name);
     void addStringList();
     void setName(CFStringRef name);
