@@ -1,4 +1,4 @@
-#include "../support/Texts.h"
+#include "Texts.h"
 #include "menus/HotKeyText.h"
 #include "menus/seams/Errors.h"
 
