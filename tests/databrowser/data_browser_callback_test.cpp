@@ -3,7 +3,10 @@
 #include "databrowser/DBxDrawing.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -15,6 +18,22 @@ using PPx::SysCarbonEvent;
 using standin::toolkit::BrowserItemData;
 
 std::vector<std::string> events;
+
+// An image's pixels as 8-bit RGBA rows, top row first.
+struct Pixels {
+    explicit Pixels(CGImageRef image) : width(CGImageGetWidth(image)), height(CGImageGetHeight(image)), rgba(width * height * 4)
+    {
+        CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+        CGContextRef canvas = CGBitmapContextCreate(rgba.data(), width, height, 8, width * 4, rgb,
+            kCGImageAlphaPremultipliedLast);
+        CGContextDrawImage(canvas, CGRectMake(0, 0, width, height), image);
+        CGContextRelease(canvas);
+        CGColorSpaceRelease(rgb);
+    }
+    const unsigned char* At(std::size_t x, std::size_t y) const { return &rgba[(y * width + x) * 4]; }
+    std::size_t width, height;
+    std::vector<unsigned char> rgba;
+};
 
 // The framework's earlier answers: item data for 'prev' only, a log of notifications.
 struct Earlier : PPxAux::DataBrowserGetSetItemDataDoer, PPxAux::DataBrowserItemNotificationDoer,
@@ -292,6 +311,24 @@ TEST_F(DataBrowserCallback, RowStripesChangeOnlyWhenAsked)
     events.clear();
     standin::toolkit::BrowserNotify(control, 0, kDataBrowserUserStateChanged, nullptr);
     EXPECT_EQ(events, std::vector<std::string> { "earlier 13" });
+
+    // Without the attribute call the control's stripes stay as they are, either way.
+    standin::toolkit::ReportRunTimeLookupsMissing(true);
+    browser->AlternateRowStripes(true);
+    EXPECT_TRUE(browser->AlternateRowStripes());
+    DataBrowserGetAttributes(control, &attributes);
+    EXPECT_FALSE(attributes & kDataBrowserAttributeListViewAlternatingRowColors);
+    const Rect bounds { 0, 0, 50, 50 };
+    ControlRef striped = nullptr;
+    CreateDataBrowserControl(window, &bounds, kDataBrowserListView, &striped);
+    DataBrowserChangeAttributes(striped, kDataBrowserAttributeListViewAlternatingRowColors, 0);
+    auto adopted = std::make_unique<DataBrowser>(striped);
+    standin::toolkit::ReportRunTimeLookupsMissing(false);
+    DataBrowserGetAttributes(striped, &attributes);
+    EXPECT_TRUE(attributes & kDataBrowserAttributeListViewAlternatingRowColors) << "left as it was";
+    adopted = std::make_unique<DataBrowser>(striped);
+    DataBrowserGetAttributes(striped, &attributes);
+    EXPECT_FALSE(attributes & kDataBrowserAttributeListViewAlternatingRowColors) << "a plain wrapper clears them";
 }
 
 // A row with a custom column: it records the cell it is asked about and hits anywhere in it.
@@ -464,22 +501,15 @@ TEST_F(DataBrowserCallback, APressThatMovesDragsTheSelectedRowsWithTheirPartOfTh
     EXPECT_TRUE(standin::graphics::WritePNGFile(target.image, DATABROWSER_SNAPSHOTS "/list-drag-image.png"));
 
     // The image shows the list's picture on the two rows' bands only.
-    const std::size_t width = CGImageGetWidth(target.image), height = CGImageGetHeight(target.image);
-    std::vector<unsigned char> pixels(width * height * 4);
-    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
-    CGContextRef canvas = CGBitmapContextCreate(pixels.data(), width, height, 8, width * 4, rgb,
-        kCGImageAlphaPremultipliedLast);
-    CGContextDrawImage(canvas, CGRectMake(0, 0, width, height), target.image);
-    CGContextRelease(canvas);
-    CGColorSpaceRelease(rgb);
+    const Pixels pixels(target.image);
     Rect firstRow {}, secondRow {};
     GetDataBrowserItemPartBounds(control, DataBrowser::IDOf(&first), 'cust', 0, &firstRow);
     GetDataBrowserItemPartBounds(control, DataBrowser::IDOf(&second), 'cust', 0, &secondRow);
-    for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t y = 0; y < pixels.height; ++y) {
         const bool inBand = SInt16(y) >= firstRow.top && SInt16(y) < secondRow.bottom;
         bool shown = false;
-        for (std::size_t x = 0; x < width && !shown; ++x)
-            shown = pixels[(y * width + x) * 4 + 3] != 0;
+        for (std::size_t x = 0; x < pixels.width && !shown; ++x)
+            shown = pixels.At(x, y)[3] != 0;
         EXPECT_EQ(shown, inBand) << "mask row " << y;
     }
     browser.reset();
@@ -577,6 +607,106 @@ TEST_F(DataBrowserCallback, SelectionBandsLookTheSameThroughThePenWhenTheThemeFi
     const auto inactive = band(false);
     EXPECT_NE(inactive, active) << "the secondary highlight when inactive";
     EXPECT_EQ(band(true), inactive);
+    browser.reset();
+}
+
+// A custom row that counts its drawing and fills the middle of its cell with the fill it was given.
+struct PaintedRow : CustomRow {
+    void Draw(PropertyIDType<'cust'>, const DataBrowser&, DataBrowserItemState, const CGRect& cell,
+        CGContextRef context) const override
+    {
+        ++draws;
+        CGContextFillRect(context, CGRectInset(cell, 20, 4));
+    }
+    mutable int draws = 0;
+};
+
+TEST_F(DataBrowserCallback, TheListsPictureDrawsEachVisibleCustomCellOverItsBand)
+{
+    DraggableColumn('cust', kDataBrowserCustomType);
+    std::vector<std::unique_ptr<PaintedRow>> rows;
+    for (int i = 0; i < 14; ++i) {
+        rows.push_back(std::make_unique<PaintedRow>());
+        AddNow(rows.back().get());
+    }
+    browser->Select(rows[1].get(), kDataBrowserItemsAssign);
+    HIRect origin = CGRectMake(0, 0, 1, 1);
+    HIViewConvertRect(&origin, control, nullptr);
+    HIRect bounds {};
+    HIViewGetBounds(control, &bounds);
+
+    // The list's colours: the highlights and the list-view text colour of the fixed theme table.
+    using RGB = std::array<int, 3>;
+    const RGB primary { 56, 117, 214 }, secondary { 212, 212, 212 }, listText { 17, 34, 51 }, white { 255, 255, 255 };
+    struct Case {
+        const char* what;
+        bool active;
+        bool lookupsMissing;
+        RGB band;
+        std::optional<RGB> content; // of the selected row
+    } cases[] = {
+        // The theme fill restores the state: the content keeps whatever fill was there before.
+        { "active, theme fill", true, false, primary, std::nullopt },
+        { "active, pen", true, true, primary, white },
+        { "inactive, theme fill", false, false, secondary, listText },
+        { "inactive, pen", false, true, secondary, listText },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& row : rows)
+            row->draws = 0;
+        c.active ? ActivateControl(control) : DeactivateControl(control);
+        standin::toolkit::ReportRunTimeLookupsMissing(c.lookupsMissing);
+        CGImageRef picture = standin::toolkit::RenderWindow(window);
+        standin::toolkit::ReportRunTimeLookupsMissing(false);
+        ASSERT_NE(picture, nullptr);
+        const Pixels pixels(picture);
+        CGImageRelease(picture);
+
+        int drawn = 0;
+        for (auto& row : rows) {
+            Rect cell {};
+            GetDataBrowserItemPartBounds(control, DataBrowser::IDOf(row.get()), 'cust', 0, &cell);
+            const bool visible = cell.bottom > 0 && cell.top < bounds.size.height;
+            EXPECT_EQ(row->draws, visible ? 1 : 0) << "row at " << cell.top;
+            drawn += row->draws;
+        }
+        EXPECT_GT(drawn, 2);
+        EXPECT_LT(drawn, 14) << "rows below the list's bottom are not drawn";
+
+        auto colour = [&](const DataBrowser::Item* row, SInt16 dx) {
+            Rect cell {};
+            GetDataBrowserItemPartBounds(control, DataBrowser::IDOf(row), 'cust', 0, &cell);
+            const unsigned char* p = pixels.At(std::size_t(origin.origin.x + cell.left + dx),
+                std::size_t(origin.origin.y + (cell.top + cell.bottom) / 2));
+            return RGB { p[0], p[1], p[2] };
+        };
+        auto near = [](const RGB& a, const RGB& b) {
+            for (std::size_t i = 0; i < 3; ++i)
+                if (std::abs(a[i] - b[i]) > 2)
+                    return false;
+            return true;
+        };
+        // The band reaches the content inset (12) beyond the cell's right edge (120).
+        EXPECT_TRUE(near(colour(rows[1].get(), 126), c.band)) << "band right of the cell";
+        EXPECT_TRUE(near(colour(rows[1].get(), 5), c.band)) << "band inside the cell";
+        EXPECT_FALSE(near(colour(rows[0].get(), 126), c.band)) << "an unselected row has no band";
+        EXPECT_TRUE(near(colour(rows[0].get(), 60), listText)) << "unselected content";
+        if (c.content)
+            EXPECT_TRUE(near(colour(rows[1].get(), 60), *c.content)) << "selected content";
+        else
+            EXPECT_FALSE(near(colour(rows[1].get(), 60), listText)) << "selected content";
+    }
+
+    // Outside the control's draw event, and for the list as a whole, the draw callback draws nothing.
+    DataBrowserCustomCallbacks table { kDataBrowserLatestCustomCallbacks, {} };
+    GetDataBrowserCustomCallbacks(control, &table);
+    ASSERT_NE(table.u.v1.drawItemCallback, nullptr);
+    rows[0]->draws = 0;
+    const Rect cell { 0, 0, 20, 120 };
+    table.u.v1.drawItemCallback(control, DataBrowser::IDOf(rows[0].get()), 'cust', 0, &cell, 32, true);
+    table.u.v1.drawItemCallback(control, kDataBrowserNoItem, 'cust', 0, &cell, 32, true);
+    EXPECT_EQ(rows[0]->draws, 0);
     browser.reset();
 }
 

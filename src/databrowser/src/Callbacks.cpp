@@ -1,16 +1,16 @@
 #include "databrowser/DBxCallbacks.h"
 
-#include "QvxUtils.h"
+#include "CallbackGuard.h"
 #include "TrackingDrag.h"
 #include "databrowser/DBxItem.h"
 #include "standin/toolkit/windows.h"
 
-#include <cstdio>
-#include <exception>
-
 namespace DBx {
 
 namespace {
+
+using callbacks::CellOf;
+using callbacks::Guarded;
 
 bool IsSystemDataBrowser(ControlRef control)
 {
@@ -19,36 +19,7 @@ bool IsSystemDataBrowser(ControlRef control)
         && kind.kind == kControlKindDataBrowser;
 }
 
-// Rows answer inside the control's callbacks, where nothing may escape: a failing row gives the
-// answer of a control without a wrapper, and one line on standard error.
-template <typename Work, typename Answer>
-Answer Guarded(const char* where, Answer fallback, Work work) noexcept
-{
-    try {
-        return work();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s: %s\n", kOurProductName, where, error.what());
-    } catch (...) {
-        std::fprintf(stderr, "%s: %s: unknown exception\n", kOurProductName, where);
-    }
-    return fallback;
-}
-
-template <typename Work>
-void Guarded(const char* where, Work work) noexcept
-{
-    Guarded(where, 0, [&] {
-        work();
-        return 0;
-    });
-}
-
 DataBrowser::Item* Row(DataBrowserItemID item) { return DataBrowser::RowOf(item); }
-
-CGRect CellOf(const Rect* cell)
-{
-    return cell ? CGRectMake(cell->left, cell->top, cell->right - cell->left, cell->bottom - cell->top) : CGRectZero;
-}
 
 // A control wrapped before still holds our procedures; calling them as its previous ones would
 // call ourselves without end.
@@ -105,10 +76,15 @@ DataBrowser::Callbacks::Callbacks(DataBrowser& browser, bool rowStripes) : mBrow
     InitDataBrowserCallbacks(&mPrevious);
     mPreviousCustom.version = kDataBrowserLatestCustomCallbacks;
     InitDataBrowserCustomCallbacks(&mPreviousCustom);
+    if (control) {
+        static const EventTypeSpec draw { kEventClassControl, kEventControlDraw };
+        InstallEventHandler(GetControlEventTarget(control), DrawHandler, 1, &draw, this, &mDrawHandler);
+    }
     if (browser.mCallbacks) {
         // A replacement: the control's tables are ours already.
         mPrevious = browser.mCallbacks->mPrevious;
         mPreviousCustom = browser.mCallbacks->mPreviousCustom;
+        mContext = browser.mCallbacks->mContext;
     } else if (system) {
         GetDataBrowserCallbacks(control, &mPrevious);
         ForgetOwnProcedures(mPrevious);
@@ -117,10 +93,19 @@ DataBrowser::Callbacks::Callbacks(DataBrowser& browser, bool rowStripes) : mBrow
         ForgetOwnCustomProcedures(mPreviousCustom);
         SetDataBrowserCustomCallbacks(control, &sCustomCallbacks());
     }
+    // Older systems have no attribute call; their lists keep whatever stripes they had.
+    if (!standin::toolkit::RunTimeLookupPresent("DataBrowserChangeAttributes"))
+        return;
+    if (system)
+        DataBrowserChangeAttributes(control, 0, kDataBrowserAttributeListViewAlternatingRowColors);
     if (rowStripes)
         DataBrowserChangeAttributes(control, kDataBrowserAttributeListViewAlternatingRowColors, 0);
-    else if (system)
-        DataBrowserChangeAttributes(control, 0, kDataBrowserAttributeListViewAlternatingRowColors);
+}
+
+DataBrowser::Callbacks::~Callbacks()
+{
+    if (mDrawHandler)
+        RemoveEventHandler(mDrawHandler);
 }
 
 void DataBrowser::Callbacks::RespondToNotification(DataBrowser*, DataBrowserItemID, DataBrowserItemNotification, void*) {}
@@ -138,6 +123,7 @@ const DataBrowserCustomCallbacks& DataBrowser::Callbacks::sCustomCallbacks()
         callbacks.version = kDataBrowserLatestCustomCallbacks;
         InitDataBrowserCustomCallbacks(&callbacks);
         auto& v1 = callbacks.u.v1;
+        v1.drawItemCallback = DBCallbackDrawItem;
         v1.editTextCallback = DBCallbackEditItem;
         v1.hitTestCallback = DBCallbackHitTest;
         v1.trackingCallback = DBCallbackTracking;

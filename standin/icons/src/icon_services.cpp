@@ -212,7 +212,12 @@ Boolean RectInIconRef(const Rect* testRect, const Rect* iconRect, IconAlignmentT
 {
     if (!testRect || !iconRect || !IsValidIconRef(icon))
         return false;
-    return CGRectIntersectsRect(FromQD(*testRect), FitRect(icon->image, FromQD(*iconRect), align));
+    for (const Rect& run : standin::icons::OpaqueRects(icon, *iconRect, align)) {
+        if (run.left < testRect->right && testRect->left < run.right && run.top < testRect->bottom
+            && testRect->top < run.bottom)
+            return true;
+    }
+    return false;
 }
 
 OSErr GetIconRefFromFileAtPath(const char* posixPath, IconRef* outIcon)
@@ -257,6 +262,40 @@ OSErr UnregisterIconRef(OSType creator, OSType iconType)
 namespace standin::icons {
 
 CGImageRef ImageOf(IconRef icon) { return IsValidIconRef(icon) ? icon->image : nullptr; }
+
+std::vector<Rect> OpaqueRects(IconRef icon, const Rect& iconRect, IconAlignmentType align)
+{
+    std::vector<Rect> runs;
+    if (!IsValidIconRef(icon))
+        return runs;
+    const CGRect fit = FitRect(icon->image, FromQD(iconRect), align);
+    if (fit.size.width <= 0 || fit.size.height <= 0)
+        return runs;
+    const std::size_t imageWidth = CGImageGetWidth(icon->image), imageHeight = CGImageGetHeight(icon->image);
+    const int left = int(std::floor(fit.origin.x)), right = int(std::ceil(fit.origin.x + fit.size.width));
+    const int top = int(std::floor(fit.origin.y)), bottom = int(std::ceil(fit.origin.y + fit.size.height));
+    // Each pixel of the plotted icon takes the image pixel under its centre.
+    auto opaque = [&](int x, int y) {
+        const double u = (x + 0.5 - fit.origin.x) * double(imageWidth) / fit.size.width;
+        const double v = (y + 0.5 - fit.origin.y) * double(imageHeight) / fit.size.height;
+        if (u < 0 || v < 0 || u >= double(imageWidth) || v >= double(imageHeight))
+            return false;
+        return (standin::graphics::PixelAt(icon->image, std::size_t(u), std::size_t(v)) >> 24) != 0;
+    };
+    for (int y = top; y < bottom; ++y) {
+        int x = left;
+        while (x < right) {
+            while (x < right && !opaque(x, y))
+                ++x;
+            const int start = x;
+            while (x < right && opaque(x, y))
+                ++x;
+            if (x > start)
+                runs.push_back(Rect { SInt16(y), SInt16(start), SInt16(y + 1), SInt16(x) });
+        }
+    }
+    return runs;
+}
 std::size_t LiveIconCount() { return g_live.size(); }
 
 }

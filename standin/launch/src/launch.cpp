@@ -1,6 +1,7 @@
 #include <standin/launch.h>
 
 #include <standin/files.h>
+#include <standin/cf/property_list.h>
 #include <standin/process/registry.h>
 
 #include <algorithm>
@@ -280,4 +281,91 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launched
     if (status == noErr && launchedURL)
         *launchedURL = static_cast<CFURLRef>(CFRetain(launchSpec->appURL));
     return status;
+}
+
+OSStatus LSCopyDisplayNameForURL(CFURLRef url, CFStringRef* outDisplayName)
+{
+    if (!outDisplayName)
+        return paramErr;
+    *outDisplayName = nullptr;
+    CFStringRef scheme = url ? CFURLCopyScheme(url) : nullptr;
+    const bool isFile = scheme && LowerScheme(standin::cf::ToUtf8(scheme)) == "file";
+    if (scheme)
+        CFRelease(scheme);
+    if (!isFile)
+        return kLSApplicationNotFoundErr;
+    const fs::path path = standin::files::HostPath(standin::cf::PosixPath(url));
+    std::error_code error;
+    if (path.empty() || !fs::exists(path, error))
+        return kLSApplicationNotFoundErr;
+    const fs::path named = path.filename().empty() ? path.parent_path() : path;
+    *outDisplayName = standin::cf::CreateStringUtf8(named.stem().string().c_str());
+    return noErr;
+}
+
+namespace {
+
+std::string BundleIdentifier(const fs::path& bundle)
+{
+    const fs::path plist = bundle / "Contents" / "Info.plist";
+    std::FILE* file = std::fopen(plist.c_str(), "rb");
+    if (!file)
+        return {};
+    std::string bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() < (1u << 20);)
+        bytes.append(buffer, n);
+    std::fclose(file);
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size()));
+    CFPropertyListRef list = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
+    CFRelease(data);
+    std::string identifier;
+    if (list && CFGetTypeID(list) == CFDictionaryGetTypeID()) {
+        const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(list), CFSTR("CFBundleIdentifier"));
+        if (value && CFGetTypeID(value) == CFStringGetTypeID())
+            identifier = standin::cf::ToUtf8(static_cast<CFStringRef>(value));
+    }
+    if (list)
+        CFRelease(list);
+    return identifier;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+}
+
+OSStatus LSFindApplicationForInfo(OSType, CFStringRef bundleID, CFStringRef, FSRef* outApplication, CFURLRef* outURL)
+{
+    if (outURL)
+        *outURL = nullptr;
+    if (!bundleID)
+        return kLSApplicationNotFoundErr;
+    const std::string wanted = Lower(standin::cf::ToUtf8(bundleID));
+    for (SInt16 domain : { SInt16(kUserDomain), SInt16(kLocalDomain) }) {
+        const std::string folder = standin::files::FolderPath(domain, kApplicationsFolderType);
+        std::error_code error;
+        if (folder.empty() || !fs::is_directory(folder, error))
+            continue;
+        // Applications and one level of sub-folders, as the Finder groups them.
+        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            if (it->path().extension() != ".app" || !it->is_directory(error)) {
+                if (it.depth() >= 1)
+                    it.disable_recursion_pending();
+                continue;
+            }
+            it.disable_recursion_pending();
+            if (Lower(BundleIdentifier(it->path())) != wanted)
+                continue;
+            if (outApplication)
+                standin::files::MakeRef(it->path().string(), *outApplication);
+            if (outURL)
+                *outURL = standin::cf::CreateFileURL(it->path().string(), true);
+            return noErr;
+        }
+    }
+    return kLSApplicationNotFoundErr;
 }

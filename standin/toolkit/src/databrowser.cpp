@@ -433,6 +433,8 @@ OSStatus AddDataBrowserListViewColumn(ControlRef browser, DataBrowserListViewCol
             return paramErr;
     const std::size_t at = std::min<std::size_t>(position, state->columns.size());
     state->columns.insert(state->columns.begin() + at, *column);
+    if (CFStringRef title = column->headerBtnDesc.titleString)
+        CFRetain(title);
     state->flags[column->propertyDesc.propertyID] = column->propertyDesc.propertyFlags;
     return noErr;
 }
@@ -633,6 +635,19 @@ OSStatus DataBrowserGetAttributes(ControlRef browser, OptionBits* outAttributes)
     if (!state || !outAttributes)
         return errUnknownControl;
     *outAttributes = state->attributes;
+    return noErr;
+}
+
+OSStatus DataBrowserGetMetric(ControlRef browser, DataBrowserMetric metric, Boolean* outUsingDefaultValue,
+    float* outValue)
+{
+    if (!StateOf(browser))
+        return errUnknownControl;
+    if (metric != kDataBrowserMetricCellContentInset || !outValue)
+        return paramErr;
+    *outValue = 12.0f;
+    if (outUsingDefaultValue)
+        *outUsingDefaultValue = true;
     return noErr;
 }
 

@@ -129,11 +129,9 @@ bool BrowserPressCell(ControlRef browser, DataBrowserTableViewRowIndex row, Data
     SetMouseLocation(press);
 
     if (property.propertyType == kDataBrowserCustomType) {
+        // The tracking callback itself says whether the press hit content (a check box hits nothing
+        // in the hit test and still tracks); the hit test serves selection rectangles.
         const DataBrowserCustomCallbacks custom = state->customCallbacks;
-        const Rect mouse { v, h, SInt16(v + 1), SInt16(h + 1) };
-        if (!custom.u.v1.hitTestCallback
-            || !custom.u.v1.hitTestCallback(browser, item, property.propertyID, &cell, &mouse))
-            return true;
         // The tracking callback takes the start in window coordinates.
         const CGPoint windowOrigin = browser->window ? browser->window->bounds.origin : CGPointZero;
         const Point inWindow { SInt16(press.v - windowOrigin.y), SInt16(press.h - windowOrigin.x) };

@@ -15,6 +15,17 @@
 #include <vector>
 
 struct BrowserState {
+    BrowserState() = default;
+    BrowserState(const BrowserState&) = delete;
+    BrowserState& operator=(const BrowserState&) = delete;
+    // Column titles are kept retained, as the control keeps its own copy of them.
+    ~BrowserState()
+    {
+        for (const DataBrowserListViewColumnDesc& column : columns)
+            if (column.headerBtnDesc.titleString)
+                CFRelease(column.headerBtnDesc.titleString);
+    }
+
     DataBrowserViewStyle style = kDataBrowserListView;
     DataBrowserCallbacks callbacks {};
     DataBrowserCustomCallbacks customCallbacks {};
@@ -123,6 +134,12 @@ void BrowserSortRows(ControlRef browser, std::vector<DataBrowserItemID>& rows);
 void BrowserInsertSorted(ControlRef browser, std::vector<DataBrowserItemID>& list, std::vector<DataBrowserItemID> rows);
 // Rows in display order with their depths below the target.
 std::vector<std::pair<DataBrowserItemID, UInt32>> BrowserDisplayRows(ControlRef browser);
+// The list's own drawing (databrowser_draw.cpp): installed first on its target, so handlers
+// installed later reach it through CallNextEventHandler.
+void InstallBrowserDrawing(ControlRef browser);
+// What the list draws under its custom cells (databrowser_picture.cpp), and its frame over them.
+void DrawListBody(ControlRef browser, CGContextRef context);
+void DrawListFrame(ControlRef browser, CGContextRef context);
 bool BrowserHolds(ControlRef browser, DataBrowserItemID item);
 // The columns' total width: what the control would need to show them all.
 UInt32 BrowserColumnsWidth(ControlRef browser);

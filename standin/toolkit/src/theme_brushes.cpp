@@ -17,7 +17,19 @@ std::optional<Colour> BrushColour(ThemeBrush brush)
         return Colour { 0.83, 0.83, 0.83 };
     case kThemeBrushAlternatePrimaryHighlightColor:
         return Colour { 0.22, 0.46, 0.84 };
+    // Header bands of grouped lists: normal, and pressed (darker); dark text stays legible on both.
+    case 47:
+        return Colour { 0.64, 0.68, 0.76 };
+    case 45:
+        return Colour { 0.52, 0.56, 0.66 };
     }
+    return std::nullopt;
+}
+
+std::optional<RGBColor> TextColour(ThemeTextColor color)
+{
+    if (color == kThemeTextColorListView)
+        return RGBColor { 0x1111, 0x2222, 0x3333 };
     return std::nullopt;
 }
 
@@ -53,6 +65,24 @@ void PaintRect(const Rect* rect)
     CGContextSetRGBFillColor(port, g_pen.r, g_pen.g, g_pen.b, 1);
     CGContextFillRect(port, CGRectMake(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
     CGContextRestoreGState(port);
+}
+
+OSStatus GetThemeTextColor(ThemeTextColor color, SInt16, Boolean, RGBColor* outColor)
+{
+    const auto colour = TextColour(color);
+    if (!colour || !outColor)
+        return paramErr;
+    *outColor = *colour;
+    return noErr;
+}
+
+OSStatus HIThemeSetTextFill(ThemeTextColor color, void*, CGContextRef context, HIThemeOrientation)
+{
+    const auto colour = TextColour(color);
+    if (!colour || !context)
+        return paramErr;
+    CGContextSetRGBFillColor(context, colour->red / 65535.0, colour->green / 65535.0, colour->blue / 65535.0, 1);
+    return noErr;
 }
 
 namespace standin::toolkit {

@@ -113,9 +113,11 @@ ControlRef MakeView(ControlKind kind, const CGRect& frame)
         view->maximum = 100;
     if (kind.kind == kControlKindHIImageView || kind.kind == kControlKindStaticText)
         view->features |= kHIViewFeatureIgnoresClicks;
-    if (kind.kind == kControlKindDataBrowser)
-        view->browser = std::make_unique<BrowserState>();
     LiveControls().insert(view);
+    if (kind.kind == kControlKindDataBrowser) {
+        view->browser = std::make_unique<BrowserState>();
+        InstallBrowserDrawing(view);
+    }
     return view;
 }
 

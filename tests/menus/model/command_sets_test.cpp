@@ -1,6 +1,6 @@
 #include "ModelFixture.h"
 
-#include "menus/ModelFactory.h"
+#include "menus/ModelFactories.h"
 #include "menus/seams/Errors.h"
 #include "menus/ActionsPalette.h"
 

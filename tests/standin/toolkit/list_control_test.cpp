@@ -444,4 +444,72 @@ TEST_F(ListDrag, PressesThatDoNotDragSelectOnlyTheRow)
     EXPECT_FALSE(standin::toolkit::BrowserPressCell(browser, 0, 5, 0));
 }
 
+// The custom cells the control drew, and whether a draw event's context was in hand each time.
+struct CellDrawn {
+    DataBrowserItemID item;
+    DataBrowserItemState state;
+    Rect cell;
+    bool inDrawEvent;
+};
+std::vector<CellDrawn>* cellsDrawn = nullptr;
+CGContextRef drawEventContext = nullptr;
+
+void DrawCell(ControlRef, DataBrowserItemID item, DataBrowserPropertyID property, DataBrowserItemState state,
+    const Rect* cell, SInt16, Boolean)
+{
+    EXPECT_EQ(property, DataBrowserPropertyID('cust'));
+    cellsDrawn->push_back({ item, state, *cell, drawEventContext != nullptr });
+}
+
+TEST_F(ListDrag, DrawingCallsTheDrawCallbackOncePerVisibleCustomCell)
+{
+    std::vector<CellDrawn> drawn;
+    cellsDrawn = &drawn;
+    DataBrowserCustomCallbacks custom { kDataBrowserLatestCustomCallbacks, {} };
+    GetDataBrowserCustomCallbacks(browser, &custom);
+    custom.u.v1.drawItemCallback = DrawCell;
+    SetDataBrowserCustomCallbacks(browser, &custom);
+    for (DataBrowserItemID id = 4; id <= 14; ++id)
+        Add({ { id, "row" } });
+    // An owner's handler around the control's own drawing, as a list wrapper installs it.
+    const EventTypeSpec drawSpec { kEventClassControl, kEventControlDraw };
+    auto around = [](EventHandlerCallRef call, EventRef event, void*) -> OSStatus {
+        GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof drawEventContext, nullptr,
+            &drawEventContext);
+        const OSStatus status = CallNextEventHandler(call, event);
+        drawEventContext = nullptr;
+        return status;
+    };
+    EventHandlerRef handler = nullptr;
+    InstallEventHandler(GetControlEventTarget(browser), around, 1, &drawSpec, nullptr, &handler);
+
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, 300, 200, 8, 1200, rgb, kCGImageAlphaPremultipliedLast);
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, kEventAttributeNone, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof browser, &browser);
+    SetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, sizeof context, &context);
+    EXPECT_EQ(SendEventToEventTarget(event, GetControlEventTarget(browser)), noErr);
+    ReleaseEvent(event);
+    RemoveEventHandler(handler);
+    CGContextRelease(context);
+    CGColorSpaceRelease(rgb);
+
+    // 200 high with rows of 20: ten rows show; the text column is not a custom one.
+    ASSERT_EQ(drawn.size(), 10u);
+    const auto order = Order();
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawn[i].item, order[i]);
+        Rect cell {};
+        GetDataBrowserItemPartBounds(browser, order[i], 'cust', 0, &cell);
+        EXPECT_EQ(drawn[i].cell.top, cell.top);
+        EXPECT_EQ(drawn[i].cell.left, 120) << "right of the text column";
+        EXPECT_EQ(drawn[i].cell.right, 180);
+        EXPECT_EQ(drawn[i].state, order[i] <= 2 ? DataBrowserItemState(kDataBrowserItemIsSelected) : DataBrowserItemState(0));
+        EXPECT_TRUE(drawn[i].inDrawEvent) << "inside the owner's handler";
+    }
+    cellsDrawn = nullptr;
+}
+
 }

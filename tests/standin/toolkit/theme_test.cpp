@@ -69,4 +69,43 @@ TEST(ThemeMetrics, MenuMarkColumnIsKnownAndUnknownMetricsFail)
     EXPECT_EQ(GetThemeMetric(9999, &value), paramErr);
 }
 
+TEST(ThemeMetrics, ListTextColourIsTheSameAsComponentsAndAsFill)
+{
+    RGBColor colour {};
+    ASSERT_EQ(GetThemeTextColor(kThemeTextColorListView, 32, true, &colour), noErr);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, 4, 4, 8, 0, space, kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(space);
+    ASSERT_EQ(HIThemeSetTextFill(kThemeTextColorListView, nullptr, context, kHIThemeOrientationNormal), noErr);
+    CGContextFillRect(context, CGRectMake(0, 0, 4, 4));
+    CGImageRef image = CGBitmapContextCreateImage(context);
+    const UInt32 pixel = standin::graphics::PixelAt(image, 1, 1);
+    EXPECT_EQ(pixel >> 24, 0xFFu);
+    EXPECT_EQ((pixel >> 16) & 0xFF, colour.red >> 8u);
+    EXPECT_EQ((pixel >> 8) & 0xFF, colour.green >> 8u);
+    EXPECT_EQ(pixel & 0xFF, colour.blue >> 8u);
+    EXPECT_NE(colour.red | colour.green | colour.blue, 0) << "not the context's default black";
+    CGImageRelease(image);
+
+    EXPECT_EQ(GetThemeTextColor(21, 32, true, &colour), paramErr);
+    EXPECT_EQ(HIThemeSetTextFill(21, nullptr, context, kHIThemeOrientationNormal), paramErr);
+    EXPECT_EQ(HIThemeSetTextFill(kThemeTextColorListView, nullptr, nullptr, kHIThemeOrientationNormal), paramErr);
+    CGContextRelease(context);
+}
+
+TEST(ThemeMetrics, ListCellContentInsetIsTwelve)
+{
+    const Rect bounds { 0, 0, 100, 100 };
+    ControlRef list = nullptr;
+    ASSERT_EQ(CreateDataBrowserControl(nullptr, &bounds, kDataBrowserListView, &list), noErr);
+    float inset = 0;
+    Boolean usingDefault = false;
+    EXPECT_EQ(DataBrowserGetMetric(list, kDataBrowserMetricCellContentInset, &usingDefault, &inset), noErr);
+    EXPECT_EQ(inset, 12.0f);
+    EXPECT_TRUE(usingDefault);
+    EXPECT_EQ(DataBrowserGetMetric(list, 2, &usingDefault, &inset), paramErr);
+    EXPECT_EQ(DataBrowserGetMetric(nullptr, kDataBrowserMetricCellContentInset, &usingDefault, &inset), errUnknownControl);
+    DisposeControl(list);
+}
+
 }

@@ -2,7 +2,8 @@
 // The wrapper's procedures in the list control's callback table, chained to the control's earlier
 // ones: rows answer for data, order, notifications, help and drags. While the wrapper exists the
 // control's reference value names it, which is how every procedure finds it; with none, each gives
-// the answer of a control without a wrapper. No exception leaves a procedure.
+// the answer of a control without a wrapper. No exception leaves a procedure. The object also keeps
+// the context of the control's draw event in progress, for the custom cells drawn inside it.
 
 #include "databrowser/DBxDataBrowser.h"
 
@@ -11,13 +12,17 @@ namespace DBx {
 class DataBrowser::Callbacks {
 public:
     explicit Callbacks(DataBrowser& browser);
-    virtual ~Callbacks() = default;
+    // Removes this object's draw handler.
+    virtual ~Callbacks();
     Callbacks(const Callbacks&) = delete;
     Callbacks& operator=(const Callbacks&) = delete;
 
     // Every notification the control reports, after the wrapper's own and before the row's.
     virtual void RespondToNotification(DataBrowser* browser, DataBrowserItemID item, DataBrowserItemNotification message,
         void* data);
+    // Before each custom cell is drawn; by default nothing.
+    virtual void DrawCustomDBBkgd(DataBrowser* browser, Item* row, DataBrowserPropertyID property,
+        DataBrowserItemState state, const CGRect& cell, CGContextRef context);
     // Whether this is the kind that draws alternating row stripes.
     virtual bool IsRowStripe() const { return false; }
     // A press on a custom cell; by default the row's tracking of that column.
@@ -28,6 +33,8 @@ public:
     static void Initialize();
     static const DataBrowserCallbacks& sStdCallbacks();
     static const DataBrowserCustomCallbacks& sCustomCallbacks();
+    // The control's draw event: its context is the drawing context while the control draws itself.
+    static OSStatus DrawHandler(EventHandlerCallRef call, EventRef event, void* userData) noexcept;
 
     static OSStatus DBCallbackItemData(ControlRef control, DataBrowserItemID item, DataBrowserPropertyID property,
         DataBrowserItemDataRef itemData, Boolean setValue) noexcept;
@@ -46,6 +53,8 @@ public:
         CFStringRef* outHelpItem, void* selection) noexcept;
     static void DBCallbackSelectContextualMenu(ControlRef control, MenuRef menu, UInt32 selectionType, SInt16 menuID,
         MenuItemIndex menuItem) noexcept;
+    static void DBCallbackDrawItem(ControlRef control, DataBrowserItemID item, DataBrowserPropertyID property,
+        DataBrowserItemState state, const Rect* cell, SInt16 depth, Boolean colorDevice) noexcept;
     static Boolean DBCallbackEditItem(ControlRef control, DataBrowserItemID item, DataBrowserPropertyID property,
         CFStringRef text, Rect* maxEditTextRect, Boolean* shrinkToFit) noexcept;
     static Boolean DBCallbackHitTest(ControlRef control, DataBrowserItemID item, DataBrowserPropertyID property,
@@ -66,6 +75,8 @@ protected:
     DataBrowser& mBrowser;
 
 private:
+    CGContextRef mContext = nullptr; // not owned; only inside a draw event
+    EventHandlerRef mDrawHandler = nullptr;
     DataBrowserCallbacks mPrevious {};
     DataBrowserCustomCallbacks mPreviousCustom {};
 };

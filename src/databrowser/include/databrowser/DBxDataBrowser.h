@@ -10,11 +10,20 @@
 
 namespace DBx {
 
+// The size of a check-box column's box: the theme's regular check box.
+enum CheckboxButtonSize : UInt32 { kRegularCheckbox = 1 };
+
 class DataBrowser {
 public:
     class Item;
     class Container;
     class EditableItem;
+    template <DataBrowserPropertyID ID, CheckboxButtonSize Size>
+    class CheckboxItem;
+    template <DataBrowserPropertyID ID, CheckboxButtonSize Size>
+    class NestedCheckboxItem;
+    template <DataBrowserPropertyID ID, CheckboxButtonSize Size>
+    class CheckboxContainer;
     class Callbacks;
     class RowStripeCallbacks;
 

@@ -3,7 +3,9 @@
 // virtual operations; the accessors hold no data. Each constructor registers its procedures for
 // its property ID, so the accessor type of the row built last decides for that ID.
 
+#include "FlatPopup.h"
 #include "databrowser/DBxAccessMethods.h"
+#include "databrowser/DBxDrawing.h"
 #include "databrowser/DBxOwned.h"
 
 #include <type_traits>
@@ -27,6 +29,36 @@ inline SInt16 TextOrder(CFStringRef mine, CFStringRef theirs)
         return SInt16(mine ? 1 : theirs ? -1 : 0);
     return SInt16(CFStringCompare(mine, theirs, kCFCompareCaseInsensitive | kCFCompareNumerically));
 }
+
+// Every column text: the views font, left, one line, shortened at its end to fit.
+constexpr ThemeFontID kColumnFont = kThemeViewsFont;
+constexpr SInt16 kColumnJustification = teFlushDefault;
+constexpr CGFloat kIconTextGap = 5.0;
+constexpr CGFloat kPopUpTextGap = 2.0;
+
+inline Rect QDRect(const CGRect& r)
+{
+    return Rect { SInt16(r.origin.y), SInt16(r.origin.x), SInt16(r.origin.y + r.size.height),
+        SInt16(r.origin.x + r.size.width) };
+}
+
+// The square an icon-and-name cell draws its icon in, in the control's coordinates: at the left,
+// its bottom on the cell's bottom.
+inline CGRect IconSquare(const CGRect& cell)
+{
+    const CGRect square = IconBounds(cell, 0);
+    return CGRectMake(square.origin.x, cell.origin.y + cell.size.height - square.size.height, square.size.width,
+        square.size.height);
+}
+
+// What follows a leading part `width` wide: the gap is not taken off the width.
+inline CGRect TextAfter(const CGRect& cell, CGFloat width, CGFloat gap)
+{
+    return CGRectMake(cell.origin.x + width + gap, cell.origin.y, cell.size.width - width, cell.size.height);
+}
+
+// Has the list redraw one column of the row whose accessor this is.
+void RefreshCell(const DataBrowser& browser, PropertyAccessor& row, DataBrowserPropertyID property);
 
 inline DataBrowserDragFlags AcceptDropOnRow(PropertyAccessor& row, DataBrowser& browser, DragRef drag)
 {
@@ -172,6 +204,36 @@ public:
         return detail::TextOrder(mine.Get(), theirs.Get());
     }
 
+    void Draw(Tag, const DataBrowser& browser, DataBrowserItemState, const CGRect& cell, CGContextRef context) const override
+    {
+        const Owned<CFStringRef> text = this->GetProperty(Tag(), browser, nullptr);
+        DrawTextBox(text.Get(), detail::kColumnFont, DrawState(browser), false, cell, detail::kColumnJustification, context,
+            false);
+    }
+    bool HitTest(Tag, const DataBrowser& browser, const CGRect& cell, const CGRect& mouse) override
+    {
+        return CGRectIntersectsRect(BoundsOfText(browser, cell), mouse);
+    }
+    DataBrowserTrackingResult Track(Tag, const DataBrowser&, const CGRect&, const CGPoint&, UInt16) override
+    {
+        return kDataBrowserContentHit;
+    }
+    void DragRgn(Tag, const DataBrowser& browser, const CGRect& cell, RgnHandle region) override
+    {
+        const Rect bounds = detail::QDRect(BoundsOfText(browser, cell));
+        RectRgn(region, &bounds);
+    }
+    // Where the text lands in the cell, shortened as drawn.
+    CGRect BoundsOfText(const DataBrowser& browser, const CGRect& cell) const
+    {
+        CFStringRef text = CopyText(Tag(), browser);
+        const CGRect bounds = TextBoxBounds(text, detail::kColumnFont, DrawState(browser), false, cell,
+            detail::kColumnJustification);
+        if (text)
+            CFRelease(text);
+        return bounds;
+    }
+
     virtual DataBrowserPropertyType DataType() const { return kDataBrowserTextType; }
     // By default the property ID as a string, so an unoverridden 'text' column shows "text".
     virtual CFStringRef CopyText(Tag, const DataBrowser&) const { return CreateTypeStringWithOSType(ID); }
@@ -196,6 +258,28 @@ public:
     Owned<IconRef> GetProperty(Tag, const DataBrowser& browser, IconRef*) const override { return GetIcon(Tag(), browser); }
     OSStatus SetProperty(Tag, const DataBrowser& browser, const IconRef& icon) override { return SetIcon(Tag(), browser, icon); }
 
+    void Draw(Tag, const DataBrowser& browser, DataBrowserItemState, const CGRect& cell, CGContextRef context) const override
+    {
+        DrawIconIn(browser, cell, context);
+    }
+    bool HitTest(Tag, const DataBrowser& browser, const CGRect& rect, const CGRect& mouse) override
+    {
+        const Owned<IconRef> icon = GetIcon(Tag(), browser);
+        const Rect test = detail::QDRect(mouse);
+        const Rect iconRect = detail::QDRect(rect);
+        return RectInIconRef(&test, &iconRect, kAlignAbsoluteCenter, kIconServicesNormalUsageFlag, icon.Get());
+    }
+    DataBrowserTrackingResult Track(Tag, const DataBrowser&, const CGRect&, const CGPoint&, UInt16) override
+    {
+        return kDataBrowserContentHit;
+    }
+    void DragRgn(Tag, const DataBrowser& browser, const CGRect& rect, RgnHandle region) override
+    {
+        const Owned<IconRef> icon = GetIcon(Tag(), browser);
+        const Rect iconRect = detail::QDRect(rect);
+        IconRefToRgn(region, &iconRect, kAlignAbsoluteCenter, kIconServicesNormalUsageFlag, icon.Get());
+    }
+
     virtual DataBrowserPropertyType DataType() const { return kDataBrowserIconType; }
     virtual IconTransformType GetIconTransform(Tag, const DataBrowser&) const { return kTransformNone; }
     virtual IconRef CopyIcon(Tag, const DataBrowser& browser) const = 0;
@@ -217,6 +301,18 @@ public:
     }
 
 protected:
+    // Plots the icon at the cell's left in the flipped context, inside a saved graphics state;
+    // answers where, in the flipped coordinates.
+    CGRect DrawIconIn(const DataBrowser& browser, const CGRect& cell, CGContextRef context) const
+    {
+        CGContextSaveGState(context);
+        const Owned<IconRef> icon = GetIcon(Tag(), browser);
+        const CGRect flipped = TransformContextAndBounds(browser.GetControl(), context, cell);
+        const CGRect drawn = DrawIcon(icon.Get(), flipped, 0, GetIconTransform(Tag(), browser), nullptr, context);
+        CGContextRestoreGState(context);
+        return drawn;
+    }
+
     IconPropertyAccessor() { RegisterAccessor<IconPropertyAccessor, IconPropertyAccessor, ID>(&GetItemData, nullptr); }
 };
 
@@ -226,14 +322,35 @@ public:
     using Tag = PropertyIDType<ID>;
     using TextBase = RefCountedPropertyAccessor<CFStringRef, ID>;
 
+    using IconPart = IconPropertyAccessor<ID, true>;
+    using TextPart = TextPropertyAccessor<ID, true>;
+
     DataBrowserPropertyType DataType() const override { return kDataBrowserIconAndTextType; }
-    void Draw(Tag, const DataBrowser&, DataBrowserItemState, const CGRect&, CGContextRef) const override {}
-    bool HitTest(Tag, const DataBrowser&, const CGRect&, const CGRect&) override { return false; }
+    void Draw(Tag, const DataBrowser& browser, DataBrowserItemState state, const CGRect& cell, CGContextRef context) const override
+    {
+        const CGRect icon = this->DrawIconIn(browser, cell, context);
+        TextPart::Draw(Tag(), browser, state, detail::TextAfter(cell, icon.size.width, detail::kIconTextGap), context);
+    }
+    bool HitTest(Tag, const DataBrowser& browser, const CGRect& cell, const CGRect& mouse) override
+    {
+        const CGRect square = detail::IconSquare(cell);
+        return IconPart::HitTest(Tag(), browser, square, mouse)
+            || TextPart::HitTest(Tag(), browser, detail::TextAfter(cell, square.size.width, detail::kIconTextGap), mouse);
+    }
     DataBrowserTrackingResult Track(Tag, const DataBrowser&, const CGRect&, const CGPoint&, UInt16) override
     {
-        return kDataBrowserNothingHit;
+        return kDataBrowserContentHit;
     }
-    void DragRgn(Tag, const DataBrowser&, const CGRect&, RgnHandle) override {}
+    // The icon's outline joined with the text's rectangle.
+    void DragRgn(Tag, const DataBrowser& browser, const CGRect& cell, RgnHandle region) override
+    {
+        const CGRect square = detail::IconSquare(cell);
+        IconPart::DragRgn(Tag(), browser, square, region);
+        RgnHandle text = NewRgn();
+        TextPart::DragRgn(Tag(), browser, detail::TextAfter(cell, square.size.width, detail::kIconTextGap), text);
+        UnionRgn(region, text, region);
+        DisposeRgn(text);
+    }
     DataBrowserDragFlags AcceptDrag(Tag, DataBrowser& browser, const CGRect&, DragRef drag) override
     {
         return detail::AcceptDropOnRow(*this, browser, drag);
@@ -265,11 +382,29 @@ public:
     using MenuBase = RefCountedPropertyAccessor<MenuRef, ID>;
 
     DataBrowserPropertyType DataType() const override { return kDataBrowserPopupMenuType; }
-    void Draw(Tag, const DataBrowser&, DataBrowserItemState, const CGRect&, CGContextRef) const override {}
-    bool HitTest(Tag, const DataBrowser&, const CGRect&, const CGRect&) override { return false; }
-    DataBrowserTrackingResult Track(Tag, const DataBrowser&, const CGRect&, const CGPoint&, UInt16) override
+    // The pop-up arrows (light ones for a selected row in an active list), then the current text.
+    void Draw(Tag, const DataBrowser& browser, DataBrowserItemState state, const CGRect& cell, CGContextRef context) const override
     {
-        return kDataBrowserNothingHit;
+        const CGRect widget = DrawFlatPopupMenuWidget(DrawState(browser), cell, state & kDataBrowserItemIsSelected, context);
+        TextPropertyAccessor<ID, true>::Draw(Tag(), browser, state,
+            detail::TextAfter(cell, widget.size.width, detail::kPopUpTextGap), context);
+    }
+    bool HitTest(Tag, const DataBrowser&, const CGRect&, const CGRect&) override { return true; }
+    // Pops the menu up at the cell with the current item checked; a choice, even the current item,
+    // goes to SetValue and refreshes the cell. Tracking stops either way.
+    DataBrowserTrackingResult Track(Tag, const DataBrowser& browser, const CGRect& cell, const CGPoint&, UInt16) override
+    {
+        MenuRef menu = CopyProperty(Tag(), browser, static_cast<MenuRef*>(nullptr));
+        if (!IsValidMenu(menu)) {
+            if (menu)
+                ReleaseMenu(menu);
+            return kDataBrowserNothingHit;
+        }
+        const UInt16 chosen = TrackFlatPopupMenu(menu, cell.origin, GetValue(Tag(), browser), browser.GetControl());
+        if (chosen != 0 && SetValue(Tag(), browser, chosen) == noErr)
+            detail::RefreshCell(browser, *this, 'hotk');
+        ReleaseMenu(menu);
+        return kDataBrowserStopTracking;
     }
     void DragRgn(Tag, const DataBrowser&, const CGRect&, RgnHandle) override {}
     DataBrowserDragFlags AcceptDrag(Tag, DataBrowser& browser, const CGRect&, DragRef drag) override

@@ -1,7 +1,6 @@
 #include "menus/orbimenuMenu.h"
 
 #include "menus/HotKeyText.h"
-#include "menus/ModelFactory.h"
 #include "menus/XMLLoadSave.h"
 #include "menus/seams/RequestText.h"
 #include "menus/orbimenuMenuCmds.h"
@@ -41,11 +40,6 @@ orbimenuMenu::MenuMappings& orbimenuMenu::sMenuMappings()
 {
     static MenuMappings mappings;
     return mappings;
-}
-
-orbimenuMenu* orbimenuMenu::CreateMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey)
-{
-    return orbimenu::Factory().CreateMenu(file, hotKey);
 }
 
 void ResetHotKeySequence(orbimenuMenu* menu, PPx::CFString* menuText, const PPx::CFString& newText)

@@ -1,6 +1,5 @@
 #include "menus/orbimenuMenuCmds.h"
 
-#include "menus/ModelFactory.h"
 #include "menus/XMLLoadSave.h"
 
 
@@ -32,8 +31,14 @@ orbimenuMenuCmds::orbimenuMenuCmds(const PPx::CFString& setName)
 
 orbimenuMenuCmds::~orbimenuMenuCmds()
 {
-    // Items point into the document: they go first.
+    // Items point into the documents: they go first.
     mItems.clear();
+    mUserCmdSet.reset();
+}
+
+orbimenuUserCmdSet* orbimenuMenuCmds::MakeUserCmdSet(CommandSet::c_CommandSet* record)
+{
+    return new orbimenuPlainUserCmdSet(record, this);
 }
 
 orbimenuMenuCmds::CommandCache& orbimenuMenuCmds::Commands()
@@ -63,16 +68,6 @@ orbimenuMenuCmds* orbimenuMenuCmds::GetCmdSet(const PPx::CFString& setName)
     return CreateCmdSet(setName);
 }
 
-orbimenuMenuCmds* orbimenuMenuCmds::CreateCmdSet(const PPx::CFString& setName)
-{
-    return orbimenu::Factory().CreateCmdSet(setName);
-}
-
-orbimenuCmd* orbimenuMenuCmds::CreateCmd(const PPx::CFString& reference)
-{
-    return orbimenu::Factory().CreateCmd(reference);
-}
-
 orbimenuCmd* orbimenuMenuCmds::GetCmd(const PPx::CFString&, const PPx::CFString& reference)
 {
     if (reference.UseRef() && reference.GetLength() == 0)
@@ -91,6 +86,10 @@ void orbimenuMenuCmds::Load()
 void orbimenuMenuCmds::Flush()
 {
     orbimenuCmdSet::Flush();
+    if (mUserCmdSet) {
+        mUserCmdSet->Flush();
+        mUserCmdSet.reset();
+    }
 }
 
 void orbimenuMenuCmds::LoadCommands(orbimenu::WhichDirectory which)
@@ -112,6 +111,16 @@ void orbimenuMenuCmds::LoadCommands(orbimenu::WhichDirectory which)
         }
     }
     Populate(Name());
+    const PPx::FSObject userFile = FileRef(which);
+    if (!mUserCmdSet && userFile.Exists()) {
+        std::unique_ptr<CommandSet::c_CommandSet> document(qvx::LoadXML<CommandSet::c_CommandSet>(userFile.GetPOSIXPath()));
+        if (document) {
+            mUserDocument = std::move(document);
+            mUserCmdSet.reset(MakeUserCmdSet(mUserDocument.get()));
+            if (mUserCmdSet)
+                mUserCmdSet->Populate(Name());
+        }
+    }
 }
 
 PPx::FSObject orbimenuMenuCmds::FileRef(orbimenu::WhichDirectory which) const

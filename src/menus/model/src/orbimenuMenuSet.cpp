@@ -1,7 +1,6 @@
 #include "menus/orbimenuMenuSet.h"
 
 #include "generated/Settings.h"
-#include "menus/ModelFactory.h"
 #include "menus/XMLLoadSave.h"
 #include "menus/seams/Environment.h"
 #include "menus/seams/Errors.h"
@@ -63,11 +62,6 @@ orbimenuMenuSet::NameSet& orbimenuMenuSet::sMenuSetNames()
 {
     static NameSet names;
     return names;
-}
-
-orbimenuMenuSet* orbimenuMenuSet::MakeOne(const PPx::CFString& setName, const PPx::CFString& alias)
-{
-    return orbimenu::Factory().MakeMenuSet(setName, alias);
 }
 
 orbimenuMenuSet::orbimenuMenuSet(const PPx::CFString& setName, const PPx::CFString& alias)

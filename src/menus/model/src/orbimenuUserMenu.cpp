@@ -1,16 +1,10 @@
 #include "menus/orbimenuUserMenu.h"
 
-#include "menus/ModelFactory.h"
 #include "menus/XMLLoadSave.h"
 #include "menus/seams/Environment.h"
 
 using orbimenu::CFText;
 using orbimenu::WideText;
-
-orbimenuUserMenu* orbimenuUserMenu::CreateMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey)
-{
-    return orbimenu::Factory().CreateUserMenu(file, hotKey);
-}
 
 orbimenuUserMenu::~orbimenuUserMenu()
 {

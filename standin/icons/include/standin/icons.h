@@ -5,6 +5,8 @@
 #include "standin/files.h"
 #include "standin/graphics.h"
 
+#include <vector>
+
 struct OpaqueIconRef;
 using IconRef = OpaqueIconRef*;
 
@@ -79,6 +81,7 @@ OSErr PlotIconRef(const Rect* rect, IconAlignmentType align, IconTransformType t
 // Whether the point falls on an opaque pixel of the icon plotted into the rectangle.
 Boolean PtInIconRef(const Point* testPt, const Rect* iconRect, IconAlignmentType align,
     IconServicesUsageFlags usage, IconRef icon);
+// Whether any opaque pixel of the plotted icon lies in the test rectangle.
 Boolean RectInIconRef(const Rect* testRect, const Rect* iconRect, IconAlignmentType align,
     IconServicesUsageFlags usage, IconRef icon);
 
@@ -97,6 +100,8 @@ namespace standin::icons {
 
 // The icon's picture (owned by the icon).
 CGImageRef ImageOf(IconRef icon);
+// The opaque pixels of the icon plotted into the rectangle, as one rectangle per run of a pixel row.
+std::vector<Rect> OpaqueRects(IconRef icon, const Rect& iconRect, IconAlignmentType align);
 std::size_t LiveIconCount();
 
 }

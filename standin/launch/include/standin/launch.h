@@ -12,6 +12,7 @@
 #include <vector>
 
 struct AEDesc;
+struct FSRef;
 
 using LSLaunchFlags = UInt32;
 enum : LSLaunchFlags {
@@ -38,6 +39,14 @@ struct LSLaunchURLSpec {
 OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL);
 // Launches `appURL` (a bundle folder or an executable file); item URLs are passed as arguments.
 OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launchedURL);
+// A file URL's item name without its extension; kLSApplicationNotFoundErr for another URL or a
+// missing item.
+OSStatus LSCopyDisplayNameForURL(CFURLRef url, CFStringRef* outDisplayName);
+// The application with that bundle identifier (its Info.plist's CFBundleIdentifier, any letter
+// case) among the local and the user's Applications folders and their sub-folders; the creator and
+// the name are not looked at. kLSApplicationNotFoundErr when there is none.
+OSStatus LSFindApplicationForInfo(OSType creator, CFStringRef bundleID, CFStringRef name, FSRef* outApplication,
+    CFURLRef* outURL);
 
 namespace standin::launch {
 

@@ -3,8 +3,10 @@
 // the list control's basic object.
 
 #include "standin/toolkit/databrowser.h"
+#include "standin/toolkit/databrowser_picture.h"
 #include "standin/toolkit/event_taps.h"
 #include "standin/toolkit/focus.h"
+#include "standin/toolkit/icon_regions.h"
 #include "standin/toolkit/menubar.h"
 #include "standin/toolkit/menus.h"
 #include "standin/toolkit/mouse.h"
@@ -14,5 +16,6 @@
 #include "standin/toolkit/switches.h"
 #include "standin/toolkit/theme.h"
 #include "standin/toolkit/theme_brushes.h"
+#include "standin/toolkit/theme_buttons.h"
 #include "standin/toolkit/views.h"
 #include "standin/toolkit/windows.h"

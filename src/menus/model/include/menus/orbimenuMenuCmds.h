@@ -52,13 +52,22 @@ public:
     // not report the rename as done.
     [[nodiscard]] bool Rename(orbimenuUserCmd* command, const PPx::CFString& name);
 
+    // The user's own commands (the set folder's "~commands"), or null when the user has none.
+    orbimenuUserCmdSet* UserCmdSet() const { return mUserCmdSet.get(); }
+
     const ShortNameTable& ShortNames() const { return mShortNames; }
     void SetShortNames(ShortNameTable shortNames) { mShortNames = std::move(shortNames); }
     CommandSet::c_CommandSet* DefaultDocument() const { return mDefaultDocument.get(); }
 
+protected:
+    // The set that shows the user's command file under this palette.
+    virtual orbimenuUserCmdSet* MakeUserCmdSet(CommandSet::c_CommandSet* record);
+
 private:
     PPx::CFString mSetName;
     std::unique_ptr<CommandSet::c_CommandSet> mDefaultDocument;
+    std::unique_ptr<CommandSet::c_CommandSet> mUserDocument;
+    trl::auto_retained<orbimenuUserCmdSet> mUserCmdSet;
     ShortNameTable mShortNames;
 };
 

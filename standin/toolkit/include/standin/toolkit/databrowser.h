@@ -8,6 +8,7 @@
 #include "standin/toolkit/help_types.h"
 #include "standin/toolkit/menus.h"
 #include "standin/toolkit/mouse.h"
+#include "standin/toolkit/theme_buttons.h"
 #include "standin/toolkit/views.h"
 
 #include <string>
@@ -31,7 +32,6 @@ using DataBrowserPropertyPart = OSType;
 using DataBrowserItemDataRef = void*;
 using DragTrackingMessage = SInt16;
 using DataBrowserTableViewColumnIndex = UInt32;
-using ThemeButtonValue = UInt16;
 using DataBrowserItemProcPtr = void (*)(DataBrowserItemID item, DataBrowserItemState state, void* clientData);
 using DataBrowserItemUPP = DataBrowserItemProcPtr;
 using DataBrowserDragFlags = UInt32;
@@ -125,11 +125,6 @@ enum : DataBrowserSortOrder {
     kDataBrowserOrderUndefined = 0,
     kDataBrowserOrderIncreasing = 1,
     kDataBrowserOrderDecreasing = 2,
-};
-enum : ThemeButtonValue {
-    kThemeButtonOff = 0,
-    kThemeButtonOn = 1,
-    kThemeButtonMixed = 2,
 };
 enum : DataBrowserPropertyID { kDataBrowserItemsPreSorted = '****' };
 enum : DataBrowserTrackingResult {
@@ -302,6 +297,11 @@ OSStatus GetDataBrowserListViewHeaderBtnHeight(ControlRef browser, UInt16* outHe
 enum : OptionBits { kDataBrowserAttributeListViewAlternatingRowColors = 1 << 1 };
 OSStatus DataBrowserChangeAttributes(ControlRef browser, OptionBits setThese, OptionBits clearThese);
 OSStatus DataBrowserGetAttributes(ControlRef browser, OptionBits* outAttributes);
+// Metrics: 1, the cell content inset, is 12.0 (the default) for every list; others are paramErr.
+using DataBrowserMetric = UInt32;
+enum : DataBrowserMetric { kDataBrowserMetricCellContentInset = 1 };
+OSStatus DataBrowserGetMetric(ControlRef browser, DataBrowserMetric metric, Boolean* outUsingDefaultValue,
+    float* outValue);
 
 // Order. With a sort property other than 0, every add goes in by a stable merge sort through the
 // compare callback (an inconsistent compare cannot break it); a change of item data never re-sorts.
@@ -450,7 +450,7 @@ std::vector<BrowserUpdateCall> BrowserUpdateCalls(ControlRef browser);
 // Both answer false for a row index the control does not show.
 bool BrowserClickRow(ControlRef browser, DataBrowserTableViewRowIndex row, UInt32 modifiers, bool doubleClick);
 // A press on a cell (display row, column index), then the scripted mouse steps. On a custom cell: the
-// hit-test callback, then the tracking callback; content hit selects the row. On another cell the row is
+// tracking callback, whatever the hit test says; content hit selects the row. On another cell the row is
 // selected (a selected row stays with the others), and a press that moves starts the control's own drag
 // of the selected rows: add-drag-item per row, the outline from the cells (custom ones through their
 // drag-region callback), TrackDrag, post-process. False for a cell the control does not show.

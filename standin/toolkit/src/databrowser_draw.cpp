@@ -1,0 +1,76 @@
+#include "internal.h"
+
+#include <algorithm>
+
+using namespace standin::toolkit::detail;
+
+namespace {
+
+bool Holds(const std::vector<DataBrowserItemID>& items, DataBrowserItemID item)
+{
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+// Custom cells are drawn by their owner, one draw callback per visible cell, in display order.
+void DrawCustomCells(ControlRef browser, CGContextRef context)
+{
+    const CGRect visible = CGRectMake(0, 0, browser->frame.size.width, browser->frame.size.height);
+    for (const auto& [item, depth] : BrowserDisplayRows(browser)) {
+        const BrowserState* state = BrowserStateOf(browser);
+        if (!state || !state->customCallbacks.u.v1.drawItemCallback)
+            return;
+        const auto draw = state->customCallbacks.u.v1.drawItemCallback;
+        const auto columns = state->columns;
+        DataBrowserItemState itemState = 0;
+        if (Holds(state->selection, item))
+            itemState |= kDataBrowserItemIsSelected;
+        if (Holds(state->openContainers, item))
+            itemState |= kDataBrowserContainerIsOpen;
+        for (const DataBrowserListViewColumnDesc& column : columns) {
+            if (column.propertyDesc.propertyType != kDataBrowserCustomType)
+                continue;
+            Rect cell {};
+            if (GetDataBrowserItemPartBounds(browser, item, column.propertyDesc.propertyID, 0, &cell) != noErr)
+                continue;
+            const CGRect area = CGRectMake(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
+            if (!CGRectIntersectsRect(area, visible))
+                continue;
+            CGContextSaveGState(context);
+            draw(browser, item, column.propertyDesc.propertyID, itemState, &cell, 32, true);
+            CGContextRestoreGState(context);
+            if (!IsLiveControl(browser))
+                return;
+        }
+    }
+}
+
+// The list's own handler of its draw event, the last one called: its picture with the custom cells.
+OSStatus DrawBrowser(EventHandlerCallRef, EventRef event, void* data)
+{
+    auto* browser = static_cast<ControlRef>(data);
+    CGContextRef context = nullptr;
+    if (GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof context, nullptr, &context)
+            != noErr
+        || !context || !IsLiveControl(browser))
+        return eventNotHandledErr;
+    const bool draws = !(browser->features & kHIViewFeatureDoesNotDraw);
+    if (draws)
+        DrawListBody(browser, context);
+    if (IsLiveControl(browser))
+        DrawCustomCells(browser, context);
+    if (draws && IsLiveControl(browser))
+        DrawListFrame(browser, context);
+    return noErr;
+}
+
+}
+
+namespace standin::toolkit::detail {
+
+void InstallBrowserDrawing(ControlRef browser)
+{
+    static const EventTypeSpec draw { kEventClassControl, kEventControlDraw };
+    InstallEventHandler(browser->target.get(), DrawBrowser, 1, &draw, browser, nullptr);
+}
+
+}
