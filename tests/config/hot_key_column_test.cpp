@@ -1,7 +1,7 @@
 // The shortcuts pop-up of the hot-key column and the assignment of its button items, observed
 // through what the pop-up showed, the records and the sheets.
 
-#include "HotKeyFixture.h"
+#include "hot_key_fixture.h"
 
 #include "config/HotKeyPopUp.h"
 

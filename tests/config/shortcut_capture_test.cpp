@@ -1,7 +1,7 @@
 // Typing a menu's keyboard shortcut into the field over its hot-key cell, with real key, mouse and
 // application events and the messages read back from the stand-in command server.
 
-#include "HotKeyFixture.h"
+#include "hot_key_fixture.h"
 
 #include <standin/toolkit/theme.h>
 
