@@ -52,6 +52,22 @@ inline void WriteFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The nib's "shortcuts" menu: keyboard, mouse buttons 1 to 4, device buttons 1 to 3, clear.
+inline MenuRef ShortcutsPopUp()
+{
+    MenuRef menu = nullptr;
+    CreateNewMenu(200, 0, &menu);
+    const char* items[] = {"Type a shortcut", "-", "Primary", "Secondary", "Middle", "Fourth", "-", "Button1",
+        "Button2", "Button3", "-", "Clear"};
+    MenuCommand command = 'sc01';
+    for (const char* text : items) {
+        const bool separator = std::string(text) == "-";
+        AppendMenuItemTextWithCFString(menu, PPx::CFString(separator ? "" : text).Get(),
+            separator ? MenuItemAttributes(kMenuItemAttrSeparator) : 0, command++, nullptr);
+    }
+    return menu;
+}
+
 // A menu whose hot-key fields the test reaches, as its list row does.
 class TestMenu : public orbimenuMenu {
 public:
@@ -137,22 +153,6 @@ protected:
         hotk.Remove();
         if (window)
             DisposeWindow(window);
-    }
-
-    // The nib's "shortcuts" menu: keyboard, mouse buttons 1 to 4, device buttons 1 to 3, clear.
-    static MenuRef ShortcutsPopUp()
-    {
-        MenuRef menu = nullptr;
-        CreateNewMenu(200, 0, &menu);
-        const char* items[] = {"Type a shortcut", "-", "Primary", "Secondary", "Middle", "Fourth", "-", "Button1",
-            "Button2", "Button3", "-", "Clear"};
-        MenuCommand command = 'sc01';
-        for (const char* text : items) {
-            const bool separator = std::string(text) == "-";
-            AppendMenuItemTextWithCFString(menu, PPx::CFString(separator ? "" : text).Get(),
-                separator ? MenuItemAttributes(kMenuItemAttrSeparator) : 0, command++, nullptr);
-        }
-        return menu;
     }
 
     // A menu of the working copy with its own record; `key` etc. as the record holds them.
