@@ -22,6 +22,8 @@ set(TRELVO_INSTALL_HUDLET "${TRELVO_INSTALL_LAUNCHER_APP}/Contents/Frameworks/Hu
 set(TRELVO_INSTALL_CLIENT "Library/Frameworks/TrelvoClient.framework")
 set(TRELVO_INSTALL_DEVICE_HELPER_APP "Library/PreferencePanes/Trelvo.prefPane/Contents/Resources/TrelvoHelper.app")
 set(TRELVO_INSTALL_PEERS "Applications/Stand-ins")
+# The registration form, a stand-alone application.
+set(TRELVO_INSTALL_REGISTRATION_APP "Applications/OSXRegAppKarvesta.app")
 # The page-layout plug-in's bundle, in the "Plug-Ins" folder beside the host application.
 set(TRELVO_INSTALL_PAGE_LAYOUT_PLUGIN "Applications/Adobe InDesign CS2/Plug-Ins/Trelvo/Trelvo InD 1.2.0.pln.framework")
 

@@ -710,4 +710,35 @@ TEST_F(DataBrowserCallback, TheListsPictureDrawsEachVisibleCustomCellOverItsBand
     browser.reset();
 }
 
+// Turns the list's row stripes on while it draws, which replaces the callbacks object mid-draw.
+struct StripingRow : PaintedRow {
+    void Draw(PropertyIDType<'cust'> tag, const DataBrowser& list, DataBrowserItemState state, const CGRect& cell,
+        CGContextRef context) const override
+    {
+        const_cast<DataBrowser&>(list).AlternateRowStripes(true);
+        PaintedRow::Draw(tag, list, state, cell, context);
+    }
+};
+
+TEST_F(DataBrowserCallback, ACallbacksObjectReplacedWhileTheListDrawsTakesOverTheContext)
+{
+    DraggableColumn('cust', kDataBrowserCustomType);
+    StripingRow first;
+    PaintedRow second;
+    AddNow(&first);
+    AddNow(&second);
+    CGImageRef picture = standin::toolkit::RenderWindow(window);
+    CGImageRelease(picture);
+    EXPECT_TRUE(browser->AlternateRowStripes());
+    EXPECT_EQ(first.draws, 1);
+    EXPECT_EQ(second.draws, 1) << "the replacement drew the next row";
+
+    DataBrowserCustomCallbacks table { kDataBrowserLatestCustomCallbacks, {} };
+    GetDataBrowserCustomCallbacks(control, &table);
+    const Rect cell { 0, 0, 20, 120 };
+    table.u.v1.drawItemCallback(control, DataBrowser::IDOf(&second), 'cust', 0, &cell, 32, true);
+    EXPECT_EQ(second.draws, 1) << "no context is left once the draw event is over";
+    browser.reset();
+}
+
 }

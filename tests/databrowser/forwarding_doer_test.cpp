@@ -116,10 +116,10 @@ TEST_F(ForwardingDoer, NotificationsArriveUnchanged)
 struct TypedText : PPx::TextInputUnicodeForKeyEventDoer {
     OSStatus DoTextInputUnicodeForKeyEvent(SysCarbonEvent&, const UniChar* inText, UInt32 inLength) override
     {
-        typed.append(inText, inText + inLength);
+        typed.emplace_back(inText, inText + inLength);
         return eventNotHandledErr;
     }
-    std::u16string typed;
+    std::vector<std::u16string> typed; // one entry per key
 };
 
 struct RenamedRow : dbxtest::Kept<DBx::DataBrowser::EditableItem>, DBx::TextPropertyAccessor<'text', true> {
@@ -150,9 +150,9 @@ TEST_F(ForwardingDoer, TextTypedIntoAnEditedCellReachesTheListsTarget)
     doer.Install(Target());
 
     ASSERT_EQ(browser.Edit(&row, 'text'), noErr);
-    EXPECT_TRUE(standin::toolkit::BrowserTypeIntoEditor(control, "ab\r"));
-    EXPECT_EQ(doer.typed, u"ab");
-    EXPECT_EQ(row.name, "oldab");
+    EXPECT_TRUE(standin::toolkit::BrowserTypeIntoEditor(control, "a\u00e9\U0001F600\r"));
+    EXPECT_EQ(doer.typed, (std::vector<std::u16string> { u"a", u"\u00e9", u"\U0001F600" })) << "a pair is one key";
+    EXPECT_EQ(row.name, "olda\u00e9\U0001F600");
 }
 
 }

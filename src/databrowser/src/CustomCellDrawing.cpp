@@ -49,8 +49,7 @@ void DataBrowser::Callbacks::DrawCustomDBBkgd(DataBrowser*, Item*, DataBrowserPr
 OSStatus DataBrowser::Callbacks::DrawHandler(EventHandlerCallRef call, EventRef event, void* userData) noexcept
 {
     auto* self = static_cast<Callbacks*>(userData);
-    ControlRef control = nullptr;
-    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+    ControlRef control = self->mBrowser.GetControl();
     CGContextRef context = nullptr;
     GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof context, nullptr, &context);
     self->mContext = context;

@@ -74,17 +74,22 @@ std::string Normalized(const std::string& path)
     return result;
 }
 
+// A bundle once made stays for the life of the process, even when its folder is moved away (the
+// registration form moves its own bundle to the Trash and still saves its defaults).
 OpaqueCFBundle* BundleAt(const std::string& raw_path)
 {
-    std::error_code error;
-    if (raw_path.empty() || !fs::is_directory(raw_path, error))
+    if (raw_path.empty())
         return nullptr;
     std::string path = Normalized(raw_path);
     auto& registry = Registry();
     std::lock_guard lock(registry.mutex);
+    if (auto found = registry.bundles.find(path); found != registry.bundles.end() && found->second)
+        return found->second;
+    std::error_code error;
+    if (!fs::is_directory(raw_path, error))
+        return nullptr;
     auto& slot = registry.bundles[path];
-    if (!slot)
-        slot = new OpaqueCFBundle(path);
+    slot = new OpaqueCFBundle(path);
     return slot;
 }
 

@@ -1,4 +1,5 @@
 #include "standin/cocoa/runtime.h"
+#include "standin/cocoa/views.h"
 
 #include <map>
 #include <mutex>
@@ -6,6 +7,14 @@
 NSObject::~NSObject() = default;
 NSObject::OutletSetter NSObject::outletNamed(std::string_view) { return {}; }
 NSObject::Action NSObject::actionNamed(std::string_view) { return {}; }
+
+NSObject::ObjectOutletSetter NSObject::objectOutletNamed(std::string_view name)
+{
+    OutletSetter setter = outletNamed(name);
+    if (!setter)
+        return {};
+    return [setter](NSObject* object) { setter(dynamic_cast<NSView*>(object)); };
+}
 
 NSArray* NSArray::init()
 {

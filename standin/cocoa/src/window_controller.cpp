@@ -1,4 +1,6 @@
 #include "standin/cocoa/appkit.h"
+#include "standin/cocoa/document.h"
+#include "standin/cocoa/form.h"
 
 #include <cstdio>
 
@@ -6,6 +8,12 @@ NSWindowController::~NSWindowController()
 {
     if (mWindow && IsValidWindowPtr(mWindow))
         DisposeWindow(mWindow);
+}
+
+BOOL NSWindowController::initWithWindowNibName(CFStringRef nibName, NSObject* owner)
+{
+    mOwner = owner;
+    return initWithWindowNibName(CFBundleGetMainBundle(), nibName);
 }
 
 BOOL NSWindowController::initWithWindowNibName(CFBundleRef bundle, CFStringRef nibName)
@@ -43,8 +51,14 @@ WindowRef NSWindowController::window()
     // The controller keeps its window: closing it only puts it away.
     static const EventTypeSpec close { kEventClassWindow, kEventWindowClose };
     InstallEventHandler(GetWindowEventTarget(mWindow), HandleClose, 1, &close, mWindow, nullptr);
+    if (mOwner)
+        mCocoaWindow = standin::cocoa::AwakeNibWindow(mWindow, mNibPath, *mOwner);
+    if (mDocument)
+        SetWindowTitleWithCFString(mWindow, windowTitleForDocumentDisplayName(mDocument->displayName()));
     awakeFromNib();
     windowDidLoad();
+    if (mDocument)
+        mDocument->windowControllerDidLoadNib(this);
     return mWindow;
 }
 

@@ -4,6 +4,8 @@
 //   move H V                     moves the mouse to the global point
 //   elsewhere H V                presses the mouse in another application at the global point
 //   snapshot FOLDER              writes a PNG of each visible window, printing their paths
+//   type TEXT                    types the text into the key view of the key window (a Cocoa form)
+//   alert BUTTON                 answers the next alert with 1 (default), 0 (alternate) or -1 (other)
 //   press H V [STEP...]          presses the mouse at the global point and holds it through the
 //                                steps, each KIND:H,V[,WAIT_MS][+snap] with KIND drag or up
 //                                (+snap: a PNG of each visible window when the step comes)
@@ -24,10 +26,14 @@
 
 namespace {
 
+// The Cocoa stand-in's form frames (standin/cocoa/application.h).
+constexpr FourCharCode kTypeTextFrame = 'Wtyp';
+constexpr FourCharCode kAlertAnswerFrame = 'Walr';
+
 int Usage()
 {
     std::fprintf(stderr, "usage: WindowControl NAME hotkey KEYCODE [MODIFIERS] | move H V | elsewhere H V | snapshot FOLDER"
-                         " | press H V [drag|up:H,V[,WAIT_MS][+snap]...]\n");
+                         " | press H V [drag|up:H,V[,WAIT_MS][+snap]...] | type TEXT | alert 1|0|-1\n");
     return 2;
 }
 
@@ -101,6 +107,15 @@ int main(int argc, char** argv)
     } else if ((command == "move" || command == "elsewhere") && argc == 5) {
         request.kind = command == "move" ? standin::toolkit::kMouseMoveFrame : standin::toolkit::kClickElsewhereFrame;
         request.payload = Point16(argv[3], argv[4]);
+    } else if (command == "type" && argc == 4) {
+        request.kind = kTypeTextFrame;
+        request.payload.assign(argv[3], argv[3] + std::string(argv[3]).size());
+    } else if (command == "alert" && argc == 4) {
+        const std::string button = argv[3];
+        if (button != "1" && button != "0" && button != "-1")
+            return Usage();
+        request.kind = kAlertAnswerFrame;
+        standin::PutU32(request.payload, UInt32(SInt32(std::atoi(argv[3]))));
     } else if (command == "snapshot" && argc == 4) {
         request.kind = standin::toolkit::kSnapshotFrame;
         request.payload.assign(argv[3], argv[3] + std::string(argv[3]).size());

@@ -72,24 +72,42 @@ OSStatus SetDataBrowserEditItem(ControlRef browser, DataBrowserItemID item, Data
     if (!column)
         return errDataBrowserPropertyNotSupported;
     const DataBrowserPropertyType type = column->propertyDesc.propertyType;
-    if ((type != kDataBrowserTextType && type != kDataBrowserIconAndTextType)
+    const bool custom = type == kDataBrowserCustomType;
+    if ((type != kDataBrowserTextType && type != kDataBrowserIconAndTextType && !custom)
         || !(state->flags[property] & kDataBrowserPropertyIsMutable))
         return errDataBrowserPropertyNotSupported;
     if (!BrowserAskBoolean(browser, item, kDataBrowserItemIsEditableProperty, false))
         return errDataBrowserPropertyNotSupported;
+    Rect cell {};
+    GetDataBrowserItemPartBounds(browser, item, property, 0, &cell);
+    // A custom cell is edited only when its edit-text callback fills in the text and says yes.
+    CFMutableStringRef customText = nullptr;
+    if (custom) {
+        const auto editText = state->customCallbacks.u.v1.editTextCallback;
+        customText = CFStringCreateMutable(nullptr, 0);
+        Boolean shrinkToFit = false;
+        if (!editText || !editText(browser, item, property, customText, &cell, &shrinkToFit)) {
+            CFRelease(customText);
+            return errDataBrowserPropertyNotSupported;
+        }
+    }
     BrowserEndEditing(browser, true);
-    if (!(state = BrowserStateOf(browser)) || !BrowserHolds(browser, item))
-        return noErr;
 
     // The field starts with the cell's text as the row gives it.
     standin::toolkit::BrowserItemData data;
-    standin::toolkit::BrowserAskItemData(browser, item, property, &data, false);
+    if (customText) {
+        data.OfferText(customText);
+        CFRelease(customText);
+    }
+    if (!(state = BrowserStateOf(browser)) || !BrowserHolds(browser, item))
+        return noErr;
+    if (!custom)
+        standin::toolkit::BrowserAskItemData(browser, item, property, &data, false);
     if (!(state = BrowserStateOf(browser)))
         return noErr;
-    Rect cell {};
-    GetDataBrowserItemPartBounds(browser, item, property, 0, &cell);
+    CFStringRef initial = custom ? data.offer.text : data.text;
     ControlRef field = nullptr;
-    if (CreateEditUnicodeTextControl(nullptr, &cell, data.text, false, nullptr, &field) != noErr || !field)
+    if (CreateEditUnicodeTextControl(nullptr, &cell, initial, false, nullptr, &field) != noErr || !field)
         return errDataBrowserNotConfigured;
     HIViewAddSubview(browser, field);
     field->Release(); // the list holds it now
@@ -127,12 +145,16 @@ bool BrowserTypeIntoEditor(ControlRef browser, const std::string& utf8)
     const std::u16string typed = standin::cf::Characters(typedString);
     if (typedString)
         CFRelease(typedString);
-    for (char16_t unit : typed) {
+    for (std::size_t at = 0; at < typed.size(); ++at) {
+        const char16_t unit = typed[at];
         if (unit == u'\r') {
             BrowserEndEditing(browser, true);
             return true;
         }
-        const std::u16string key(1, unit);
+        // One key gives one character, both halves of a surrogate pair together.
+        std::u16string key(1, unit);
+        if (unit >= 0xD800 && unit < 0xDC00 && at + 1 < typed.size() && typed[at + 1] >= 0xDC00 && typed[at + 1] < 0xE000)
+            key += typed[++at];
         if (SendKeyEvent(browser, kEventClassKeyboard, kEventRawKeyDown, key) == noErr)
             continue;
         if (SendKeyEvent(browser, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, key) == noErr)

@@ -1,4 +1,5 @@
 #include "internal.h"
+#include "standin/toolkit/nib_cocoa.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -92,6 +93,10 @@ std::string Utf8Of(CFStringRef string)
 constexpr OSType kConnectionCreator = 'Nib ';
 constexpr OSType kOutletTag = 'outl';
 constexpr OSType kActionTag = 'actn';
+constexpr OSType kCocoaAttributesTag = 'catr';
+// What Cocoa reads of a view besides its connections: kept as "name=value" lines.
+constexpr const char* kCocoaAttributes[] = { "bind", "content", "transformer", "formatter", "class", "identifier",
+    "tag" };
 
 ControlRef MakeNibView(xmlNodePtr node, const std::string& folder);
 
@@ -143,6 +148,12 @@ ControlRef MakeNibView(xmlNodePtr node, const std::string& folder)
             SetControlProperty(view, kConnectionCreator, tag, name.size(), name.data());
         }
     }
+    std::string cocoa;
+    for (const char* attribute : kCocoaAttributes)
+        if (Has(node, attribute))
+            cocoa += std::string(attribute) + "=" + Attribute(node, attribute) + "\n";
+    if (!cocoa.empty())
+        SetControlProperty(view, kConnectionCreator, kCocoaAttributesTag, cocoa.size(), cocoa.data());
     if (kind.kind == kControlKindDataBrowser && Has(node, "style"))
         view->browser->style = Code(Attribute(node, "style"));
     BuildViews(node, view, folder);
@@ -242,6 +253,46 @@ std::string ViewConnection(HIViewRef view, NibConnection which)
         return {};
     name.resize(size);
     return name;
+}
+
+std::string NibAttribute(HIViewRef view, std::string_view name)
+{
+    ByteCount size = 0;
+    if (GetControlPropertySize(view, kConnectionCreator, kCocoaAttributesTag, &size) != noErr || size == 0)
+        return {};
+    std::string lines(size, '\0');
+    if (GetControlProperty(view, kConnectionCreator, kCocoaAttributesTag, size, &size, lines.data()) != noErr)
+        return {};
+    lines.resize(size);
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        std::size_t end = lines.find('\n', at);
+        if (end == std::string::npos)
+            end = lines.size();
+        const std::string_view line(lines.data() + at, end - at);
+        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == '=')
+            return std::string(line.substr(name.size() + 1));
+        at = end + 1;
+    }
+    return {};
+}
+
+std::vector<std::map<std::string, std::string>> NibObjects(IBNibRef nib, CFStringRef windowName)
+{
+    std::vector<std::map<std::string, std::string>> objects;
+    if (!nib || !windowName)
+        return objects;
+    xmlNodePtr window = FindNamed(xmlDocGetRootElement(nib->document), "window", Utf8Of(windowName));
+    for (xmlNodePtr node = window ? window->children : nullptr; node; node = node->next) {
+        if (!Is(node, "object"))
+            continue;
+        std::map<std::string, std::string> attributes;
+        for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
+            attributes[reinterpret_cast<const char*>(attribute->name)] = Attribute(node,
+                reinterpret_cast<const char*>(attribute->name));
+        objects.push_back(std::move(attributes));
+    }
+    return objects;
 }
 
 void ClearMenuBar()

@@ -108,6 +108,28 @@ void ScheduleRedraw(WindowRef window)
     });
 }
 
+// A check box's square or a radio button's circle, filled when on, and the title beside it.
+void DrawMarkAndTitle(ControlRef view, CGContextRef context, ThemeDrawState state, CGRect bounds, bool round)
+{
+    const CGFloat side = std::min<CGFloat>(bounds.size.height, 12);
+    const CGRect mark = CGRectMake(1, (bounds.size.height - side) / 2, side, side);
+    auto fill = [context, round](CGRect rect) {
+        if (round)
+            CGContextFillEllipseInRect(context, rect);
+        else
+            CGContextFillRect(context, rect);
+    };
+    ColorFor(view, context, 0.3);
+    fill(mark);
+    ColorFor(view, context, 0.95);
+    fill(CGRectInset(mark, 1, 1));
+    ColorFor(view, context, 0.2);
+    if (view->value)
+        fill(CGRectInset(mark, 3, 3));
+    DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state,
+        CGRectMake(side + 5, 0, bounds.size.width - side - 5, bounds.size.height), teFlushLeft, false);
+}
+
 void DrawViewDefault(ControlRef view, CGContextRef context)
 {
     const CGRect bounds = CGRectMake(0, 0, view->frame.size.width, view->frame.size.height);
@@ -181,20 +203,10 @@ void DrawViewDefault(ControlRef view, CGContextRef context)
         DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state, CGRectMake(4, 0, bounds.size.width - 18,
             bounds.size.height), teFlushLeft, false);
         break;
-    case kControlKindRadioButton: {
-        const CGFloat dot = std::min<CGFloat>(bounds.size.height, 12);
-        const CGRect circle = CGRectMake(1, (bounds.size.height - dot) / 2, dot, dot);
-        ColorFor(view, context, 0.3);
-        CGContextFillEllipseInRect(context, circle);
-        ColorFor(view, context, 0.95);
-        CGContextFillEllipseInRect(context, CGRectInset(circle, 1, 1));
-        ColorFor(view, context, 0.2);
-        if (view->value)
-            CGContextFillEllipseInRect(context, CGRectInset(circle, 3, 3));
-        DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state,
-            CGRectMake(dot + 5, 0, bounds.size.width - dot - 5, bounds.size.height), teFlushLeft, false);
+    case kControlKindCheckBox:
+    case kControlKindRadioButton:
+        DrawMarkAndTitle(view, context, state, bounds, view->kind.kind == kControlKindRadioButton);
         break;
-    }
     default:
         break;
     }

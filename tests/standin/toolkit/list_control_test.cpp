@@ -247,6 +247,37 @@ TEST_F(ListControl, EditingHandsTheTypedTextToTheRowThroughItemData)
     EXPECT_NE(SetDataBrowserEditItem(browser, 1, 'text'), noErr);
 }
 
+// The custom cell's edit-text answer, and the text it fills in.
+Boolean editAnswer = false;
+Boolean EditText(ControlRef, DataBrowserItemID, DataBrowserPropertyID, CFStringRef text, Rect*, Boolean*)
+{
+    CFStringAppend(const_cast<CFMutableStringRef>(text), CFSTR("seed"));
+    return editAnswer;
+}
+
+TEST_F(ListControl, CustomCellsAreEditedOnlyWhenTheirEditTextCallbackAgrees)
+{
+    DataBrowserListViewColumnDesc column {};
+    column.propertyDesc = { 'cust', kDataBrowserCustomType, kDataBrowserPropertyIsMutable };
+    column.headerBtnDesc.minimumWidth = 60;
+    AddDataBrowserListViewColumn(browser, &column, kDataBrowserListViewAppendColumn);
+    Add({ { 1, "one" } });
+    EXPECT_NE(SetDataBrowserEditItem(browser, 1, 'cust'), noErr) << "no edit-text callback";
+    DataBrowserCustomCallbacks custom { kDataBrowserLatestCustomCallbacks, {} };
+    InitDataBrowserCustomCallbacks(&custom);
+    custom.u.v1.editTextCallback = EditText;
+    SetDataBrowserCustomCallbacks(browser, &custom);
+    editAnswer = false;
+    EXPECT_NE(SetDataBrowserEditItem(browser, 1, 'cust'), noErr);
+    EXPECT_FALSE(standin::toolkit::BrowserTypeIntoEditor(browser, "x")) << "nothing is being edited";
+
+    editAnswer = true;
+    ASSERT_EQ(SetDataBrowserEditItem(browser, 1, 'cust'), noErr);
+    EXPECT_TRUE(standin::toolkit::BrowserTypeIntoEditor(browser, "x\r"));
+    EXPECT_EQ(rows.edits, (std::vector<std::pair<DataBrowserItemID, std::string>> { { 1, "seedx" } }))
+        << "the field started with the callback's text";
+}
+
 TEST_F(ListControl, RowsQueriesAndGeometry)
 {
     Add({ { 1, "folder" }, { 2, "b" } });

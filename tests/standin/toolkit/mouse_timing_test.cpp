@@ -8,6 +8,10 @@
 
 namespace {
 
+// The virtual clock starts at the whole second after the real time the process has run, so the
+// later a test runs, the larger the times it subtracts and the coarser their difference.
+constexpr double kClockSlack = 1e-9;
+
 class MouseTiming : public ::testing::Test {
 protected:
     void SetUp() override
@@ -38,18 +42,18 @@ TEST_F(MouseTiming, ATimeOutShorterThanTheRestEndsFirstAndKeepsTheRest)
     Point where {};
     EXPECT_EQ(Track(0.5, where), kMouseTrackingTimedOut);
     EXPECT_EQ(where.h, 20);
-    EXPECT_DOUBLE_EQ(standin::Clock::Now() - start, 0.5);
+    EXPECT_NEAR(standin::Clock::Now() - start, 0.5, kClockSlack);
     EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 2u);
     // The remaining 0.3 s fit within the next time-out.
     EXPECT_EQ(Track(0.5, where), kMouseTrackingMouseDragged);
     EXPECT_EQ(where.h, 40);
-    EXPECT_DOUBLE_EQ(standin::Clock::Now() - start, 0.8);
+    EXPECT_NEAR(standin::Clock::Now() - start, 0.8, kClockSlack);
     // No time-out: the whole rest is waited for.
     EXPECT_EQ(Track(-1.0, where), kMouseTrackingMouseUp);
-    EXPECT_DOUBLE_EQ(standin::Clock::Now() - start, 0.9);
+    EXPECT_NEAR(standin::Clock::Now() - start, 0.9, kClockSlack);
     // Nothing queued: the button is up where the mouse is, at once.
     EXPECT_EQ(Track(0.5, where), kMouseTrackingMouseUp);
-    EXPECT_DOUBLE_EQ(standin::Clock::Now() - start, 0.9);
+    EXPECT_NEAR(standin::Clock::Now() - start, 0.9, kClockSlack);
 }
 
 TEST_F(MouseTiming, TheStickyHoverTimeIsTheOnlyParameter)

@@ -16,6 +16,10 @@
 
 namespace {
 
+// The virtual clock starts at the whole second after the real time the process has run, so the
+// later a test runs, the larger the times it subtracts and the coarser their difference.
+constexpr double kClockSlack = 1e-9;
+
 // This process drives itself through its own socket, as a script would from outside.
 class Remote : public ::testing::Test {
 protected:
@@ -148,7 +152,7 @@ TEST_F(Remote, AHeldPressQueuesTimedStepsWithTheButtonDownAndPhotographsWhenAske
     EXPECT_FALSE(std::filesystem::is_empty(folder)); // the window, when the step came
     TrackMouseLocationWithOptions(nullptr, 0, -1.0, &where, nullptr, &result);
     EXPECT_EQ(result, kMouseTrackingMouseUp);
-    EXPECT_DOUBLE_EQ(standin::Clock::Now() - start, 0.8);
+    EXPECT_NEAR(standin::Clock::Now() - start, 0.8, kClockSlack);
     EXPECT_EQ(GetCurrentButtonState(), 0u);
     standin::Clock::UseVirtual(false);
     // A frame of the wrong size queues nothing and leaves the button as it is.

@@ -187,7 +187,7 @@ void VoStringList::addStringList()
 
 void VoStringList::setName(CFStringRef) {}
 
-CFTypeRef VoStringList::valueForKey(CFStringRef key) const
+CFTypeRef VoStringList::valueForKey(CFStringRef key)
 {
     return key && CFEqual(key, CFSTR("strings")) ? mStrings : nullptr;
 }

@@ -31,14 +31,14 @@ public:
     static CFTypeRef classValueForKey(CFStringRef key);
 
     ~VoStringList() override;
-    VoStringList* init();
+    VoStringList* init() override;
     VoStringList* initWithName(CFStringRef name);
     void addStringList();
     void setName(CFStringRef name);
     // The display texts in file order; not retained for the caller.
     CFArrayRef strings() const { return mStrings; }
     // The display texts for "strings", null for any other key.
-    CFTypeRef valueForKey(CFStringRef key) const;
+    CFTypeRef valueForKey(CFStringRef key) override;
     // Autoreleased.
     CFStringRef description() const;
     void appendString(CFStringRef text);

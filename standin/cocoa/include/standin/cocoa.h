@@ -14,6 +14,9 @@
 #include <standin/cocoa/timer.h>
 #include <standin/cocoa/views.h>
 #include <standin/cocoa/formatting.h>
+#include <standin/cocoa/application.h>
+#include <standin/cocoa/document.h>
+#include <standin/cocoa/form.h>
 
 #include <cstddef>
 #include <optional>

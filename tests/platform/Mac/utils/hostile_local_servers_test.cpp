@@ -39,7 +39,7 @@ TEST_F(HostileLocalNonReader, TheImageEditorPlugInStaysAnswering)
 {
     runtime_test::WritePortPreference(env, "com.karvesta.trelvo.psplugin", 5540, port);
     suitehost::testing::HostProcess host((env.root() / "Applications").string(), { PS_BUNDLE });
-    ExpectNonReaderClosedAndOthersServed("image-editor plug-in", non_reader::Run(port, "Unknown=1", "PIResult=0", 15));
+    ExpectNonReaderClosedAndOthersServed("image-editor plug-in", non_reader::Run(port, "Unknown=1", "PIResult=0", 30));
     EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -47,7 +47,7 @@ TEST_F(HostileLocalNonReader, ThePageLayoutPlugInStaysAnswering)
 {
     runtime_test::WritePortPreference(env, "com.karvesta.trelvo.InDesign", 5542, port);
     page_layout_host::testing::HostProcess host({ "--plugin", TRELVO_INDESIGN_BUNDLE });
-    ExpectNonReaderClosedAndOthersServed("page-layout plug-in", non_reader::Run(port, "Unknown=1", "PIResult=0", 15));
+    ExpectNonReaderClosedAndOthersServed("page-layout plug-in", non_reader::Run(port, "Unknown=1", "PIResult=0", 30));
     EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -71,7 +71,7 @@ TEST_F(HostileLocalNonReader, TheMediaPlayerHelperStaysAnswering)
         }
     }
     ExpectNonReaderClosedAndOthersServed("media-player helper",
-        non_reader::Run(kHelperPort, "Unknown=1", "PIResult=0", 15));
+        non_reader::Run(kHelperPort, "Unknown=1", "PIResult=0", 30));
 }
 
 // The panel read a "DynamicBegin" starts runs for 0.8 s; what comes meanwhile must still get its

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +37,51 @@ inline void Print(const char* server, const Figures& f)
     std::fflush(stdout);
 }
 
+// A server reads whatever has arrived as one request and answers it once, so requests sent faster
+// than a busy server reads them merge and the replies never pile up. Each request therefore waits
+// for its reply to show in the receive queue; once that queue is full the replies are out of
+// sight, and a slower fixed pace takes over.
+class RequestPacer {
+public:
+    explicit RequestPacer(int fd)
+        : mFd(fd)
+    {
+    }
+
+    void AfterRequest()
+    {
+        using Clock = std::chrono::steady_clock;
+        if (mRepliesOutOfSight) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
+        const auto giveUp = Clock::now() + std::chrono::milliseconds(2);
+        for (;;) {
+            const int waiting = Waiting();
+            if (waiting > mWaiting) {
+                mWaiting = waiting;
+                return;
+            }
+            if (Clock::now() > giveUp) {
+                mRepliesOutOfSight = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    }
+
+private:
+    int Waiting() const
+    {
+        int bytes = 0;
+        return ioctl(mFd, FIONREAD, &bytes) == 0 ? bytes : 0;
+    }
+
+    int mFd;
+    int mWaiting = 0;
+    bool mRepliesOutOfSight = false;
+};
+
 // Floods `port` with `request` for up to `seconds` while another client asks `request` every 20 ms
 // on connections of its own, expecting `reply`. Asking goes on for 0.3 s after the non-reader is
 // closed.
@@ -57,6 +103,7 @@ inline Figures Run(int port, const std::string& request, const std::string& repl
     std::atomic<bool> closed { false };
     std::atomic<std::size_t> sent { 0 };
     std::atomic<double> closedAfter { -1 };
+    RequestPacer pacer(fd);
     std::thread writer([&] {
         while (Clock::now() < deadline) {
             pollfd state { fd, POLLOUT | POLLRDHUP, 0 };
@@ -69,8 +116,7 @@ inline Figures Run(int port, const std::string& request, const std::string& repl
             const ssize_t n = send(fd, request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
             if (n > 0) {
                 sent += std::size_t(n);
-                // Paced, so that requests arrive one by one and each is answered.
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                pacer.AfterRequest();
             }
             else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                 closed = true;

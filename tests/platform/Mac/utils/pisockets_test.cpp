@@ -201,7 +201,7 @@ TEST_F(HostileLocalCommandServer, AClientThatNeverReadsIsClosedWhileOthersAreAns
     PISocketServer server(AnswerZero, port);
     ASSERT_TRUE(PISocketServer::start());
     testing::internal::CaptureStderr();
-    const auto figures = WhileServing([&] { return non_reader::Run(port, "Tool=x", "PIResult=0", 10); });
+    const auto figures = WhileServing([&] { return non_reader::Run(port, "Tool=x", "PIResult=0", 30); });
     const std::string diagnostics = testing::internal::GetCapturedStderr();
     non_reader::Print("command server", figures);
     EXPECT_TRUE(figures.closedByServer);

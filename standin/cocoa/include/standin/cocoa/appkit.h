@@ -5,6 +5,7 @@
 // the controller's `awakeFromNib`.
 
 #include <standin/cocoa/foundation.h>
+#include <standin/cocoa/runtime.h>
 #include <standin/toolkit.h>
 
 #include <functional>
@@ -56,6 +57,9 @@ private:
     std::vector<Column> mColumns;
 };
 
+class NSDocument;
+class NSWindow;
+
 class NSWindowController {
 public:
     NSWindowController() = default;
@@ -66,6 +70,15 @@ public:
     // Keeps the nib's name; NO (the controller is nil to its caller) when `bundle` holds no
     // "<nibName>.nib" among its resources.
     [[nodiscard]] BOOL initWithWindowNibName(CFBundleRef bundle, CFStringRef nibName);
+    // The main bundle's nib; its views and objects are connected to `owner` (not retained) and
+    // their bindings made when the window loads.
+    [[nodiscard]] BOOL initWithWindowNibName(CFStringRef nibName, NSObject* owner);
+    void setDocument(NSDocument* document) { mDocument = document; }
+    NSDocument* document() const { return mDocument; }
+    // The window's title for the document's name; by default the name itself.
+    virtual CFStringRef windowTitleForDocumentDisplayName(CFStringRef displayName) { return displayName; }
+    // The Cocoa side of the loaded window (owner given), or null.
+    NSWindow* cocoaWindow() const { return mCocoaWindow.get(); }
     // Loads the nib's window "Window" on first use; null when it cannot be loaded.
     WindowRef window();
     BOOL isWindowLoaded() const { return mWindow != nullptr; }
@@ -82,4 +95,7 @@ private:
 
     std::string mNibPath;
     WindowRef mWindow = nullptr;
+    NSObject* mOwner = nullptr;
+    NSDocument* mDocument = nullptr;
+    std::shared_ptr<NSWindow> mCocoaWindow;
 };

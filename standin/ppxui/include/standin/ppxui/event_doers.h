@@ -33,6 +33,8 @@ private:
     SysEventHandler mHandler;
 };
 
+// A doer class with one pure operation; `Extract` reads the event's parameters that `Args` passes.
+// Kept defined for the other doer headers.
 #define PPX_DOER_CLASS(Name, Class, Kind, Operation, Params, Args, Extract)        \
     class Name : public EventDoer {                                                \
     public:                                                                        \
@@ -127,7 +129,6 @@ PPX_DOER_CLASS(MenuOpeningDoer, kEventClassMenu, kEventMenuOpening, DoMenuOpenin
 #undef PPX_MOUSE
 #undef PPX_WINDOW
 #undef PPX_CONTROL
-#undef PPX_DOER_CLASS
 
 // The framework's command event: class 'Pcmd', kind = the command ID, the HICommand as direct
 // object.

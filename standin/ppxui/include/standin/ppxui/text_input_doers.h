@@ -24,19 +24,9 @@ inline std::vector<UniChar> UnicodeText(SysCarbonEvent& event, EventParamName na
 
 }
 
-class TextInputUnicodeForKeyEventDoer : public EventDoer {
-public:
-    TextInputUnicodeForKeyEventDoer() : EventDoer(kEventClassTextInput, kEventTextInputUnicodeForKeyEvent) { }
-
-protected:
-    virtual OSStatus DoTextInputUnicodeForKeyEvent(SysCarbonEvent& ioEvent, const UniChar* inText, UInt32 inLength) = 0;
-
-private:
-    OSStatus Invoke(SysCarbonEvent& ioEvent) override
-    {
-        const std::vector<UniChar> text = detail::UnicodeText(ioEvent, kEventParamTextInputSendText);
-        return DoTextInputUnicodeForKeyEvent(ioEvent, text.data(), UInt32(text.size()));
-    }
-};
+PPX_DOER_CLASS(TextInputUnicodeForKeyEventDoer, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent,
+    DoTextInputUnicodeForKeyEvent, (SysCarbonEvent & ioEvent, const UniChar* inText, UInt32 inLength),
+    (ioEvent, text.data(), UInt32(text.size())),
+    const std::vector<UniChar> text = detail::UnicodeText(ioEvent, kEventParamTextInputSendText))
 
 }

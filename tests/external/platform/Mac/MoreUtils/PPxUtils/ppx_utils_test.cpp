@@ -45,6 +45,8 @@ public:
 TEST_F(Window, RegistrationsBeforeTheFirstViewWinOverBuiltIns)
 {
     ControlRef text = Add('stxt', { 'stxt', 0 });
+    // Built-ins come once per process: after an earlier test's views, the built-in goes first.
+    PPxUtils::Registrar::UnregisterView({ 'appl', 'stxt' });
     PPxUtils::Registrar::RegisterView<CustomText>('appl', 'stxt');
     EXPECT_EQ(std::string(PPxUtils::Registrar::CreatePPxView(text)->ClassName()), "CustomText");
     PPxUtils::Registrar::RegisterView<PPx::PushButton>('appl', 'stxt');
@@ -53,6 +55,8 @@ TEST_F(Window, RegistrationsBeforeTheFirstViewWinOverBuiltIns)
     EXPECT_FALSE(PPxUtils::Registrar::IsRegistered({ 'appl', 'stxt' }));
     EXPECT_EQ(std::string(PPxUtils::Registrar::CreatePPxView(text)->ClassName()), "HIView");
     EXPECT_TRUE(PPxUtils::Registrar::IsRegistered({ 'appl', 'datb' }));
+    // The registry is the process's: later tests find static text as built in.
+    PPxUtils::Registrar::RegisterView<PPx::StaticText>('appl', 'stxt');
 }
 
 TEST_F(Window, StaticTextIsAStaticTextWithoutAnyTreeWrappedBefore)
