@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr UInt32 kHotKeyCommand = 'hotk';
-
 PPx::CFString Formatted(CFStringRef formatKey, CFStringRef first, CFStringRef second = nullptr)
 {
     const PPx::CFString format = orbimenu::CoreString(formatKey);
@@ -45,7 +43,7 @@ void AssignShortcut::PerformAssignment()
     ResetHotKeySequence(mMenu.get(), mMenuText, mNewText);
     if (mList && IsValidControlHandle(mList)) {
         HIViewSetNeedsDisplay(mList, true);
-        PPx::EventUtils::SendCommandID(kHotKeyCommand, GetControlEventTarget(mList));
+        PPx::EventUtils::SendCommandID(orbimenu::kHotKeyCommand, GetControlEventTarget(mList));
     }
 }
 

@@ -9,7 +9,6 @@ namespace orbimenu {
 
 namespace {
 
-constexpr UInt32 kControlKeyBit = 0x1000;
 constexpr long kMaxGlyphs = 4;
 
 std::wstring Part(const PPx::CFArray& parts, CFIndex index)
@@ -53,7 +52,7 @@ void ShowModifiersOnButtons(MenuRef menu, UInt32 modifiers)
                 DisableMenuItem(menu, item);
         } else if (item == kPrimaryButtonItem) {
             // A control-click is the secondary click.
-            const bool enabled = glyphText.size() > 2 || (!glyphText.empty() && !(modifiers & kControlKeyBit));
+            const bool enabled = glyphText.size() > 2 || (!glyphText.empty() && !(modifiers & controlKey));
             if (enabled)
                 EnableMenuItem(menu, item);
             else

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr UInt32 kCommandKeyBit = 0x0100;
-constexpr UInt32 kOptionKeyBit = 0x0800;
-constexpr UInt32 kControlKeyBit = 0x1000;
-constexpr UInt32 kHotKeyCommand = 'hotk';
 constexpr UInt32 kEnclosingPart = '----';
 constexpr SInt16 kFieldWidthTrim = 10;
 constexpr SInt16 kWholeText = 32767;
@@ -205,7 +201,7 @@ OSStatus CaptureKeyPress(const MenuHotKeyFields& fields, UInt32 keyCode, UInt32 
         fields.menu->ClearShortcut();
         std::unique_ptr<ShortcutEditField> taken = std::move(sEditField());
         qvx::DeviceEventClient::sendEnableHotKeysEvent();
-        PPx::EventUtils::SendCommandID(kHotKeyCommand, GetControlEventTarget(FieldList(*taken)));
+        PPx::EventUtils::SendCommandID(orbimenu::kHotKeyCommand, GetControlEventTarget(FieldList(*taken)));
         return noErr;
     }
     case kEnter:
@@ -218,7 +214,7 @@ OSStatus CaptureKeyPress(const MenuHotKeyFields& fields, UInt32 keyCode, UInt32 
         break;
     }
 
-    if (!(modifiers & (kCommandKeyBit | kOptionKeyBit | kControlKeyBit))) {
+    if (!(modifiers & (cmdKey | optionKey | controlKey))) {
         ShowNoModifierWarning(*field);
         return noErr;
     }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr UInt32 kHotKeyCommand = 'hotk';
 constexpr SInt32 kLastSystemWithoutPopUp = 0x1039;
 constexpr UniChar kTab = 0x09;
 constexpr FlavorType kPromiseHFSFlavor = 'phfs';
@@ -126,7 +125,7 @@ OSStatus orbimenuMenuMac::SetValue(HotKeyTag, const DataBrowser& browser, UInt16
     const ControlRef list = browser.GetControl();
     if (item == orbimenu::kClearShortcutItem) {
         ClearShortcut();
-        PPx::EventUtils::SendCommandID(kHotKeyCommand, GetControlEventTarget(list));
+        PPx::EventUtils::SendCommandID(orbimenu::kHotKeyCommand, GetControlEventTarget(list));
     } else if (item == 0 || item == orbimenu::kKeyboardShortcutItem) {
         StartShortcutCapture(browser, gPopUpOpen);
     } else {

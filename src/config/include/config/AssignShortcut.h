@@ -70,6 +70,9 @@ private:
 
 namespace orbimenu {
 
+// Sent up from the list after a menu's hot key changed, so that the pane marks the set changed.
+inline constexpr UInt32 kHotKeyCommand = 'hotk';
+
 // A menu's own hot-key fields, as its row hands them over.
 struct MenuHotKeyFields {
     orbimenuMenu* menu;
