@@ -87,6 +87,10 @@ protected:
     {
         ListTest::TearDown();
         orbimenuMenuCmds::ReleaseGlobalCommands();
+        // Every command went with its palette: nothing kept a loaded tree alive.
+        for (const auto& [id, command] : orbimenuMenuCmds::Commands())
+            ADD_FAILURE() << "left over: " << standin::cf::ToUtf8(id.Get());
+        orbimenuMenuCmds::Commands().clear();
     }
     // The defaults' command file of a set ("" for the global palette's).
     void WriteCommands(const std::string& set, const std::string& body, const std::string& setName = "")

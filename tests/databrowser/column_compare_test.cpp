@@ -74,6 +74,32 @@ TEST(ColumnCompare, OtherColumnsAndOtherRowKinds)
     EXPECT_NE(a.IsLessThan(None(), icon, 'ticn'), icon.IsLessThan(None(), a, 'ticn'));
 }
 
+// The same column at another place in the row: a cast remembered for one class must not serve the other.
+struct ShiftedRow : dbxtest::Kept<DataBrowser::Item>, DBx::TextPropertyAccessor<'shrt', true>,
+                    DBx::IconAndTextPropertyAccessor<'ticn', true> {
+    explicit ShiftedRow(const char* text) : name(text) {}
+    IconRef CopyIcon(PropertyIDType<'ticn'>, const DataBrowser&) const override { return nullptr; }
+    CFStringRef CopyText(PropertyIDType<'ticn'>, const DataBrowser&) const override
+    {
+        return standin::cf::CreateStringUtf8(name);
+    }
+    using TextPropertyAccessor<'shrt', true>::CopyText;
+    const char* name;
+};
+
+TEST(ColumnCompare, RowsOfDifferentClassesCompareByTheirOwnTexts)
+{
+    NamedRow a("a"), c("c");
+    ShiftedRow b("b"), d("d");
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(a.IsLessThan(None(), b, 'ticn'));
+        EXPECT_TRUE(b.IsLessThan(None(), c, 'ticn'));
+        EXPECT_FALSE(d.IsLessThan(None(), c, 'ticn'));
+        EXPECT_TRUE(b.IsLessThan(None(), d, 'ticn'));
+        EXPECT_FALSE(c.IsLessThan(None(), a, 'ticn'));
+    }
+}
+
 TEST(ColumnCompare, PopUpRowsSortByTheirCurrentItemsText)
 {
     MenuRef menu = nullptr;

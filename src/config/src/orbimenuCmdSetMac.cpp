@@ -6,6 +6,7 @@
 #include "databrowser/DBxDrawing.h"
 #include "menus/seams/Text.h"
 #include "standin/launch.h"
+#include "standin/toolkit/theme_buttons.h"
 
 namespace {
 
@@ -78,8 +79,18 @@ void orbimenuCmdSetMac::Draw(NameTag, const DataBrowser& browser, DataBrowserIte
             pressed ? kPressedHeaderBand : kHeaderBand, 32, true);
     }
     const ThemeDrawState state = pressed ? kThemeStatePressed : DBx::DrawState(browser);
-    const CGFloat triangle = HierarchyIndent(0, true);
-    const CGRect label = CGRectMake(title.origin.x + triangle, title.origin.y, title.size.width - triangle, title.size.height);
+    HIThemeButtonDrawInfo triangle {};
+    triangle.version = 0;
+    triangle.state = state;
+    triangle.kind = kThemeDisclosureButton;
+    triangle.value = IsOpen() ? kThemeDisclosureDown : kThemeDisclosureRight;
+    triangle.adornment = kThemeAdornmentDrawIndicatorOnly;
+    HIRect label = title;
+    HIThemeDrawButton(&title, &triangle, context, kHIThemeOrientationNormal, &label);
+    // The name starts right of the triangle, whatever label the theme gives back.
+    const CGFloat triangleWidth = HierarchyIndent(0, true);
+    if (label.origin.x < title.origin.x + triangleWidth)
+        label = CGRectMake(title.origin.x + triangleWidth, title.origin.y, title.size.width - triangleWidth, title.size.height);
     const PPx::CFString name = Name();
     DrawTextBox(name.UseRef(), FontID(), state, false, label, 0, context, false);
     CGContextRestoreGState(context);

@@ -36,7 +36,13 @@ void BrowserDropRows(ControlRef browser, DataBrowserItemID container, const std:
                 return;
             state->containers.erase(item);
         }
-        std::erase(state->openContainers, item);
+        // An open container is closed as it goes, as when the user closes it.
+        if (std::find(state->openContainers.begin(), state->openContainers.end(), item) != state->openContainers.end()) {
+            std::erase(state->openContainers, item);
+            standin::toolkit::BrowserNotify(browser, item, kDataBrowserContainerClosed, nullptr);
+            if (!(state = BrowserStateOf(browser)))
+                return;
+        }
         std::erase(state->selection, item);
         std::erase(state->containers[container], item);
         state->parentOf.erase(item);
@@ -128,7 +134,7 @@ std::vector<DataBrowserItemID> Collect(BrowserState* state, DataBrowserItemID co
                 self(self, item);
         }
     };
-    walk(walk, container);
+    walk(walk, container == kDataBrowserNoItem ? state->target : container);
     return found;
 }
 
@@ -203,6 +209,9 @@ OSStatus AddDataBrowserItems(ControlRef browser, DataBrowserItemID container, It
         return paramErr;
     std::vector<DataBrowserItemID> incoming(items, items + count);
     state->addCalls.push_back({ container, preSortProperty, incoming });
+    // "No item" names the target.
+    if (container == kDataBrowserNoItem)
+        container = state->target;
     std::vector<DataBrowserItemID> fresh;
     for (DataBrowserItemID item : incoming)
         if (item != kDataBrowserNoItem && state->parentOf.emplace(item, container).second)
@@ -223,6 +232,8 @@ OSStatus RemoveDataBrowserItems(ControlRef browser, DataBrowserItemID container,
     BrowserState* state = StateOf(browser);
     if (!state)
         return errUnknownControl;
+    if (container == kDataBrowserNoItem)
+        container = state->target;
     // No items named: the whole container empties.
     const std::vector<DataBrowserItemID> removing = (count == 0 || !items) ? state->containers[container]
                                                                           : std::vector<DataBrowserItemID>(items, items + count);
@@ -592,7 +603,7 @@ std::vector<DataBrowserItemID> BrowserItems(ControlRef browser, DataBrowserItemI
     BrowserState* state = StateOf(browser);
     if (!state)
         return {};
-    auto found = state->containers.find(container);
+    auto found = state->containers.find(container == kDataBrowserNoItem ? state->target : container);
     return found == state->containers.end() ? std::vector<DataBrowserItemID> {} : found->second;
 }
 

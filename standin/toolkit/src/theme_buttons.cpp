@@ -1,6 +1,7 @@
 #include "standin/toolkit/theme_buttons.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -44,7 +45,7 @@ void DrawCheckBox(CGContextRef context, const CGRect& bounds, const HIThemeButto
 void DrawDisclosure(CGContextRef context, const CGRect& bounds, const HIThemeButtonDrawInfo& info)
 {
     const CGFloat side = std::min<CGFloat>(bounds.size.height, 13);
-    const CGFloat x = bounds.origin.x, y = bounds.origin.y + (bounds.size.height - side) / 2;
+    const CGFloat x = std::floor(bounds.origin.x), y = std::floor(bounds.origin.y + (bounds.size.height - side) / 2);
     const int lines = int(side) - 4;
     CGContextSetRGBFillColor(context, 0x59 / 255.0, 0x59 / 255.0, 0x59 / 255.0, 1);
     for (int i = 0; i < lines; ++i) {

@@ -321,11 +321,12 @@ TEST_F(ListControl, RowsQueriesAndGeometry)
     EXPECT_EQ(property, DataBrowserTableViewColumnID('text'));
     EXPECT_NE(GetDataBrowserTableViewColumnProperty(browser, 1, &property), noErr);
 
-    // Removing a container takes its children.
+    // Removing a container takes its children, and an open one is closed as it goes.
     rows.notices.clear();
     const DataBrowserItemID folder[] = { 1 };
     RemoveDataBrowserItems(browser, 0, 1, folder, 0);
-    EXPECT_EQ(rows.notices, (std::vector<Notice> { { 11, kDataBrowserItemRemoved }, { 1, kDataBrowserItemRemoved } }));
+    EXPECT_EQ(rows.notices, (std::vector<Notice> { { 11, kDataBrowserItemRemoved }, { 1, kDataBrowserContainerClosed },
+                                { 1, kDataBrowserItemRemoved } }));
 }
 
 }

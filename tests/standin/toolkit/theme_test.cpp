@@ -109,3 +109,80 @@ TEST(ThemeMetrics, ListCellContentInsetIsTwelve)
 }
 
 }
+
+namespace {
+
+// Draws one theme button into a flipped 40 x 20 bitmap and answers the picture.
+CGImageRef DrawButton(ThemeButtonKind kind, ThemeButtonValue value, ThemeDrawState state, OSStatus* status)
+{
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, 40, 20, 8, 0, space, kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(space);
+    CGContextTranslateCTM(context, 0, 20);
+    CGContextScaleCTM(context, 1, -1);
+    HIThemeButtonDrawInfo info {};
+    info.state = state;
+    info.kind = kind;
+    info.value = value;
+    info.adornment = kind == kThemeDisclosureButton ? kThemeAdornmentDrawIndicatorOnly : kThemeAdornmentNone;
+    const HIRect bounds = CGRectMake(2, 2, 30, 16);
+    *status = HIThemeDrawButton(&bounds, &info, context, kHIThemeOrientationNormal, nullptr);
+    CGImageRef image = CGBitmapContextCreateImage(context);
+    CGContextRelease(context);
+    return image;
+}
+
+UInt32 At(CGImageRef image, CGPoint point) { return standin::graphics::PixelAt(image, std::size_t(point.x), std::size_t(point.y)); }
+
+}
+
+TEST(ThemeButtons, CheckBoxValuesAndStatesShowInTheirColours)
+{
+    using namespace standin::toolkit;
+    const auto points = CheckBoxPointsIn(CGRectMake(2, 2, 30, 16));
+    struct Case {
+        ThemeButtonValue value;
+        ThemeDrawState state;
+        UInt32 centre, above, face;
+    } cases[] = {
+        { kThemeButtonOff, kThemeStateActive, kCheckBoxFaceColour, kCheckBoxFaceColour, kCheckBoxFaceColour },
+        { kThemeButtonOn, kThemeStateActive, kCheckBoxMarkColour, kCheckBoxMarkColour, kCheckBoxFaceColour },
+        { kThemeButtonMixed, kThemeStateActive, kCheckBoxMarkColour, kCheckBoxFaceColour, kCheckBoxFaceColour },
+        { kThemeButtonOff, kThemeStatePressed, kCheckBoxPressedFaceColour, kCheckBoxPressedFaceColour,
+            kCheckBoxPressedFaceColour },
+        { kThemeButtonOn, kThemeStateInactive, kCheckBoxMarkColour, kCheckBoxMarkColour, kCheckBoxInactiveFaceColour },
+    };
+    ClearThemeButtonsDrawn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " in state " + std::to_string(c.state));
+        OSStatus status = paramErr;
+        CGImageRef image = DrawButton(kThemeCheckBox, c.value, c.state, &status);
+        EXPECT_EQ(status, noErr);
+        EXPECT_EQ(At(image, points.centre), c.centre);
+        EXPECT_EQ(At(image, points.aboveCentre), c.above);
+        EXPECT_EQ(At(image, points.face), c.face);
+        EXPECT_EQ(At(image, points.box.origin), kCheckBoxFrameColour);
+        CGImageRelease(image);
+    }
+    ASSERT_EQ(ThemeButtonsDrawn().size(), std::size(cases));
+    EXPECT_EQ(ThemeButtonsDrawn()[3].state, ThemeDrawState(kThemeStatePressed));
+}
+
+TEST(ThemeButtons, DisclosureTrianglesPointRightOrDownAndOtherKindsFail)
+{
+    OSStatus status = paramErr;
+    // Right: ink down the left edge's middle rows, none at the bottom left; down: the top row wide.
+    CGImageRef right = DrawButton(kThemeDisclosureButton, kThemeDisclosureRight, kThemeStateActive, &status);
+    EXPECT_EQ(status, noErr);
+    CGImageRef down = DrawButton(kThemeDisclosureButton, kThemeDisclosureDown, kThemeStateActive, &status);
+    const CGPoint topRight = CGPointMake(10, 6);
+    const CGPoint middleLeft = CGPointMake(4, 10);
+    EXPECT_EQ(At(right, middleLeft), standin::toolkit::kDisclosureTriangleColour);
+    EXPECT_EQ(At(right, topRight) >> 24, 0u);
+    EXPECT_EQ(At(down, topRight), standin::toolkit::kDisclosureTriangleColour);
+    CGImageRelease(right);
+    CGImageRelease(down);
+    CGImageRef none = DrawButton(3, 0, kThemeStateActive, &status);
+    EXPECT_EQ(status, paramErr);
+    CGImageRelease(none);
+}

@@ -5,7 +5,38 @@
 
 #include "databrowser/DBxPropertyAccess.h"
 
+#include <cstddef>
+#include <type_traits>
+
 namespace DBx {
+
+// The down-cast of a row part to an accessor type, remembered per kind of row: a row part's
+// virtual table pointer names the row's class (and the part's place in it), so the distance to
+// the accessor part is the same for every row of that class. Sorting casts two rows per
+// comparison, nearly always of one class.
+template <class Accessor, class Part>
+Accessor* AccessorOf(Part* row)
+{
+    if (!row)
+        return nullptr;
+    struct Known {
+        const void* table = nullptr;
+        std::ptrdiff_t offset = 0;
+        bool found = false;
+    };
+    static thread_local Known known;
+    const void* table = *reinterpret_cast<const void* const*>(row);
+    if (table != known.table) {
+        Accessor* accessor = dynamic_cast<Accessor*>(row);
+        known = { table, accessor ? reinterpret_cast<const char*>(accessor) - reinterpret_cast<const char*>(row) : 0,
+            accessor != nullptr };
+        return accessor;
+    }
+    if (!known.found)
+        return nullptr;
+    using Byte = std::conditional_t<std::is_const_v<Part>, const char, char>;
+    return reinterpret_cast<Accessor*>(reinterpret_cast<Byte*>(row) + known.offset);
+}
 
 template <class Accessor, DataBrowserPropertyID ID>
 void BaseRenderingMethod(const PropertyAccessor* row, const DataBrowser& browser, DataBrowserItemState state,
@@ -38,8 +69,8 @@ SInt16 BaseCompareMethod(const PropertyAccessor* first, const PropertyAccessor* 
 {
     if (sortProperty != ID)
         return 0;
-    auto* a = dynamic_cast<const Accessor*>(first);
-    auto* b = dynamic_cast<const Accessor*>(second);
+    auto* a = AccessorOf<const Accessor>(first);
+    auto* b = AccessorOf<const Accessor>(second);
     if (!a || !b)
         return AddressOrder(first, second);
     return a->CompareWith(PropertyIDType<ID>(), *b, browser, nullptr);
