@@ -8,12 +8,6 @@ using namespace standin::toolkit::detail;
 
 namespace {
 
-void Fill(CGContextRef context, UInt32 argb, const CGRect& rect)
-{
-    CGContextSetRGBFillColor(context, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, 1);
-    CGContextFillRect(context, rect);
-}
-
 CGRect FromQD(const Rect& r) { return CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 ThemeDrawState StateOf(ControlRef browser)
@@ -82,7 +76,7 @@ void DrawStandardCell(ControlRef browser, CGContextRef context, DataBrowserItemI
                 inner.size.height));
             CFRelease(text);
         }
-        Fill(context, standin::toolkit::kListPopUpArrowColour,
+        FillArgb(context, standin::toolkit::kListPopUpArrowColour,
             CGRectMake(inner.origin.x + inner.size.width - 9, inner.origin.y + inner.size.height / 2 - 2, 7, 4));
         break;
     }
@@ -94,8 +88,8 @@ void DrawStandardCell(ControlRef browser, CGContextRef context, DataBrowserItemI
 void DrawHeader(ControlRef browser, CGContextRef context, const BrowserState& state)
 {
     const CGFloat height = state.headerHeight;
-    Fill(context, standin::toolkit::kListHeaderColour, CGRectMake(0, 0, browser->frame.size.width, height));
-    Fill(context, standin::toolkit::kListHeaderLineColour, CGRectMake(0, height - 1, browser->frame.size.width, 1));
+    FillArgb(context, standin::toolkit::kListHeaderColour, CGRectMake(0, 0, browser->frame.size.width, height));
+    FillArgb(context, standin::toolkit::kListHeaderLineColour, CGRectMake(0, height - 1, browser->frame.size.width, 1));
     CGFloat x = -CGFloat(state.scrollLeft);
     for (const DataBrowserListViewColumnDesc& column : state.columns) {
         const CGFloat width = BrowserColumnWidth(state, column);
@@ -106,7 +100,7 @@ void DrawHeader(ControlRef browser, CGContextRef context, const BrowserState& st
                 CGRectMake(x + 4, 1, width - 8, height - 2), teFlushDefault, false);
             CFRelease(shown);
         }
-        Fill(context, standin::toolkit::kListHeaderLineColour, CGRectMake(x + width - 1, 2, 1, height - 4));
+        FillArgb(context, standin::toolkit::kListHeaderLineColour, CGRectMake(x + width - 1, 2, 1, height - 4));
         x += width;
     }
 }
@@ -115,6 +109,12 @@ void DrawHeader(ControlRef browser, CGContextRef context, const BrowserState& st
 
 namespace standin::toolkit::detail {
 
+void FillArgb(CGContextRef context, UInt32 argb, const CGRect& rect)
+{
+    CGContextSetRGBFillColor(context, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, 1);
+    CGContextFillRect(context, rect);
+}
+
 void DrawListBody(ControlRef browser, CGContextRef context)
 {
     const BrowserState* state = BrowserStateOf(browser);
@@ -122,13 +122,13 @@ void DrawListBody(ControlRef browser, CGContextRef context)
         return;
     const CGFloat width = browser->frame.size.width, height = browser->frame.size.height;
     const CGFloat top = state->headerHeight;
-    Fill(context, kListBackgroundColour, CGRectMake(0, 0, width, height));
+    FillArgb(context, kListBackgroundColour, CGRectMake(0, 0, width, height));
     const CGFloat rowHeight = state->rowHeight;
     const bool stripes = state->attributes & kDataBrowserAttributeListViewAlternatingRowColors;
     if (stripes && rowHeight > 0) {
         for (UInt32 row = 0; top + row * rowHeight - state->scrollTop < height; ++row)
             if (row % 2 == 1)
-                Fill(context, kListStripeColour, CGRectMake(0, top + row * rowHeight - state->scrollTop, width, rowHeight));
+                FillArgb(context, kListStripeColour, CGRectMake(0, top + row * rowHeight - state->scrollTop, width, rowHeight));
     }
 
     const ThemeBrush highlight = IsControlActive(browser) ? kThemeBrushAlternatePrimaryHighlightColor

@@ -140,6 +140,8 @@ void InstallBrowserDrawing(ControlRef browser);
 // What the list draws under its custom cells (databrowser_picture.cpp), and its frame over them.
 void DrawListBody(ControlRef browser, CGContextRef context);
 void DrawListFrame(ControlRef browser, CGContextRef context);
+// Fills with an opaque 0xAARRGGBB colour of the fixed tables.
+void FillArgb(CGContextRef context, UInt32 argb, const CGRect& rect);
 bool BrowserHolds(ControlRef browser, DataBrowserItemID item);
 // The columns' total width: what the control would need to show them all.
 UInt32 BrowserColumnsWidth(ControlRef browser);

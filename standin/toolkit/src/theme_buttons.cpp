@@ -1,7 +1,11 @@
+#include "internal.h"
+
 #include "standin/toolkit/theme_buttons.h"
 
 #include <algorithm>
 #include <cmath>
+
+using standin::toolkit::detail::FillArgb;
 
 namespace {
 
@@ -9,13 +13,6 @@ std::vector<standin::toolkit::DrawnButton>& Drawn()
 {
     static std::vector<standin::toolkit::DrawnButton> drawn;
     return drawn;
-}
-
-void Fill(CGContextRef context, UInt32 argb, const CGRect& rect)
-{
-    CGContextSetRGBFillColor(context, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
-        ((argb >> 24) & 0xFF) / 255.0);
-    CGContextFillRect(context, rect);
 }
 
 UInt32 FaceColour(ThemeDrawState state)
@@ -31,13 +28,13 @@ void DrawCheckBox(CGContextRef context, const CGRect& bounds, const HIThemeButto
 {
     const auto points = standin::toolkit::CheckBoxPointsIn(bounds);
     const CGRect box = points.box;
-    Fill(context, standin::toolkit::kCheckBoxFrameColour, box);
-    Fill(context, FaceColour(info.state), CGRectInset(box, 1, 1));
+    FillArgb(context, standin::toolkit::kCheckBoxFrameColour, box);
+    FillArgb(context, FaceColour(info.state), CGRectInset(box, 1, 1));
     const CGFloat side = box.size.width;
     if (info.value == kThemeButtonOn)
-        Fill(context, standin::toolkit::kCheckBoxMarkColour, CGRectInset(box, side / 4, side / 4));
+        FillArgb(context, standin::toolkit::kCheckBoxMarkColour, CGRectInset(box, side / 4, side / 4));
     else if (info.value == kThemeButtonMixed)
-        Fill(context, standin::toolkit::kCheckBoxMarkColour,
+        FillArgb(context, standin::toolkit::kCheckBoxMarkColour,
             CGRectMake(box.origin.x + side / 4, box.origin.y + side / 2 - 1, side / 2, 2));
 }
 
@@ -47,7 +44,7 @@ void DrawDisclosure(CGContextRef context, const CGRect& bounds, const HIThemeBut
     const CGFloat side = std::min<CGFloat>(bounds.size.height, 13);
     const CGFloat x = std::floor(bounds.origin.x), y = std::floor(bounds.origin.y + (bounds.size.height - side) / 2);
     const int lines = int(side) - 4;
-    CGContextSetRGBFillColor(context, 0x59 / 255.0, 0x59 / 255.0, 0x59 / 255.0, 1);
+    CGContextSetRGBFillColor(context, 0x59 / 255.0, 0x59 / 255.0, 0x59 / 255.0, 1); // kDisclosureTriangleColour
     for (int i = 0; i < lines; ++i) {
         const CGFloat half = lines / 2.0;
         if (info.value == kThemeDisclosureDown) {

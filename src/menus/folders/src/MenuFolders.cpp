@@ -24,18 +24,24 @@ std::unique_ptr<ImageToken> LookInFolder(const PPx::FSObject& folder, const PPx:
 
 }
 
-PPx::FSObject UserPrefsFolder(const PPx::CFString& setName, WhichDirectory which)
+PPx::FSObject UserPrefsPath(const PPx::CFString& setName, WhichDirectory which)
 {
     const PPx::FSObject root = Env().UserPreferences();
-    const bool hasSet = setName.GetLength() > 0;
-    // The usual case: everything exists already.
-    PPx::FSObject wanted = hasSet ? Child(root, setName) : root;
+    PPx::FSObject wanted = setName.GetLength() > 0 ? Child(root, setName) : root;
     if (which == kWorkingCopy)
         wanted = Child(wanted, kTempFolderName);
+    return wanted;
+}
+
+PPx::FSObject UserPrefsFolder(const PPx::CFString& setName, WhichDirectory which)
+{
+    // The usual case: everything exists already.
+    const PPx::FSObject wanted = UserPrefsPath(setName, which);
     if (wanted.IsFolder())
         return wanted;
 
-    PPx::FSObject folder = Ensure(root, true);
+    const bool hasSet = setName.GetLength() > 0;
+    PPx::FSObject folder = Ensure(Env().UserPreferences(), true);
     if (hasSet)
         folder = Ensure(Child(folder, setName), false);
     if (which == kWorkingCopy)

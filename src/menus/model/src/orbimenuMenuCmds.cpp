@@ -111,7 +111,7 @@ void orbimenuMenuCmds::LoadCommands(orbimenu::WhichDirectory which)
         }
     }
     Populate(Name());
-    const PPx::FSObject userFile = FileRef(which);
+    const PPx::FSObject userFile = orbimenu::Child(orbimenu::UserPrefsPath(Name(), which), orbimenu::kCommandsFile);
     if (!mUserCmdSet && userFile.Exists()) {
         std::unique_ptr<CommandSet::c_CommandSet> document(qvx::LoadXML<CommandSet::c_CommandSet>(userFile.GetPOSIXPath()));
         if (document) {

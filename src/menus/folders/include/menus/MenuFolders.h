@@ -30,6 +30,8 @@ inline const wchar_t* const kSystemSetName = L"_System_";
 // The per-user root, then the set folder (for a non-empty name), then its "~temp" for
 // kWorkingCopy; every folder on the way exists on return. Only the root carries the Finder flag.
 PPx::FSObject UserPrefsFolder(const PPx::CFString& setName, WhichDirectory which);
+// Where that folder is, without making it: for readers, which must leave no folder behind.
+PPx::FSObject UserPrefsPath(const PPx::CFString& setName, WhichDirectory which);
 PPx::FSObject UserPrefsFolder();
 
 // The first image found for `imageName`: the name as a file's path, then the set's "icons" and
