@@ -257,7 +257,8 @@ PPx::CFString orbimenuMenu::Duplicate()
     const PPx::FSObject folder = orbimenu::UserPrefsFolder(MenuSetName(), orbimenu::kWorkingCopy);
     const std::wstring name = orbimenu::WideText(Name().Get());
     std::wstring candidate = name + L" copy";
-    for (int n = 1; Child(folder, candidate).Exists(); ++n) {
+    // A name differing only in case is taken too: such files would be one on the original file system.
+    for (int n = 1; Child(folder, candidate).Exists() || orbimenu::NameTakenIgnoringCase(folder, candidate); ++n) {
         if (n >= 32767)
             return {};
         candidate = name + L" copy" + L" " + std::to_wstring(n);
