@@ -3,7 +3,7 @@
 // in a temporary HOME, and a stand-in command server on the event server's port that records the
 // messages the background program would get.
 
-#include "../menus/support/MenuBundle.h"
+#include "MenuBundle.h"
 #include "DeviceEventClient.h"
 #include "EventServerPort.h"
 #include "command_server/command_server_process.h"

@@ -43,7 +43,16 @@ std::string NameOf(DataBrowser::Item* row)
     return standin::cf::ToUtf8(dynamic_cast<orbimenuItemMac*>(row)->Name().UseRef());
 }
 
-using RowBase = ListTest;
+class RowBase : public ListTest {
+protected:
+    // Rows still listed give their holds back while the wrapper is there to hear of it.
+    void TearDown() override
+    {
+        browser->Target(nullptr);
+        browser->RemoveItems(0, nullptr, nullptr, kDataBrowserItemNoProperty);
+        ListTest::TearDown();
+    }
+};
 
 TEST_F(RowBase, SortingByNamePutsBuiltInRowsFirstAndNumbersByValue)
 {
