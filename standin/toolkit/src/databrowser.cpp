@@ -450,6 +450,56 @@ OSStatus AddDataBrowserListViewColumn(ControlRef browser, DataBrowserListViewCol
     return noErr;
 }
 
+OSStatus RemoveDataBrowserTableViewColumn(ControlRef browser, DataBrowserTableViewColumnID column)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    auto found = std::find_if(state->columns.begin(), state->columns.end(),
+        [column](const DataBrowserListViewColumnDesc& desc) { return desc.propertyDesc.propertyID == column; });
+    if (found == state->columns.end())
+        return paramErr;
+    if (CFStringRef title = found->headerBtnDesc.titleString)
+        CFRelease(title);
+    state->columns.erase(found);
+    state->flags.erase(column);
+    return noErr;
+}
+
+OSStatus GetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableViewColumnID column,
+    DataBrowserListViewHeaderDesc* outDesc)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state || !outDesc)
+        return errUnknownControl;
+    for (auto& existing : state->columns)
+        if (existing.propertyDesc.propertyID == column) {
+            *outDesc = existing.headerBtnDesc;
+            if (outDesc->titleString)
+                CFRetain(outDesc->titleString);
+            return noErr;
+        }
+    return paramErr;
+}
+
+OSStatus SetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableViewColumnID column,
+    DataBrowserListViewHeaderDesc* desc)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state || !desc)
+        return errUnknownControl;
+    for (auto& existing : state->columns)
+        if (existing.propertyDesc.propertyID == column) {
+            if (desc->titleString)
+                CFRetain(desc->titleString);
+            if (existing.headerBtnDesc.titleString)
+                CFRelease(existing.headerBtnDesc.titleString);
+            existing.headerBtnDesc = *desc;
+            return noErr;
+        }
+    return paramErr;
+}
+
 OSStatus GetDataBrowserTableViewColumnCount(ControlRef browser, UInt32* outCount)
 {
     BrowserState* state = StateOf(browser);

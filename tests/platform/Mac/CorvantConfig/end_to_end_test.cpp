@@ -42,20 +42,18 @@ TEST(PrefPaneEndToEnd, TheHostFromTheInstallTreeStartsAndStopsTheBackgroundProgr
     HostProcess host({}, (root / "Applications/System Preferences.app/Contents/MacOS/PrefPaneHost").string());
     ASSERT_TRUE(host.Do("select").done);
     EXPECT_EQ(Value(host.State(), "selected"), "Trelvo orbimenu");
+    // The pane opens the configuration application, whose window starts the background program.
     EXPECT_TRUE(WaitFor([] { return Registered("Trelvo orbimenu"); }));
-    EXPECT_EQ(Value(host.State(), "button.title"), "Start");
-
-    ASSERT_TRUE(host.Do("click").done);
-    EXPECT_TRUE(Registered("Trelvo orbimenu Helper"));
-    EXPECT_EQ(Value(host.State(), "button.title"), "Stop");
+    EXPECT_TRUE(WaitFor([] { return Registered("Trelvo orbimenu Helper"); }));
     const std::string items = Read(env.home() / "Library/Preferences/loginwindow.plist");
     EXPECT_NE(items.find(PANE_INSTALL_DIR "/Contents/MacOS/Trelvo orbimenu.app/Contents/MacOS/Trelvo orbimenu Helper.app"),
         std::string::npos);
+    // The pane's timer sees the program running within its 5-second interval.
+    EXPECT_TRUE(WaitFor([&host] { return Value(host.State(), "button.title") == "Stop"; }));
     const pid_t launcher = standin::FindProcessNamed("Trelvo orbimenu Helper")->pid;
 
     ASSERT_TRUE(host.Do("click").done);
     EXPECT_TRUE(WaitFor([launcher] { return !standin::IsProcessAlive(launcher); }));
-    // The pane's timer sees the program gone within its 5-second interval.
     EXPECT_TRUE(WaitFor([&host] { return Value(host.State(), "button.title") == "Start"; }));
     EXPECT_EQ(Read(env.home() / "Library/Preferences/loginwindow.plist").find("Trelvo orbimenu Helper.app"),
         std::string::npos);
