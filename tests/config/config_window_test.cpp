@@ -217,8 +217,9 @@ TEST_F(ConfigEntryPoints, AskOnceForAModifiedWindowAndFollowTheAnswer)
 
         ASSERT_TRUE(standin::nav::AnswerSheet(window, c.answer));
         EXPECT_TRUE(standin::nav::OpenSheets().empty());
-        if (save)
+        if (save) {
             EXPECT_EQ(save->calls, c.saves);
+        }
         EXPECT_EQ(IsValidWindowPtr(window), !c.closes);
         if (c.closes) {
             save.release(); // its handler went with the window

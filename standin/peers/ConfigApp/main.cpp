@@ -2,9 +2,9 @@
 // launcher's executable, hands it its bundle and shows the configuration window, then runs the
 // application loop. The quit event asks the window to close; the program ends when it is gone.
 
-#include <standin/ae.h>
+#include "quit.h"
+
 #include <standin/ae/application.h>
-#include <standin/ae/receive.h>
 #include <standin/cf.h>
 #include <standin/events.h>
 #include <standin/toolkit.h>
@@ -106,11 +106,10 @@ int main(int, char**)
     // The standard handler disposes of the window once it closes.
     const EventTypeSpec disposed { kEventClassWindow, kEventWindowClosed };
     InstallEventHandler(GetWindowEventTarget(gWindow), &WindowGone, 1, &disposed, nullptr, nullptr);
-    standin::ae::InstallHandler(kCoreEventClass, kAEQuitApplication, [](const AppleEvent&, AppleEvent&) {
+    InstallQuitEventHandler([] {
         // A window without changes is closed and its object deleted here; a modified one asks.
         if (gView && gWindow && gCore->readyToClose(gView) == 0 && !gWindow)
             gView = nullptr;
-        return OSErr(noErr);
     });
 
     RunApplicationEventLoop();
