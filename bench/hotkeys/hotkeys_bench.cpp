@@ -1,6 +1,7 @@
 // The hot-key collection's start-up: a fresh collection's `init` over 30 application folders of 20
 // hot keys each (keyboard, device and mouse buttons; four keyboard combinations shared by every
-// application), beside a baseline that only reads and parses the same 30 "~hotkeys" files.
+// application), beside a baseline that only reads and parses the files `init` reads: the bundle's
+// "~settings" and the 30 "~hotkeys".
 
 #include "CoreTrace.h"
 #include "HotKeysFixture.h"
@@ -56,10 +57,16 @@ std::size_t TimeInit(benchmark::State& state)
     return hotKeys;
 }
 
-// Times reading and parsing the "~hotkeys" of App0 to App<applications - 1>.
+// Times reading and parsing what `init` reads: the "~settings", then the "~hotkeys" of App0 to
+// App<applications - 1>.
 void TimeParse(benchmark::State& state, const HotKeysFixture& setting, int applications)
 {
     for (auto _ : state) {
+        Settings::c_Settings settings;
+        lmx::c_xml_reader_file settingsReader(setting.settingsFile.string());
+        if (settings.unmarshal(settingsReader) != lmx::ELMX_OK)
+            state.SkipWithError("the settings did not parse");
+        benchmark::DoNotOptimize(settings.size_ProcessNames());
         for (int app = 0; app < applications; ++app) {
             HotKeys::c_HotKeys records;
             lmx::c_xml_reader_file reader((setting.prefs() / ("App" + std::to_string(app)) / "~hotkeys").string());

@@ -1,26 +1,22 @@
 # Sourced by the demo scripts: a private network for each demo, the check of its fixed ports, and
 # the kept snapshot folder with its index page.
 
-# The flags that give a process a network of its own, or nothing when the system refuses one
-# (no user namespaces for an ordinary user, or TRELVO_PRIVATE_NETWORK=0 to share the machine's).
-private_network_flags() {
-  [ "${TRELVO_PRIVATE_NETWORK:-1}" = 0 ] && return 0
-  command -v unshare >/dev/null && command -v ip >/dev/null || return 0
-  local flags=-rn
-  [ "$(id -u)" -eq 0 ] && flags=-n
-  unshare "$flags" sh -c 'ip link set lo up' 2>/dev/null && echo "$flags"
-  return 0
+# The launcher that gives a command a network of its own with the loopback up, as the tests use it.
+private_network="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../cmake" && pwd)/private-network"
+
+# Whether a network of its own can be had: not when the system refuses one (no user namespaces for
+# an ordinary user), nor with TRELVO_PRIVATE_NETWORK=0 to share the machine's.
+private_network_available() {
+  [ "${TRELVO_PRIVATE_NETWORK:-1}" != 0 ] && "$private_network" --probe
 }
 
 # Runs the calling script again ($0 with its arguments) in a network namespace of its own with the
 # loopback up, so its fixed ports never meet another run's; returns when no namespace can be made.
 enter_private_network() {
   [ -n "${TRELVO_IN_PRIVATE_NETWORK:-}" ] && return 0
-  local flags
-  flags=$(private_network_flags)
-  [ -n "$flags" ] || return 0
+  private_network_available || return 0
   export TRELVO_IN_PRIVATE_NETWORK=1
-  exec unshare "$flags" sh -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+  exec "$private_network" "$0" "$@"
 }
 
 # Whether something on this network listens on TCP port $1 of the loopback.

@@ -15,7 +15,8 @@ public:
 
 private:
     std::mutex mMutex;
-    App* mApp;
+    // The application the manager serves; opening a menu needs nothing of it yet.
+    [[maybe_unused]] App* mApp;
 };
 
 // Cuts the tags off a "display_menu" message, in place, and opens the wheel for the menu path

@@ -146,13 +146,14 @@ std::basic_string<Char> Trim(const std::basic_string<Char>& text)
 {
     if (text.empty())
         return {};
-    const std::locale& classic = std::locale::classic();
+    // The facet looked up once: std::isspace with a locale looks it up for every character.
+    const auto& ctype = std::use_facet<std::ctype<Char>>(std::locale::classic());
     const size_t length = text.size();
     size_t s = 0;
-    while (s < length - 1 && std::isspace(text[s], classic))
+    while (s < length - 1 && ctype.is(std::ctype_base::space, text[s]))
         ++s;
     size_t e = length;
-    while (e > s && std::isspace(text[e - 1], classic))
+    while (e > s && ctype.is(std::ctype_base::space, text[e - 1]))
         --e;
     if (e == s)
         return {};

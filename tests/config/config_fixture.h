@@ -28,6 +28,15 @@ inline std::vector<DataBrowser::Item*> Children(ControlRef control, const DataBr
 
 class ListTest : public dbxtest::BrowserTest {
 protected:
+    // Rows still listed give their holds back while the wrapper is there to hear of it.
+    void TearDown() override
+    {
+        if (browser) {
+            browser->Target(nullptr);
+            browser->RemoveItems(0, nullptr, nullptr, kDataBrowserItemNoProperty);
+        }
+        dbxtest::BrowserTest::TearDown();
+    }
     // A column whose cells may be edited in place.
     void AddEditableColumn(DataBrowserPropertyID property, UInt16 width, DataBrowserPropertyType type = kDataBrowserTextType)
     {

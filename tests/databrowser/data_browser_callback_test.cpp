@@ -103,6 +103,7 @@ struct LoggedRow : DataBrowser::Item,
 };
 
 struct HelpRow : DataBrowser::Item, DBx::TextPropertyAccessor<'help', true> {
+    using DataBrowser::Item::HelpContent;
     void HelpContent(PropertyIDType<'help'>, const DataBrowser&, HMContentRequest request, HMContentProvidedType*,
         HMHelpContentRec*) override
     {
@@ -333,6 +334,8 @@ TEST_F(DataBrowserCallback, RowStripesChangeOnlyWhenAsked)
 
 // A row with a custom column: it records the cell it is asked about and hits anywhere in it.
 struct CustomRow : dbxtest::Kept<DataBrowser::Item>, DBx::GenericPropertyAccessor<unsigned char, 'cust'> {
+    using DataBrowser::Item::DragRgn;
+    using DataBrowser::Item::GetProperty;
     unsigned char GetProperty(PropertyIDType<'cust'>, const DataBrowser&, unsigned char*) const override { return 0; }
     bool HitTest(PropertyIDType<'cust'>, const DataBrowser&, const CGRect& cell, const CGRect& mouse) override
     {

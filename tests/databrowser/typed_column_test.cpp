@@ -27,6 +27,8 @@ struct TextRow : virtual DataBrowser::Item,
 
 // A row that accepts renaming of its 'text' cell.
 struct RenamableRow : TextRow {
+    using TextPropertyAccessor<'shrt', true>::SetText;
+    using TextPropertyAccessor<'hotk', true>::SetText;
     OSStatus SetText(PropertyIDType<'text'>, const DataBrowser&, const CFStringRef& value) override
     {
         renamed = Text(value);

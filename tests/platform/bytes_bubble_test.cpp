@@ -44,7 +44,8 @@ TEST(BytesBubble, CopyStaysInsideAndAssignmentIsDeep)
     qvx::BytesBubble other = buffer;
     other.data()[0] = 'x';
     EXPECT_EQ(buffer.data()[0], 0);
-    other = other;
+    qvx::BytesBubble& same = other;
+    other = same;
     EXPECT_EQ(other.data()[0], 'x');
     buffer = other;
     EXPECT_EQ(buffer.hexStr(), other.hexStr());

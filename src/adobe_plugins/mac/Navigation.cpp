@@ -37,11 +37,11 @@ constexpr SInt32 kLightOn = 0x10001;
 constexpr SInt32 kLightOff = 0x10000;
 constexpr UInt16 kClientKind = 2;
 constexpr UInt32 kEventMask = 0x0F03;
-constexpr UInt32 kCommandKey = 256;
 constexpr UInt32 kOptionKey = 2048;
 constexpr UInt16 kHorizontalAxis = 0;
 constexpr UInt16 kVerticalAxis = 1;
 #if TRELVO_NAVIGATION_DRAWING
+constexpr UInt32 kCommandKey = 256;
 constexpr float kPanDivisor = 1600.0f;
 constexpr int kSmallestZoom = 50;
 constexpr EventTimerInterval kRefreshSettleDelay = 0.01;

@@ -58,9 +58,9 @@ CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar)
             parent = HIViewGetRoot(made);
         }
         MoveUpdatesPanel(nib, parent);
+        // The menu rows take this reference.
         MenuRef shortcuts = nib.CreateMenu(CFSTR("shortcuts"));
         view = std::make_unique<CorvantConfigView>(parent, shortcuts);
-        ReleaseMenu(shortcuts);
         view->Activate();
         SetUserFocusWindow(HIViewGetWindow(parent));
     } catch (const PPx::OSError& error) {

@@ -1,9 +1,10 @@
 // The model's factories in programs that carry the configuration window (the core library): the
-// command palettes and URL commands are the window's rows; menus and menu sets stay plain until
+// command palettes, URL commands and menus are the window's rows; menu sets stay plain until
 // their rows exist.
 
 #include "config/orbimenuCmdMac.h"
 #include "config/orbimenuMenuCmdsMac.h"
+#include "config/orbimenuMenuMac.h"
 #include "menus/ModelFactories.h"
 #include "menus/orbimenuUserMenu.h"
 
@@ -49,12 +50,12 @@ orbimenuCmd* orbimenuMenuCmds::CreateCmd(const PPx::CFString& reference)
 
 orbimenuMenu* orbimenuMenu::CreateMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey)
 {
-    return new orbimenuMenu(file, hotKey);
+    return new orbimenuMenuMac(file, hotKey);
 }
 
 orbimenuUserMenu* orbimenuUserMenu::CreateMenu(const PPx::FSObject& file, HotKeys::c_HotKeyType* hotKey)
 {
-    return new orbimenuUserMenu(file, hotKey);
+    return new orbimenuUserMenuMac(file, hotKey);
 }
 
 orbimenuMenuSet* orbimenuMenuSet::MakeOne(const PPx::CFString& setName, const PPx::CFString& alias)

@@ -3,7 +3,7 @@
 #include "WorkingCopies.h"
 #include "config/SelectionState.h"
 #include "HelperApps.h"
-#include "menus/HotKeyText.h"
+#include "config/orbimenuMenuMac.h"
 #include "menus/MenuFolders.h"
 #include "wheel/orbimenuWheelMac.h"
 
@@ -51,7 +51,7 @@ orbimenuConfigPane::orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu)
 
     WindowRef window = HIViewGetWindow(view->GetSysView());
     HIViewRef root = HIViewGetRoot(window);
-    orbimenu::SetShortcutsMenu(hotKeyMenu);
+    orbimenuMenuMac::SetShortcutsMenu(hotKeyMenu);
 
     EventTargetRef windowTarget = GetWindowEventTarget(window);
     PPx::MouseDownDoer::Install(windowTarget);
@@ -130,7 +130,6 @@ orbimenuConfigPane::~orbimenuConfigPane()
     mLists[kCommandList].reset();
     mLists[kMenuList].reset();
     mWheel.reset();
-    orbimenu::SetShortcutsMenu(nullptr);
 }
 
 void orbimenuConfigPane::UpdateSelectionState(DBx::DataBrowser& browser)

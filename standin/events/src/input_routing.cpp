@@ -13,6 +13,12 @@ std::atomic<InputRouter>& Router()
     return router;
 }
 
+std::atomic<MouseInputDecorator>& Decorator()
+{
+    static std::atomic<MouseInputDecorator> decorator {nullptr};
+    return decorator;
+}
+
 bool IsRoutedKind(EventRef event)
 {
     const EventKind kind = GetEventKind(event);
@@ -43,6 +49,7 @@ OSStatus Post(EventRef event)
 }
 
 void SetInputRouter(InputRouter router) { Router().store(router); }
+void SetMouseInputDecorator(MouseInputDecorator decorator) { Decorator().store(decorator); }
 
 namespace detail {
 
@@ -80,17 +87,25 @@ OSStatus PostUserInput(const MouseInput& input)
         SetEventParameter(event, kEventParamMouseButton, typeMouseButton, sizeof input.button, &input.button);
         SetEventParameter(event, kEventParamClickCount, typeUInt32, sizeof input.clickCount, &input.clickCount);
     }
+    if (const MouseInputDecorator decorate = Decorator().load())
+        decorate(event);
     return Post(event);
 }
 
 OSStatus PostUserInput(const KeyInput& input)
 {
+    if (input.kind == kEventRawKeyModifiersChanged) {
+        EventRef event = NewUserEvent(kEventClassKeyboard, input.kind);
+        SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof input.modifiers, &input.modifiers);
+        return Post(event);
+    }
     if (input.kind != kEventRawKeyDown && input.kind != kEventRawKeyRepeat && input.kind != kEventRawKeyUp)
         return paramErr;
     EventRef event = NewUserEvent(kEventClassKeyboard, input.kind);
     SetEventParameter(event, kEventParamKeyCode, typeUInt32, sizeof input.keyCode, &input.keyCode);
     SetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, sizeof input.character, &input.character);
     SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof input.modifiers, &input.modifiers);
+    SetEventParameter(event, kEventParamKeyboardType, typeUInt32, sizeof input.keyboardType, &input.keyboardType);
     return Post(event);
 }
 

@@ -86,7 +86,19 @@ OSStatus Route(EventRef event)
     return GetEventClass(event) == kEventClassMouse ? RouteMouse(event) : RouteKey(event);
 }
 
+void AddWindowOfPoint(EventRef event)
+{
+    Point where {};
+    WindowRef window = nullptr;
+    if (!MouseLocation(event, &where) || FindWindow(where, &window) == inNoWindow || !window)
+        return;
+    const HIPoint local = CGPointMake(where.h - window->bounds.origin.x, where.v - window->bounds.origin.y);
+    SetEventParameter(event, kEventParamWindowRef, typeWindowRef, sizeof window, &window);
+    SetEventParameter(event, kEventParamWindowMouseLocation, typeHIPoint, sizeof local, &local);
+}
+
 const bool gRouterInstalled = (standin::events::SetInputRouter(Route), true);
+const bool gDecoratorInstalled = (standin::events::SetMouseInputDecorator(AddWindowOfPoint), true);
 
 }
 

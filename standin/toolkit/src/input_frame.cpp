@@ -24,9 +24,13 @@ void ServeInput(Connection& connection, const Frame& frame)
             input.wheelAxis = GetU16(at + 14);
             input.wheelDelta = SInt32(GetU32(at + 16));
             status = standin::events::PostUserInput(input);
-        } else if (eventClass == kEventClassKeyboard && p.size() == 8 + kKeyInputSize)
-            status = standin::events::PostUserInput(
-                standin::events::KeyInput {kind, GetU32(at), char(at[4]), GetU32(at + 5)});
+        } else if (eventClass == kEventClassKeyboard
+            && (p.size() == 8 + kKeyInputSize || p.size() == 8 + kKeyInputWithTypeSize)) {
+            standin::events::KeyInput input {kind, GetU32(at), char(at[4]), GetU32(at + 5)};
+            if (p.size() == 8 + kKeyInputWithTypeSize)
+                input.keyboardType = GetU32(at + 9);
+            status = standin::events::PostUserInput(input);
+        }
     }
     Bytes payload;
     PutU32(payload, UInt32(status));

@@ -31,9 +31,14 @@ std::unordered_set<MenuRef>& LiveMenus()
     return live;
 }
 
-std::deque<MenuItemIndex>& Choices()
+struct ScriptedChoice {
+    MenuItemIndex item;
+    std::vector<UInt32> modifierChanges;
+};
+
+std::deque<ScriptedChoice>& Choices()
 {
-    static std::deque<MenuItemIndex> choices;
+    static std::deque<ScriptedChoice> choices;
     return choices;
 }
 
@@ -163,6 +168,14 @@ OSStatus ChangeMenuAttributes(MenuRef menu, MenuAttributes setThese, MenuAttribu
     if (!Valid(menu))
         return paramErr;
     menu->attributes = (menu->attributes | setThese) & ~clearThese;
+    return noErr;
+}
+
+OSStatus GetMenuAttributes(MenuRef menu, MenuAttributes* outAttributes)
+{
+    if (!Valid(menu) || !outAttributes)
+        return paramErr;
+    *outAttributes = menu->attributes;
     return noErr;
 }
 
@@ -374,18 +387,49 @@ OSErr GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex index, MenuRef* ou
     return noErr;
 }
 
+// The menu whose pop-up is being answered.
+static MenuRef gSelecting = nullptr;
+
+// The last pop-up record takes the items as the menu now shows them.
+static void RecordItemsShown(MenuRef menu)
+{
+    if (Shown().empty())
+        return;
+    standin::toolkit::PopUpRecord& record = Shown().back();
+    record.marks.clear();
+    record.enabled.clear();
+    record.texts.clear();
+    record.hidden.clear();
+    for (auto& item : menu->items) {
+        record.marks.push_back(item.mark);
+        record.enabled.push_back(item.enabled);
+        record.texts.push_back(TextOf(item.text));
+        record.hidden.push_back((item.attributes & kMenuItemAttrHidden) != 0);
+    }
+}
+
+OSStatus UpdateInvalidMenuItems(MenuRef menu)
+{
+    if (!Valid(menu))
+        return paramErr;
+    if (gSelecting == menu)
+        RecordItemsShown(menu);
+    return noErr;
+}
+
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem)
 {
     if (!Valid(menu))
         return 0;
+    struct Selecting {
+        explicit Selecting(MenuRef menu) : saved(gSelecting) { gSelecting = menu; }
+        ~Selecting() { gSelecting = saved; }
+        MenuRef saved;
+    } selecting(menu);
+    Shown().push_back({ menu->id, top, left, popUpItem, {}, {}, {}, {} });
     for (EventKind kind : { kEventMenuEnableItems, kEventMenuOpening })
         SendSimple(menu->target.get(), kEventClassMenu, kind, typeMenuRef, &menu, sizeof menu);
-    standin::toolkit::PopUpRecord record { menu->id, top, left, popUpItem, {}, {} };
-    for (auto& item : menu->items) {
-        record.marks.push_back(item.mark);
-        record.enabled.push_back(item.enabled);
-    }
-    Shown().push_back(record);
+    RecordItemsShown(menu);
     if (!Lookers().empty()) {
         const OpenWhileTracking open({ menu, top, left, popUpItem });
         const auto look = std::move(Lookers().front());
@@ -394,8 +438,17 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popU
     }
     if (Choices().empty())
         return 0;
-    const MenuItemIndex choice = Choices().front();
+    const ScriptedChoice scripted = Choices().front();
     Choices().pop_front();
+    for (UInt32 modifiers : scripted.modifierChanges) {
+        standin::events::SetKeyModifiers(modifiers);
+        EventRef event = nullptr;
+        CreateEvent(nullptr, kEventClassKeyboard, kEventRawKeyModifiersChanged, 0, 0, &event);
+        SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+        SendEventToEventTarget(event, menu->target.get());
+        ReleaseEvent(event);
+    }
+    const MenuItemIndex choice = scripted.item;
     // A disabled, separator or missing item cannot be chosen.
     MenuItem* item = menu->Item(choice);
     if (!item || !item->enabled || (item->attributes & kMenuItemAttrSeparator))
@@ -411,7 +464,10 @@ void SetMenuItemEnabledQuery(MenuRef menu, MenuItemEnabledQuery query)
         menu->enabledQuery = std::move(query);
 }
 
-void QueuePopUpChoice(MenuItemIndex item) { Choices().push_back(item); }
+void QueuePopUpChoice(MenuItemIndex item, std::vector<UInt32> modifierChanges)
+{
+    Choices().push_back({ item, std::move(modifierChanges) });
+}
 void ClearPopUpChoices() { Choices().clear(); }
 const std::vector<PopUpRecord>& PopUpsShown() { return Shown(); }
 void ClearPopUpsShown() { Shown().clear(); }

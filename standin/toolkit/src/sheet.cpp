@@ -13,6 +13,7 @@ struct OpaqueDialogPtr {
     std::u16string explanation;
     std::weak_ptr<OpaqueEventTargetRef> notifyTarget;
     bool hasNotifyTarget = false;
+    standin::toolkit::SheetRecord params {};
 };
 
 namespace {
@@ -27,6 +28,17 @@ std::vector<standin::toolkit::SheetRecord>& Shown()
 {
     static std::vector<standin::toolkit::SheetRecord> shown;
     return shown;
+}
+
+// A button text of a parameter record: null for no button (the OK button always shows).
+standin::toolkit::SheetButton ButtonOf(CFStringRef text, bool always)
+{
+    standin::toolkit::SheetButton button;
+    button.shown = always || text != nullptr;
+    button.systemText = !text || text == reinterpret_cast<CFStringRef>(-1);
+    if (!button.systemText)
+        button.text = TextOf(text);
+    return button;
 }
 
 DialogRef DialogOf(WindowRef window)
@@ -51,10 +63,15 @@ OSStatus GetStandardAlertDefaultParams(AlertStdCFStringAlertParamRec* params, UI
 }
 
 OSStatus CreateStandardSheet(AlertType type, CFStringRef error, CFStringRef explanation,
-    const AlertStdCFStringAlertParamRec*, EventTargetRef notifyTarget, DialogRef* outSheet)
+    const AlertStdCFStringAlertParamRec* params, EventTargetRef notifyTarget, DialogRef* outSheet)
 {
     if (!outSheet)
         return paramErr;
+    AlertStdCFStringAlertParamRec given {};
+    if (params)
+        given = *params;
+    else
+        GetStandardAlertDefaultParams(&given, kStdCFStringAlertVersionOne);
     const Rect bounds { 0, 0, 120, 420 };
     WindowRef window = nullptr;
     OSStatus status = CreateNewWindow(kSheetWindowClass, kWindowCompositingAttribute, &bounds, &window);
@@ -67,6 +84,13 @@ OSStatus CreateStandardSheet(AlertType type, CFStringRef error, CFStringRef expl
     dialog->explanation = TextOf(explanation);
     dialog->notifyTarget = standin::events::WeakTarget(notifyTarget);
     dialog->hasNotifyTarget = notifyTarget != nullptr;
+    dialog->params.version = given.version;
+    dialog->params.movable = given.movable != 0;
+    dialog->params.defaultButton = ButtonOf(given.defaultText, true);
+    dialog->params.cancelButton = ButtonOf(given.cancelText, false);
+    dialog->params.otherButton = ButtonOf(given.otherText, false);
+    dialog->params.defaultButtonNumber = given.defaultButton;
+    dialog->params.cancelButtonNumber = given.cancelButton;
     LiveDialogs().insert(dialog.get());
     *outSheet = dialog.release(); // owned: DisposeDialog frees it
     return noErr;
@@ -80,7 +104,12 @@ OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent)
     if (!dialog || !IsLiveWindow(parent))
         return paramErr;
     dialog->parent = parent;
-    Shown().push_back({ dialog->type, dialog->error, dialog->explanation, parent });
+    standin::toolkit::SheetRecord record = dialog->params;
+    record.type = dialog->type;
+    record.error = dialog->error;
+    record.explanation = dialog->explanation;
+    record.parent = parent;
+    Shown().push_back(record);
     ShowWindow(sheet);
     return noErr;
 }

@@ -1,5 +1,5 @@
-#include "../support/MenuBundle.h"
-#include "../support/Texts.h"
+#include "MenuBundle.h"
+#include "Texts.h"
 #include "menus/MenuFolders.h"
 #include "menus/seams/Errors.h"
 

@@ -1,4 +1,4 @@
-#include "../support/Texts.h"
+#include "Texts.h"
 #include "menus/HotKeyText.h"
 #include "menus/seams/Errors.h"
 
@@ -39,9 +39,7 @@ MenuRef MakePopUp(const std::vector<const char*>& items)
 
 void InstallPopUp(const std::vector<const char*>& items)
 {
-    MenuRef menu = MakePopUp(items);
-    SetShortcutsMenu(menu);
-    ReleaseMenu(menu);  // the installed pop-up keeps its own hold
+    sHotKeyMenu().Adopt(MakePopUp(items));
 }
 
 std::vector<std::wstring> Parts(const PPx::CFArray& array)
@@ -62,7 +60,7 @@ protected:
         InstallPopUp({"Keyboard Shortcut", "Mouse Left", "Mouse Right", "Mouse Middle", "Mouse Button4",
             "Mouse Button5", "-", "Trelvo Button1", "Trelvo Button2", "Trelvo Button3", "-", "Clear Shortcut"});
     }
-    void TearDown() override { SetShortcutsMenu(nullptr); }
+    void TearDown() override { sHotKeyMenu().Adopt(nullptr); }
 };
 
 TEST_F(HotKeyTextTest, KeyboardRecordsBothWays)
@@ -151,19 +149,22 @@ TEST_F(HotKeyTextTest, LookupRulesOfTheKeyPart)
     EXPECT_EQ(kept.get_Modifier(), L"control");
 }
 
-TEST_F(HotKeyTextTest, TheInstalledPopUpIsHeldUntilReplaced)
+TEST_F(HotKeyTextTest, TheHolderReleasesTheAdoptedPopUpWhenReplaced)
 {
     MenuRef menu = MakePopUp({"Keyboard Shortcut"});
-    SetShortcutsMenu(menu);
+    RetainMenu(menu);
+    sHotKeyMenu().Adopt(menu);
     EXPECT_EQ(GetMenuRetainCount(menu), 2u);
-    SetShortcutsMenu(nullptr);
+    sHotKeyMenu().Adopt(menu);
+    EXPECT_EQ(GetMenuRetainCount(menu), 2u);
+    sHotKeyMenu().Adopt(nullptr);
     EXPECT_EQ(GetMenuRetainCount(menu), 1u);
     ReleaseMenu(menu);
 }
 
 TEST(HotKeyTextNoMenu, WithoutThePopUpMenuButtonsHaveAnEmptyKeyPart)
 {
-    SetShortcutsMenu(nullptr);
+    sHotKeyMenu().Adopt(nullptr);
     unsigned short item = 0;
     EXPECT_EQ(W(HotKeyString(Record(L"1", L"zephrin"), &item)), L" ");
     EXPECT_EQ(item, 8);

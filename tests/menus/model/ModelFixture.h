@@ -1,8 +1,8 @@
 #pragma once
 // A temporary HOME and bundle resources with real menu-set folders, for the model's tests.
 
-#include "../support/MenuBundle.h"
-#include "../support/Texts.h"
+#include "MenuBundle.h"
+#include "Texts.h"
 #include "menus/MenuFolders.h"
 #include "menus/orbimenuMenuCmds.h"
 #include "testsupport/temp_environment.h"

@@ -72,6 +72,31 @@ TEST_F(HostileLocalMenuSets, AHugeHotKeyTableIsNeverReplaced)
     EXPECT_EQ(fs::file_size(working / "~hotkeys"), size);
 }
 
+// A damaged hot-key table: the set works on what was read, and neither saves it over the file nor,
+// when nothing was read, deletes the file as an empty table.
+TEST_F(MenuSetsTest, ADamagedHotKeyTableIsNeverWrittenOver)
+{
+    const std::string damaged[] = {
+        "<HotKeys TargetApp=\"Safari\">" + HotKey("Browse", "B", "keyboard") + "<HotKey><Menu>Edit & more</Menu>"
+            + HotKey("Tools", "T", "keyboard") + "</HotKeys>",
+        "<HotKeys TargetApp=\"Safari\"><HotKey><Menu>Edit & more</Menu>" + HotKey("Tools", "T", "keyboard") + "</HotKeys>",
+    };
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes);
+        WriteFile(working / "~hotkeys", bytes);
+        {
+            auto safari = Set();
+            safari->Load();
+            trl::auto_retained<orbimenuMenu> made(safari->CreateMenu(CF(L""), orbimenuMenuSet::kUserMenu, nullptr));
+            ASSERT_TRUE(made);
+            safari->MarkDirty();
+            EXPECT_FALSE(safari->SaveChanges());
+            EXPECT_TRUE(safari->IsDirty());
+        }
+        EXPECT_EQ(ReadFile(working / "~hotkeys"), bytes);
+    }
+}
+
 TEST_F(MenuSetsTest, MenusAreMadeLoadedEditedSavedAndReloadedWithTheirHotKeys)
 {
     WriteFile(working / "~hotkeys", "<HotKeys>" + HotKey("Browse", "B", "keyboard") + "</HotKeys>");

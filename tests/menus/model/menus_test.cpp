@@ -150,6 +150,28 @@ TEST_F(MenusTest, DuplicateFindsAFreeNameAndCopiesSubmenusButNotRecentItems)
     EXPECT_TRUE(fs::exists(working / "SubSub copy"));
 }
 
+TEST_F(MenusTest, DuplicateTreatsANameDifferingOnlyInCaseAsTaken)
+{
+    struct Case {
+        std::string menu, existing;
+        std::wstring expected;
+    } const cases[] = {
+        {"Menu", "menu copy", L"Menu copy 1"},
+        {"Menu", "MENU COPY 1", L"Menu copy"},
+        {"R\xC3\xA9glages", "r\xC3\xA9glages copy", L"R\u00E9glages copy 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.existing);
+        const fs::path folder = MakeWorkingCopy("Case");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteFile(folder / c.menu, MenuFile(Item("a")));
+        WriteFile(folder / c.existing, "x");
+        EXPECT_EQ(W(Menu(folder / c.menu)->Duplicate()), c.expected);
+        EXPECT_EQ(ReadFile(folder / c.existing), "x");
+    }
+}
+
 TEST_F(MenusTest, HotKeyTextsAreReservedMovedAndFreed)
 {
     WriteFile(menus / "~hotkeys",

@@ -3,6 +3,9 @@
 #include "menus/orbimenuUserMenu.h"
 #include "menus/seams/Errors.h"
 
+#include <chrono>
+#include <iterator>
+
 
 namespace {
 
@@ -163,6 +166,45 @@ TEST_F(UserMenusTest, SavingRefusesNineItemsAndAFailedWriteStaysDirty)
     EXPECT_FALSE(tools->SaveChanges());
     EXPECT_TRUE(tools->IsDirty());
     fs::remove(working / "Tools");
+}
+
+// A menu file that cannot be read whole keeps its bytes: an edit is never saved over it, neither
+// by a save nor when the menu goes, and the menu is not duplicated.
+TEST_F(UserMenusTest, AMenuFileReadOnlyInPartIsNeverWrittenOver)
+{
+    const char* damaged[] = {
+        // broken off in the fourth item
+        "<Menu><Name>Tools</Name><MenuItem>c0</MenuItem><MenuItem>c1</MenuItem><MenuItem>c2</MenuItem><MenuIt",
+        // not well formed in the second item, whole items after it
+        "<Menu><Name>Tools</Name><MenuItem>c0</MenuItem><MenuItem>c1 & c2</MenuItem><MenuItem>c3</MenuItem>"
+        "<Skin>Metal</Skin></Menu>\n",
+        // nine slots: eight are read, the ninth and the skin are not
+        "<Menu>" "<MenuItem>c0</MenuItem><MenuItem>c1</MenuItem><MenuItem>c2</MenuItem><MenuItem>c3</MenuItem>"
+        "<MenuItem>c4</MenuItem><MenuItem>c5</MenuItem><MenuItem>c6</MenuItem><MenuItem>c7</MenuItem>"
+        "<MenuItem>c8</MenuItem><Skin>Metal</Skin></Menu>\n",
+        // another kind of file under a menu's name
+        "<CommandSet><Command><AppCmdID>reload</AppCmdID></Command></CommandSet>\n",
+    };
+    for (const char* bytes : damaged) {
+        SCOPED_TRACE(bytes);
+        WriteFile(working / "Tools", bytes);
+        const auto written = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(working / "Tools", written);
+        {
+            trl::auto_retained<orbimenuUserMenu> tools(orbimenuUserMenu::CreateMenu(FileAt(working / "Tools"), nullptr));
+            tools->Load();
+            ASSERT_TRUE(tools->Record());
+            EXPECT_TRUE(tools->IsPartOfFile());
+            EXPECT_TRUE(tools->SetDescription(CF(L"changed")));
+            EXPECT_TRUE(tools->Assign(Cmd(L"reload"), 0));
+            EXPECT_FALSE(tools->SaveChanges());
+            EXPECT_TRUE(tools->IsDirty());
+            EXPECT_TRUE(W(tools->Duplicate()).empty());
+        }
+        EXPECT_EQ(ReadFile(working / "Tools"), bytes);
+        EXPECT_EQ(fs::last_write_time(working / "Tools"), written);
+        EXPECT_EQ(std::distance(fs::directory_iterator(working), fs::directory_iterator()), 1) << "a copy or a temporary";
+    }
 }
 
 TEST_F(UserMenusTest, RenamingAndDestroyingADirtyMenu)

@@ -251,7 +251,6 @@ namespace {
 
 // A record whose every step throws, as exhausted memory would.
 struct Throwing {
-    static constexpr const char* k_element_name = "Throwing";
     Throwing() { throw std::bad_alloc(); }
     int unmarshal(lmx::c_xml_reader&) { return 0; }
 };

@@ -375,6 +375,10 @@ protected:
     }
 };
 
+// The menu's CompareWith, CopyProperty and GetProperty hide the text accessor's on purpose: the
+// row's property is its menu, and a call with a null pointer or another menu row must find them alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 template <DataBrowserPropertyID ID>
 class MenuPropertyAccessor : public TextPropertyAccessor<ID, true>, public RefCountedPropertyAccessor<MenuRef, ID> {
 public:
@@ -472,5 +476,6 @@ public:
 protected:
     MenuPropertyAccessor() { RegisterAccessor<MenuPropertyAccessor, MenuPropertyAccessor, ID>(&GetItemData, &SetItemData); }
 };
+#pragma GCC diagnostic pop
 
 }

@@ -8,26 +8,6 @@ namespace orbimenu {
 
 namespace {
 
-// Holds the installed pop-up for as long as it is installed.
-struct InstalledMenu {
-    ~InstalledMenu() { Set(nullptr); }
-    void Set(MenuRef next)
-    {
-        if (next)
-            RetainMenu(next);
-        if (menu)
-            ReleaseMenu(menu);
-        menu = next;
-    }
-    MenuRef menu = nullptr;
-};
-
-InstalledMenu& Installed()
-{
-    static InstalledMenu installed;
-    return installed;
-}
-
 struct ModifierName {
     const wchar_t* name;
     UniChar glyph;
@@ -131,14 +111,19 @@ bool SameKeyPart(const std::wstring& a, const std::wstring& b)
 
 }
 
-void SetShortcutsMenu(MenuRef menu)
+void HotKeyMenuHolder::Adopt(MenuRef menu)
 {
-    Installed().Set(menu);
+    if (menu == mMenu)
+        return;
+    if (mMenu)
+        ReleaseMenu(mMenu);
+    mMenu = menu;
 }
 
-MenuRef ShortcutsMenu()
+HotKeyMenuHolder& sHotKeyMenu()
 {
-    return Installed().menu;
+    static HotKeyMenuHolder holder;
+    return holder;
 }
 
 PPx::CFArray HotKeySubstrings(CFStringRef text)
@@ -160,7 +145,7 @@ PPx::CFString HotKeyString(const HotKeys::c_HotKeyType& record, unsigned short* 
         number = 1;
     } else if (device == kMouseDevice || device == kZephrinDevice) {
         number = static_cast<unsigned short>(KeyNumber(record.get_Key()) + (device == kMouseDevice ? 2 : 7));
-        keyPart = KeyPartOfItem(ShortcutsMenu(), number);
+        keyPart = KeyPartOfItem(sHotKeyMenu().Get(), number);
     }
     std::wstring glyphPart;
     if (record.isset_Modifier())
@@ -190,7 +175,7 @@ void SetHotKeyFromString(const CFStringRef& text, HotKeys::c_HotKeyType* record)
     if (parts[1].size() == 1) {
         record->set_Device(kKeyboardDevice);
         record->set_Key(parts[1]);
-    } else if (MenuRef menu = ShortcutsMenu()) {
+    } else if (MenuRef menu = sHotKeyMenu().Get()) {
         for (unsigned short item = CountMenuItems(menu); item >= 1; --item) {
             if (SameKeyPart(parts[1], KeyPartOfItem(menu, item))) {
                 SetDeviceInfoFromMenuValue(item, record);

@@ -96,9 +96,12 @@ void orbimenuMenu::Load()
 {
     if (mRecord)
         return;
-    std::unique_ptr<MenuXML::c_Menu> record(qvx::LoadXML<MenuXML::c_Menu>(mFile.GetPOSIXPath()));
+    bool whole = false;
+    std::unique_ptr<MenuXML::c_Menu> record(
+        qvx::LoadXML<MenuXML::c_Menu>(mFile.GetPOSIXPath(), lmx::c_xml_reader_file::k_default_most_bytes, whole));
     if (!record)
         return;
+    mPartOfFile = !whole;
     if (record->get_TargetApp().get_Name().empty())
         record->get_TargetApp().set_Name(orbimenu::WideText(MenuSetName().Get()));
     if (record->isset_ID()) {
@@ -246,10 +249,16 @@ void orbimenuMenu::ClearShortcut()
 
 PPx::CFString orbimenuMenu::Duplicate()
 {
+    // A menu read only in part is not copied: its copy would lose the rest when its submenu ids are
+    // rewritten, or else share the original's submenu files.
+    Load();
+    if (mPartOfFile)
+        return {};
     const PPx::FSObject folder = orbimenu::UserPrefsFolder(MenuSetName(), orbimenu::kWorkingCopy);
     const std::wstring name = orbimenu::WideText(Name().Get());
     std::wstring candidate = name + L" copy";
-    for (int n = 1; Child(folder, candidate).Exists(); ++n) {
+    // A name differing only in case is taken too: such files would be one on the original file system.
+    for (int n = 1; Child(folder, candidate).Exists() || orbimenu::NameTakenIgnoringCase(folder, candidate); ++n) {
         if (n >= 32767)
             return {};
         candidate = name + L" copy" + L" " + std::to_wstring(n);

@@ -106,8 +106,9 @@ void orbimenuMenuSet::Load()
     if (!mPalette)
         mPalette.reset(orbimenuMenuCmds::GetCmdSet(mSetName));
     const PPx::FSObject table = Child(FileRef(orbimenu::kWorkingCopy), orbimenu::kHotKeyFile);
-    mHotKeys.reset(qvx::LoadXML<HotKeys::c_HotKeys>(table.GetPOSIXPath(), standin::kMostHotKeysBytes));
-    mHotKeysUnread = !mHotKeys;
+    bool whole = false;
+    mHotKeys.reset(qvx::LoadXML<HotKeys::c_HotKeys>(table.GetPOSIXPath(), standin::kMostHotKeysBytes, whole));
+    mHotKeysUnread = !mHotKeys || !whole;
     if (!mHotKeys)
         mHotKeys = std::make_unique<HotKeys::c_HotKeys>();
     if (mHotKeys && !mHotKeys->isset_TargetApp())

@@ -129,7 +129,7 @@ void orbimenuUserMenu::ClearMenu()
 
 bool orbimenuUserMenu::SaveChanges()
 {
-    if (!IsDirty() || !mRecord || !mFile.IsValid() || !mRecord->is_occurs_ok())
+    if (!IsDirty() || !mRecord || !mFile.IsValid() || !mRecord->is_occurs_ok() || mPartOfFile)
         return false;
     ClearDirty();
     try {

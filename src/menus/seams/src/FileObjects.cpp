@@ -2,6 +2,7 @@
 
 #include "menus/seams/Text.h"
 
+#include <filesystem>
 #include <system_error>
 #include <sys/stat.h>
 
@@ -28,6 +29,24 @@ bool IsPlainFile(const PPx::FSObject& object)
 {
     struct stat info {};
     return object.IsValid() && ::stat(object.GetPOSIXPath().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool NameTakenIgnoringCase(const PPx::FSObject& folder, const std::wstring& name, const PPx::FSObject& except)
+{
+    if (!folder.IsValid())
+        return false;
+    const PPx::CFString wanted = CFText(name);
+    const std::string skipped = except.IsValid() ? except.GetPOSIXPath() : std::string();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.GetPOSIXPath(), error)) {
+        const std::string entryName = entry.path().filename().string();
+        const PPx::CFString text(entryName.c_str());
+        if (!text.IsValid() || entry.path().string() == skipped)
+            continue;
+        if (CFStringCompare(text.Get(), wanted.Get(), kCFCompareCaseInsensitive) == kCFCompareEqualTo)
+            return true;
+    }
+    return false;
 }
 
 void DeleteFile(const PPx::FSObject& object)

@@ -19,8 +19,6 @@ namespace Trelvo {
 
 namespace {
 
-constexpr WindowGroupAttributes kTogether = kWindowGroupAttrMoveTogether | kWindowGroupAttrLayerTogether
-    | kWindowGroupAttrSharedActivation | kWindowGroupAttrHideOnCollapse;
 constexpr SInt16 kDefaultPosition = 500;
 
 struct TemplateWindow {
@@ -336,7 +334,7 @@ void HudletMac::DragAndSavePosition(CGPoint where)
 void HudletMac::AttachTo(WindowRef other)
 {
     WindowGroupRef group = nullptr;
-    if (CreateWindowGroup(kTogether, &group) != noErr)
+    if (CreateWindowGroup(kWindowsTogether, &group) != noErr)
         return;
     SetWindowGroupParent(group, GetWindowGroup(other));
     SetWindowGroup(mWindow, group);

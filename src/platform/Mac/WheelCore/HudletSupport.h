@@ -11,6 +11,10 @@ namespace Trelvo {
 
 inline constexpr const char* kFeedbackBundleID = "com.karvesta.trelvo.feedback";
 
+// The group that keeps a window and the window it is attached to together.
+inline constexpr WindowGroupAttributes kWindowsTogether = kWindowGroupAttrMoveTogether | kWindowGroupAttrLayerTogether
+    | kWindowGroupAttrSharedActivation | kWindowGroupAttrHideOnCollapse;
+
 // The framework's own bundle, which is also its current bundle once found; in the plug-ins' copy
 // (TRELVO_HUDLET_PLUGIN_COPY) the plug-in's bundle (qvx::GetBundle). Throws RuntimeError 'cfnr'
 // "Nil CF reference" when there is none.

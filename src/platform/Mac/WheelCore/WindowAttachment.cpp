@@ -11,8 +11,6 @@ namespace Trelvo {
 namespace {
 
 constexpr PropertyCreator kAttachmentCreator = 'awin';
-constexpr WindowGroupAttributes kTogether = kWindowGroupAttrMoveTogether | kWindowGroupAttrLayerTogether
-    | kWindowGroupAttrSharedActivation | kWindowGroupAttrHideOnCollapse;
 
 }
 
@@ -48,7 +46,7 @@ HIViewRef WindowAttachment::CreateOverlayImageView(const Rect& bounds, WindowRef
     CFRelease(imageView); // the overlay's tree holds it
 
     WindowGroupRef group = nullptr;
-    CreateWindowGroup(kTogether, &group);
+    CreateWindowGroup(kWindowsTogether, &group);
     SetWindowGroupParent(group, GetWindowGroup(parent));
     SetWindowGroup(parent, group);
     SetWindowGroup(overlay, group); // released when the overlay goes

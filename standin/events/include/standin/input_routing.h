@@ -11,11 +11,15 @@ namespace standin::events {
 using InputRouter = OSStatus (*)(EventRef event);
 // One router per process; null removes it (input then goes nowhere).
 void SetInputRouter(InputRouter router);
+// Adds what the toolkit knows to a mouse event as it is posted (the window under the point, 'wind',
+// and the point in that window, 'wmou'), so the event dispatcher's handlers see them too.
+using MouseInputDecorator = void (*)(EventRef event);
+void SetMouseInputDecorator(MouseInputDecorator decorator);
 
 // Puts user input into the main queue as user events without a marker, as input arriving at the
 // process would. Mouse: down, up, moved, dragged, wheel-moved with 'mloc' (a global QuickDraw
 // point), 'kmod', 'mbtn', 'ccnt' and, for the wheel, 'mwax' and 'mwdl'. Keys: raw down, repeat
-// and up with 'kcod', 'kchr' and 'kmod'. Answers paramErr for another class or kind.
+// and up with 'kcod', 'kchr', 'kmod' and 'kbdt'; modifiers changed with 'kmod'. Answers paramErr for another class or kind.
 struct MouseInput {
     EventKind kind;
     Point where;
@@ -25,11 +29,15 @@ struct MouseInput {
     UInt16 wheelAxis = 0;
     SInt32 wheelDelta = 0;
 };
+// The keyboard type of the built-in keyboard, carried by every key event.
+inline constexpr UInt32 kDefaultKeyboardType = 40;
+// Kinds kEventRawKeyDown, Repeat and Up carry a key; kEventRawKeyModifiersChanged only the modifiers.
 struct KeyInput {
     EventKind kind;
     UInt32 keyCode;
-    char character;
+    char character;                 // the key's byte in the keyboard script's encoding
     UInt32 modifiers = 0;
+    UInt32 keyboardType = kDefaultKeyboardType;
 };
 OSStatus PostUserInput(const MouseInput& input);
 OSStatus PostUserInput(const KeyInput& input);

@@ -104,7 +104,7 @@ TEST_F(HostInputTest, ToolChosenByTheUserRebuildsTheBarAndCallsTheNotifiers)
 TEST_F(HostInputTest, MalformedInputFrameIsRefused)
 {
     EXPECT_EQ(host.Input(MouseInput {kEventMouseWheelMoved + 100, kOpacityField}), paramErr);
-    EXPECT_EQ(host.Input(KeyInput {kEventRawKeyModifiersChanged, 36, '\r'}), paramErr);
+    EXPECT_EQ(host.Input(KeyInput {kEventRawKeyUp + 100, 36, '\r'}), paramErr);
 }
 
 }

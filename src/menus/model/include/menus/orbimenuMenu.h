@@ -54,7 +54,8 @@ public:
 
     void SetShortcut(HotKeys::c_HotKeyType* hotKey, bool takeRecordText);
     void ClearShortcut();
-    // Copies the menu and its submenus into the set's working copy; the new name, or empty.
+    // Copies the menu and its submenus into the set's working copy; the new name, or empty (also for
+    // a menu read only in part).
     PPx::CFString Duplicate();
 
     HotKeys::c_HotKeyType* HotKeyRecord() const { return mHotKey; }
@@ -62,6 +63,9 @@ public:
     UInt16 PopUpItem() const { return mPopUpItem; }
     const PPx::FSObject& File() const { return mFile; }
     MenuXML::c_Menu* Record() const { return mRecord.get(); }
+    // The record holds only part of its file (damaged, or not readable as a whole): saving it
+    // would lose the rest, so it is never written over that file.
+    bool IsPartOfFile() const { return mPartOfFile; }
 
     friend void ResetHotKeySequence(orbimenuMenu* menu, PPx::CFString* menuText, const PPx::CFString& newText);
 
@@ -70,6 +74,7 @@ protected:
     PPx::FSObject mFile;
     UInt16 mPopUpItem = 0;
     std::unique_ptr<MenuXML::c_Menu> mRecord;
+    bool mPartOfFile = false;
     PPx::CFString mHotKeyText;
 };
 

@@ -91,8 +91,8 @@ private:
     PPx::CFString mSetName;
     MenuNameSet mMenuNames;
     std::unique_ptr<HotKeys::c_HotKeys> mHotKeys;
-    // The set's table was too large to read: the set works on an empty one and never saves it
-    // over the file.
+    // The set's table was too large, unreadable or damaged: the set works on an empty or partial
+    // one and never saves it over the file.
     bool mHotKeysUnread = false;
     trl::auto_retained<orbimenuMenuCmds> mPalette;
 };

@@ -23,10 +23,13 @@ bool ReplaceFileContent(const std::string& path, const std::string& content);
 // A new record owned by the caller: empty when the file cannot be opened (also when it is no
 // regular file), as far as it was read when the document is damaged; null when an exception
 // (exhausted memory) escapes or when the file is larger than `most_bytes`, so that nothing takes
-// that file for empty and saves over it. A file not read is traced.
+// that file for empty and saves over it. A file not read, or read only in part, is traced.
+// `whole` tells whether the record holds all the file had: true for a file read without error
+// and for a missing one, false for any other, which its record must never be saved over.
 template <class T>
-T* LoadXML(std::string path, std::size_t most_bytes = lmx::c_xml_reader_file::k_default_most_bytes)
+T* LoadXML(std::string path, std::size_t most_bytes, bool& whole)
 {
+    whole = false;
     try {
         auto record = std::make_unique<T>();
         lmx::c_xml_reader_file reader(path, most_bytes);
@@ -34,12 +37,25 @@ T* LoadXML(std::string path, std::size_t most_bytes = lmx::c_xml_reader_file::k_
             ot::Tracer::Trace(16, 20, "LoadXML: file [" + path + "] skipped: " + reader.refusal());
         if (reader.is_too_large())
             return nullptr;
-        if (reader.is_open())
-            record->unmarshal(reader);
+        if (!reader.is_open()) {
+            whole = reader.refusal().empty();
+            return record.release();
+        }
+        const int read = record->unmarshal(reader);
+        whole = read == lmx::ELMX_OK;
+        if (!whole)
+            ot::Tracer::Trace(16, 20, "LoadXML: file [" + path + "] read only in part: " + lmx::error_text(read));
         return record.release();
     } catch (...) {
         return nullptr;
     }
+}
+
+template <class T>
+T* LoadXML(std::string path, std::size_t most_bytes = lmx::c_xml_reader_file::k_default_most_bytes)
+{
+    bool whole = false;
+    return LoadXML<T>(std::move(path), most_bytes, whole);
 }
 
 // Writes the record as a document with one tab per level and "\n" line ends; false for a

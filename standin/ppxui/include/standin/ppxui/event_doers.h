@@ -107,6 +107,25 @@ PPX_DOER_CLASS(CommandProcessDoer, kEventClassCommand, kEventCommandProcess, DoC
     HICommand command = ioEvent.GetParameter<HICommand>(kEventParamDirectObject, typeHICommand); UInt32 modifiers = 0;
     ioEvent.TryGetParameter(kEventParamKeyModifiers, typeUInt32, modifiers))
 
+PPX_DOER_CLASS(RawKeyDownDoer, kEventClassKeyboard, kEventRawKeyDown, DoRawKeyDown,
+    (SysCarbonEvent & ioEvent, char inCharCode, UInt32 inKeyCode, UInt32 inModifiers, UInt32 inKeyboardType),
+    (ioEvent, charCode, keyCode, modifiers, keyboardType),
+    char charCode = 0; ioEvent.TryGetParameter(kEventParamKeyMacCharCodes, typeChar, charCode); UInt32 keyCode = 0;
+    ioEvent.TryGetParameter(kEventParamKeyCode, typeUInt32, keyCode); UInt32 modifiers = 0;
+    ioEvent.TryGetParameter(kEventParamKeyModifiers, typeUInt32, modifiers); UInt32 keyboardType = 0;
+    ioEvent.TryGetParameter(kEventParamKeyboardType, typeUInt32, keyboardType))
+PPX_DOER_CLASS(RawKeyModifiersChangedDoer, kEventClassKeyboard, kEventRawKeyModifiersChanged, DoRawKeyModifiersChanged,
+    (SysCarbonEvent & ioEvent, UInt32 inModifiers), (ioEvent, modifiers),
+    UInt32 modifiers = 0; ioEvent.TryGetParameter(kEventParamKeyModifiers, typeUInt32, modifiers))
+PPX_DOER_CLASS(MouseWheelMovedDoer, kEventClassMouse, kEventMouseWheelMoved, DoMouseWheelMoved,
+    (SysCarbonEvent & ioEvent, UInt16 inAxis, SInt32 inDelta, UInt32 inModifiers), (ioEvent, axis, delta, modifiers),
+    UInt16 axis = 0; ioEvent.TryGetParameter(kEventParamMouseWheelAxis, typeMouseWheelAxis, axis); SInt32 delta = 0;
+    ioEvent.TryGetParameter(kEventParamMouseWheelDelta, typeSInt32, delta); UInt32 modifiers = 0;
+    ioEvent.TryGetParameter(kEventParamKeyModifiers, typeUInt32, modifiers))
+PPX_DOER_CLASS(MenuOpeningDoer, kEventClassMenu, kEventMenuOpening, DoMenuOpening,
+    (SysCarbonEvent & ioEvent, MenuRef inMenu), (ioEvent, menu),
+    MenuRef menu = nullptr; ioEvent.TryGetParameter(kEventParamDirectObject, typeMenuRef, menu))
+
 #undef PPX_MOUSE
 #undef PPX_WINDOW
 #undef PPX_CONTROL

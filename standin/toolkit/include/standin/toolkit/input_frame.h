@@ -3,7 +3,8 @@
 // (standin::events::PostUserInput), served beside the other toolkit frames. Big-endian fields:
 //   'Winp' class (U32), kind (U32), then
 //     'mous': h, v (S16), modifiers (U32), button (U16), click count (U32), wheel axis (U16), wheel delta (S32)
-//     'keyb': key code (U32), character (U8), modifiers (U32)
+//     'keyb': key code (U32), character (U8), modifiers (U32)[, keyboard type (U32)]; kind 4 (modifiers
+//             changed) uses only the modifiers
 //   -> 'Winp' status (S32): noErr, or paramErr for a malformed frame or another class or kind
 
 #include "standin/input_routing.h"
@@ -14,6 +15,7 @@ namespace standin::toolkit {
 inline constexpr FourCharCode kInputFrame = 'Winp';
 inline constexpr std::size_t kMouseInputSize = 20;
 inline constexpr std::size_t kKeyInputSize = 9;
+inline constexpr std::size_t kKeyInputWithTypeSize = 13;
 
 inline Frame EncodeInput(const standin::events::MouseInput& input)
 {
@@ -38,6 +40,7 @@ inline Frame EncodeInput(const standin::events::KeyInput& input)
     PutU32(payload, input.keyCode);
     payload.push_back(UInt8(input.character));
     PutU32(payload, input.modifiers);
+    PutU32(payload, input.keyboardType);
     return {kInputFrame, std::move(payload)};
 }
 

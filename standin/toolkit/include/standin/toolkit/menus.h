@@ -5,6 +5,7 @@
 #include "standin/toolkit/types.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 enum : MenuAttributes {
@@ -37,6 +38,7 @@ MenuID GetMenuID(MenuRef menu);
 EventTargetRef GetMenuEventTarget(MenuRef menu);
 OSStatus SetMenuFont(MenuRef menu, SInt16 fontID, UInt16 fontSize);
 OSStatus ChangeMenuAttributes(MenuRef menu, MenuAttributes setThese, MenuAttributes clearThese);
+OSStatus GetMenuAttributes(MenuRef menu, MenuAttributes* outAttributes);
 OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title);
 OSStatus CopyMenuTitleAsCFString(MenuRef menu, CFStringRef* outTitle);
 
@@ -65,11 +67,14 @@ Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item);
 OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes setThese,
     MenuItemAttributes clearThese);
 OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes* outAttributes);
+// Has the menu show its changed items (the pop-up record takes the texts as they now are).
+OSStatus UpdateInvalidMenuItems(MenuRef menu);
 OSErr SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef submenu);
 OSErr GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* outSubmenu);
 
 // Sends 'menu' 8 (enable items) and 4 (opening) to the menu, then answers the next scripted
-// choice: (menu ID << 16) | item, or 0 when dismissed or nothing is scripted.
+// choice: (menu ID << 16) | item, or 0 when dismissed or nothing is scripted. The modifier
+// changes scripted with the choice reach the menu first ('keyb' 4 each, the keys then held).
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem);
 
 namespace standin::toolkit {
@@ -79,8 +84,9 @@ namespace standin::toolkit {
 using MenuItemEnabledQuery = std::function<bool(MenuRef menu, MenuItemIndex item)>;
 void SetMenuItemEnabledQuery(MenuRef menu, MenuItemEnabledQuery query);
 
-// The next pop-up picks `item` (0: the user dismisses it).
-void QueuePopUpChoice(MenuItemIndex item);
+// The next pop-up picks `item` (0: the user dismisses it), after the modifier keys held change to
+// each of `modifierChanges` in turn while it is open.
+void QueuePopUpChoice(MenuItemIndex item, std::vector<UInt32> modifierChanges = {});
 void ClearPopUpChoices();
 
 struct PopUpRecord {
@@ -89,7 +95,9 @@ struct PopUpRecord {
     SInt16 left;
     MenuItemIndex popUpItem;
     std::vector<CharParameter> marks; // each item's mark while the menu was up
-    std::vector<bool> enabled;
+    std::vector<bool> enabled;        // as last shown before the choice
+    std::vector<std::u16string> texts;
+    std::vector<bool> hidden;
 };
 const std::vector<PopUpRecord>& PopUpsShown();
 void ClearPopUpsShown();

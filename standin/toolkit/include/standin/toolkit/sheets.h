@@ -39,6 +39,11 @@ struct AlertStdCFStringAlertParamRec {
     OptionBits flags;
 };
 
+// As a button text: the system's own text for that button.
+inline const CFStringRef kAlertDefaultOKText = reinterpret_cast<CFStringRef>(-1);
+inline const CFStringRef kAlertDefaultCancelText = reinterpret_cast<CFStringRef>(-1);
+inline const CFStringRef kAlertDefaultOtherText = reinterpret_cast<CFStringRef>(-1);
+
 OSStatus GetStandardAlertDefaultParams(AlertStdCFStringAlertParamRec* params, UInt32 version);
 OSStatus CreateStandardSheet(AlertType type, CFStringRef error, CFStringRef explanation,
     const AlertStdCFStringAlertParamRec* params, EventTargetRef notifyTarget, DialogRef* outSheet);
@@ -49,11 +54,26 @@ void DisposeDialog(DialogRef dialog);
 
 namespace standin::toolkit {
 
+// A button as the sheet shows it: absent, with the system's text, or with its own.
+struct SheetButton {
+    bool shown = false;
+    bool systemText = false;
+    std::u16string text;
+};
+
 struct SheetRecord {
     AlertType type;
     std::u16string error;
     std::u16string explanation;
     WindowRef parent;
+    // From the parameter record (the standard defaults when none was given).
+    UInt32 version = kStdCFStringAlertVersionOne;
+    bool movable = false;
+    SheetButton defaultButton;
+    SheetButton cancelButton;
+    SheetButton otherButton;
+    SInt16 defaultButtonNumber = kAlertStdAlertOKButton;
+    SInt16 cancelButtonNumber = 0;
 };
 // Sheets shown so far, for tests.
 const std::vector<SheetRecord>& SheetsShown();

@@ -66,9 +66,16 @@ enum : OSType {
     kControlEditTextCFStringTag = 'cfst',
     kControlStaticTextCFStringTag = 'cfst',
     kControlFontStyleTag = 'font',
+    kControlEditTextSelectionTag = 'sele',
     kControlBevelButtonMenuHandleTag = 'mhnd',
     kControlBevelButtonMenuRefTag = 'mhnd',
     kControlDataBrowserIncludesFrameAndFocusTag = 'brdr',
+};
+
+// An edit field's selection, kept as the field's data.
+struct ControlEditTextSelectionRec {
+    SInt16 selStart;
+    SInt16 selEnd;
 };
 
 struct ControlFontStyleRec {

@@ -14,6 +14,10 @@ PPx::FSObject Child(const PPx::FSObject& folder, const PPx::CFString& name);
 // The item's name; empty for an invalid object.
 std::wstring NameOf(const PPx::FSObject& object);
 bool IsPlainFile(const PPx::FSObject& object);
+// Whether the folder holds an item whose name equals `name` without regard to case, as on the
+// original file system; an item designating `except` does not count.
+bool NameTakenIgnoringCase(const PPx::FSObject& folder, const std::wstring& name,
+    const PPx::FSObject& except = PPx::FSObject());
 // Removes one file; nothing when it is missing. Throws the OS error when removing fails.
 void DeleteFile(const PPx::FSObject& object);
 

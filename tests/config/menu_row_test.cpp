@@ -1,0 +1,345 @@
+// Menu rows and the separator in a wrapped list: columns, sorting, renaming with the file,
+// descriptions, saving on deselection, deletion, the key filter, the deferred re-sort and the
+// hot-key cell, with the messages for the background program read from a stand-in command server.
+
+#include "config_fixture.h"
+#include "hot_key_fixture.h"
+
+#include "config/orbimenuMenuMac.h"
+#include "config/orbimenuSeparatorMac.h"
+
+#include <standin/gestalt.h>
+
+namespace {
+
+using DBx::DataBrowser;
+using hotkeys_test::kDisable;
+using hotkeys_test::kEnable;
+using hotkeys_test::W;
+namespace fs = std::filesystem;
+
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+class MenuListTest : public configtest::PaletteTest {
+protected:
+    void SetUp() override
+    {
+        PaletteTest::SetUp();
+        fs::copy(fs::path(CORE_RESOURCES) / "English.lproj", resources / "English.lproj", fs::copy_options::recursive);
+        orbimenuMenu::sMenuMappings().clear();
+        working = WorkingCopy("Safari");
+        fs::create_directories(working);
+        AddEditableColumn(kIconAndNameColumn, 150, kDataBrowserIconAndTextType);
+        AddEditableColumn(kDescriptionColumn, 150);
+        AddColumn(kHotKeyColumn, 90, kDataBrowserPopupMenuType);
+        browser->RowHeight(20);
+        orbimenuMenuMac::SetShortcutsMenu(hotkeys_test::ShortcutsPopUp());
+        const int port = runtime_test::FreePort();
+        runtime_test::WritePortPreference(env, qvx::kDeviceEventServerAppId, qvx::kDeviceEventServerPort, port);
+        server = std::make_unique<command_server::testing::CommandServerProcess>("Trelvo orbimenu Helper", port);
+    }
+    void TearDown() override
+    {
+        orbimenu::sEditTextFilter().reset();
+        orbimenu::sAutoSortTimer().reset();
+        orbimenu::sEditField().reset();
+        rows.clear();
+        PaletteTest::TearDown();
+        orbimenuMenuMac::SetShortcutsMenu(nullptr);
+        standin::SetSystemVersion(standin::kDefaultSystemVersion);
+        standin::Clock::UseVirtual(false);
+    }
+    // A built-in menu of the defaults or a user menu of the working copy, added to the list.
+    orbimenuMenuMac* Add(const std::string& name, bool builtIn, const std::string& description = "",
+        HotKeys::c_HotKeyType hotKey = {})
+    {
+        const fs::path file = (builtIn ? menus / "Safari" : working) / name;
+        model_test::WriteFile(file, "<Menu>" + (description.empty() ? "" : "<Description>" + description + "</Description>")
+                                        + "<MenuItem>a</MenuItem></Menu>\n");
+        records.push_back(std::make_unique<HotKeys::c_HotKeyType>(hotKey));
+        const PPx::FSObject object(file.string());
+        orbimenuMenu* menu = builtIn ? orbimenuMenu::CreateMenu(object, records.back().get())
+                                     : orbimenuUserMenu::CreateMenu(object, records.back().get());
+        auto* row = dynamic_cast<orbimenuMenuMac*>(menu);
+        Put(row);
+        return row;
+    }
+    void Put(orbimenuMenuMac* row)
+    {
+        rows.emplace_back(row);
+        DataBrowser::Item* item = row;
+        browser->AddItems(1, &item, nullptr, kDataBrowserItemNoProperty);
+    }
+    std::vector<std::string> Order(DataBrowserPropertyID column)
+    {
+        browser->SortProperty(column);
+        browser->Sort(nullptr, true);
+        return Shown();
+    }
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> names;
+        for (DataBrowserTableViewRowIndex i = 0; i < browser->NumItems(0, nullptr, false); ++i) {
+            auto* row = dynamic_cast<orbimenuItemMac*>((*browser)[i]);
+            const std::string name = standin::cf::ToUtf8(row->Name().UseRef());
+            names.push_back(name.empty() ? "-" : name);
+        }
+        return names;
+    }
+    static HotKeys::c_HotKeyType HotKey(const wchar_t* device, const wchar_t* key, const wchar_t* modifier = L"")
+    {
+        HotKeys::c_HotKeyType record;
+        record.set_Device(device);
+        record.set_Key(key);
+        record.set_Modifier(modifier);
+        record.set_VirtualKey(key);
+        return record;
+    }
+    std::string Cell(orbimenuMenuMac* row, DataBrowserPropertyID column)
+    {
+        CFStringRef text = column == kHotKeyColumn ? row->CopyText(orbimenuMenuMac::HotKeyTag(), *browser)
+                                                   : row->CopyText(orbimenuMenuMac::TextTag(), *browser);
+        const std::string result = standin::cf::ToUtf8(text);
+        CFRelease(text);
+        return result;
+    }
+    OSStatus Rename(orbimenuMenuMac* row, const char* name)
+    {
+        return dynamic_cast<orbimenuUserMenuMac*>(row)->SetText(
+            orbimenuItemMac::NameTag(), *browser, PPx::CFString(name).UseRef());
+    }
+    // A click on the row's hot-key cell, as the list's tracking passes it on.
+    DataBrowserTrackingResult ClickHotKey(orbimenuMenuMac* row)
+    {
+        return row->DataBrowser::Item::Track(*browser, kHotKeyColumn, CGRectMake(310, 0, 90, 20), CGPointMake(350, 10), 0);
+    }
+
+    fs::path working;
+    std::vector<std::unique_ptr<HotKeys::c_HotKeyType>> records;
+    std::vector<trl::auto_retained<orbimenuMenuMac>> rows;
+    std::unique_ptr<command_server::testing::CommandServerProcess> server;
+};
+
+using MenuRow = MenuListTest;
+using SeparatorRow = MenuListTest;
+
+TEST_F(MenuRow, SortsByNameDescriptionAndHotKeyWithBuiltInMenusFirst)
+{
+    Add("Zed", true, "b", HotKey(L"mouse", L"2"));
+    Add("Alpha", true, "z");
+    Add("beta", false, "a", HotKey(L"zephrin", L"1"));
+    Add("Apple", false, "b", HotKey(L"keyboard", L"K", L"command"));
+    Add("Mid", false, "c", HotKey(L"mouse", L"1"));
+    Put(new orbimenuMenuSeparatorMac());
+    EXPECT_EQ(Order(kIconAndNameColumn), (std::vector<std::string> {"Alpha", "Zed", "-", "Apple", "beta", "Mid"}));
+    EXPECT_EQ(Order(kDescriptionColumn), (std::vector<std::string> {"Zed", "Alpha", "-", "beta", "Apple", "Mid"}));
+    // The separator has no record: against it the order is not decided (1), so only the rest is checked.
+    std::vector<std::string> byHotKey = Order(kHotKeyColumn);
+    byHotKey.erase(std::remove(byHotKey.begin(), byHotKey.end(), "-"), byHotKey.end());
+    EXPECT_EQ(byHotKey, (std::vector<std::string> {"Alpha", "Zed", "Apple", "Mid", "beta"}));
+}
+
+TEST_F(MenuRow, BuiltInMenusShowTheLockAndUserMenusNoIcon)
+{
+    orbimenuMenuMac* builtIn = Add("Shipped", true, "What it does");
+    orbimenuMenuMac* mine = Add("Mine", false);
+    EXPECT_NE(builtIn->Icon(), nullptr);
+    EXPECT_EQ(mine->Icon(), nullptr);
+    EXPECT_FALSE(builtIn->IsEditable());
+    EXPECT_TRUE(mine->IsEditable());
+    EXPECT_EQ(Cell(builtIn, kDescriptionColumn), "What it does");
+    EXPECT_EQ(Cell(mine, kDescriptionColumn), "");
+    EXPECT_EQ(Cell(mine, kHotKeyColumn), "None");
+    HMHelpContentRec help {};
+    HMContentProvidedType provided = kHMContentNotProvided;
+    builtIn->HelpContent(orbimenuMenuMac::HotKeyTag(), *browser, kHMSupplyContent, &provided, &help);
+    EXPECT_EQ(provided, kHMContentProvided);
+    EXPECT_EQ(standin::cf::ToUtf8(help.content[0].u.tagCFString),
+        "Click to choose the key, mouse button or device button that opens this menu.");
+    CFRelease(help.content[0].u.tagCFString);
+}
+
+TEST_F(MenuRow, RenamesAsATable)
+{
+    model_test::WriteFile(working / "Other", "x");
+    struct Case {
+        const char* name;
+        OSStatus status;
+        const char* after;
+        bool sheet;
+    } const cases[] = {
+        {"Other", -48, "Tools", true},
+        {"OTHER", -48, "Tools", true},
+        {"tools", noErr, "tools", false},
+        {"tools", errDataBrowserPropertyNotSupported, "tools", false},
+        {"", errDataBrowserPropertyNotSupported, "tools", false},
+        {"a/b", errDataBrowserPropertyNotSupported, "tools", false},
+        {"..", errDataBrowserPropertyNotSupported, "tools", false},
+        {"R\xC3\xA9glages", noErr, "R\xC3\xA9glages", false},
+    };
+    orbimenuMenuMac* row = Add("Tools", false, "", HotKey(L"keyboard", L"T", L"command"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t sheets = standin::toolkit::SheetsShown().size();
+        EXPECT_EQ(Rename(row, c.name), c.status);
+        EXPECT_EQ(standin::cf::ToUtf8(row->Name().UseRef()), c.after);
+        EXPECT_TRUE(fs::exists(working / c.after));
+        EXPECT_EQ(records.back()->get_Menu(), W(PPx::CFString(c.after)));
+        ASSERT_EQ(standin::toolkit::SheetsShown().size(), sheets + (c.sheet ? 1 : 0));
+        if (c.sheet) {
+            EXPECT_EQ(Wide(standin::toolkit::SheetsShown().back().error),
+                L"The menu could not be renamed.");
+            EXPECT_EQ(Wide(standin::toolkit::SheetsShown().back().explanation),
+                L"Duplicate Filename");
+            standin::toolkit::PressSheetButton(window, kHICommandOK);
+        }
+    }
+    EXPECT_EQ(model_test::ReadFile(working / "Other"), "x");
+    EXPECT_TRUE(Modified());
+}
+
+TEST_F(MenuRow, ARenamedRowKeepsItsPlaceUntilNoEditOrCaptureRuns)
+{
+    standin::Clock::UseVirtual(true);
+    Add("b", false);
+    orbimenuMenuMac* row = Add("c", false);
+    Add("d", false);
+    ASSERT_EQ(Order(kIconAndNameColumn), (std::vector<std::string> {"b", "c", "d"}));
+    ASSERT_EQ(Rename(row, "e"), noErr);
+    EXPECT_EQ(Shown(), (std::vector<std::string> {"b", "e", "d"}));
+    row->StartShortcutCapture(*browser, false);
+    standin::Clock::Advance(5.0);
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(Shown(), (std::vector<std::string> {"b", "e", "d"}));
+    orbimenu::StopEditingShortcut();
+    standin::Clock::Advance(5.0);
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(Shown(), (std::vector<std::string> {"b", "d", "e"}));
+    EXPECT_FALSE(orbimenu::sAutoSortTimer());
+}
+
+TEST_F(MenuRow, TheNameFilterRefusesPathCharactersAndTabStartsTheCapture)
+{
+    orbimenuMenuMac* row = Add("Tools", false);
+    ASSERT_EQ(browser->Edit(row, kIconAndNameColumn), noErr);
+    ASSERT_TRUE(orbimenu::sEditTextFilter());
+    const unsigned beeps = standin::BeepCount();
+    standin::toolkit::BrowserTypeIntoEditor(control, "a/:b");
+    EXPECT_EQ(standin::BeepCount(), beeps + 2);
+    standin::toolkit::BrowserTypeIntoEditor(control, "\t");
+    EXPECT_FALSE(orbimenu::sEditTextFilter());
+    EXPECT_EQ(configtest::ListTest::Editing().first, nullptr);
+    ASSERT_TRUE(orbimenu::sEditField());
+    EXPECT_EQ(server->Requests(), std::vector<std::string> {kDisable});
+}
+
+TEST_F(MenuRow, DeselectingWritesAChangedUserMenuOnly)
+{
+    orbimenuMenuMac* row = Add("Tools", false, "old");
+    auto* user = dynamic_cast<orbimenuUserMenuMac*>(row);
+    const std::string before = model_test::ReadFile(working / "Tools");
+    user->HandleNotification(DBx::ItemNotificationType<kDataBrowserItemDeselected>(), *browser, nullptr);
+    EXPECT_EQ(model_test::ReadFile(working / "Tools"), before);
+    EXPECT_EQ(user->SetText(orbimenuMenuMac::TextTag(), *browser, CFSTR("new")), noErr);
+    user->HandleNotification(DBx::ItemNotificationType<kDataBrowserItemDeselected>(), *browser, nullptr);
+    EXPECT_NE(model_test::ReadFile(working / "Tools").find("new"), std::string::npos);
+}
+
+TEST_F(MenuRow, AUserMenuDroppedOnTheTrashGoesWithItsFileAndABuiltInOneStays)
+{
+    orbimenuMenuMac* builtIn = Add("Shipped", true);
+    orbimenuMenuMac* mine = Add("Mine", false);
+    DragRef drag = nullptr;
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    DragItemRef item = DataBrowser::IDOf(mine);
+    ASSERT_TRUE(mine->AddDragFlavors(*browser, drag, &item));
+    FlavorFlags flags = 0;
+    EXPECT_EQ(GetFlavorFlags(drag, item, 'phfs', &flags), noErr);
+    EXPECT_EQ(flags, FlavorFlags(flavorNotSaved | flavorDataPromised));
+    Size size = 0;
+    GetFlavorDataSize(drag, item, 'phfs', &size);
+    EXPECT_EQ(size, 14);
+    EXPECT_NE(GetFlavorFlags(drag, item, kRowFlavor, &flags), noErr);
+    SetStandardDropLocation(drag, kDragStandardDropLocationTrash);
+    builtIn->PostProcessDrag(*browser, drag, item, noErr);
+    mine->PostProcessDrag(*browser, drag, item, userCanceledErr);
+    EXPECT_EQ(Shown().size(), 2u);
+    mine->PostProcessDrag(*browser, drag, item, noErr);
+    DisposeDrag(drag);
+    EXPECT_EQ(Shown(), std::vector<std::string> {"Shipped"});
+    EXPECT_FALSE(fs::exists(working / "Mine"));
+    EXPECT_TRUE(fs::exists(menus / "Safari" / "Shipped"));
+    EXPECT_TRUE(Modified());
+}
+
+TEST_F(MenuRow, AClickOnTheHotKeyCellSuspendsHotKeysWhileThePopUpIsOpen)
+{
+    orbimenuMenuMac* row = Add("Tools", false);
+    standin::toolkit::QueuePopUpChoice(5);
+    ClickHotKey(row);
+    EXPECT_EQ(W(row->orbimenuMenu::HotKeyText()), L" Middle");
+    EXPECT_TRUE(standin::toolkit::PopUpsShown().back().hidden.at(11));
+    // With a hot key, the clear item shows; dismissing changes nothing.
+    ClickHotKey(row);
+    EXPECT_FALSE(standin::toolkit::PopUpsShown().back().hidden.at(11));
+    EXPECT_EQ(server->Requests(), (std::vector<std::string> {kDisable, kEnable, kDisable, kEnable}));
+    // Item 1 starts the capture, which restores the hot keys only when it ends.
+    standin::toolkit::QueuePopUpChoice(1);
+    ClickHotKey(row);
+    EXPECT_TRUE(orbimenu::sEditField());
+    EXPECT_EQ(server->Requests().size(), 5u);
+    standin::toolkit::QueuePopUpChoice(12);
+    ClickHotKey(row);
+    EXPECT_EQ(W(row->orbimenuMenu::HotKeyText()), L"");
+    EXPECT_EQ(Cell(row, kHotKeyColumn), "None");
+    EXPECT_EQ(server->Requests(), (std::vector<std::string> {kDisable, kEnable, kDisable, kEnable, kDisable, kDisable, kEnable}));
+}
+
+TEST_F(MenuRow, OnAnOlderSystemAClickStartsTheCaptureAtOnce)
+{
+    standin::SetSystemVersion(0x1039);
+    orbimenuMenuMac* row = Add("Tools", false);
+    const std::size_t popUps = standin::toolkit::PopUpsShown().size();
+    EXPECT_EQ(ClickHotKey(row), kDataBrowserStopTracking);
+    EXPECT_EQ(standin::toolkit::PopUpsShown().size(), popUps);
+    EXPECT_TRUE(orbimenu::sEditField());
+    EXPECT_EQ(server->Requests(), std::vector<std::string> {kDisable});
+}
+
+TEST_F(MenuRow, DestroyingARowEndsARunningCaptureAndOtherwiseSendsNothing)
+{
+    // The list's hold is the last one: taking the row out destroys it.
+    auto drop = [&](orbimenuMenuMac* row) {
+        rows.clear();
+        DataBrowser::Item* item = row;
+        browser->RemoveItems(1, &item, nullptr, kDataBrowserItemNoProperty);
+        standin::events::RunUntilIdle();
+    };
+    drop(Add("Tools", false));
+    EXPECT_TRUE(server->Requests().empty());
+    orbimenuMenuMac* row = Add("Other", false);
+    row->StartShortcutCapture(*browser, true);
+    drop(row);
+    EXPECT_FALSE(orbimenu::sEditField());
+    EXPECT_EQ(server->Requests(), std::vector<std::string> {kEnable});
+}
+
+TEST_F(SeparatorRow, SelectsNothingEditsNothingAndOpensNoPopUp)
+{
+    auto* separator = new orbimenuMenuSeparatorMac();
+    Put(separator);
+    EXPECT_FALSE(separator->GetProperty(orbimenuSeparatorMac::SelectableTag(), *browser, nullptr));
+    EXPECT_EQ(Cell(separator, kHotKeyColumn), "");
+    EXPECT_EQ(Cell(separator, kDescriptionColumn), "");
+    const std::size_t popUps = standin::toolkit::PopUpsShown().size();
+    EXPECT_EQ(ClickHotKey(separator), kDataBrowserNothingHit);
+    EXPECT_EQ(standin::toolkit::PopUpsShown().size(), popUps);
+    WithClickAt(CGPointMake(40, 15), [&] { standin::toolkit::BrowserClickRow(control, 0, 0, true); });
+    EXPECT_EQ(Editing().first, nullptr);
+    ItemCount selected = 0;
+    GetDataBrowserItemCount(control, kDataBrowserNoItem, false, kDataBrowserItemIsSelected, &selected);
+    EXPECT_EQ(selected, 0u);
+    EXPECT_TRUE(server->Requests().empty());
+}
+
+}
