@@ -466,38 +466,45 @@ OSStatus RemoveDataBrowserTableViewColumn(ControlRef browser, DataBrowserTableVi
     return noErr;
 }
 
+namespace {
+
+DataBrowserListViewColumnDesc* ColumnOf(ControlRef browser, DataBrowserTableViewColumnID column)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return nullptr;
+    for (auto& existing : state->columns)
+        if (existing.propertyDesc.propertyID == column)
+            return &existing;
+    return nullptr;
+}
+
+}
+
 OSStatus GetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableViewColumnID column,
     DataBrowserListViewHeaderDesc* outDesc)
 {
-    BrowserState* state = StateOf(browser);
-    if (!state || !outDesc)
-        return errUnknownControl;
-    for (auto& existing : state->columns)
-        if (existing.propertyDesc.propertyID == column) {
-            *outDesc = existing.headerBtnDesc;
-            if (outDesc->titleString)
-                CFRetain(outDesc->titleString);
-            return noErr;
-        }
-    return paramErr;
+    DataBrowserListViewColumnDesc* found = ColumnOf(browser, column);
+    if (!found || !outDesc)
+        return found ? errUnknownControl : paramErr;
+    *outDesc = found->headerBtnDesc;
+    if (outDesc->titleString)
+        CFRetain(outDesc->titleString);
+    return noErr;
 }
 
 OSStatus SetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableViewColumnID column,
     DataBrowserListViewHeaderDesc* desc)
 {
-    BrowserState* state = StateOf(browser);
-    if (!state || !desc)
-        return errUnknownControl;
-    for (auto& existing : state->columns)
-        if (existing.propertyDesc.propertyID == column) {
-            if (desc->titleString)
-                CFRetain(desc->titleString);
-            if (existing.headerBtnDesc.titleString)
-                CFRelease(existing.headerBtnDesc.titleString);
-            existing.headerBtnDesc = *desc;
-            return noErr;
-        }
-    return paramErr;
+    DataBrowserListViewColumnDesc* found = ColumnOf(browser, column);
+    if (!found || !desc)
+        return found ? errUnknownControl : paramErr;
+    if (desc->titleString)
+        CFRetain(desc->titleString);
+    if (found->headerBtnDesc.titleString)
+        CFRelease(found->headerBtnDesc.titleString);
+    found->headerBtnDesc = *desc;
+    return noErr;
 }
 
 OSStatus GetDataBrowserTableViewColumnCount(ControlRef browser, UInt32* outCount)
