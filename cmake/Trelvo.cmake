@@ -22,10 +22,28 @@ set(TRELVO_INSTALL_HUDLET "${TRELVO_INSTALL_LAUNCHER_APP}/Contents/Frameworks/Hu
 set(TRELVO_INSTALL_CLIENT "Library/Frameworks/TrelvoClient.framework")
 set(TRELVO_INSTALL_DEVICE_HELPER_APP "Library/PreferencePanes/Trelvo.prefPane/Contents/Resources/TrelvoHelper.app")
 set(TRELVO_INSTALL_PEERS "Applications/Stand-ins")
+# The installed places scripts need, relative to an install tree's root, made from the variables.
+file(WRITE ${CMAKE_BINARY_DIR}/install-paths.sh
+"# Written by the configure step: places in an install tree, relative to its root.
+config_app_rel='${TRELVO_INSTALL_CONFIG_APP}'
+config_app_exe_rel='${TRELVO_INSTALL_CONFIG_APP}/Contents/MacOS/Trelvo orbimenu'
+launcher_app_rel='${TRELVO_INSTALL_LAUNCHER_APP}'
+launcher_exe_rel='${TRELVO_INSTALL_LAUNCHER}/Trelvo orbimenu Helper'
+")
 # The registration form, a stand-alone application.
 set(TRELVO_INSTALL_REGISTRATION_APP "Applications/OSXRegAppKarvesta.app")
 # The page-layout plug-in's bundle, in the "Plug-Ins" folder beside the host application.
 set(TRELVO_INSTALL_PAGE_LAYOUT_PLUGIN "Applications/Adobe InDesign CS2/Plug-Ins/Trelvo/Trelvo InD 1.2.0.pln.framework")
+
+# trelvo_install_core_resources(<dir>)
+# The core's resources, one source tree, into a bundle's Resources folder: each process that
+# loads the core takes them from its own bundle.
+function(trelvo_install_core_resources dir)
+  set(src ${CMAKE_SOURCE_DIR}/resources/orbimenu)
+  install(DIRECTORY ${src}/skins ${src}/menus ${src}/English.lproj DESTINATION "${dir}")
+  file(GLOB pictures ${src}/*.png ${src}/*.icns ${src}/*.nib)
+  install(FILES ${pictures} "${src}/~settings" DESTINATION "${dir}")
+endfunction()
 
 # Shared objects must name every library they call, so a missing one fails the link rather than
 # a later dlopen. Sanitizer runtimes are only present in the executable, hence the exception.

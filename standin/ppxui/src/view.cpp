@@ -36,6 +36,9 @@ View::View() = default;
 
 View::~View()
 {
+    // Attachments go first: they may still read the views below.
+    while (!mAttachments.empty())
+        mAttachments.pop_back();
     mSubViews.clear();
     if (mSysView) {
         View* recorded = nullptr;
@@ -44,6 +47,11 @@ View::~View()
             RemoveControlProperty(mSysView, kViewObjectCreator, kViewObjectTag);
         CFRelease(mSysView);
     }
+}
+
+void View::AddAttachment(Attachment* attachment)
+{
+    mAttachments.emplace_back(attachment);
 }
 
 void View::Initialize(HIViewRef sysView, View* superView, const HIRect& frame, bool visible, bool enabled)

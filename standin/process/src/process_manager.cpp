@@ -94,6 +94,16 @@ OSErr GetCurrentProcess(ProcessSerialNumber* psn)
     return noErr;
 }
 
+OSErr SetFrontProcess(const ProcessSerialNumber* psn)
+{
+    if (!psn)
+        return paramErr;
+    if (psn->lowLongOfPSN != UInt32(getpid()))
+        return procNotFound;
+    standin::SetFrontProcessRecord(getpid());
+    return noErr;
+}
+
 OSErr GetFrontProcess(ProcessSerialNumber* psn)
 {
     if (!psn)

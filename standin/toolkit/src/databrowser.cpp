@@ -450,6 +450,63 @@ OSStatus AddDataBrowserListViewColumn(ControlRef browser, DataBrowserListViewCol
     return noErr;
 }
 
+OSStatus RemoveDataBrowserTableViewColumn(ControlRef browser, DataBrowserTableViewColumnID column)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    auto found = std::find_if(state->columns.begin(), state->columns.end(),
+        [column](const DataBrowserListViewColumnDesc& desc) { return desc.propertyDesc.propertyID == column; });
+    if (found == state->columns.end())
+        return paramErr;
+    if (CFStringRef title = found->headerBtnDesc.titleString)
+        CFRelease(title);
+    state->columns.erase(found);
+    state->flags.erase(column);
+    return noErr;
+}
+
+namespace {
+
+DataBrowserListViewColumnDesc* ColumnOf(ControlRef browser, DataBrowserTableViewColumnID column)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return nullptr;
+    for (auto& existing : state->columns)
+        if (existing.propertyDesc.propertyID == column)
+            return &existing;
+    return nullptr;
+}
+
+}
+
+OSStatus GetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableViewColumnID column,
+    DataBrowserListViewHeaderDesc* outDesc)
+{
+    DataBrowserListViewColumnDesc* found = ColumnOf(browser, column);
+    if (!found || !outDesc)
+        return found ? errUnknownControl : paramErr;
+    *outDesc = found->headerBtnDesc;
+    if (outDesc->titleString)
+        CFRetain(outDesc->titleString);
+    return noErr;
+}
+
+OSStatus SetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableViewColumnID column,
+    DataBrowserListViewHeaderDesc* desc)
+{
+    DataBrowserListViewColumnDesc* found = ColumnOf(browser, column);
+    if (!found || !desc)
+        return found ? errUnknownControl : paramErr;
+    if (desc->titleString)
+        CFRetain(desc->titleString);
+    if (found->headerBtnDesc.titleString)
+        CFRelease(found->headerBtnDesc.titleString);
+    found->headerBtnDesc = *desc;
+    return noErr;
+}
+
 OSStatus GetDataBrowserTableViewColumnCount(ControlRef browser, UInt32* outCount)
 {
     BrowserState* state = StateOf(browser);

@@ -100,6 +100,25 @@ constexpr const char* kCocoaAttributes[] = { "bind", "content", "transformer", "
 
 ControlRef MakeNibView(xmlNodePtr node, const std::string& folder);
 
+// <column property="ticn" type="ticn" flags="0" width="120" title="Name"/> inside a list view.
+void AddNibColumns(xmlNodePtr node, ControlRef view)
+{
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (!Is(child, "column"))
+            continue;
+        DataBrowserListViewColumnDesc column {};
+        column.propertyDesc.propertyID = Code(Attribute(child, "property"));
+        column.propertyDesc.propertyType = Code(Attribute(child, "type", "text"));
+        column.propertyDesc.propertyFlags = DataBrowserPropertyFlags(Number(child, "flags", 0));
+        const auto width = UInt16(Number(child, "width", 80));
+        column.headerBtnDesc.minimumWidth = width;
+        column.headerBtnDesc.maximumWidth = width;
+        column.headerBtnDesc.titleString = Text(child, "title");
+        AddDataBrowserListViewColumn(view, &column, kDataBrowserListViewAppendColumn);
+        CFRelease(column.headerBtnDesc.titleString);
+    }
+}
+
 void BuildViews(xmlNodePtr parentNode, ControlRef parentView, const std::string& folder)
 {
     for (xmlNodePtr node = parentNode->children; node; node = node->next) {
@@ -156,6 +175,8 @@ ControlRef MakeNibView(xmlNodePtr node, const std::string& folder)
         SetControlProperty(view, kConnectionCreator, kCocoaAttributesTag, cocoa.size(), cocoa.data());
     if (kind.kind == kControlKindDataBrowser && Has(node, "style"))
         view->browser->style = Code(Attribute(node, "style"));
+    if (kind.kind == kControlKindDataBrowser)
+        AddNibColumns(node, view);
     BuildViews(node, view, folder);
     return view;
 }

@@ -110,7 +110,9 @@ TEST(RegFormProcess, AUserFillsTheFormAndFindsTheAnswersAgain)
 {
     trelvo::test::TempEnvironment env;
     const fs::path tree = env.system_root();
-    ChildProcess install({ CMAKE_PROGRAM, "--install", BUILD_DIR, "--prefix", tree.string() });
+    // The install's listing would fill the pipe nobody reads while it runs.
+    ChildProcess install({ "/bin/sh", "-c", "exec \"$0\" --install \"$1\" --prefix \"$2\" >/dev/null", CMAKE_PROGRAM,
+        BUILD_DIR, tree.string() });
     ASSERT_EQ(install.Wait(false), 0);
     const fs::path defaults = env.home() / "Library/Preferences/com.karvesta.trelvo.registration.plist";
     {

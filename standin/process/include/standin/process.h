@@ -36,3 +36,6 @@ OSErr GetCurrentProcess(ProcessSerialNumber* psn);
 // The front process, as the runtime folder's front record names it; procNotFound when none is named
 // or the named process is no longer running.
 OSErr GetFrontProcess(ProcessSerialNumber* psn);
+// Brings the current process to the front (writes the front record); another process cannot be
+// brought forward here (procNotFound).
+OSErr SetFrontProcess(const ProcessSerialNumber* psn);

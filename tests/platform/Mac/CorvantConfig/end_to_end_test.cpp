@@ -33,7 +33,9 @@ TEST(PrefPaneEndToEnd, TheHostFromTheInstallTreeStartsAndStopsTheBackgroundProgr
 {
     trelvo::test::TempEnvironment env;
     const fs::path root = env.system_root();
-    ChildProcess install({ CMAKE_PROGRAM, "--install", BUILD_DIR, "--prefix", root.string() });
+    // The install's listing would fill the pipe nobody reads while it runs.
+    ChildProcess install({ "/bin/sh", "-c", "exec \"$0\" --install \"$1\" --prefix \"$2\" >/dev/null", CMAKE_PROGRAM,
+        BUILD_DIR, root.string() });
     ASSERT_EQ(install.Wait(false), 0);
     const fs::path pane = root / PANE_INSTALL_DIR;
     ASSERT_TRUE(fs::exists(pane / "Contents/MacOS/Trelvo orbimenu"));
@@ -42,20 +44,19 @@ TEST(PrefPaneEndToEnd, TheHostFromTheInstallTreeStartsAndStopsTheBackgroundProgr
     HostProcess host({}, (root / "Applications/System Preferences.app/Contents/MacOS/PrefPaneHost").string());
     ASSERT_TRUE(host.Do("select").done);
     EXPECT_EQ(Value(host.State(), "selected"), "Trelvo orbimenu");
+    // The pane opens the configuration application, whose window starts the background program.
     EXPECT_TRUE(WaitFor([] { return Registered("Trelvo orbimenu"); }));
-    EXPECT_EQ(Value(host.State(), "button.title"), "Start");
-
-    ASSERT_TRUE(host.Do("click").done);
-    EXPECT_TRUE(Registered("Trelvo orbimenu Helper"));
-    EXPECT_EQ(Value(host.State(), "button.title"), "Stop");
+    EXPECT_TRUE(WaitFor([] { return Registered("Trelvo orbimenu Helper"); }));
     const std::string items = Read(env.home() / "Library/Preferences/loginwindow.plist");
     EXPECT_NE(items.find(PANE_INSTALL_DIR "/Contents/MacOS/Trelvo orbimenu.app/Contents/MacOS/Trelvo orbimenu Helper.app"),
         std::string::npos);
+    // The pane looks again when the user comes back to it.
+    ASSERT_TRUE(host.Do("activate").done);
+    EXPECT_EQ(Value(host.State(), "button.title"), "Stop");
     const pid_t launcher = standin::FindProcessNamed("Trelvo orbimenu Helper")->pid;
 
     ASSERT_TRUE(host.Do("click").done);
     EXPECT_TRUE(WaitFor([launcher] { return !standin::IsProcessAlive(launcher); }));
-    // The pane's timer sees the program gone within its 5-second interval.
     EXPECT_TRUE(WaitFor([&host] { return Value(host.State(), "button.title") == "Start"; }));
     EXPECT_EQ(Read(env.home() / "Library/Preferences/loginwindow.plist").find("Trelvo orbimenu Helper.app"),
         std::string::npos);

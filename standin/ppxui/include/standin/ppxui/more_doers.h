@@ -40,8 +40,49 @@ PPX_CONTROL_DOER(ControlDragEnterDoer, kEventControlDragEnter, DoControlDragEnte
 PPX_CONTROL_DOER(ControlDragWithinDoer, kEventControlDragWithin, DoControlDragWithin)
 PPX_CONTROL_DOER(ControlDragLeaveDoer, kEventControlDragLeave, DoControlDragLeave)
 PPX_CONTROL_DOER(ControlDragReceiveDoer, kEventControlDragReceive, DoControlDragReceive)
+// The control's arbitrary message ('cntl' 201), which SendControlMessage delivers.
+PPX_CONTROL_DOER(ControlArbitraryMessageDoer, kEventControlArbitraryMessage, DoControlArbitraryMessage)
 
 #undef PPX_CONTROL_DOER
+
+// The window-event doers below pass the event's window (direct object).
+#define PPX_WINDOW_DOER(Name, Kind, Operation)                                                       \
+    class Name : public EventDoer {                                                                  \
+    public:                                                                                          \
+        Name() : EventDoer(kEventClassWindow, Kind) { }                                              \
+                                                                                                     \
+    protected:                                                                                       \
+        virtual OSStatus Operation(SysCarbonEvent& ioEvent, WindowRef inWindow) = 0;                 \
+                                                                                                     \
+    private:                                                                                         \
+        OSStatus Invoke(SysCarbonEvent& ioEvent) override                                            \
+        {                                                                                            \
+            return Operation(ioEvent, ioEvent.GetParameter<WindowRef>(kEventParamDirectObject, typeWindowRef)); \
+        }                                                                                            \
+    };
+
+PPX_WINDOW_DOER(WindowActivatedDoer, kEventWindowActivated, DoWindowActivated)
+PPX_WINDOW_DOER(WindowDeactivatedDoer, kEventWindowDeactivated, DoWindowDeactivated)
+
+#undef PPX_WINDOW_DOER
+
+// The window's modified mark changed: the new mark ('wmff') is passed.
+class WindowModifiedDoer : public EventDoer {
+public:
+    WindowModifiedDoer() : EventDoer(kEventClassWindow, kEventWindowModified) { }
+
+protected:
+    virtual OSStatus DoWindowModified(SysCarbonEvent& ioEvent, WindowRef inWindow, bool inModified) = 0;
+
+private:
+    OSStatus Invoke(SysCarbonEvent& ioEvent) override
+    {
+        Boolean modified = false;
+        ioEvent.TryGetParameter(kEventParamWindowModifiedFlag, typeBoolean, modified);
+        return DoWindowModified(ioEvent, ioEvent.GetParameter<WindowRef>(kEventParamDirectObject, typeWindowRef),
+            modified);
+    }
+};
 
 // A menu command: 'Pcmd' / CommandID runs DoSpecificCommand; 'Pups' / CommandID asks for the
 // item's status, enabled unless DoSpecificCommandStatus says otherwise.

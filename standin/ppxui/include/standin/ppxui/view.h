@@ -13,6 +13,25 @@ namespace PPx {
 
 class View;
 
+// An object a view owns and deletes before its subviews.
+class Attachment {
+public:
+    Attachment() = default;
+    virtual ~Attachment() = default;
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+};
+
+// An attachment with an event target of its own, normally its view's.
+class TargetAttachment : public Attachment {
+public:
+    void SetEventTarget(EventTargetRef target) { mTarget = target; }
+    EventTargetRef GetEventTarget() const { return mTarget; }
+
+private:
+    EventTargetRef mTarget = nullptr;
+};
+
 // Adjusts a view's frame when its superview changes size.
 class FrameAdapter {
 public:
@@ -54,6 +73,8 @@ public:
     // The view object recorded on a control, or null.
     static View* GetViewObject(HIViewRef sysView);
 
+    // Takes ownership; attachments are deleted last in, first out, before the subviews.
+    void AddAttachment(Attachment* attachment);
     // Takes ownership; the subview's control is embedded in this view's control when it is not yet.
     void AddSubView(View* subView);
     View* GetSuperView() const { return mSuperView; }
@@ -84,6 +105,7 @@ private:
     View* mSuperView = nullptr;
     std::vector<std::unique_ptr<View>> mSubViews;
     std::unique_ptr<FrameAdapter> mFrameAdapter;
+    std::vector<std::unique_ptr<Attachment>> mAttachments;
 };
 
 // The view object of a window's content view.

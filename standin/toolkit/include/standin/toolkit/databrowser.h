@@ -279,6 +279,12 @@ OSStatus GetDataBrowserItemCount(ControlRef browser, DataBrowserItemID container
     DataBrowserItemState state, ItemCount* outCount);
 OSStatus AddDataBrowserListViewColumn(ControlRef browser, DataBrowserListViewColumnDesc* column,
     DataBrowserTableViewColumnIndex position);
+// The header of a column; the title comes retained (the caller releases it).
+OSStatus GetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableViewColumnID column,
+    DataBrowserListViewHeaderDesc* outDesc);
+OSStatus SetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableViewColumnID column,
+    DataBrowserListViewHeaderDesc* desc);
+OSStatus RemoveDataBrowserTableViewColumn(ControlRef browser, DataBrowserTableViewColumnID column);
 OSStatus GetDataBrowserTableViewColumnCount(ControlRef browser, UInt32* outCount);
 OSStatus SetDataBrowserPropertyFlags(ControlRef browser, DataBrowserPropertyID property, DataBrowserPropertyFlags flags);
 OSStatus GetDataBrowserPropertyFlags(ControlRef browser, DataBrowserPropertyID property, DataBrowserPropertyFlags* outFlags);

@@ -1,0 +1,134 @@
+#pragma once
+// The configuration window's controller: attached to the window's content view, which owns it.
+// It finds the window's controls by their IDs, wraps the two lists, makes the wheel preview and
+// installs one handler per event kind and per command it answers.
+
+#include "databrowser/DBxDataBrowser.h"
+#include "databrowser/DBxItem.h"
+#include "databrowser/PPxAuxDataBrowserDoers.h"
+
+#include <standin/ppxui.h>
+#include <standin/ppxui/more_doers.h>
+#include <standin/ppxui/text_input_doers.h>
+
+#include <array>
+#include <memory>
+
+class orbimenuWheelMac;
+
+class orbimenuConfigPane : public PPx::TargetAttachment,
+                           public DBx::DataBrowser::Container,
+                           public DBx::SpecificItemNotificationHandler<kDataBrowserSelectionSetChanged>,
+                           private PPxAux::DataBrowserItemNotificationDoer,
+                           private PPx::MouseDownDoer,
+                           private PPx::WindowModifiedDoer,
+                           private PPx::WindowActivatedDoer,
+                           private PPx::WindowDeactivatedDoer,
+                           private PPx::Timer,
+                           private PPx::ControlClickDoer,
+                           private PPx::ControlDragLeaveDoer,
+                           private PPx::ControlArbitraryMessageDoer,
+                           private PPx::ControlValueFieldChangedDoer,
+                           private PPx::ControlContextualMenuClickDoer,
+                           private PPx::TextInputUnicodeForKeyEventDoer,
+                           private PPx::SpecificCommandDoer<'help'>,
+                           private PPx::SpecificCommandDoer<'App+'>,
+                           private PPx::SpecificCommandDoer<'App-'>,
+                           private PPx::SpecificCommandDoer<'APP-'>,
+                           private PPx::SpecificCommandDoer<'Mod+'>,
+                           private PPx::SpecificCommandDoer<'copy'>,
+                           private PPx::SpecificCommandDoer<'Edit'>,
+                           private PPx::SpecificCommandDoer<'Mod-'>,
+                           private PPx::SpecificCommandDoer<'MOD-'>,
+                           private PPx::SpecificCommandDoer<'Cmd+'>,
+                           private PPx::SpecificCommandDoer<'Cmd-'>,
+                           private PPx::SpecificCommandDoer<'CMD-'>,
+                           private PPx::SpecificCommandDoer<'rSet'>,
+                           private PPx::SpecificCommandDoer<'hotk'>,
+                           private PPx::SpecificCommandDoer<'ok  '>,
+                           private PPx::SpecificCommandDoer<'iTab'>,
+                           private PPx::SpecificCommandDoer<'save'>,
+                           private PPx::SpecificCommandDoer<'rvrt'>,
+                           private PPx::SpecificCommandDoer<'open'>,
+                           private PPx::SpecificCommandDoer<'svas'>,
+                           private PPx::SpecificCommandDoer<'SumT'> {
+public:
+    enum DBID { kMenuList = 0, kCommandList = 1 };
+
+    // The view is the configuration view; the menu the nib's "shortcuts" menu.
+    orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu);
+    ~orbimenuConfigPane() override;
+
+    virtual const char* ClassName() const { return "orbimenuConfigPane"; }
+    // Nothing is dropped on the pane as a row.
+    bool AcceptDragItem(DBx::DataBrowser&, DragRef, DragItemRef) const override { return false; }
+
+    // What the selection handlers keep in step: the list's one selected row, announced.
+    static void UpdateSelectionState(DBx::DataBrowser& browser);
+
+    DBx::DataBrowser* List(DBID which) const { return mLists[which].get(); }
+    orbimenuWheelMac* Wheel() const { return mWheel.get(); }
+    PPx::View* TabView() const { return mTabView; }
+    PPx::View* MenuSetPopup() const { return mMenuSetPopup; }
+    MenuRef GearMenu() const { return mGearMenu; }
+    bool TimerArmed() const { return PPx::Timer::IsInstalled(); }
+
+    void HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerOpened>, DBx::DataBrowser& browser,
+        void* data) override;
+    void HandleNotification(DBx::ItemNotificationType<kDataBrowserSelectionSetChanged>, DBx::DataBrowser& browser,
+        void* data) override;
+    using DBx::DataBrowser::Container::HandleNotification;
+
+protected:
+    void DoTimer() override;
+    OSStatus DoMouseDown(PPx::SysCarbonEvent& ioEvent, HIPoint inGlobal, UInt32 inModifiers) override;
+    OSStatus DoControlClick(PPx::SysCarbonEvent& ioEvent, ControlRef inControl, HIPoint inWhere, UInt32 inModifiers) override;
+    OSStatus DoControlContextualMenuClick(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
+    OSStatus DoWindowActivated(PPx::SysCarbonEvent& ioEvent, WindowRef inWindow) override;
+    OSStatus DoWindowDeactivated(PPx::SysCarbonEvent& ioEvent, WindowRef inWindow) override;
+    OSStatus DoWindowModified(PPx::SysCarbonEvent& ioEvent, WindowRef inWindow, bool inModified) override;
+    OSStatus DoControlValueFieldChanged(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
+    OSStatus DoTextInputUnicodeForKeyEvent(PPx::SysCarbonEvent& ioEvent, const UniChar* inText, UInt32 inLength) override;
+    OSStatus DoControlDragLeave(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
+    OSStatus DoDataBrowserItemNotification(PPx::SysCarbonEvent& ioEvent, ControlRef inControl, DataBrowserItemID inItem,
+        DataBrowserItemNotification inMessage, DataBrowserItemDataRef inData) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'help'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rSet'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'hotk'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'SumT'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'ok  '>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'iTab'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'save'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rvrt'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'open'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'svas'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App+'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App-'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'APP-'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Mod+'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'copy'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Edit'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Mod-'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'MOD-'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Cmd+'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Cmd-'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'CMD-'>) override { return noErr; }
+    // The menu-sets-changed Apple event; nobody handles it yet.
+    virtual OSErr DoAppleEvent() { return -10000; }
+    OSStatus DoControlArbitraryMessage(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
+
+    // Fills the menu-set pop-up and makes it the pane's.
+    void PopulateMenuSets(PPx::View* popup);
+    // Shows the background program's state on the start/stop button.
+    void UpdateStartStopButton(Boolean* result);
+
+private:
+    void SetUpViews(HIViewRef root);
+    void SetUpList(DBID which, PPx::View* view);
+
+    MenuRef mGearMenu = nullptr;
+    PPx::View* mTabView = nullptr;
+    PPx::View* mMenuSetPopup = nullptr;
+    std::unique_ptr<orbimenuWheelMac> mWheel;
+    std::array<std::unique_ptr<DBx::DataBrowser>, 2> mLists;
+};
