@@ -43,6 +43,9 @@ protected:
         orbimenu::sEditTextFilter().reset();
         orbimenu::sAutoSortTimer().reset();
         orbimenu::sEditField().reset();
+        // Rows still listed give their holds back while the wrapper is there to hear of it.
+        browser->Target(nullptr);
+        browser->RemoveItems(0, nullptr, nullptr, kDataBrowserItemNoProperty);
         rows.clear();
         PaletteTest::TearDown();
         orbimenuMenuMac::SetShortcutsMenu(nullptr);
@@ -310,8 +313,10 @@ TEST_F(MenuRow, DestroyingARowEndsARunningCaptureAndOtherwiseSendsNothing)
 {
     // The list's hold is the last one: taking the row out destroys it.
     auto drop = [&](orbimenuMenuMac* row) {
-        rows.clear();
         DataBrowser::Item* item = row;
+        // Rows are added in batches: the list takes its hold when the batch lands.
+        ASSERT_GT(browser->NumItems(kDataBrowserItemAnyState, nullptr, false), 0u);
+        rows.clear();
         browser->RemoveItems(1, &item, nullptr, kDataBrowserItemNoProperty);
         standin::events::RunUntilIdle();
     };

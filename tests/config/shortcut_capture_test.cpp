@@ -13,8 +13,11 @@ class ShortcutCapture : public HotKeyFixture {
 protected:
     void Start(TestMenu& menu, bool suspended = false)
     {
-        keys = std::make_unique<CaptureKeys>(menu);
-        ASSERT_TRUE(orbimenu::StartEditingShortcut(list, kRowA, menu.HotKeyText(), *keys, suspended));
+        // The field being replaced still uses the old handler until the new capture has started.
+        auto next = std::make_unique<CaptureKeys>(menu);
+        const bool started = orbimenu::StartEditingShortcut(list, kRowA, menu.HotKeyText(), *next, suspended);
+        keys = std::move(next);
+        ASSERT_TRUE(started);
     }
     void Press(UInt32 keyCode, UInt32 modifiers, char character = 0)
     {

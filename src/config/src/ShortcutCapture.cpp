@@ -70,10 +70,9 @@ void ShowNoModifierWarning(const ShortcutEditField& field)
 ShortcutEditField::~ShortcutEditField()
 {
     mKeyHandler.Remove();
-    if (ControlRef control = GetSysView(); control && IsValidControlHandle(control)) {
-        HIViewRemoveFromSuperview(control);
+    // Disposing gives up the list's hold; the view's own hold goes with the base.
+    if (ControlRef control = GetSysView(); control && IsValidControlHandle(control))
         DisposeControl(control);
-    }
 }
 
 EditFieldHelper::EditFieldHelper()

@@ -107,8 +107,18 @@ NSMatrix::NSMatrix(HIViewRef view) : NSControl(view)
 {
     static const EventTypeSpec click { kEventClassControl, kEventControlClick };
     for (HIViewRef cell = HIViewGetFirstSubview(view); cell; cell = HIViewGetNextView(cell))
-        if (KindOf(cell).kind == kControlKindRadioButton)
-            InstallEventHandler(GetControlEventTarget(cell), HandleClick, 1, &click, this, nullptr);
+        if (KindOf(cell).kind == kControlKindRadioButton) {
+            EventHandlerRef handler = nullptr;
+            if (InstallEventHandler(GetControlEventTarget(cell), HandleClick, 1, &click, this, &handler) == noErr)
+                mHandlers.emplace_back(cell, handler);
+        }
+}
+
+NSMatrix::~NSMatrix()
+{
+    for (const auto& [cell, handler] : mHandlers)
+        if (Live(cell))
+            RemoveEventHandler(handler);
 }
 
 HIViewRef NSMatrix::selectedCell() const

@@ -17,7 +17,7 @@ public:
     static BOOL allowsReverseTransformation() { return YES; }
 
     ~VoFieldMap() override;
-    VoFieldMap* init();
+    VoFieldMap* init() override;
     VoFieldMap* initWithName(CFStringRef name);
     // The map's entry for the value (null taken as ""), null when it has none; the value itself
     // when the list has no map. One look-up serves both directions.

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class NSWindow;
@@ -56,6 +57,7 @@ private:
 class NSMatrix : public NSControl {
 public:
     explicit NSMatrix(HIViewRef view);
+    ~NSMatrix() override;
     // Null when no cell is selected.
     HIViewRef selectedCell() const;
     // Autoreleased; null when none is selected (ours, for the selected cell's title).
@@ -64,7 +66,8 @@ public:
 
 private:
     static OSStatus HandleClick(EventHandlerCallRef, EventRef event, void* matrix);
-    EventHandlerRef mHandler = nullptr;
+    // One per cell, removed with the matrix so a later click finds no freed matrix.
+    std::vector<std::pair<HIViewRef, EventHandlerRef>> mHandlers;
 };
 
 class NSTextView : public NSView {
