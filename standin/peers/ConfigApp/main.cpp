@@ -16,9 +16,13 @@
 #include <filesystem>
 #include <memory>
 
+// The core's own window object, opaque here; named as the core names it so that the entry points
+// are called through their exact types.
+class CorvantConfigView;
+
 namespace {
 
-struct ConfigView;
+using ConfigView = CorvantConfigView;
 using InitializeProc = void (*)(CFStringRef);
 using CreateConfigViewProc = ConfigView* (*)(HIViewRef, Boolean);
 using GetWindowRefProc = WindowRef (*)(ConfigView*);
