@@ -159,7 +159,9 @@ void DrawListBody(ControlRef browser, CGContextRef context)
             if (!IsLiveControl(browser))
                 return;
         }
-        if (!columns.empty() && BrowserAskBoolean(browser, item, kDataBrowserItemIsContainerProperty, false)) {
+        // A custom first column is its rows' own drawing, disclosure triangle included.
+        const bool triangleColumn = !columns.empty() && columns.front().propertyDesc.propertyType != kDataBrowserCustomType;
+        if (triangleColumn && BrowserAskBoolean(browser, item, kDataBrowserItemIsContainerProperty, false)) {
             HIThemeButtonDrawInfo info {};
             info.state = StateOf(browser);
             info.kind = kThemeDisclosureButton;

@@ -5,6 +5,9 @@
 #include "standin/event_target.h"
 #include "standin/graphics_cairo.h"
 #include "standin/toolkit.h"
+#include "standin/toolkit/buttons.h"
+#include "standin/toolkit/collapse.h"
+#include "standin/toolkit/sheet_picture.h"
 
 #include <map>
 #include <memory>
@@ -89,6 +92,8 @@ struct OpaqueControlRef : standin::cf::Object {
     HILayoutInfo layout {};
     standin::events::TargetHandle target;
     std::unique_ptr<BrowserState> browser;
+    MenuRef menu = nullptr; // a button's menu, one reference held
+    ControlButtonContentInfo content {}; // a bevel button's content, its icon held
 };
 
 struct OpaqueWindowGroupRef {
@@ -106,6 +111,7 @@ struct OpaqueWindowPtr : standin::cf::Object {
     CGRect bounds {}; // global content = structure
     bool visible = false;
     bool modified = false;
+    bool collapsed = false;
     bool dragTracking = false;
     bool disposed = false;
     bool redrawPosted = false;
@@ -125,6 +131,11 @@ struct OpaqueWindowPtr : standin::cf::Object {
 namespace standin::toolkit::detail {
 
 bool IsLiveControl(ControlRef control);
+// The data buttons keep as objects (button_data.cpp): their menus and content. Each answers
+// whether the tag was one of them, with the status in `status`.
+bool SetButtonData(ControlRef control, OSType tag, Size size, const void* data, OSErr* status);
+bool GetButtonData(ControlRef control, OSType tag, Size bufferSize, void* buffer, Size* actualSize, OSErr* status);
+void ReleaseButtonData(ControlRef control);
 // The list control's state, or null for anything else.
 BrowserState* BrowserStateOf(ControlRef browser);
 // Removes the rows from the control's containers and selection (2 each, children first).
@@ -203,6 +214,22 @@ std::optional<OpenMenu> OpenPopUpMenu();
 // Draws the open pop-up over a window's picture, widening it to hold the whole menu when the
 // menu overlaps the window; otherwise returns `drawn` as is. Takes `drawn` over.
 cairo_surface_t* WithOpenPopUp(WindowRef window, cairo_surface_t* drawn);
+
+// The standard sheets showing on a parent window, as its picture draws them (sheet_draw.cpp).
+struct SheetPictureButton {
+    std::u16string text;
+    bool isDefault = false;
+};
+struct SheetPicture {
+    AlertType type;
+    std::u16string error;
+    std::u16string explanation;
+    std::vector<SheetPictureButton> buttons; // from the right edge leftwards
+    std::optional<SheetPictureButton> other; // at the left edge
+};
+std::vector<SheetPicture> SheetsOver(WindowRef parent);
+// Draws the sheets showing on the window into its picture, hanging from the top edge.
+void DrawSheets(WindowRef window, cairo_surface_t* drawn);
 
 std::u16string TextOf(CFStringRef string);
 CFStringRef MakeString(const std::u16string& text);
