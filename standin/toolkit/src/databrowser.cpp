@@ -767,3 +767,27 @@ OSStatus GetDataBrowserItemPartBounds(ControlRef browser, DataBrowserItemID item
     *outBounds = Rect { SInt16(y), SInt16(x), SInt16(y + state->rowHeight), SInt16(x + BrowserColumnWidth(*state, *column)) };
     return noErr;
 }
+
+OSStatus SetDataBrowserListViewDisclosureColumn(ControlRef browser, DataBrowserTableViewColumnID column,
+    Boolean expandableRows)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    state->disclosureColumn = column;
+    state->expandableRows = expandableRows;
+    return noErr;
+}
+
+OSStatus GetDataBrowserListViewDisclosureColumn(ControlRef browser, DataBrowserTableViewColumnID* outColumn,
+    Boolean* outExpandableRows)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (outColumn)
+        *outColumn = state->disclosureColumn.value_or(state->columns.empty() ? 0 : state->columns.front().propertyDesc.propertyID);
+    if (outExpandableRows)
+        *outExpandableRows = state->expandableRows;
+    return noErr;
+}

@@ -7,6 +7,7 @@
 #include "standin/toolkit.h"
 #include "standin/toolkit/buttons.h"
 #include "standin/toolkit/collapse.h"
+#include "standin/toolkit/databrowser_disclosure.h"
 #include "standin/toolkit/sheet_picture.h"
 
 #include <map>
@@ -54,6 +55,8 @@ struct BrowserState {
     bool verticalScrollBar = true;
     std::vector<standin::toolkit::BrowserAddCall> addCalls;
     std::vector<standin::toolkit::BrowserUpdateCall> updateCalls;
+    std::optional<DataBrowserTableViewColumnID> disclosureColumn; // the first column until set
+    bool expandableRows = true;
     DataBrowserItemID editItem = kDataBrowserNoItem;
     DataBrowserPropertyID editProperty = 0;
     ControlRef editField = nullptr; // owned through the control's subviews
@@ -148,8 +151,10 @@ std::vector<std::pair<DataBrowserItemID, UInt32>> BrowserDisplayRows(ControlRef 
 // The list's own drawing (databrowser_draw.cpp): installed first on its target, so handlers
 // installed later reach it through CallNextEventHandler.
 void InstallBrowserDrawing(ControlRef browser);
-// What the list draws under its custom cells (databrowser_picture.cpp), and its frame over them.
+// The list's picture (databrowser_picture.cpp): each row's cells left to right, standard ones from
+// item data and custom ones through the draw callback (DrawCustomCell), and its frame over them.
 void DrawListBody(ControlRef browser, CGContextRef context);
+void DrawCustomCell(ControlRef browser, CGContextRef context, DataBrowserItemID item, DataBrowserPropertyID property);
 void DrawListFrame(ControlRef browser, CGContextRef context);
 // Fills with an opaque 0xAARRGGBB colour of the fixed tables.
 void FillArgb(CGContextRef context, UInt32 argb, const CGRect& rect);

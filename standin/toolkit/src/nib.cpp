@@ -196,6 +196,8 @@ ControlRef MakeNibView(xmlNodePtr node, const std::string& folder)
         view->browser->style = Code(Attribute(node, "style"));
     if (kind.kind == kControlKindDataBrowser)
         AddNibColumns(node, view);
+    if (kind.kind == kControlKindDataBrowser && Has(node, "disclosure"))
+        SetDataBrowserListViewDisclosureColumn(view, Code(Attribute(node, "disclosure")), true);
     if (kind.kind == kControlKindPopupButton || kind.kind == kControlKindBevelButton)
         AttachNibMenu(node, view);
     BuildViews(node, view, folder);
