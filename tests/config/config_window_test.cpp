@@ -14,6 +14,7 @@
 #include <standin/toolkit.h>
 #include <standin/toolkit/buttons.h>
 #include <standin/toolkit/collapse.h>
+#include <standin/toolkit/databrowser_disclosure.h>
 #include <standin/toolkit/theme_brushes.h>
 #include <testsupport/temp_environment.h>
 #include <testsupport/wait.h>
@@ -332,6 +333,10 @@ TEST_F(ConfigPane, SetsUpTheViewTable)
     EXPECT_EQ(flags, 0x49u);
     GetDataBrowserSelectionFlags(commands, &flags);
     EXPECT_EQ(flags, 9u);
+    // The command-set rows draw their own triangles: the list draws none.
+    DataBrowserTableViewColumnID disclosure = 0;
+    GetDataBrowserListViewDisclosureColumn(commands, &disclosure, nullptr);
+    EXPECT_EQ(disclosure, DataBrowserTableViewColumnID('none'));
     DataBrowserListViewHeaderDesc header {};
     ASSERT_EQ(GetDataBrowserListViewHeaderDesc(commands, 'edit', &header), noErr);
     EXPECT_EQ(header.titleOffset, -12);
