@@ -486,7 +486,7 @@ OSStatus GetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableVi
 {
     DataBrowserListViewColumnDesc* found = ColumnOf(browser, column);
     if (!found || !outDesc)
-        return found ? errUnknownControl : paramErr;
+        return found ? OSStatus(paramErr) : OSStatus(errUnknownControl);
     *outDesc = found->headerBtnDesc;
     if (outDesc->titleString)
         CFRetain(outDesc->titleString);
@@ -498,7 +498,7 @@ OSStatus SetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableVi
 {
     DataBrowserListViewColumnDesc* found = ColumnOf(browser, column);
     if (!found || !desc)
-        return found ? errUnknownControl : paramErr;
+        return found ? OSStatus(paramErr) : OSStatus(errUnknownControl);
     if (desc->titleString)
         CFRetain(desc->titleString);
     if (found->headerBtnDesc.titleString)
