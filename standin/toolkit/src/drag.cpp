@@ -484,6 +484,8 @@ OSErr TrackDrag(DragRef drag, const EventRecord* press, RgnHandle outline)
         UInt32 modifiers = 0;
         MouseTrackingResult result = 0;
         TrackMouseLocationWithOptions(nullptr, 0, -1.0, &where, &modifiers, &result);
+        // The drag loop serves the loop meanwhile: timers that became due while the pointer rested fire.
+        standin::events::RunUntilIdle();
         if (!Live(drag))
             return badDragRefErr; // a handler disposed of it
         drag->mouse = where;

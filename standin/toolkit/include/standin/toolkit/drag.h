@@ -122,7 +122,8 @@ OSErr GetDragMouse(DragRef drag, Point* outMouse, Point* outGlobalPinnedMouse);
 OSErr GetDragModifiers(DragRef drag, SInt16* outModifiers, SInt16* outMouseDownModifiers, SInt16* outMouseUpModifiers);
 OSErr SetStandardDropLocation(DragRef drag, StandardDropLocation location);
 OSErr GetStandardDropLocation(DragRef drag, StandardDropLocation* outLocation);
-// Follows the rest of the scripted mouse steps from the press. The deepest view under each point whose
+// Follows the rest of the scripted mouse steps from the press, serving the loop (due timers, posted
+// work) as each step arrives. The deepest view under each point whose
 // drag tracking is on (and its window's) gets 'cntl' 18, then its superviews in turn until one sets
 // 'cldg'; the accepting view gets 19 while the pointer stays over it and 20 when it leaves; on release
 // over it 21, then 20. Released outside every window, over a desktop target (see below): the Trash
