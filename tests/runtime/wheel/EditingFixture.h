@@ -30,6 +30,8 @@ inline const CGPoint kSlot0 = CGPointMake(125, 75);
 inline const CGPoint kSlot1 = CGPointMake(160, 90);
 inline const CGPoint kSlot2 = CGPointMake(175, 125);
 inline const CGPoint kSlot3 = CGPointMake(160, 160);
+inline const CGPoint kSlot4 = CGPointMake(125, 175);
+inline CGPoint kSlot5() { return CGPointMake(90, 160); }
 inline const CGPoint kRing1Slot0 = CGPointMake(125, 39);
 inline const CGPoint kRing2Slot0 = CGPointMake(125, 14);
 inline const CGPoint kCentre = CGPointMake(125, 125);

@@ -215,15 +215,27 @@ OSStatus DragWithinHandler::DoControlDragEnter(PPx::SysCarbonEvent& event, Contr
     return noErr;
 }
 
+OSStatus DragWithinHandler::CallNext(PPx::SysCarbonEvent& event)
+{
+    mForwarding = true;
+    const OSStatus next = event.CallNextHandler();
+    mForwarding = false;
+    return next;
+}
+
 OSStatus DragWithinHandler::DoControlDragWithin(PPx::SysCarbonEvent& event, ControlRef)
 {
-    if (event.CallNextHandler() != noErr)
+    if (mForwarding)
+        return eventNotHandledErr;
+    if (CallNext(event) != noErr)
         SetThemeCursor(kPoofCursor);
     return noErr;
 }
 
 OSStatus DragWithinHandler::DoControlDragReceive(PPx::SysCarbonEvent& event, ControlRef control)
 {
+    if (mForwarding)
+        return eventNotHandledErr;
     if (control != mControl) {
         SysBeep(1);
         mDisposition = kRemove;
@@ -233,7 +245,7 @@ OSStatus DragWithinHandler::DoControlDragReceive(PPx::SysCarbonEvent& event, Con
     if (!OptionHeld(DragOf(event)))
         mDisposition = *mHighlightedHotspot == mSourceHotspot ? kOnSource : kRemove;
     mDroppedOnSource = false;
-    if (event.CallNextHandler() != noErr) {
+    if (CallNext(event) != noErr) {
         if (mDroppedOnSource) {
             mDisposition = kKeep;
         } else {
@@ -246,8 +258,10 @@ OSStatus DragWithinHandler::DoControlDragReceive(PPx::SysCarbonEvent& event, Con
 
 OSStatus DragWithinHandler::DoControlDragLeave(PPx::SysCarbonEvent& event, ControlRef control)
 {
+    if (mForwarding)
+        return eventNotHandledErr;
     if (control == mControl)
-        event.CallNextHandler();
+        CallNext(event);
     if (mReceived) {
         const DragRef drag = DragOf(event);
         StandardDropLocation location = kOutside;

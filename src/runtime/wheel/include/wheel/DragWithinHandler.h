@@ -43,6 +43,11 @@ protected:
     OSStatus DoControlDragLeave(PPx::SysCarbonEvent& event, ControlRef control) override;
 
 private:
+    // Runs the wheel's own handler. Its refusal travels on up through the enclosing views, where
+    // this object's handlers are installed too: they let it pass while this runs.
+    OSStatus CallNext(PPx::SysCarbonEvent& event);
+
+    bool mForwarding = false;
     UInt32 mReceived = 0;
     ControlRef mControl;
     short mSourceHotspot;
