@@ -166,3 +166,63 @@ TEST_F(WheelDragOut, RemovingTheSelectedSlotsValueCommandOpensItsSubmenuAgain)
 }
 
 }
+
+namespace {
+
+using namespace wheel_edit;
+
+class WheelDropSnapshots : public EditingFixture {};
+
+// Pictures a person can look at: a slot highlighted under a drag, the preview after the drop, and
+// the picture a dragged slot carries.
+TEST_F(WheelDropSnapshots, AHoveredSlotTheDropAndASlotsDragImage)
+{
+    const fs::path out = fs::path(WHEEL_SNAPSHOTS);
+    fs::create_directories(out);
+    const fs::path photos = env.root() / "photos";
+    fs::create_directories(photos);
+    SetWindowTitleWithCFString(window, CFSTR("Preview"));
+    setenv("TRELVO_STANDIN_SNAPSHOTS", photos.c_str(), 1);
+    DragRef drag = RowDrag(Row("back"));
+    standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, Global(kCentre) },
+        { kMouseTrackingMouseDragged, Global(kSlot2) },
+        { kMouseTrackingMouseDragged, Global(kSlot2), 0, 0.0, true },
+        { kMouseTrackingMouseUp, Global(kSlot2) } });
+    EventRecord press {};
+    press.where = Point { 20, 20 };
+    EXPECT_EQ(TrackDrag(drag, &press, nullptr), noErr);
+    DisposeDrag(drag);
+    unsetenv("TRELVO_STANDIN_SNAPSHOTS");
+    std::vector<fs::path> taken;
+    for (const auto& entry : fs::directory_iterator(photos))
+        taken.push_back(entry.path());
+    ASSERT_EQ(taken.size(), 1u);
+    fs::copy_file(taken[0], out / "wheel-drag-hover.png", fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(standin::toolkit::SnapshotWindow(window, (out / "wheel-drag-dropped.png").c_str()));
+    EXPECT_EQ(Shown(Spot(0, 2)), "Back");
+
+    // The picture of a dragged slot: its short name.
+    struct Image {
+        fs::path path;
+        bool written = false;
+    } image { out / "wheel-drag-image.png" };
+    const EventTypeSpec enter { kEventClassControl, kEventControlDragEnter };
+    EventHandlerRef handler = nullptr;
+    InstallEventHandler(GetControlEventTarget(view),
+        [](EventHandlerCallRef, EventRef event, void* data) -> OSStatus {
+            DragRef current = nullptr;
+            GetEventParameter(event, kEventParamDragRef, typeDragRef, nullptr, sizeof current, nullptr, &current);
+            auto& image = *static_cast<Image*>(data);
+            if (const auto* settings = standin::toolkit::SettingsOfDrag(current); settings && settings->image)
+                image.written = standin::graphics::WritePNGFile(settings->image, image.path.c_str());
+            return eventNotHandledErr;
+        },
+        1, &enter, &image, &handler);
+    standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, Global(kSlot1) },
+        { kMouseTrackingMouseDragged, Global(kSlot0) }, { kMouseTrackingMouseUp, Global(kSlot0) } });
+    EXPECT_TRUE(wheel->ContentDrag(Spot(0, 0), kSlot0));
+    RemoveEventHandler(handler);
+    EXPECT_TRUE(image.written);
+}
+
+}

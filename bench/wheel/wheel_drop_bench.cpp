@@ -1,0 +1,121 @@
+// A drop on a slot of the configuration window's preview, headless: a URL dragged from another
+// program over the wheel and released on a slot (the drag loop, the hit testing, the menu's
+// assignment), then the preview drawn again. Baseline: the wheel's own drawing of the same menu.
+
+#include "WheelFixture.h"
+#include "wheel/orbimenuWheelMac.h"
+
+#include "menus/orbimenuUserMenu.h"
+
+#include <standin/toolkit.h>
+#include <standin/toolkit/pointer_input.h>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace wheel_test;
+
+class Preview : public WheelFixture {
+public:
+    void TestBody() override {}
+    void Make()
+    {
+        SetUp();
+        InstallDefaultSkin();
+        std::string commands, items;
+        for (int i = 0; i < 8; ++i) {
+            const std::string id = "c" + std::to_string(i);
+            commands += Command(id, "Cmd " + std::to_string(i));
+            items += "<MenuItem>" + id + "</MenuItem>";
+        }
+        WriteCommands("Bench", commands);
+        const fs::path working = UserRoot() / "Bench" / "~temp";
+        WriteFile(working / "Top", "<Menu>" + items + "</Menu>");
+        standin::toolkit::SetHIPointConvertLinked(true);
+        const Rect bounds { 100, 100, 500, 600 };
+        CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &window);
+        ShowWindow(window);
+        SetAutomaticControlDragTrackingEnabledForWindow(window, true);
+        HIViewRef view = nullptr;
+        HIImageViewCreate(nullptr, &view);
+        HIViewAddSubview(HIViewGetRoot(window), view);
+        CFRelease(view);
+        const HIRect frame = CGRectMake(50, 40, 250, 250);
+        HIViewSetFrame(view, &frame);
+        wheel = std::make_unique<orbimenuWheelMac>(view);
+        palette.reset(orbimenuMenuCmds::GetCmdSet(PPx::CFString("Bench")));
+        palette->Load();
+        menu.reset(orbimenuUserMenu::CreateMenu(PPx::FSObject((working / "Top").string()), nullptr));
+        wheel->LoadMenu(menu.get(), palette.get());
+        space = CGColorSpaceCreateDeviceRGB();
+        context = CGBitmapContextCreate(nullptr, 250, 250, 8, 1000, space, kCGImageAlphaPremultipliedFirst);
+    }
+    void Drop(int n)
+    {
+        DragRef drag = nullptr;
+        standin::toolkit::NewDragFromAnotherProgram(&drag);
+        const std::string url = "https://example.org/" + std::to_string(n);
+        AddDragItemFlavor(drag, 1, 'url ', url.data(), Size(url.size()), 0);
+        const Point slot = wheel->GetGlobalPt(CGPointMake(175, 125));
+        standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, slot }, { kMouseTrackingMouseDragged, slot },
+            { kMouseTrackingMouseUp, slot } });
+        EventRecord press {};
+        press.where = Point { 20, 20 };
+        dropped = TrackDrag(drag, &press, nullptr) == noErr && dropped;
+        DisposeDrag(drag);
+    }
+    void Draw() const
+    {
+        CGContextClearRect(context, CGRectMake(0, 0, 250, 250));
+        wheel->Draw(context, true);
+    }
+    void Dispose()
+    {
+        CGContextRelease(context);
+        CGColorSpaceRelease(space);
+        wheel.reset();
+        menu.reset();
+        palette.reset();
+        DisposeWindow(window);
+        standin::events::RunUntilIdle();
+        TearDown();
+    }
+
+    WindowRef window = nullptr;
+    std::unique_ptr<orbimenuWheelMac> wheel;
+    trl::auto_retained<orbimenuMenuCmds> palette;
+    trl::auto_retained<orbimenuMenu> menu;
+    CGColorSpaceRef space = nullptr;
+    CGContextRef context = nullptr;
+    bool dropped = true;
+};
+
+void BM_DropOnASlotToPreviewRedrawn(benchmark::State& state)
+{
+    Preview preview;
+    preview.Make();
+    int n = 0;
+    for (auto _ : state) {
+        preview.Drop(++n);
+        preview.Draw();
+    }
+    if (!preview.dropped)
+        state.SkipWithError("a drop was not taken");
+    preview.Dispose();
+}
+BENCHMARK(BM_DropOnASlotToPreviewRedrawn)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_BaselineWheelDraw(benchmark::State& state)
+{
+    Preview preview;
+    preview.Make();
+    for (auto _ : state)
+        preview.Draw();
+    preview.Dispose();
+}
+BENCHMARK(BM_BaselineWheelDraw)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+
+}
+
+BENCHMARK_MAIN();
