@@ -1,6 +1,7 @@
 // A drop on a slot of the configuration window's preview, headless: a URL dragged from another
-// program over the wheel and released on a slot (the drag loop, the hit testing, the menu's
-// assignment), then the preview drawn again. Baseline: the wheel's own drawing of the same menu.
+// program over the wheel and released on a slot (the drag loop with the window's redraws, the hit
+// testing, the menu's assignment) until the window has drawn the preview again. Baseline: the
+// wheel's own drawing of the same menu into a bitmap.
 
 #include "WheelFixture.h"
 #include "wheel/orbimenuWheelMac.h"
@@ -98,7 +99,8 @@ void BM_DropOnASlotToPreviewRedrawn(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         preview.Drop(++n);
-        preview.Draw();
+        // The window draws the preview again on the loop's next pass.
+        standin::events::RunUntilIdle();
     }
     if (!preview.dropped)
         state.SkipWithError("a drop was not taken");
