@@ -128,6 +128,22 @@ TEST_F(WheelDragOut, APressBesideTheNameOrOnAnEmptySlotStartsNoDrag)
     EXPECT_FALSE(wheel->ContentDrag(Spot(0, 5), kSlot5())) << "an empty slot";
     EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 2u) << "no drag was tracked";
     EXPECT_EQ(Shown(Spot(0, 0)), "Reload");
+
+    // A command with an icon is dragged by its icon only.
+    WriteSolidPng(menus / "Safari" / "icons" / "star.png", 24, 24, 0xFFFFD040);
+    WriteCommands("Safari", Command("star", "Star", "<IconFile>star.png</IconFile>") + Command("back", "Back"));
+    palette.reset();
+    orbimenuMenuCmds::ReleaseGlobalCommands();
+    palette.reset(orbimenuMenuCmds::GetCmdSet(PPx::CFString("Safari")));
+    palette->Load();
+    WriteWorking("Top", MenuXml({ "star", "|Sub", "back" }));
+    Show(UserMenu("Top"));
+    ASSERT_EQ(Shown(Spot(0, 0)), "Star");
+    EXPECT_FALSE(wheel->ContentDrag(Spot(0, 0), CGPointMake(105, 75))) << "beside the icon";
+    standin::toolkit::ClearMouseSteps();
+    EXPECT_TRUE(DragSlot(kSlot0, { kSlot1, kSlot2 })) << "on the icon";
+    EXPECT_EQ(Shown(Spot(0, 2)), "Star");
+    EXPECT_EQ(Shown(Spot(0, 0)), "");
 }
 
 TEST_F(WheelDragOut, AValueCommandMovedOntoASubmenuSlotLeavesItsSlotOnlyOnOK)
