@@ -24,15 +24,10 @@ public:
     {
         SetUp();
         InstallDefaultSkin();
-        std::string commands, items;
-        for (int i = 0; i < 8; ++i) {
-            const std::string id = "c" + std::to_string(i);
-            commands += Command(id, "Cmd " + std::to_string(i));
-            items += "<MenuItem>" + id + "</MenuItem>";
-        }
-        WriteCommands("Bench", commands);
+        const NumberedMenu bench = EightCommandsMenu();
+        WriteCommands("Bench", bench.commands);
         const fs::path working = UserRoot() / "Bench" / "~temp";
-        WriteFile(working / "Top", "<Menu>" + items + "</Menu>");
+        WriteFile(working / "Top", bench.menu);
         standin::toolkit::SetHIPointConvertLinked(true);
         const Rect bounds { 100, 100, 500, 600 };
         CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &window);
