@@ -72,6 +72,7 @@ public:
         CGColorSpaceRelease(space);
         wheel.reset();
         menu.reset();
+        palette->Flush();
         palette.reset();
         DisposeWindow(window);
         standin::events::RunUntilIdle();

@@ -82,6 +82,9 @@ protected:
     {
         wheel.reset();
         top.reset();
+        // Its commands hold the palette until it is flushed.
+        if (palette)
+            palette->Flush();
         palette.reset();
         if (IsValidWindowPtr(window))
             DisposeWindow(window);

@@ -132,6 +132,7 @@ TEST_F(WheelDragOut, APressBesideTheNameOrOnAnEmptySlotStartsNoDrag)
     // A command with an icon is dragged by its icon only.
     WriteSolidPng(menus / "Safari" / "icons" / "star.png", 24, 24, 0xFFFFD040);
     WriteCommands("Safari", Command("star", "Star", "<IconFile>star.png</IconFile>") + Command("back", "Back"));
+    palette->Flush();
     palette.reset();
     orbimenuMenuCmds::ReleaseGlobalCommands();
     palette.reset(orbimenuMenuCmds::GetCmdSet(PPx::CFString("Safari")));

@@ -21,7 +21,7 @@ constexpr ThemeSoundKind kReceiveDropSound = 'fdrp';
 
 PPx::CFURL URLOfFileFlavor(DragRef drag, DragItemRef item)
 {
-    std::vector<UInt8> bytes(std::size_t(standin::toolkit::kHFSFlavorSize));
+    std::vector<UInt8> bytes(static_cast<std::size_t>(standin::toolkit::kHFSFlavorSize));
     Size size = Size(bytes.size());
     FSSpec spec {};
     FSRef ref {};
