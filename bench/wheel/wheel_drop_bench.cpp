@@ -1,7 +1,7 @@
 // A drop on a slot of the configuration window's preview, headless: a URL dragged from another
-// program over the wheel and released on a slot (the drag loop with the window's redraws, the hit
-// testing, the menu's assignment) until the window has drawn the preview again. Baseline: the
-// wheel's own drawing of the same menu into a bitmap.
+// program over the wheel and released on a slot, timed from the release (the drop event reaching
+// the wheel: the menu's assignment, the leave) until the window has drawn the preview again; the
+// hover before it is not timed. Baseline: the wheel's own drawing of the same menu into a bitmap.
 
 #include "WheelFixture.h"
 #include "wheel/orbimenuWheelMac.h"
@@ -12,6 +12,8 @@
 #include <standin/toolkit/pointer_input.h>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -88,21 +90,36 @@ public:
     bool dropped = true;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// Notes when the drop reaches the wheel's view; runs before the wheel's own handler.
+OSStatus NoteRelease(EventHandlerCallRef, EventRef, void* released)
+{
+    *static_cast<Clock::time_point*>(released) = Clock::now();
+    return eventNotHandledErr;
+}
+
 void BM_DropOnASlotToPreviewRedrawn(benchmark::State& state)
 {
     Preview preview;
     preview.Make();
+    Clock::time_point released {};
+    static const EventTypeSpec kReceive { kEventClassControl, kEventControlDragReceive };
+    EventHandlerRef handler = nullptr;
+    InstallEventHandler(GetControlEventTarget(preview.wheel->Control()), NoteRelease, 1, &kReceive, &released, &handler);
     int n = 0;
     for (auto _ : state) {
         preview.Drop(++n);
         // The window draws the preview again on the loop's next pass.
         standin::events::RunUntilIdle();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - released).count());
     }
+    RemoveEventHandler(handler);
     if (!preview.dropped)
         state.SkipWithError("a drop was not taken");
     preview.Dispose();
 }
-BENCHMARK(BM_DropOnASlotToPreviewRedrawn)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DropOnASlotToPreviewRedrawn)->Unit(benchmark::kMicrosecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_BaselineWheelDraw(benchmark::State& state)
 {
