@@ -127,6 +127,7 @@ protected:
 
 using MenuRow = MenuListTest;
 using SeparatorRow = MenuListTest;
+using MenuRowDragPromise = MenuListTest;
 
 TEST_F(MenuRow, SortsByNameDescriptionAndHotKeyWithBuiltInMenusFirst)
 {
@@ -275,6 +276,62 @@ TEST_F(MenuRow, AUserMenuDroppedOnTheTrashGoesWithItsFileAndABuiltInOneStays)
     EXPECT_FALSE(fs::exists(working / "Mine"));
     EXPECT_TRUE(fs::exists(menus / "Safari" / "Shipped"));
     EXPECT_TRUE(Modified());
+}
+
+TEST_F(MenuRowDragPromise, AFolderIsPromisedAFileButGetsNoneTheTrashDeletesAUserMenu)
+{
+    const fs::path folder = env.home() / "Desktop" / "Dropped";
+    fs::create_directories(folder);
+    constexpr Point kTrash { 40, 1500 }, kFolder { 140, 1500 }, kElsewhere { 240, 1500 };
+    standin::toolkit::AddDesktopDropTarget({ Rect { 20, 1480, 60, 1520 }, standin::toolkit::DesktopDropKind::trash, {} });
+    standin::toolkit::AddDesktopDropTarget(
+        { Rect { 120, 1480, 160, 1520 }, standin::toolkit::DesktopDropKind::folder, folder.string() });
+    orbimenuMenuMac* builtIn = Add("Shipped", true);
+    orbimenuMenuMac* mine = Add("Mine", false);
+    struct Case {
+        const char* what;
+        orbimenuMenuMac* row;
+        Point release;
+        OSErr tracked;
+        std::size_t promisesAsked;
+        std::vector<std::string> shown;
+    } cases[] = {
+        { "a user menu into a folder", mine, kFolder, noErr, 1, { "Shipped", "Mine" } },
+        { "a built-in menu into a folder", builtIn, kFolder, noErr, 1, { "Shipped", "Mine" } },
+        { "a built-in menu on the Trash", builtIn, kTrash, noErr, 0, { "Shipped", "Mine" } },
+        { "a user menu elsewhere", mine, kElsewhere, OSErr(userCanceledErr), 0, { "Shipped", "Mine" } },
+        { "a user menu on the Trash", mine, kTrash, noErr, 0, { "Shipped" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        standin::toolkit::ClearPromiseRequests();
+        DragRef drag = nullptr;
+        ASSERT_EQ(NewDrag(&drag), noErr);
+        DragItemRef item = DataBrowser::IDOf(c.row);
+        ASSERT_TRUE(c.row->AddDragFlavors(*browser, drag, &item));
+        standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, Point { 10, 1000 } },
+            { kMouseTrackingMouseUp, c.release } });
+        EventRecord press;
+        press.where = Point { 10, 10 };
+        const OSErr tracked = TrackDrag(drag, &press, nullptr);
+        EXPECT_EQ(tracked, c.tracked);
+        const auto asked = standin::toolkit::PromiseRequests();
+        ASSERT_EQ(asked.size(), c.promisesAsked);
+        for (const auto& request : asked) {
+            EXPECT_TRUE(request.askedSendProc) << "the row installed its send procedure";
+            EXPECT_EQ(request.flavor, FlavorType('fssP'));
+            EXPECT_EQ(request.result, noErr);
+            EXPECT_EQ(request.supplied, 0);
+        }
+        c.row->PostProcessDrag(*browser, drag, item, tracked);
+        DisposeDrag(drag);
+        EXPECT_TRUE(fs::is_empty(folder)) << "no file is written in the folder";
+        EXPECT_EQ(Shown(), c.shown);
+    }
+    EXPECT_FALSE(fs::exists(working / "Mine"));
+    EXPECT_TRUE(fs::exists(menus / "Safari" / "Shipped"));
+    standin::toolkit::ClearDesktopDropTargets();
+    standin::toolkit::ClearPromiseRequests();
 }
 
 TEST_F(MenuRow, AClickOnTheHotKeyCellSuspendsHotKeysWhileThePopUpIsOpen)

@@ -52,7 +52,52 @@ OSStatus AHRegisterHelpBook(const FSRef* appBundleRef)
     return noErr;
 }
 
+namespace {
+
+struct Pages {
+    std::mutex mutex;
+    std::vector<standin::help::PageOpened> opened;
+};
+
+Pages& Opened()
+{
+    static Pages pages;
+    return pages;
+}
+
+std::string Utf8(CFStringRef text)
+{
+    return text ? standin::cf::ToUtf8(text) : std::string();
+}
+
+}
+
+OSStatus AHGotoPage(CFStringRef bookName, CFStringRef path, CFStringRef anchor)
+{
+    if (!bookName)
+        return paramErr;
+    auto& pages = Opened();
+    std::lock_guard lock(pages.mutex);
+    pages.opened.push_back({ Utf8(bookName), Utf8(path), Utf8(anchor) });
+    return noErr;
+}
+
 namespace standin::help {
+
+std::vector<PageOpened> PagesOpened()
+{
+    auto& pages = Opened();
+    std::lock_guard lock(pages.mutex);
+    return pages.opened;
+}
+
+void ClearPagesOpened()
+{
+    auto& pages = Opened();
+    std::lock_guard lock(pages.mutex);
+    pages.opened.clear();
+}
+
 
 std::vector<std::string> RegisteredHelpBooks()
 {

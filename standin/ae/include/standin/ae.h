@@ -3,6 +3,7 @@
 // processes over their process sockets.
 
 #include "standin/core.h"
+#include "standin/desc_types.h"
 
 using AESendMode = SInt32;
 using AEReturnID = SInt16;
@@ -18,16 +19,6 @@ struct AEDesc {
 using AEAddressDesc = AEDesc;
 using AppleEvent = AEDesc;
 
-enum : DescType {
-    typeNull = 'null',
-    typeWildCard = '****',
-    typeAppleEvent = 'aevt',
-    typeProcessSerialNumber = 'psn ',
-    typeSInt16 = 'shor',
-    typeSInt32 = 'long',
-    typeUInt32 = 'magn',
-    typeType = 'type',
-};
 
 enum : AEKeyword {
     keyDirectObject = '----',
@@ -71,6 +62,8 @@ OSErr AEDisposeDesc(AEDesc* desc);
 // Copies up to `maximumSize` bytes of a descriptor's data.
 OSErr AEGetDescData(const AEDesc* desc, void* data, Size maximumSize);
 Size AEGetDescDataSize(const AEDesc* desc);
+// Copies a descriptor as `toType`: only to its own type or typeWildCard; errAECoercionFail otherwise.
+OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result);
 
 OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target,
                          AEReturnID returnID, AETransactionID transactionID, AppleEvent* result);

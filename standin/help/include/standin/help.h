@@ -2,6 +2,7 @@
 // The Help Manager's tag delay and Apple Help's book registration. No help viewer: registrations
 // are recorded for tests.
 
+#include <standin/cf.h>
 #include <standin/files.h>
 
 #include <string>
@@ -17,7 +18,19 @@ OSStatus HMSetTagDelay(Duration inDelay);
 // fnfErr when the folder is not a bundle (has no Contents/Info.plist).
 OSStatus AHRegisterHelpBook(const FSRef* appBundleRef);
 
+// Opens a page of a registered help book (no path: its start page). Recorded, not shown;
+// paramErr without a book name.
+OSStatus AHGotoPage(CFStringRef bookName, CFStringRef path, CFStringRef anchor);
+
 namespace standin::help {
+
+struct PageOpened {
+    std::string book;
+    std::string path;
+    std::string anchor;
+};
+std::vector<PageOpened> PagesOpened();
+void ClearPagesOpened();
 
 // POSIX paths of the bundles registered so far (ours).
 std::vector<std::string> RegisteredHelpBooks();
