@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 
+class orbimenuMenuSetMac;
 class orbimenuWheelMac;
 
 class orbimenuConfigPane : public PPx::TargetAttachment,
@@ -54,6 +55,13 @@ class orbimenuConfigPane : public PPx::TargetAttachment,
                            private PPx::SpecificCommandDoer<'SumT'> {
 public:
     enum DBID { kMenuList = 0, kCommandList = 1 };
+
+    // Receives each menu-set row that a population makes.
+    class AddMenuSetFunctor {
+    public:
+        virtual ~AddMenuSetFunctor() = default;
+        virtual void AddMenuSet(orbimenuMenuSetMac* row) = 0;
+    };
 
     // The view is the configuration view; the menu the nib's "shortcuts" menu.
     orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu);
@@ -117,7 +125,9 @@ protected:
     virtual OSErr DoAppleEvent() { return -10000; }
     OSStatus DoControlArbitraryMessage(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
 
-    // Fills the menu-set pop-up and makes it the pane's.
+    // Makes the rows of all menu sets: the defaults' sets, then the user's own.
+    void PopulateMenuSets(AddMenuSetFunctor& functor);
+    // Fills the menu-set pop-up and makes it the pane's (none when the view is no pop-up button).
     void PopulateMenuSets(PPx::View* popup);
     // Shows the background program's state on the start/stop button.
     void UpdateStartStopButton(Boolean* result);
