@@ -138,17 +138,7 @@ void orbimenuConfigPane::UpdateSelectionState(DBx::DataBrowser& browser)
     ::UpdateSelectionState(browser);
 }
 
-void orbimenuConfigPane::PopulateMenuSets(PPx::View* popup)
-{
-    mMenuSetPopup = popup;
-}
-
 void orbimenuConfigPane::UpdateStartStopButton(Boolean*) { }
-
-void orbimenuConfigPane::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerOpened>, DBx::DataBrowser&,
-    void*)
-{
-}
 
 void orbimenuConfigPane::DoTimer() { }
 

@@ -62,6 +62,13 @@ class orbimenuConfigPane : public PPx::TargetAttachment,
 public:
     enum DBID { kMenuList = 0, kCommandList = 1 };
 
+    // Receives each menu-set row that a population makes.
+    class AddMenuSetFunctor {
+    public:
+        virtual ~AddMenuSetFunctor() = default;
+        virtual void AddMenuSet(orbimenuMenuSetMac* row) = 0;
+    };
+
     // The view is the configuration view; the menu the nib's "shortcuts" menu.
     orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu);
     ~orbimenuConfigPane() override;
@@ -140,7 +147,9 @@ protected:
     OSErr DoAppleEvent(const AppleEvent&, AppleEvent&) override { return errAEEventNotHandled; }
     OSStatus DoControlArbitraryMessage(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
 
-    // Fills the menu-set pop-up and makes it the pane's.
+    // Makes the rows of all menu sets: the defaults' sets, then the user's own.
+    void PopulateMenuSets(AddMenuSetFunctor& functor);
+    // Fills the menu-set pop-up and makes it the pane's (none when the view is no pop-up button).
     void PopulateMenuSets(PPx::View* popup);
     // Shows the background program's state on the start/stop button.
     void UpdateStartStopButton(Boolean* result);
