@@ -3,6 +3,7 @@
 // processes over their process sockets.
 
 #include "standin/core.h"
+#include "standin/desc_types.h"
 
 using AESendMode = SInt32;
 using AEReturnID = SInt16;
@@ -17,17 +18,6 @@ struct AEDesc {
 };
 using AEAddressDesc = AEDesc;
 using AppleEvent = AEDesc;
-
-enum : DescType {
-    typeNull = 'null',
-    typeWildCard = '****',
-    typeAppleEvent = 'aevt',
-    typeProcessSerialNumber = 'psn ',
-    typeSInt16 = 'shor',
-    typeSInt32 = 'long',
-    typeUInt32 = 'magn',
-    typeType = 'type',
-};
 
 enum : AEKeyword {
     keyDirectObject = '----',
@@ -84,8 +74,7 @@ OSErr AESizeOfParam(const AppleEvent* event, AEKeyword keyword, DescType* type, 
 OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* actualType,
                         void* data, Size maximumSize, Size* actualSize);
 
-using SRefCon = void*;
-using AEEventHandlerProcPtr = OSErr (*)(const AppleEvent* event, AppleEvent* reply, SRefCon refCon);
+using AEEventHandlerProcPtr = OSErr (*)(const AppleEvent* event, AppleEvent* reply, URefCon refCon);
 using AEEventHandlerUPP = AEEventHandlerProcPtr;
 inline AEEventHandlerUPP NewAEEventHandlerUPP(AEEventHandlerProcPtr proc) { return proc; }
 inline void DisposeAEEventHandlerUPP(AEEventHandlerUPP) { }
@@ -95,11 +84,11 @@ enum : OSErr { errAEHandlerNotFound = -1717 };
 // The application's handler of one event class and ID, run for events that reach this process
 // (standin::ae::InstallHandler); one per class and ID, a later one replaces it. The system
 // dispatch table is not kept: `isSysHandler` must be false (paramErr otherwise).
-OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, SRefCon refCon,
+OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, URefCon refCon,
                             Boolean isSysHandler);
 // errAEHandlerNotFound unless that very handler is installed.
 OSErr AERemoveEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, Boolean isSysHandler);
-OSErr AEGetEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP* outHandler, SRefCon* outRefCon,
+OSErr AEGetEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP* outHandler, URefCon* outRefCon,
                         Boolean isSysHandler);
 
 // Delivers `event` to the process its address names. kAEWaitReply waits `timeOutInTicks` (1/60 s;
