@@ -54,11 +54,22 @@ void AddMenuSetsIn(const PPx::FSObject& folder, const orbimenuMenuSet::AliasesBy
         if (!entry.isFolder || entry.isInvisible || entry.isLink || IsBookkeepingName(entry.name))
             return;
         const auto alias = aliases.find(entry.name);
-        trl::auto_retained<orbimenuMenuSetMac> row(
-            orbimenuMenuSetMac::MakeOne(entry.name, alias == aliases.end() ? PPx::CFString() : alias->second));
+        // The functor's holder is the row's first.
+        orbimenuMenuSetMac* row =
+            orbimenuMenuSetMac::MakeOne(entry.name, alias == aliases.end() ? PPx::CFString() : alias->second);
         if (row)
-            functor.AddMenuSet(row.get());
+            functor.AddMenuSet(row);
     });
+}
+
+// Without the bundle's settings file no set has an alias.
+orbimenuMenuSet::AliasesByApp Aliases()
+{
+    try {
+        return orbimenuMenuSet::AliasTable();
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 PPx::FSObject DefaultsRoot()
@@ -74,7 +85,7 @@ PPx::FSObject DefaultsRoot()
 
 void orbimenuConfigPane::PopulateMenuSets(AddMenuSetFunctor& functor)
 {
-    const orbimenuMenuSet::AliasesByApp aliases = orbimenuMenuSet::AliasTable();
+    const orbimenuMenuSet::AliasesByApp aliases = Aliases();
     AddMenuSetsIn(DefaultsRoot(), aliases, functor);
     AddMenuSetsIn(orbimenu::UserPrefsFolder(), aliases, functor);
 }

@@ -211,7 +211,8 @@ std::size_t orbimenuMenuSetMac::AddMenusOf(DataBrowser& browser, const PPx::FSOb
         const bool appended = record == nullptr;
         if (appended)
             record = AppendRecord(*HotKeyTable());
-        trl::auto_retained<orbimenuMenu> menu(CreateMenu(entry.name, type, record));
+        // Unheld until the list adds it: the list's hold is its first.
+        orbimenuMenu* menu = CreateMenu(entry.name, type, record);
         if (!menu) {
             // A shadowed menu leaves no empty record behind to be saved.
             if (appended) {
@@ -220,11 +221,14 @@ std::size_t orbimenuMenuSetMac::AddMenusOf(DataBrowser& browser, const PPx::FSOb
             }
             return;
         }
-        if (auto* row = dynamic_cast<orbimenuMenuMac*>(menu.get())) {
-            Row* item = row;
-            browser.AddItems(1, &item, this, kDataBrowserItemNoProperty);
-            ++added;
+        auto* row = dynamic_cast<orbimenuMenuMac*>(menu);
+        if (!row) {
+            trl::auto_retained<orbimenuMenu> unused(menu);
+            return;
         }
+        Row* item = row;
+        browser.AddItems(1, &item, this, kDataBrowserItemNoProperty);
+        ++added;
     });
     return added;
 }
@@ -239,8 +243,7 @@ void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrows
         AddMenusOf(browser, workingCopy, kUserMenu, byMenu);
     const PPx::FSObject defaults = DefaultsOf(SetName());
     if (defaults.IsValid() && AddMenusOf(browser, defaults, kDefaultMenu, byMenu) > 0) {
-        trl::auto_retained<orbimenuMenuSeparatorMac> separator(new orbimenuMenuSeparatorMac());
-        Row* item = separator.get();
+        Row* item = new orbimenuMenuSeparatorMac();
         browser.AddItems(1, &item, nullptr, kDataBrowserItemNoProperty);
     }
 }

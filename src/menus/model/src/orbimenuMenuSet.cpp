@@ -193,12 +193,17 @@ orbimenuMenu* orbimenuMenuSet::CreateMenu(const PPx::CFString& name, MenuType ty
 
 bool orbimenuMenuSet::Rename(orbimenuUserMenu* menu, const PPx::CFString& newName)
 {
+    return Rename(menu->Name(), newName);
+}
+
+bool orbimenuMenuSet::Rename(const PPx::CFString& formerName, const PPx::CFString& newName)
+{
     newName.UseRef();
     if (mMenuNames.count(newName) != 0 || !orbimenu::IsSingleComponentName(newName))
         return false;
     MarkDirty();
+    mMenuNames.erase(formerName);
     mMenuNames.insert(newName);
-    mMenuNames.erase(menu->Name());
     return true;
 }
 

@@ -75,6 +75,8 @@ public:
     orbimenuMenu* CreateMenu(const PPx::CFString& name, MenuType type, HotKeys::c_HotKeyType* hotKey);
     // A null name throws 'cfnr'.
     bool Rename(orbimenuUserMenu* menu, const PPx::CFString& newName);
+    // For a menu that already bears its new name.
+    bool Rename(const PPx::CFString& formerName, const PPx::CFString& newName);
     void SayGoodbyeTo(orbimenuUserMenu* menu);
 
     const PPx::CFString& SetName() const { return mSetName; }
