@@ -444,20 +444,23 @@ TEST_F(PaneCommandSets, TheFirstSetShowsTheTabsAndOthersTheTallerCommandList)
     ASSERT_NE(pane->GetMenuSet(1), nullptr);
     EXPECT_EQ(menus->Target(), DataBrowser::IDOf(pane->GetMenuSet(1)));
     struct Case {
-        const char* set;
+        MenuItemIndex item;
         CGFloat listTop, listHeight, stripTop;
         bool tabsShown;
     };
+    // Between two sets other than the first nothing moves.
     const Case cases[] = {
-        { "_System_", 124, 292, 104, true },
-        { "Safari", 106, 310, 86, false },
-        { "Mail", 106, 310, 86, false },
-        { "_System_", 124, 292, 104, true },
+        { 2, 106, 310, 86, false },
+        { 3, 106, 310, 86, false },
+        { 1, 124, 292, 104, true },
+        { 3, 106, 310, 86, false },
     };
+    EXPECT_EQ(Top(commands), 124);
+    EXPECT_EQ(Height(commands), 292);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.set);
-        Choose(c.set);
-        EXPECT_EQ(menus->Target(), DataBrowser::IDOf(pane->SelectedMenuSet()));
+        SCOPED_TRACE(c.item);
+        SetControl32BitValue(Find(window, 'menu', -1), c.item);
+        EXPECT_EQ(menus->Target(), DataBrowser::IDOf(pane->GetMenuSet(c.item)));
         EXPECT_EQ(Top(commands), c.listTop);
         EXPECT_EQ(Height(commands), c.listHeight);
         EXPECT_EQ(Top(strip), c.stripTop);
