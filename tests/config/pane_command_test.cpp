@@ -56,7 +56,7 @@ protected:
         fs::create_directories(app / "Contents/Resources/menus");
         WriteMenuSets();
         orbimenuMenu::sMenuMappings().clear();
-        standin::help::ClearPagesShown();
+        standin::help::ClearPagesOpened();
         standin::launch::ResetRecords();
         view = CreateConfigView(nullptr, false);
         ASSERT_NE(view, nullptr);
@@ -204,11 +204,11 @@ TEST_F(PaneCommand, MenuBarChoicesReachTheCommandsAndOthersPassOn)
     SetUserFocusWindow(window);
     HICommand help { kHICommandFromMenu, 'help', { nullptr, 0 } };
     EXPECT_EQ(ProcessHICommand(&help), noErr);
-    const auto pages = standin::help::PagesShown();
+    const auto pages = standin::help::PagesOpened();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].book, "Trelvo orbimenu Help");
-    EXPECT_FALSE(pages[0].hasPath);
-    EXPECT_FALSE(pages[0].hasAnchor);
+    EXPECT_EQ(pages[0].path, "");
+    EXPECT_EQ(pages[0].anchor, "");
 
     HICommand unknown { kHICommandFromMenu, 'zzzz', { nullptr, 0 } };
     EXPECT_EQ(ProcessHICommand(&unknown), eventNotHandledErr);
@@ -238,16 +238,16 @@ TEST_F(PaneMenuEnabling, FollowsTheSelectedMenus)
     const Case cases[] = {
         { "none", {},
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', false }, { 'Edit', false }, { 'Mod-', false },
-                { 'Cmd-', false }, { 'App-', false }, { 'App+', true } } },
+                { 'Cmd-', false }, { 'App-', false }} },
         { "one editable", { first },
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', true }, { 'Mod-', true }, { 'Cmd-', true },
-                { 'App-', true }, { 'App+', true } } },
+                { 'App-', true }} },
         { "two editable", { first, second },
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', false }, { 'Mod-', true },
-                { 'Cmd-', true }, { 'App-', true }, { 'App+', true } } },
+                { 'Cmd-', true }, { 'App-', true }} },
         { "a read-only one among them", { first, builtIn },
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', false }, { 'Mod-', false },
-                { 'Cmd-', false }, { 'App-', false }, { 'App+', true } } },
+                { 'Cmd-', false }, { 'App-', false }} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
