@@ -5,6 +5,7 @@
 
 #include "HelperApps.h"
 #include "QvxMacUtils.h"
+#include "config/CorvantConfigView.h"
 
 #include <standin/cf.h>
 #include <standin/toolkit.h>
@@ -15,6 +16,13 @@
 
 #include <filesystem>
 #include <fstream>
+
+// The core library's entry points for the configuration application.
+extern "C" {
+CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
+WindowRef GetWindowRef(CorvantConfigView* view);
+void DeleteConfigView(CorvantConfigView* view);
+}
 
 namespace configtest {
 
