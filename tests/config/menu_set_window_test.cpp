@@ -9,12 +9,6 @@
 
 #include <standin/icons.h>
 
-extern "C" {
-CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
-WindowRef GetWindowRef(CorvantConfigView* view);
-void DeleteConfigView(CorvantConfigView* view);
-}
-
 namespace {
 
 using DBx::DataBrowser;
