@@ -126,6 +126,7 @@ struct OpaqueWindowPtr : standin::cf::Object {
     standin::events::TargetHandle target;
     ControlRef root = nullptr;
     ControlRef content = nullptr;
+    ControlRef defaultButton = nullptr; // not held: answered only while live
     unsigned drawCount = 0;
     // What was drawn through a context for the window's port; under the views. Made on demand.
     cairo_surface_t* port = nullptr;

@@ -94,6 +94,7 @@ constexpr OSType kConnectionCreator = 'Nib ';
 constexpr OSType kOutletTag = 'outl';
 constexpr OSType kActionTag = 'actn';
 constexpr OSType kCocoaAttributesTag = 'catr';
+constexpr OSType kDefaultButtonTag = 'dflt';
 // What Cocoa reads of a view besides its connections: kept as "name=value" lines.
 constexpr const char* kCocoaAttributes[] = { "bind", "content", "transformer", "formatter", "class", "identifier",
     "tag" };
@@ -196,12 +197,28 @@ ControlRef MakeNibView(xmlNodePtr node, const std::string& folder)
         view->browser->style = Code(Attribute(node, "style"));
     if (kind.kind == kControlKindDataBrowser)
         AddNibColumns(node, view);
+    if (Flag(node, "default", false)) {
+        const Boolean yes = true;
+        SetControlProperty(view, kConnectionCreator, kDefaultButtonTag, sizeof yes, &yes);
+    }
     if (kind.kind == kControlKindDataBrowser && Has(node, "disclosure"))
         SetDataBrowserListViewDisclosureColumn(view, Code(Attribute(node, "disclosure")), true);
     if (kind.kind == kControlKindPopupButton || kind.kind == kControlKindBevelButton)
         AttachNibMenu(node, view);
     BuildViews(node, view, folder);
     return view;
+}
+
+// The first view below `view` marked default="true", or null.
+ControlRef MarkedDefaultButton(ControlRef view)
+{
+    ByteCount size = 0;
+    if (GetControlPropertySize(view, kConnectionCreator, kDefaultButtonTag, &size) == noErr)
+        return view;
+    for (ControlRef child : view->children)
+        if (ControlRef found = MarkedDefaultButton(child))
+            return found;
+    return nullptr;
 }
 
 OSStatus BuildMenu(xmlNodePtr node, MenuRef* outMenu)
@@ -396,6 +413,7 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef name, WindowRef* outWindo
     if (Has(node, "alpha"))
         SetWindowAlpha(window, std::strtod(Attribute(node, "alpha").c_str(), nullptr));
     BuildViews(node, window->content, nib->folder);
+    SetWindowDefaultButton(window, MarkedDefaultButton(window->content));
     *outWindow = window;
     return noErr;
 }
