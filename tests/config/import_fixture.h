@@ -67,6 +67,7 @@ protected:
         ImportMenu::replaceOrbimenus = false;
         const fs::path resources = menus_test::MakeCurrentBundle(env.root() / "Trelvo orbimenu.bundle");
         fs::copy(fs::path(CORE_RESOURCES) / "English.lproj", resources / "English.lproj", fs::copy_options::recursive);
+        fs::copy(fs::path(CORE_RESOURCES) / "CorvantImport.nib", resources / "CorvantImport.nib");
         offer = env.root() / "offer.menusets";
         fs::create_directories(offer);
         MakeList();
