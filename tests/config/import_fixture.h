@@ -67,7 +67,8 @@ protected:
         ImportMenu::replaceOrbimenus = false;
         const fs::path resources = menus_test::MakeCurrentBundle(env.root() / "Trelvo orbimenu.bundle");
         fs::copy(fs::path(CORE_RESOURCES) / "English.lproj", resources / "English.lproj", fs::copy_options::recursive);
-        fs::copy(fs::path(CORE_RESOURCES) / "CorvantImport.nib", resources / "CorvantImport.nib");
+        for (const char* file : { "CorvantImport.nib", "~settings" })
+            fs::copy(fs::path(CORE_RESOURCES) / file, resources / file);
         offer = env.root() / "offer.menusets";
         fs::create_directories(offer);
         MakeList();

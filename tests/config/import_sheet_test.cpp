@@ -249,5 +249,88 @@ TEST_F(ImportSheet, AnErrorAfterAChangeLeavesTheWindowModifiedAndTheSheetUp)
     EXPECT_TRUE(log.empty());
 }
 
+// The import chooser and what it hands to the sheet.
+class NavDialogsImport : public ImportSheet {
+protected:
+    // The sheet some window shows on the parent, or null.
+    WindowRef SheetOnParent() const
+    {
+        for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
+            WindowRef shownOn = nullptr;
+            if (window != parent->window && GetSheetWindowParent(window, &shownOn) == noErr && shownOn == parent->window)
+                return window;
+        }
+        return nullptr;
+    }
+    void SetFinderFlags(const fs::path& path, UInt16 flags)
+    {
+        FSRef ref {};
+        standin::files::MakeRef(path.string(), ref);
+        FSCatalogInfo info {};
+        FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr);
+        info.finderInfo[8] = UInt8(flags >> 8);
+        info.finderInfo[9] = UInt8(flags);
+        ASSERT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info), noErr);
+    }
+};
+
+TEST_F(NavDialogsImport, TheChooserShowsExportedFoldersAndPackagesOnlyAndCancelReloads)
+{
+    standin::nav::ForgetDialogs();
+    const fs::path chooser = env.root() / "chooser";
+    for (const char* folder : { "Mine.menusets", "Plain", "App.app", "Other.pkg", "Bundled.menusets" })
+        fs::create_directories(chooser / folder);
+    WriteFile(chooser / "file.menusets", "x");
+    SetFinderFlags(chooser / "Other.pkg", kHasBundle);
+    SetFinderFlags(chooser / "Bundled.menusets", kHasBundle);
+
+    Importer::AskForMenuSets(parent->window);
+    standin::nav::Reply reply;
+    reply.action = kNavUserActionCancel;
+    reply.shownFolder = chooser.string();
+    ASSERT_TRUE(standin::nav::AnswerDialog(parent->window, reply));
+
+    const auto dialogs = standin::nav::Dialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    const auto& record = dialogs[0];
+    EXPECT_EQ(record.kind, standin::nav::DialogKind::GetFile);
+    EXPECT_EQ(record.flags, 0x1441u);
+    EXPECT_EQ(record.modality, kWindowModalityWindowModal);
+    EXPECT_EQ(record.parent, parent->window);
+    EXPECT_EQ(record.message, "Choose the exported menu sets to import.");
+    EXPECT_EQ(record.filtered, (std::vector<std::pair<std::string, bool>> { { "App.app", false },
+                                   { "Bundled.menusets", true }, { "Mine.menusets", true }, { "Other.pkg", true },
+                                   { "Plain", false }, { "file.menusets", false } }));
+    EXPECT_TRUE(record.disposed);
+    EXPECT_EQ(log, std::vector<std::string> { "rSet" });
+    EXPECT_EQ(SheetOnParent(), nullptr);
+}
+
+TEST_F(NavDialogsImport, AChosenExportOffersItsVisibleSetsOnly)
+{
+    const fs::path exported = env.root() / "Export.menusets";
+    for (const char* set : { "Safari", "Finder", "~temp", ".dot", "Hidden" })
+        WriteFile(exported / set / "Photo", Menu(set));
+    SetFinderFlags(exported / "Hidden", kIsInvisible);
+    WriteFile(env.root() / "elsewhere" / "Photo", Menu("elsewhere"));
+    fs::create_directory_symlink(env.root() / "elsewhere", exported / "Linked");
+
+    Importer::AskForMenuSets(parent->window);
+    standin::nav::Reply reply;
+    reply.action = kNavUserActionOpen;
+    reply.selection = { exported.string() };
+    ASSERT_TRUE(standin::nav::AnswerDialog(parent->window, reply));
+    sheet = SheetOnParent();
+    ASSERT_TRUE(sheet);
+    Press(sheet, 'ok  ');
+    EXPECT_FALSE(SheetUp());
+    const fs::path preferences = Working("Safari").parent_path().parent_path();
+    std::vector<std::string> imported;
+    for (const auto& [name, text] : Contents(preferences))
+        imported.push_back(name);
+    EXPECT_EQ(imported, (std::vector<std::string> { "Finder/", "Safari/" }));
+    EXPECT_EQ(ReadFile(Working("Finder") / "Photo"), Menu("Finder"));
+}
+
 }
 }
