@@ -332,5 +332,42 @@ TEST_F(NavDialogsImport, AChosenExportOffersItsVisibleSetsOnly)
     EXPECT_EQ(ReadFile(Working("Finder") / "Photo"), Menu("Finder"));
 }
 
+TEST_F(ImportSheet, APictureOfTheSheet)
+{
+    WriteFile(Working("Safari") / "Photo", Menu("mine"));
+    WriteFile(Working("Safari") / "~hotkeys", HotKeys({ HotKey("Photo", "P") }));
+    WriteFile(Offered("Safari") / "Photo", Menu("Edit pictures"));
+    WriteFile(Offered("Safari") / "Mail", Menu("Write letters"));
+    WriteFile(Offered("Safari") / "~hotkeys", HotKeys({ HotKey("Photo", "P"), HotKey("Mail", "M") }));
+    WriteFile(Offered("Set 2") / "Tabs", Menu("Open tabs"));
+    WriteFile(Offered("Set 10") / "Links", Menu("Follow links"));
+    ImportManager* manager = ShowSheet({ "Safari", "Set 10", "Set 2" });
+    DBx::DataBrowser& list = manager->List();
+    list.RowHeight(20);
+    ImportSet* safari = nullptr;
+    for (DataBrowserItemID id : standin::toolkit::BrowserItems(list.GetControl(), kDataBrowserNoItem))
+        if (auto* set = dynamic_cast<ImportSet*>(DBx::DataBrowser::RowOf(id)); set && standin::cf::ToUtf8(set->Name().Get()) == "Safari")
+            safari = set;
+    ASSERT_TRUE(safari);
+    MenuNamed(safari, "Mail")->SetProperty(ImportItem::CheckTag(), list, 0);
+    standin::events::RunUntilIdle();
+
+    CGImageRef picture = standin::toolkit::RenderWindow(sheet);
+    ASSERT_NE(picture, nullptr);
+    fs::create_directories(CONFIG_SNAPSHOTS);
+    EXPECT_TRUE(standin::graphics::WritePNGFile(picture, CONFIG_SNAPSHOTS "/import-sheet.png"));
+    Rect cell {};
+    ASSERT_EQ(GetDataBrowserItemPartBounds(list.GetControl(), DBx::DataBrowser::IDOf(safari), kImportDescriptionColumn, 0,
+                  &cell), noErr);
+    HIRect frame {};
+    HIViewGetFrame(list.GetControl(), &frame);
+    const UInt32 band = standin::graphics::PixelAt(picture, std::size_t(frame.origin.x + cell.left + 20),
+        std::size_t(frame.origin.y + (cell.top + cell.bottom) / 2));
+    // The set's gray band, give or take rounding.
+    for (int shift : { 16, 8, 0 })
+        EXPECT_NEAR(int((band >> shift) & 0xFF), int((0xA3ADC2u >> shift) & 0xFF), 3) << std::hex << band;
+    CGImageRelease(picture);
+}
+
 }
 }
