@@ -5,6 +5,8 @@
 
 OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'open'>)
 {
-    Importer::AskForMenuSets(GetControlOwner(List(kMenuList)->GetControl()));
+    const WindowRef window = GetControlOwner(List(kMenuList)->GetControl());
+    SaveChanges(false);
+    Importer::AskForMenuSets(window);
     return noErr;
 }

@@ -31,12 +31,4 @@ std::unique_ptr<HotKeys::c_HotKeys> LoadHotKeys(const PPx::FSObject& file, bool*
     return table;
 }
 
-DBx::Owned<IconRef> CopyIconForSet(const PPx::CFString&)
-{
-    IconRef icon = nullptr;
-    if (GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericFolderIcon, &icon) != noErr)
-        return DBx::Owned<IconRef>();
-    return DBx::Owned<IconRef>(icon);
-}
-
 }

@@ -100,6 +100,16 @@ void ImportManager::Show(WindowRef parent)
     PPx::ThrowIfOSError(ShowSheetWindow(mSheet, parent), "ShowSheetWindow failed");
 }
 
+OSStatus ImportManager::DoCommandProcess(PPx::SysCarbonEvent& ioEvent, HICommand& ioCommand, UInt32)
+{
+    HICommandExtended command {};
+    if (!ioEvent.TryGetParameter(kEventParamDirectObject, typeHICommand, command))
+        command.commandID = ioCommand.commandID;
+    PPx::SysCarbonEvent converted(PPx::kEventClassPPxCommand, command.commandID);
+    converted.SetParameter(kEventParamDirectObject, typeHICommand, command);
+    return converted.SendTo(GetWindowEventTarget(mSheet));
+}
+
 OSStatus ImportManager::DoWindowClose(PPx::SysCarbonEvent&, WindowRef)
 {
     delete this;

@@ -3,6 +3,7 @@
 #include "CFStringUtils.h"
 #include "FlatPopup.h"
 #include "ImportFiles.h"
+#include "config/orbimenuMenuSetMac.h"
 #include "databrowser/DBxDrawing.h"
 #include "generated/HotKeys.h"
 #include "menus/HotKeyText.h"
@@ -152,7 +153,7 @@ ImportSet::ImportSet(const FSRef* folder, CFStringRef displayName, const DBx::Da
     , mFolder(*folder)
 {
     mDisplayName = displayName ? PPx::CFString(displayName, PPx::retain_Yes) : mFolder.GetName();
-    mIcon = orbimenu::CopyIconForSet(FolderName());
+    mIcon = DBx::Owned<IconRef>(orbimenuMenuSetMac::CopyIconForSet(FolderName()));
 
     const PPx::FSObject workingCopy = orbimenu::UserPrefsFolder(FolderName(), orbimenu::kWorkingCopy);
     const std::unique_ptr<HotKeys::c_HotKeys> working = orbimenu::LoadHotKeys(orbimenu::Child(workingCopy, orbimenu::kHotKeyFile));

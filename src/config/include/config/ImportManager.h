@@ -33,6 +33,8 @@ public:
     DBx::DataBrowser& List() const { return *mList; }
 
 protected:
+    // The button's command, with its source, as the framework's command event on the sheet.
+    OSStatus DoCommandProcess(PPx::SysCarbonEvent& ioEvent, HICommand& ioCommand, UInt32 inModifiers) override;
     OSStatus DoWindowClose(PPx::SysCarbonEvent& ioEvent, WindowRef inWindow) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent& ioEvent, PPx::CommandTag<'ok  '>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent& ioEvent, PPx::CommandTag<'not!'>) override;

@@ -1,7 +1,6 @@
 #pragma once
 // The application framework's event, timer and view classes, over the toolkit stand-in.
 
-#include "standin/ppxui/command_converter.h"
 #include "standin/ppxui/event_doers.h"
 #include "standin/ppxui/sheet_alert.h"
 #include "standin/ppxui/sys_event.h"
