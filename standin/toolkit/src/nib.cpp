@@ -190,6 +190,12 @@ ControlRef MakeNibView(xmlNodePtr node, const std::string& folder)
             BuildMenu(child, &view->ownedMenu);
             SetControlData(view, 0, kControlBevelButtonMenuRefTag, sizeof view->ownedMenu, &view->ownedMenu);
         }
+    // A pop-up button always has its menu, empty when the nib gives none.
+    if (kind.kind == kControlKindPopupButton) {
+        if (!view->ownedMenu)
+            CreateNewMenu(0, 0, &view->ownedMenu);
+        SetControlData(view, 0, kControlPopupButtonMenuRefTag, sizeof view->ownedMenu, &view->ownedMenu);
+    }
     BuildViews(node, view, folder);
     return view;
 }

@@ -130,6 +130,19 @@ void DrawMarkAndTitle(ControlRef view, CGContextRef context, ThemeDrawState stat
         CGRectMake(side + 5, 0, bounds.size.width - side - 5, bounds.size.height), teFlushLeft, false);
 }
 
+// A pop-up button shows its chosen item, or its title while it has none.
+std::u16string PopupTitle(ControlRef view)
+{
+    CFStringRef text = nullptr;
+    if (view->ownedMenu && view->value >= 1 && view->value <= CountMenuItems(view->ownedMenu)
+        && CopyMenuItemTextAsCFString(view->ownedMenu, MenuItemIndex(view->value), &text) == noErr && text) {
+        std::u16string title = TextOf(text);
+        CFRelease(text);
+        return title;
+    }
+    return TextOf(view->text);
+}
+
 void DrawViewDefault(ControlRef view, CGContextRef context)
 {
     const CGRect bounds = CGRectMake(0, 0, view->frame.size.width, view->frame.size.height);
@@ -200,7 +213,7 @@ void DrawViewDefault(ControlRef view, CGContextRef context)
         ColorFor(view, context, 0.3);
         CGContextStrokeRect(context, CGRectInset(bounds, 0.5, 0.5));
         CGContextFillRect(context, CGRectMake(bounds.size.width - 12, bounds.size.height / 2 - 2, 8, 4));
-        DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state, CGRectMake(4, 0, bounds.size.width - 18,
+        DrawTextAt(context, PopupTitle(view), kThemeSmallSystemFont, state, CGRectMake(4, 0, bounds.size.width - 18,
             bounds.size.height), teFlushLeft, false);
         break;
     case kControlKindCheckBox:
