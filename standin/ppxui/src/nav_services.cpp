@@ -90,24 +90,34 @@ void NavServices::AskSaveChanges(const NavDialogCreationOptions& options, NavAsk
     Run(dialog);
 }
 
+namespace {
+
+using CreateFileDialog = OSStatus (*)(const NavDialogCreationOptions*, NavTypeListHandle, NavEventUPP, NavPreviewUPP,
+    NavObjectFilterUPP, void*, NavDialogRef*);
+
+// A get-file or choose-file dialog: the responder hears every call-back, the filter's too.
+void AskForFile(CreateFileDialog create, const char* failure, const NavDialogCreationOptions& options,
+    NavTypeListHandle typeList, NavEventResponder* responder)
+{
+    NavDialogRef dialog = nullptr;
+    ThrowIfOSError(create(&options, typeList, &NavEventResponder::EventCallback, &NavEventResponder::PreviewCallback,
+                       &NavEventResponder::ObjectFilterCallback, responder, &dialog),
+        failure);
+    Run(dialog);
+}
+
+}
+
 void NavServices::AskGetFile(const NavDialogCreationOptions& options, NavTypeListHandle typeList,
     NavEventResponder* responder)
 {
-    NavDialogRef dialog = nullptr;
-    ThrowIfOSError(NavCreateGetFileDialog(&options, typeList, &NavEventResponder::EventCallback,
-                       &NavEventResponder::PreviewCallback, &NavEventResponder::ObjectFilterCallback, responder, &dialog),
-        "NavCreateGetFileDialog failed");
-    Run(dialog);
+    AskForFile(&NavCreateGetFileDialog, "NavCreateGetFileDialog failed", options, typeList, responder);
 }
 
 void NavServices::AskChooseFile(const NavDialogCreationOptions& options, NavTypeListHandle typeList,
     NavEventResponder* responder)
 {
-    NavDialogRef dialog = nullptr;
-    ThrowIfOSError(NavCreateChooseFileDialog(&options, typeList, &NavEventResponder::EventCallback,
-                       &NavEventResponder::PreviewCallback, &NavEventResponder::ObjectFilterCallback, responder, &dialog),
-        "NavCreateChooseFileDialog failed");
-    Run(dialog);
+    AskForFile(&NavCreateChooseFileDialog, "NavCreateChooseFileDialog failed", options, typeList, responder);
 }
 
 void NavServices::AskDesignateFile(const NavDialogCreationOptions& options, OSType fileType, OSType fileCreator,
