@@ -104,6 +104,8 @@ protected:
     void DropList()
     {
         sets.clear();
+        if (browser)
+            browser->RemoveItems(0, nullptr, nullptr, kDataBrowserItemNoProperty);
         browser.reset();
         if (window)
             DisposeWindow(window);

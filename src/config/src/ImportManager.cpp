@@ -62,7 +62,8 @@ ImportManager::~ImportManager()
         PPx::EventUtils::SendCommandID('rSet', GetWindowEventTarget(mParent));
     if (mParent)
         HideSheetWindow(mSheet);
-    // The list lets go of its rows as the window's controls go.
+    // The list lets go of its rows (the sets hold their menus) before the window's controls go.
+    mList->RemoveItems(0, nullptr, nullptr, kDataBrowserItemNoProperty);
     DisposeWindow(mSheet);
     mList.reset();
     mCloseHandler.Remove();
