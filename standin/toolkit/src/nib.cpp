@@ -120,7 +120,8 @@ void AttachNibMenu(xmlNodePtr node, ControlRef view)
     ReleaseMenu(menu);
 }
 
-// <column property="ticn" type="ticn" flags="0" width="120" title="Name"/> inside a list view.
+// <column property="ticn" type="ticn" flags="0" width="120" title="Name"/> inside a list view; "min"
+// and "max" give the header's limits (the width when absent).
 void AddNibColumns(xmlNodePtr node, ControlRef view)
 {
     for (xmlNodePtr child = node->children; child; child = child->next) {
@@ -131,8 +132,8 @@ void AddNibColumns(xmlNodePtr node, ControlRef view)
         column.propertyDesc.propertyType = Code(Attribute(child, "type", "text"));
         column.propertyDesc.propertyFlags = DataBrowserPropertyFlags(Number(child, "flags", 0));
         const auto width = UInt16(Number(child, "width", 80));
-        column.headerBtnDesc.minimumWidth = width;
-        column.headerBtnDesc.maximumWidth = width;
+        column.headerBtnDesc.minimumWidth = UInt16(Number(child, "min", width));
+        column.headerBtnDesc.maximumWidth = UInt16(Number(child, "max", width));
         column.headerBtnDesc.titleString = Text(child, "title");
         AddDataBrowserListViewColumn(view, &column, kDataBrowserListViewAppendColumn);
         CFRelease(column.headerBtnDesc.titleString);

@@ -1,6 +1,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 using namespace standin::toolkit::detail;
@@ -98,11 +99,29 @@ OSStatus CreateStandardSheet(AlertType type, CFStringRef error, CFStringRef expl
 
 WindowRef GetDialogWindow(DialogRef dialog) { return LiveDialogs().count(dialog) ? dialog->window : nullptr; }
 
+namespace {
+
+// Windows of the program's own shown as sheets (not alerts), by their parents.
+std::map<WindowRef, WindowRef>& WindowSheets()
+{
+    static std::map<WindowRef, WindowRef> sheets;
+    return sheets;
+}
+
+}
+
 OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent)
 {
     DialogRef dialog = DialogOf(sheet);
-    if (!dialog || !IsLiveWindow(parent))
+    if (!IsLiveWindow(parent))
         return paramErr;
+    if (!dialog) {
+        if (!IsLiveWindow(sheet) || sheet == parent)
+            return paramErr;
+        WindowSheets()[sheet] = parent;
+        ShowWindow(sheet);
+        return noErr;
+    }
     dialog->parent = parent;
     standin::toolkit::SheetRecord record = dialog->params;
     record.type = dialog->type;
@@ -117,10 +136,30 @@ OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent)
 OSStatus HideSheetWindow(WindowRef sheet)
 {
     DialogRef dialog = DialogOf(sheet);
-    if (!dialog)
-        return paramErr;
+    if (!dialog) {
+        if (!WindowSheets().erase(sheet))
+            return paramErr;
+        if (IsLiveWindow(sheet))
+            HideWindow(sheet);
+        return noErr;
+    }
     HideWindow(sheet);
     dialog->parent = nullptr;
+    return noErr;
+}
+
+OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* outParent)
+{
+    if (!outParent)
+        return paramErr;
+    if (DialogRef dialog = DialogOf(sheet); dialog && dialog->parent) {
+        *outParent = dialog->parent;
+        return noErr;
+    }
+    const auto found = WindowSheets().find(sheet);
+    if (found == WindowSheets().end())
+        return paramErr;
+    *outParent = found->second;
     return noErr;
 }
 

@@ -132,7 +132,7 @@ protected:
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'iTab'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'save'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rvrt'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'open'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'open'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'svas'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App+'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App-'>) override { return noErr; }

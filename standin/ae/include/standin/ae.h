@@ -64,6 +64,15 @@ Size AEGetDescDataSize(const AEDesc* desc);
 // Copies a descriptor as `toType`: only to its own type or typeWildCard; errAECoercionFail otherwise.
 OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result);
 
+// Lists of descriptors, numbered from 1. AEPutPtr with index 0 or one past the end appends.
+inline constexpr OSErr errAEIllegalIndex = -1719;
+using AEDescList = AEDesc;
+OSErr AECreateList(const void* factoringPtr, Size factoredSize, Boolean isRecord, AEDescList* resultList);
+OSErr AECountItems(const AEDescList* list, long* count);
+OSErr AEPutPtr(AEDescList* list, long index, DescType type, const void* data, Size size);
+OSErr AEGetNthPtr(const AEDescList* list, long index, DescType desiredType, AEKeyword* keyword, DescType* actualType,
+                  void* data, Size maximumSize, Size* actualSize);
+
 OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target,
                          AEReturnID returnID, AETransactionID transactionID, AppleEvent* result);
 OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size);

@@ -50,6 +50,8 @@ OSStatus CreateStandardSheet(AlertType type, CFStringRef error, CFStringRef expl
 WindowRef GetDialogWindow(DialogRef dialog);
 OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent);
 OSStatus HideSheetWindow(WindowRef sheet);
+// A window of the program's own may be shown as a sheet too; the parent of a shown sheet.
+OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* outParent);
 void DisposeDialog(DialogRef dialog);
 
 namespace standin::toolkit {
