@@ -50,6 +50,7 @@ orbimenuConfigPane::orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu)
         orbimenu::ToggleBackendState(nullptr, nullptr, false);
 
     WindowRef window = HIViewGetWindow(view->GetSysView());
+    mWindow = window;
     HIViewRef root = HIViewGetRoot(window);
     orbimenuMenuMac::SetShortcutsMenu(hotKeyMenu);
 
@@ -142,8 +143,6 @@ void orbimenuConfigPane::PopulateMenuSets(PPx::View* popup)
     mMenuSetPopup = popup;
 }
 
-void orbimenuConfigPane::UpdateStartStopButton(Boolean*) { }
-
 void orbimenuConfigPane::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerOpened>, DBx::DataBrowser&,
     void*)
 {
@@ -153,8 +152,6 @@ void orbimenuConfigPane::HandleNotification(DBx::ItemNotificationType<kDataBrows
     DBx::DataBrowser&, void*)
 {
 }
-
-void orbimenuConfigPane::DoTimer() { }
 
 OSStatus orbimenuConfigPane::DoMouseDown(PPx::SysCarbonEvent& ioEvent, HIPoint, UInt32)
 {
@@ -167,11 +164,6 @@ OSStatus orbimenuConfigPane::DoControlClick(PPx::SysCarbonEvent& ioEvent, Contro
 }
 
 OSStatus orbimenuConfigPane::DoControlContextualMenuClick(PPx::SysCarbonEvent& ioEvent, ControlRef)
-{
-    return ioEvent.CallNextHandler();
-}
-
-OSStatus orbimenuConfigPane::DoWindowActivated(PPx::SysCarbonEvent& ioEvent, WindowRef)
 {
     return ioEvent.CallNextHandler();
 }

@@ -1,6 +1,7 @@
 #include "standin/core/replace_file.h"
 
 #include "save_leftovers.h"
+#include "standin/core/write_failure.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -137,6 +138,8 @@ bool ReplaceFileContent(const std::string& path, std::string_view content, mode_
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
+        return false;
+    if (TakeWriteFailure(target.string()))
         return false;
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     RemoveStaleTemporaries(folder, target.filename().string());

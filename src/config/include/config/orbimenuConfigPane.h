@@ -96,7 +96,7 @@ protected:
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rSet'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'hotk'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'SumT'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'ok  '>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent& ioEvent, PPx::CommandTag<'ok  '>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'iTab'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'save'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rvrt'>) override { return noErr; }
@@ -126,6 +126,7 @@ private:
     void SetUpViews(HIViewRef root);
     void SetUpList(DBID which, PPx::View* view);
 
+    WindowRef mWindow = nullptr;
     MenuRef mGearMenu = nullptr;
     PPx::View* mTabView = nullptr;
     PPx::View* mMenuSetPopup = nullptr;

@@ -3,6 +3,7 @@
 // processes over their process sockets.
 
 #include "standin/core.h"
+#include "standin/desc_types.h"
 
 using AESendMode = SInt32;
 using AEReturnID = SInt16;
@@ -17,17 +18,6 @@ struct AEDesc {
 };
 using AEAddressDesc = AEDesc;
 using AppleEvent = AEDesc;
-
-enum : DescType {
-    typeNull = 'null',
-    typeWildCard = '****',
-    typeAppleEvent = 'aevt',
-    typeProcessSerialNumber = 'psn ',
-    typeSInt16 = 'shor',
-    typeSInt32 = 'long',
-    typeUInt32 = 'magn',
-    typeType = 'type',
-};
 
 enum : AEKeyword {
     keyDirectObject = '----',
@@ -49,6 +39,7 @@ enum : AEEventID {
 
 enum : AESendMode {
     kAENoReply = 1,
+    kAENormalPriority = 0, // or-ed into a mode; priorities are not modelled
     kAEQueueReply = 2,
     kAEWaitReply = 3,
 };
