@@ -1,6 +1,7 @@
 #pragma once
 // The configuration window in this process: a configuration application bundle holding the core's
-// resources, with the launcher (a stand-in helper application) beside its executable.
+// resources (without its default menus), with the launcher beside its executable, in a temporary
+// HOME; the background program started by a window is stopped again.
 
 #include "HelperApps.h"
 #include "QvxMacUtils.h"
@@ -19,7 +20,7 @@ namespace configtest {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kIdentifier = "com.karvesta.trelvo.orbimenu";
+inline constexpr const char* kIdentifier = "com.karvesta.trelvo.orbimenu";
 
 inline HIViewRef Find(WindowRef window, OSType signature, SInt32 number)
 {
@@ -40,7 +41,8 @@ protected:
             << "<plist version=\"1.0\"><dict><key>CFBundleName</key><string>Trelvo orbimenu</string>"
                "<key>CFBundleIdentifier</key><string>"
             << kIdentifier
-            << "</string><key>CFBundleExecutable</key><string>Trelvo orbimenu</string></dict></plist>";
+            << "</string><key>CFBundleExecutable</key><string>Trelvo orbimenu</string>"
+               "<key>CFBundleHelpBookName</key><string>Trelvo orbimenu Help</string></dict></plist>";
         std::ofstream(app / "Contents/MacOS/Trelvo orbimenu") << "";
         for (const auto& entry : fs::directory_iterator(CORE_RESOURCES)) {
             const std::string name = entry.path().filename().string();

@@ -1,8 +1,6 @@
 // The configuration window's entry points and its pane, in this process: a configuration
 // application bundle holding the core's resources, with the launcher beside its executable.
 
-#include "config_window_fixture.h"
-
 #include "HelperApps.h"
 #include "QvxMacUtils.h"
 #include "config/CorvantConfigView.h"
@@ -18,11 +16,16 @@
 #include <testsupport/temp_environment.h>
 #include <testsupport/wait.h>
 
+#include "config_window_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 namespace fs = std::filesystem;
+using configtest::ConfigWindowTest;
+using configtest::Find;
+using configtest::kIdentifier;
 
 extern "C" {
 CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
@@ -32,10 +35,6 @@ void DeleteConfigView(CorvantConfigView* view);
 }
 
 namespace {
-
-using configtest::ConfigWindowTest;
-using configtest::Find;
-using configtest::kIdentifier;
 
 std::string TitleOf(WindowRef window)
 {
