@@ -75,8 +75,7 @@ OSErr AESizeOfParam(const AppleEvent* event, AEKeyword keyword, DescType* type, 
 OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* actualType,
                         void* data, Size maximumSize, Size* actualSize);
 
-using SRefCon = void*;
-using AEEventHandlerProcPtr = OSErr (*)(const AppleEvent* event, AppleEvent* reply, SRefCon refCon);
+using AEEventHandlerProcPtr = OSErr (*)(const AppleEvent* event, AppleEvent* reply, URefCon refCon);
 using AEEventHandlerUPP = AEEventHandlerProcPtr;
 inline AEEventHandlerUPP NewAEEventHandlerUPP(AEEventHandlerProcPtr proc) { return proc; }
 inline void DisposeAEEventHandlerUPP(AEEventHandlerUPP) { }
@@ -86,11 +85,11 @@ enum : OSErr { errAEHandlerNotFound = -1717 };
 // The application's handler of one event class and ID, run for events that reach this process
 // (standin::ae::InstallHandler); one per class and ID, a later one replaces it. The system
 // dispatch table is not kept: `isSysHandler` must be false (paramErr otherwise).
-OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, SRefCon refCon,
+OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, URefCon refCon,
                             Boolean isSysHandler);
 // errAEHandlerNotFound unless that very handler is installed.
 OSErr AERemoveEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, Boolean isSysHandler);
-OSErr AEGetEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP* outHandler, SRefCon* outRefCon,
+OSErr AEGetEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP* outHandler, URefCon* outRefCon,
                         Boolean isSysHandler);
 
 // Delivers `event` to the process its address names. kAEWaitReply waits `timeOutInTicks` (1/60 s;

@@ -17,7 +17,7 @@ public:
     virtual ~SpecificAppleEventDoer()
     {
         AEEventHandlerUPP handler = nullptr;
-        SRefCon refCon = nullptr;
+        URefCon refCon = nullptr;
         if (AEGetEventHandler(EventClass, EventID, &handler, &refCon, false) == noErr && handler == Dispatch
             && refCon == this)
             AERemoveEventHandler(EventClass, EventID, Dispatch, false);
@@ -29,7 +29,7 @@ protected:
     virtual OSErr DoAppleEvent(const AppleEvent& inEvent, AppleEvent& outReply) = 0;
 
 private:
-    static OSErr Dispatch(const AppleEvent* event, AppleEvent* reply, SRefCon refCon)
+    static OSErr Dispatch(const AppleEvent* event, AppleEvent* reply, URefCon refCon)
     {
         try {
             return static_cast<SpecificAppleEventDoer*>(refCon)->DoAppleEvent(*event, *reply);
