@@ -37,6 +37,8 @@ void NotifyListeningApplication()
     PPx::CFString location(text, PPx::retain_No);
     CFURLRef made = location.IsValid() ? CFURLCreateWithString(nullptr, location.Get(), nullptr) : nullptr;
     PPx::CFURL url(made, PPx::retain_No);
+    if (url.IsValid() && CFStringGetLength(CFURLGetString(url.Get())) == 0)
+        url.Reset();
     PPx::ThrowIfNilCF(url.Get());
     ProcessSerialNumber psn {};
     if (qvx::IsRunning(url.Get(), &psn))

@@ -13,12 +13,12 @@ constexpr EventTimerInterval kQuitCheckSeconds = 5.0;
 
 void orbimenuConfigPane::UpdateStartStopButton(Boolean* result)
 {
-    ::UpdateStartStopButton(mWindow, result);
+    ::UpdateStartStopButton(Window(), result);
 }
 
 OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'ok  '>)
 {
-    WindowRef window = mWindow;
+    WindowRef window = Window();
     HIViewRef button = nullptr;
     HIViewFindByID(HIViewGetRoot(window), HIViewID { 'ok  ', 0 }, &button);
     if (button)

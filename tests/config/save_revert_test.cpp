@@ -1,0 +1,226 @@
+// Saving the configuration window's menu sets: the commit on real folders, what the listening
+// application (a TrelvoHelper at its installed place) and the event server (a stand-in command
+// server) are told, and the window's modified mark.
+
+#include "config_window_fixture.h"
+
+#include "EventServerPort.h"
+#include "command_server/command_server_process.h"
+#include "config/CommitMenuSets.h"
+#include "config/UpdateCfgMessages.h"
+#include "support/runtime_support.h"
+#include "trelvo_helper/child_process.h"
+#include "trelvo_helper/control.h"
+#include "trelvo_helper/helper_process.h"
+
+#include <standin/core/write_failure.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ino_t InodeOf(const fs::path& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+// The sub-folders of a folder in the order the file system lists them, as `ls -U` shows them.
+std::vector<std::string> Listing(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && fs::is_directory(fs::symlink_status(folder / name)))
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ",") + name;
+    return text;
+}
+
+class SaveRevertCommit : public configtest::ConfigWindowTest {
+protected:
+    void SetUp() override
+    {
+        ConfigWindowTest::SetUp();
+        const int port = runtime_test::FreePort();
+        runtime_test::WritePortPreference(env, qvx::kDeviceEventServerAppId, qvx::kDeviceEventServerPort, port);
+        server = std::make_unique<command_server::testing::CommandServerProcess>("Trelvo orbimenu Helper", port);
+        const Rect bounds { 100, 100, 300, 400 };
+        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &window), noErr);
+    }
+    void TearDown() override
+    {
+        standin::ClearWriteFailures();
+        DisposeWindow(window);
+        helper.reset();
+        server.reset();
+        ConfigWindowTest::TearDown();
+    }
+    // The device helper started from its installed place, where "ZephrinFBAPath" points.
+    void StartListeningApplication()
+    {
+        const fs::path bundle
+            = env.system_root() / "Library/PreferencePanes/Trelvo.prefPane/Contents/Resources/TrelvoHelper.app";
+        fs::create_directories(bundle / "Contents/MacOS");
+        fs::copy_file(TRELVO_HELPER_INFO, bundle / "Contents/Info.plist");
+        fs::copy_file(trelvo_helper::testing::HelperPath(), bundle / "Contents/MacOS/TrelvoHelper");
+        // Where the installed helper finds its libraries.
+        fs::create_directory_symlink(BUILD_LIBRARIES, bundle.parent_path() / "lib");
+        helper = std::make_unique<trelvo_helper::testing::ChildProcess>(
+            std::vector<std::string> { (bundle / "Contents/MacOS/TrelvoHelper").string() });
+        ASSERT_EQ(helper->ReadLine(), "ready");
+    }
+    // What the helper recorded.
+    std::vector<std::string> Notices()
+    {
+        const auto outcome = trelvo_helper::SendControl({ "log" });
+        return outcome.reply ? trelvo_helper::testing::SplitLines(outcome.reply->text) : std::vector<std::string> {};
+    }
+    // The "update_cfg" values the event server received.
+    std::vector<std::string> UpdateCfgValues()
+    {
+        std::vector<std::string> values;
+        for (const std::string& request : server->Requests()) {
+            const std::string open = "<update_cfg>", close = "</update_cfg>";
+            EXPECT_EQ(request.rfind(open, 0), 0u) << request;
+            EXPECT_LE(request.size(), kMostEventMessageBytes);
+            values.push_back(request.substr(open.size(), request.size() - open.size() - close.size()));
+        }
+        return values;
+    }
+
+    WindowRef window = nullptr;
+    std::unique_ptr<command_server::testing::CommandServerProcess> server;
+    std::unique_ptr<trelvo_helper::testing::ChildProcess> helper;
+};
+
+}
+
+TEST_F(SaveRevertCommit, WithNothingChangedEverySetIsRewrittenAndBothAreTold)
+{
+    const fs::path s = Settings();
+    for (const char* set : { "A", "B" }) {
+        Write(s / set / "Main", "menu");
+        Write(s / set / "~temp/Main", "menu");
+    }
+    Write(s / "A/Behind its back", "x");
+    Write(s / "~skins/Skin/skin.xml", "skin");
+    const ino_t before = InodeOf(s / "A/Main");
+    StartListeningApplication();
+    SetWindowModified(window, true);
+
+    CommitMenuSets(window);
+
+    EXPECT_FALSE(IsWindowModified(window));
+    EXPECT_NE(InodeOf(s / "A/Main"), before) << "the file was written anew";
+    EXPECT_EQ(Read(s / "A/Main"), "menu");
+    EXPECT_FALSE(fs::exists(s / "A/Behind its back"));
+    EXPECT_EQ(Read(s / "~skins/Skin/skin.xml"), "skin");
+    ASSERT_TRUE(trelvo::test::WaitUntil([&] { return !server->Requests().empty() && !Notices().empty(); }));
+    EXPECT_EQ(UpdateCfgValues(), (std::vector<std::string> { Joined(Listing(s)) }));
+    EXPECT_EQ(Listing(s).size(), 3u);
+    EXPECT_EQ(Notices(), (std::vector<std::string> { "3DCM 3dUP" }));
+}
+
+TEST_F(SaveRevertCommit, TheListeningApplicationHearsOfASaveOnlyWhileItRuns)
+{
+    Write(Settings() / "A/~temp/Main", "menu");
+    CommitMenuSets(window);
+    ASSERT_TRUE(trelvo::test::WaitUntil([&] { return !server->Requests().empty(); }));
+    EXPECT_EQ(UpdateCfgValues(), (std::vector<std::string> { "A" }));
+    StartListeningApplication();
+    EXPECT_TRUE(Notices().empty()) << "nothing was waiting for it";
+}
+
+// A file that cannot be copied keeps the set's old file and the window its mark; the other sets
+// are committed and the background program is still told.
+TEST_F(SaveRevertCommit, AFailedCopyKeepsTheMarkAndTheOldFile)
+{
+    const fs::path s = Settings();
+    for (const char* set : { "A", "B" }) {
+        Write(s / set / "Main", "old");
+        Write(s / set / "~temp/Main", "new");
+    }
+    standin::FailNextWriteInto((s / "A").string());
+    SetWindowModified(window, true);
+
+    testing::internal::CaptureStderr();
+    CommitMenuSets(window);
+    const std::string diagnostics = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(IsWindowModified(window));
+    EXPECT_EQ(Read(s / "A/Main"), "old");
+    EXPECT_EQ(Read(s / "B/Main"), "new");
+    EXPECT_NE(diagnostics.find("could not save \"" + (s / "A/Main").string() + "\""), std::string::npos) << diagnostics;
+    ASSERT_TRUE(trelvo::test::WaitUntil([&] { return !server->Requests().empty(); }));
+    EXPECT_EQ(UpdateCfgValues(), (std::vector<std::string> { Joined(Listing(s)) }));
+
+    CommitMenuSets(window);
+    EXPECT_FALSE(IsWindowModified(window));
+    EXPECT_EQ(Read(s / "A/Main"), "new");
+}
+
+// A value of which no URL can be made ends the save after the folders were written.
+TEST_F(SaveRevertCommit, AListeningApplicationWithoutAURLEndsTheSaveWithNilReference)
+{
+    const fs::path strings = app / "Contents/Resources/English.lproj/Localizable.strings";
+    const std::string original = Read(strings);
+    for (const char* value : { "", "not a URL" }) {
+        SCOPED_TRACE(value);
+        std::ofstream(strings) << original << "\n\"ZephrinFBAPath\" = \"" << value << "\";\n";
+        qvx::SetBundle(PPx::CFString(app.string()).UseRef());
+        Write(Settings() / "A/~temp/Main", value);
+        SetWindowModified(window, true);
+        try {
+            CommitMenuSets(window);
+            ADD_FAILURE() << "no error";
+        } catch (const PPx::RuntimeError& error) {
+            EXPECT_EQ(error.What(), 'cfnr');
+        }
+        EXPECT_EQ(Read(Settings() / "A/Main"), value);
+        EXPECT_TRUE(IsWindowModified(window));
+        EXPECT_TRUE(server->Requests().empty());
+    }
+}
+
+// Names past what the event server keeps of one message go in several messages of whole names.
+TEST_F(SaveRevertCommit, ManySetsReachTheEventServerAsSeveralMessages)
+{
+    for (int i = 0; i < 12; ++i)
+        fs::create_directories(Settings() / (std::to_string(i) + std::string(200, 'x')));
+    CommitMenuSets(window);
+    ASSERT_TRUE(trelvo::test::WaitUntil([&] { return server->Requests().size() >= 3; }));
+    const std::vector<std::string> values = UpdateCfgValues();
+    EXPECT_EQ(values.size(), 3u); // four names of 201 or 202 bytes fit 998
+    std::string joined;
+    for (const std::string& value : values)
+        joined += (joined.empty() ? "" : ",") + value;
+    EXPECT_EQ(joined, Joined(Listing(Settings())));
+}
