@@ -13,10 +13,23 @@
 #include "trelvo_helper/control.h"
 #include "trelvo_helper/helper_process.h"
 
+#include "config/CorvantConfigView.h"
+
+#include <standin/ae.h>
 #include <standin/core/write_failure.h>
+#include <standin/process.h>
+#include <standin/nav.h>
+#include <standin/toolkit/sheets.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
+
+extern "C" {
+CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
+WindowRef GetWindowRef(CorvantConfigView* view);
+SInt32 ReadyToClose(CorvantConfigView* view);
+void DeleteConfigView(CorvantConfigView* view);
+}
 
 namespace {
 
@@ -223,4 +236,138 @@ TEST_F(SaveRevertCommit, ManySetsReachTheEventServerAsSeveralMessages)
     for (const std::string& value : values)
         joined += (joined.empty() ? "" : ",") + value;
     EXPECT_EQ(joined, Joined(Listing(Settings())));
+}
+
+namespace {
+
+// The configuration window itself: its 'save' and 'rvrt' commands and its answer to the
+// menu-sets-changed Apple event.
+class SaveRevertPane : public configtest::ConfigWindowTest {
+protected:
+    void SetUp() override
+    {
+        ConfigWindowTest::SetUp();
+        const int port = runtime_test::FreePort();
+        runtime_test::WritePortPreference(env, qvx::kDeviceEventServerAppId, qvx::kDeviceEventServerPort, port);
+        server = std::make_unique<command_server::testing::CommandServerProcess>("Event server", port);
+        Write(Settings() / "A/Main", "saved");
+        Write(Settings() / "A/~temp/Main", "edited");
+        view = CreateConfigView(nullptr, false);
+        ASSERT_NE(view, nullptr);
+        window = GetWindowRef(view);
+    }
+    void TearDown() override
+    {
+        if (view) {
+            DeleteConfigView(view);
+            DisposeWindow(window);
+        }
+        server.reset();
+        ConfigWindowTest::TearDown();
+    }
+    OSStatus Command(UInt32 command) { return PPx::EventUtils::SendCommandID(command, GetWindowEventTarget(window)); }
+    // Runs the registered answer to a '3DCM' event with that ID, as the event layer would.
+    OSErr MenuSetsEvent(AEEventID id)
+    {
+        AEEventHandlerUPP handler = nullptr;
+        URefCon refCon = nullptr;
+        if (AEGetEventHandler('3DCM', '3dUP', &handler, &refCon, false) != noErr)
+            return errAEHandlerNotFound;
+        ProcessSerialNumber self { 0, kCurrentProcess };
+        AEAddressDesc target {};
+        AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target);
+        AppleEvent event {}, reply {};
+        AECreateAppleEvent('3DCM', id, &target, kAutoGenerateReturnID, kAnyTransactionID, &event);
+        AECreateAppleEvent('aevt', 'ansr', &target, kAutoGenerateReturnID, kAnyTransactionID, &reply);
+        const OSErr result = handler(&event, &reply, refCon);
+        AEDisposeDesc(&reply);
+        AEDisposeDesc(&event);
+        AEDisposeDesc(&target);
+        return result;
+    }
+
+    std::unique_ptr<command_server::testing::CommandServerProcess> server;
+    CorvantConfigView* view = nullptr;
+    WindowRef window = nullptr;
+};
+
+// Records the reload command the pane sends to show the selected set again.
+struct ReloadCount {
+    ReloadCount()
+    {
+        const EventTypeSpec spec { 'Pcmd', 'rSet' };
+        InstallEventHandler(GetApplicationEventTarget(),
+            [](EventHandlerCallRef next, EventRef event, void* data) -> OSStatus {
+                ++static_cast<ReloadCount*>(data)->count;
+                return CallNextEventHandler(next, event);
+            },
+            1, &spec, this, &handler);
+    }
+    ~ReloadCount() { RemoveEventHandler(handler); }
+    int count = 0;
+    EventHandlerRef handler = nullptr;
+};
+
+}
+
+TEST_F(SaveRevertPane, SaveCommitsAndPassesTheCommandOn)
+{
+    SetWindowModified(window, true);
+    EXPECT_EQ(Command('save'), eventNotHandledErr);
+    EXPECT_EQ(Read(Settings() / "A/Main"), "edited");
+    EXPECT_FALSE(IsWindowModified(window));
+    ASSERT_TRUE(trelvo::test::WaitUntil([&] { return !server->Requests().empty(); }));
+    EXPECT_EQ(server->Requests()[0].rfind("<update_cfg>", 0), 0u);
+}
+
+TEST_F(SaveRevertPane, TheRevertSheetCancelsOrRevertsAndClearsTheMark)
+{
+    ReloadCount reloads;
+    SetWindowModified(window, true);
+    EXPECT_EQ(Command('rvrt'), noErr);
+    const auto& sheets = standin::toolkit::SheetsShown();
+    ASSERT_FALSE(sheets.empty());
+    const standin::toolkit::SheetRecord sheet = sheets.back();
+    EXPECT_EQ(sheet.type, kAlertCautionAlert);
+    EXPECT_EQ(sheet.parent, window);
+    EXPECT_EQ(sheet.error, u"Do you want to revert your menu sets to their saved state?");
+    EXPECT_EQ(sheet.explanation, u"The changes you made since the last save are lost.");
+    EXPECT_EQ(sheet.defaultButton.text, u"Revert");
+    EXPECT_TRUE(sheet.cancelButton.shown);
+    EXPECT_FALSE(sheet.otherButton.shown);
+
+    ASSERT_TRUE(standin::toolkit::PressSheetButton(window, kHICommandCancel));
+    EXPECT_TRUE(IsWindowModified(window));
+    EXPECT_EQ(reloads.count, 0);
+    EXPECT_FALSE(standin::toolkit::PressSheetButton(window, kHICommandOK)) << "the sheet went";
+
+    EXPECT_EQ(Command('rvrt'), noErr);
+    ASSERT_TRUE(standin::toolkit::PressSheetButton(window, kHICommandOK));
+    EXPECT_FALSE(IsWindowModified(window));
+    EXPECT_EQ(reloads.count, 1);
+    EXPECT_EQ(Read(Settings() / "A/Main"), "saved") << "a revert writes no set folder";
+}
+
+TEST_F(SaveRevertPane, AnswersOnlyTheMenuSetsChangedEvent)
+{
+    ReloadCount reloads;
+    EXPECT_EQ(MenuSetsEvent('3dXX'), errAEEventNotHandled);
+    EXPECT_EQ(reloads.count, 0);
+    EXPECT_EQ(MenuSetsEvent('3dUP'), noErr);
+    EXPECT_EQ(reloads.count, 1);
+}
+
+// Closing with Save while a file cannot be committed keeps the window open and modified.
+TEST_F(SaveRevertPane, ClosingWithSaveKeepsTheWindowWhenACopyFails)
+{
+    standin::FailNextWriteInto((Settings() / "A").string());
+    SetWindowModified(window, true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadyToClose(view), 0);
+    ASSERT_TRUE(standin::nav::AnswerSheet(window, kNavUserActionSaveChanges));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(IsValidWindowPtr(window));
+    EXPECT_TRUE(IsWindowModified(window));
+    EXPECT_EQ(Read(Settings() / "A/Main"), "saved");
+    standin::ClearWriteFailures();
 }
