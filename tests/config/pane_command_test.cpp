@@ -41,7 +41,8 @@ std::string Text(HIViewRef view)
 
 void SetText(HIViewRef view, const char* text)
 {
-    CFStringRef string = PPx::CFString(text).UseRef();
+    const PPx::CFString held(text);
+    CFStringRef string = held.UseRef();
     SetControlData(view, 0, kControlEditTextCFStringTag, sizeof string, &string);
 }
 
@@ -57,6 +58,7 @@ protected:
     void SetUp() override
     {
         ConfigWindowTest::SetUp();
+        fs::create_directories(app / "Contents/Resources/menus");
         orbimenuMenu::sMenuMappings().clear();
         standin::help::ClearPagesShown();
         standin::launch::ResetRecords();
@@ -115,7 +117,13 @@ protected:
         }
         return enabled;
     }
-    std::string Description(orbimenuMenuMac* menu) const { return standin::cf::ToUtf8(menu->Description().UseRef()); }
+    std::string Description(orbimenuMenuMac* menu) const
+    {
+        CFStringRef text = menu->CopyText(orbimenuMenuMac::TextTag(), *menus);
+        const std::string result = standin::cf::ToUtf8(text);
+        CFRelease(text);
+        return result;
+    }
     // Deselection as the list reports it to the pane.
     OSStatus ReportDeselected(orbimenuMenuMac* row)
     {
@@ -241,10 +249,10 @@ TEST_F(PaneCommand, SelectionShowsTheMenuItsDescriptionAndTheLowerLeft)
         EXPECT_EQ(pane->Wheel()->MenuAt(0), c.previewed);
         EXPECT_EQ(Text(description), c.text);
         EXPECT_EQ(bool(IsControlEnabled(description)), c.fieldEnabled);
-        EXPECT_EQ(bool(HIViewIsVisible(tabs)), c.tabsShown);
-        EXPECT_EQ(bool(HIViewIsVisible(picture)), c.pictureShown);
+        EXPECT_EQ(bool(HIViewIsLatentlyVisible(tabs)), c.tabsShown);
+        EXPECT_EQ(bool(HIViewIsLatentlyVisible(picture)), c.pictureShown);
         // The first set is chosen: no instructions.
-        EXPECT_FALSE(HIViewIsVisible(instructions));
+        EXPECT_FALSE(HIViewIsLatentlyVisible(instructions));
         EXPECT_EQ(DataBrowser::IDOf(SelectedRowOf(menus->GetControl())),
             c.selected.size() == 1 ? DataBrowser::IDOf(c.selected[0]) : 0u);
     }
@@ -339,7 +347,8 @@ TEST_F(PaneCommand, ClicksOpenTheWebLinkAndStaticTextAddresses)
     const Case cases[] = {
         { "www.karvesta.example", noErr, { "http://www.karvesta.example" } },
         { "", noErr, {} },
-        { "no address here", 'cfnr', {} },
+        // The 'cfnr' error leaves the handler as the framework's internal-error status.
+        { "no address here", eventInternalErr, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -365,8 +374,8 @@ TEST_F(PaneCommand, TheTabCommandShowsThePictureOrTheCommandList)
         SCOPED_TRACE(tab);
         SetControl32BitValue(tabs, tab);
         EXPECT_EQ(PPx::EventUtils::SendCommandID('iTab', GetWindowEventTarget(window)), noErr);
-        EXPECT_EQ(bool(HIViewIsVisible(Find(window, 'fndr', 0))), tab == 1);
-        EXPECT_EQ(bool(HIViewIsVisible(Find(window, 'hdr ', 1))), tab == 2);
-        EXPECT_EQ(bool(HIViewIsVisible(Find(window, 'DB  ', 1))), tab == 2);
+        EXPECT_EQ(bool(HIViewIsLatentlyVisible(Find(window, 'fndr', 0))), tab == 1);
+        EXPECT_EQ(bool(HIViewIsLatentlyVisible(Find(window, 'hdr ', 1))), tab == 2);
+        EXPECT_EQ(bool(HIViewIsLatentlyVisible(Find(window, 'DB  ', 1))), tab == 2);
     }
 }

@@ -1,4 +1,5 @@
 #include "config/orbimenuMenuMac.h"
+#include "config/orbimenuMenuSetMac.h"
 
 #include "menus/seams/FileObjects.h"
 #include "menus/seams/Text.h"
@@ -29,6 +30,12 @@ void ShowRenameFailure(const DBx::DataBrowser& browser, const PPx::OSError& erro
     const PPx::CFString explanation(error.what());
     auto* alert = new PPxUtils::SelfDisposingSheetAlert(kAlertNoteAlert, message.Get(), explanation.Get());
     alert->Show(WindowOf(browser), nullptr, nullptr, nullptr);
+}
+
+// The menu set whose menus the list shows, when its target is one.
+orbimenuMenuSetMac* TargetSet(const DBx::DataBrowser& browser)
+{
+    return dynamic_cast<orbimenuMenuSetMac*>(DBx::DataBrowser::RowOf(browser.Target()));
 }
 
 }
@@ -83,7 +90,8 @@ OSStatus orbimenuUserMenuMac::SetText(NameTag, const DataBrowser& browser, const
         ShowRenameFailure(browser, error);
         return error.GetStatus();
     }
-    // The menu-set registry learns the new name from the pane's menu-set row, when the list has one.
+    if (auto* set = TargetSet(browser))
+        set->Rename(former, newName);
     StartAutoSort(browser, kIconAndNameColumn);
     SetWindowModified(WindowOf(browser), true);
     return noErr;
@@ -112,6 +120,8 @@ void orbimenuUserMenuMac::HandleNotification(DBx::ItemNotificationType<DBx::kIte
     const WindowRef window = WindowOf(browser);
     // The removal may release the last hold on this row.
     trl::auto_retained<orbimenuUserMenuMac> self(this);
+    if (auto* set = TargetSet(browser))
+        set->SayGoodbyeTo(this);
     orbimenuItemMac::HandleNotification(DBx::ItemNotificationType<DBx::kItemNotificationClear>(), browser, data);
     SetWindowModified(window, true);
 }

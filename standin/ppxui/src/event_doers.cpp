@@ -9,8 +9,23 @@ EventDoer::EventDoer(EventClass eventClass, EventKind kind)
 
 EventDoer::~EventDoer() = default;
 
-void EventDoer::Install(EventTargetRef target) { mHandler.Install(target, Dispatch, { mSpec }, this); }
-void EventDoer::Remove() { mHandler.Remove(); }
+void EventDoer::Install(EventTargetRef target)
+{
+    if (mHandler.IsInstalled() && mHandler.GetTarget() != target)
+        mEarlier.push_back(std::move(mHandler));
+    for (auto it = mEarlier.begin(); it != mEarlier.end(); ++it)
+        if (it->GetTarget() == target) {
+            mEarlier.erase(it);
+            break;
+        }
+    mHandler.Install(target, Dispatch, { mSpec }, this);
+}
+
+void EventDoer::Remove()
+{
+    mHandler.Remove();
+    mEarlier.clear();
+}
 
 OSStatus EventDoer::Dispatch(EventHandlerCallRef callRef, EventRef event, void* data)
 {

@@ -68,6 +68,8 @@ public:
         virtual ~AddMenuSetFunctor() = default;
         virtual void AddMenuSet(orbimenuMenuSetMac* row) = 0;
     };
+    // Makes the rows of all menu sets not made yet: the defaults' sets, then the user's own.
+    static void PopulateMenuSets(AddMenuSetFunctor& functor);
 
     // The view is the configuration view; the menu the nib's "shortcuts" menu.
     orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu);
@@ -147,8 +149,6 @@ protected:
     OSErr DoAppleEvent(const AppleEvent& event, AppleEvent& reply) override;
     OSStatus DoControlArbitraryMessage(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
 
-    // Makes the rows of all menu sets: the defaults' sets, then the user's own.
-    void PopulateMenuSets(AddMenuSetFunctor& functor);
     // Fills the menu-set pop-up and makes it the pane's (none when the view is no pop-up button).
     void PopulateMenuSets(PPx::View* popup);
     // Shows the background program's state on the start/stop button.

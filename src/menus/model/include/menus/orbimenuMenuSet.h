@@ -75,6 +75,8 @@ public:
     orbimenuMenu* CreateMenu(const PPx::CFString& name, MenuType type, HotKeys::c_HotKeyType* hotKey);
     // A null name throws 'cfnr'.
     bool Rename(orbimenuUserMenu* menu, const PPx::CFString& newName);
+    // For a menu that already bears its new name.
+    bool Rename(const PPx::CFString& formerName, const PPx::CFString& newName);
     void SayGoodbyeTo(orbimenuUserMenu* menu);
 
     const PPx::CFString& SetName() const { return mSetName; }
@@ -85,8 +87,17 @@ public:
 protected:
     // The platform row may compare menu names without regard to case.
     void UseMenuNameOrder(MenuNameOrder order);
+    // A new display name, registered in place of the former one.
+    void SetDisplayName(const PPx::CFString& name);
+    // Reads the working copy's "~hotkeys" as the set's table: a missing file gives an empty table, a
+    // damaged one an empty or partial table that is never saved over the file.
+    void ReadHotKeyTable();
+    // Lets go of the palette, the hot-key table and the menu names without writing anything.
+    void DropLoadedState();
 
 private:
+    void ReleasePalette();
+
     PPx::CFString mAlias;
     PPx::CFString mSetName;
     MenuNameSet mMenuNames;

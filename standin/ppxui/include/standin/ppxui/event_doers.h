@@ -17,11 +17,13 @@ public:
     EventDoer(const EventDoer&) = delete;
     EventDoer& operator=(const EventDoer&) = delete;
 
-    // Throws OSError "InstallEventHandler failed" (also for a null target).
+    // Throws OSError "InstallEventHandler failed" (also for a null target). A doer may serve several
+    // targets: installing on another target keeps the earlier installations; on the same, replaces it.
     void Install(EventTargetRef target);
+    // Removes every installation.
     void Remove();
-    bool IsInstalled() const { return mHandler.IsInstalled(); }
-    // The installed handler; SysEventHandler fields may take it over.
+    bool IsInstalled() const { return mHandler.IsInstalled() || !mEarlier.empty(); }
+    // The latest installed handler; SysEventHandler fields may take it over.
     SysEventHandler& Handler() { return mHandler; }
 
 protected:
@@ -31,6 +33,7 @@ private:
     static OSStatus Dispatch(EventHandlerCallRef callRef, EventRef event, void* data);
     EventTypeSpec mSpec;
     SysEventHandler mHandler;
+    std::vector<SysEventHandler> mEarlier;
 };
 
 // A doer class with one pure operation; `Extract` reads the event's parameters that `Args` passes.
