@@ -14,8 +14,10 @@
 #include "trelvo_helper/helper_process.h"
 
 #include "config/CorvantConfigView.h"
+#include "config/orbimenuMenuCmdsMac.h"
 
 #include <standin/ae.h>
+#include <standin/events.h>
 #include <standin/core/write_failure.h>
 #include <standin/process.h>
 #include <standin/nav.h>
@@ -258,10 +260,15 @@ protected:
     }
     void TearDown() override
     {
+        // What the commands queued runs while the window is there.
+        standin::events::RunUntilIdle();
         if (view) {
             DeleteConfigView(view);
             DisposeWindow(window);
         }
+        // The sets' palettes filled the process-wide command table.
+        orbimenuMenuCmds::ReleaseGlobalCommands();
+        orbimenuMenuCmds::Commands().clear();
         server.reset();
         ConfigWindowTest::TearDown();
     }
