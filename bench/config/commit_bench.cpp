@@ -54,7 +54,9 @@ struct MenuSet {
     std::map<std::string, std::string> files;
 };
 
-void Commit(benchmark::State& state)
+// Each iteration saves once after one menu was edited; `save` false stops the run.
+template <class Save>
+void SaveEdits(benchmark::State& state, Save save)
 {
     MenuSet set;
     int revision = 0;
@@ -62,23 +64,24 @@ void Commit(benchmark::State& state)
         state.PauseTiming();
         set.Edit(++revision);
         state.ResumeTiming();
-        if (!CommitWorkingCopies(set.settings))
-            state.SkipWithError("the commit failed");
+        if (!save(set))
+            state.SkipWithError("the save failed");
     }
+}
+
+void Commit(benchmark::State& state)
+{
+    SaveEdits(state, [](const MenuSet& set) { return CommitWorkingCopies(set.settings); });
 }
 
 void ReplaceFilesOnly(benchmark::State& state)
 {
-    MenuSet set;
-    int revision = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        set.Edit(++revision);
-        state.ResumeTiming();
+    SaveEdits(state, [](const MenuSet& set) {
+        bool saved = true;
         for (const auto& [name, text] : set.files)
-            if (!standin::ReplaceFileContent((set.settings / "Set" / name).string(), text, 0600))
-                state.SkipWithError("a file was not replaced");
-    }
+            saved = standin::ReplaceFileContent((set.settings / "Set" / name).string(), text, 0600) && saved;
+        return saved;
+    });
 }
 
 }

@@ -1,6 +1,7 @@
 // Committing working copies into the menu-set folders, on real folders, and the "update_cfg"
 // values that name them.
 
+#include "ModelFixture.h"
 #include "config/CommitWorkingCopies.h"
 #include "config/UpdateCfgMessages.h"
 
@@ -27,19 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using model_test::ReadFile;
+using model_test::WriteFile;
 
 // The names directly in a folder, links and folders included.
 std::set<std::string> Names(const fs::path& folder)
@@ -71,41 +61,41 @@ TEST_F(CommitWorkingCopiesTest, EverySetFolderHoldsExactlyItsWorkingCopysFiles)
 {
     const fs::path s = Settings();
     // A set edited in the window, with a file put in behind its back and a file kept by mode.
-    Write(s / "A/Main", "old main");
-    Write(s / "A/Stray", "put there by hand");
-    Write(s / "A/.DS_Store", "finder");
-    Write(s / "A/Sub/kept", "sub-folders stay");
+    WriteFile(s / "A/Main", "old main");
+    WriteFile(s / "A/Stray", "put there by hand");
+    WriteFile(s / "A/.DS_Store", "finder");
+    WriteFile(s / "A/Sub/kept", "sub-folders stay");
     fs::permissions(s / "A/Main", fs::perms(0640));
-    Write(s / "A/~temp/Main", "new main");
-    Write(s / "A/~temp/~hotkeys", "hot keys");
-    Write(s / "A/~temp/.hidden", "not copied");
-    Write(s / "A/~temp/Folder/inner", "not copied");
+    WriteFile(s / "A/~temp/Main", "new main");
+    WriteFile(s / "A/~temp/~hotkeys", "hot keys");
+    WriteFile(s / "A/~temp/.hidden", "not copied");
+    WriteFile(s / "A/~temp/Folder/inner", "not copied");
     // A set deleted in the window: no working copy.
-    Write(s / "B/Main", "b");
-    Write(s / "B/~hotkeys", "b keys");
-    Write(s / "B/Nested/x", "stays");
+    WriteFile(s / "B/Main", "b");
+    WriteFile(s / "B/~hotkeys", "b keys");
+    WriteFile(s / "B/Nested/x", "stays");
     // Bookkeeping folders are not sets, even with a working copy of their own.
-    Write(s / "~skins/Skin/skin.xml", "skin");
-    Write(s / "~skins/~temp/skin.xml", "not a set");
+    WriteFile(s / "~skins/Skin/skin.xml", "skin");
+    WriteFile(s / "~skins/~temp/skin.xml", "not a set");
     // The settings folder's own working copy.
-    Write(s / "~temp/Settings", "new settings");
-    Write(s / "Settings", "old settings");
+    WriteFile(s / "~temp/Settings", "new settings");
+    WriteFile(s / "Settings", "old settings");
 
     EXPECT_TRUE(CommitWorkingCopies(s));
 
     EXPECT_EQ(Names(s / "A"), (std::set<std::string> { ".DS_Store", "Main", "Sub", "~hotkeys", "~temp" }));
-    EXPECT_EQ(Read(s / "A/Main"), "new main");
-    EXPECT_EQ(Read(s / "A/~hotkeys"), "hot keys");
+    EXPECT_EQ(ReadFile(s / "A/Main"), "new main");
+    EXPECT_EQ(ReadFile(s / "A/~hotkeys"), "hot keys");
     EXPECT_EQ(ModeOf(s / "A/Main"), 0640u) << "a replaced file keeps its mode";
     EXPECT_EQ(ModeOf(s / "A/~hotkeys"), 0600u) << "a new file is the user's only";
-    EXPECT_EQ(Read(s / "A/Sub/kept"), "sub-folders stay");
+    EXPECT_EQ(ReadFile(s / "A/Sub/kept"), "sub-folders stay");
     EXPECT_EQ(Names(s / "A/~temp"), (std::set<std::string> { ".hidden", "Folder", "Main", "~hotkeys" }))
         << "the working copy stays for further edits";
 
     EXPECT_EQ(Names(s / "B"), (std::set<std::string> { "Nested" }));
-    EXPECT_EQ(Read(s / "~skins/Skin/skin.xml"), "skin");
+    EXPECT_EQ(ReadFile(s / "~skins/Skin/skin.xml"), "skin");
     EXPECT_EQ(Names(s / "~skins"), (std::set<std::string> { "Skin", "~temp" }));
-    EXPECT_EQ(Read(s / "Settings"), "new settings");
+    EXPECT_EQ(ReadFile(s / "Settings"), "new settings");
     EXPECT_TRUE(Names(s / "~temp").empty());
 }
 
@@ -113,33 +103,33 @@ TEST_F(CommitWorkingCopiesTest, NothingIsWrittenOrDeletedThroughALink)
 {
     const fs::path s = Settings();
     const fs::path outside = env.root() / "outside";
-    Write(outside / "Main", "outside file");
-    Write(outside / "Folder/file", "outside folder");
-    Write(outside / "~temp/Main", "a set behind a link");
+    WriteFile(outside / "Main", "outside file");
+    WriteFile(outside / "Folder/file", "outside folder");
+    WriteFile(outside / "~temp/Main", "a set behind a link");
     // A set folder that is a link.
     fs::create_directories(s);
     fs::create_directory_symlink(outside, s / "Linked");
     // A set whose files are links to a file and to a folder outside.
-    Write(s / "A/~temp/Main", "new");
+    WriteFile(s / "A/~temp/Main", "new");
     fs::create_symlink(outside / "Main", s / "A/Main");
     fs::create_directory_symlink(outside / "Folder", s / "A/Folder");
     fs::create_symlink(outside / "Main", s / "A/~temp/Linked file");
     // A set whose working copy is a link: left as it was.
-    Write(s / "C/Main", "c");
+    WriteFile(s / "C/Main", "c");
     fs::create_directory_symlink(outside / "~temp", s / "C/~temp");
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(CommitWorkingCopies(s));
     const std::string diagnostics = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(Read(outside / "Main"), "outside file");
-    EXPECT_EQ(Read(outside / "Folder/file"), "outside folder");
+    EXPECT_EQ(ReadFile(outside / "Main"), "outside file");
+    EXPECT_EQ(ReadFile(outside / "Folder/file"), "outside folder");
     EXPECT_EQ(Names(outside), (std::set<std::string> { "Folder", "Main", "~temp" }));
     EXPECT_FALSE(fs::is_symlink(s / "A/Main"));
-    EXPECT_EQ(Read(s / "A/Main"), "new");
+    EXPECT_EQ(ReadFile(s / "A/Main"), "new");
     EXPECT_TRUE(fs::is_symlink(s / "A/Folder"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(s / "A/Linked file"))) << "a link in a working copy is not a file of it";
-    EXPECT_EQ(Read(s / "C/Main"), "c");
+    EXPECT_EQ(ReadFile(s / "C/Main"), "c");
     EXPECT_NE(diagnostics.find((s / "C").string()), std::string::npos) << diagnostics;
     const std::vector<std::string> listed = SubFolderNames(s);
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), (std::set<std::string> { "A", "C" }))
@@ -151,9 +141,9 @@ TEST_F(CommitWorkingCopiesTest, AFailedCopyKeepsTheOldFileAndTheRestIsCommitted)
 {
     const fs::path s = Settings();
     for (const char* set : { "A", "B" }) {
-        Write(s / set / "Main", std::string(set) + " old");
-        Write(s / set / "Extra", "extra");
-        Write(s / set / "~temp/Main", std::string(set) + " new");
+        WriteFile(s / set / "Main", std::string(set) + " old");
+        WriteFile(s / set / "Extra", "extra");
+        WriteFile(s / set / "~temp/Main", std::string(set) + " new");
     }
     standin::FailNextWriteInto((s / "A").string());
 
@@ -161,14 +151,14 @@ TEST_F(CommitWorkingCopiesTest, AFailedCopyKeepsTheOldFileAndTheRestIsCommitted)
     EXPECT_FALSE(CommitWorkingCopies(s));
     const std::string diagnostics = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(Read(s / "A/Main"), "A old");
-    EXPECT_EQ(Read(s / "B/Main"), "B new");
+    EXPECT_EQ(ReadFile(s / "A/Main"), "A old");
+    EXPECT_EQ(ReadFile(s / "B/Main"), "B new");
     EXPECT_FALSE(fs::exists(s / "A/Extra"));
     EXPECT_FALSE(fs::exists(s / "B/Extra"));
     EXPECT_EQ(diagnostics, "Trelvo orbimenu: could not save \"" + (s / "A/Main").string() + "\": cannot write it whole\n");
 
     EXPECT_TRUE(CommitWorkingCopies(s));
-    EXPECT_EQ(Read(s / "A/Main"), "A new");
+    EXPECT_EQ(ReadFile(s / "A/Main"), "A new");
 }
 
 TEST_F(CommitWorkingCopiesTest, AMissingOrEmptySettingsFolderHasNothingToCommit)
@@ -194,7 +184,7 @@ TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
     std::map<std::string, std::string> saved;
     for (int file = 0; file < kFiles; ++file) {
         const std::string name = "Menu" + std::to_string(file);
-        Write(s / "Set" / name, content(0, file));
+        WriteFile(s / "Set" / name, content(0, file));
         saved[name] = content(0, file);
     }
     std::mt19937 random(12345);
@@ -209,7 +199,7 @@ TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
             if (file != round % kFiles) {
                 const std::string name = "Menu" + std::to_string(file);
                 next[name] = content(round, file);
-                Write(s / "Set/~temp" / name, next[name]);
+                WriteFile(s / "Set/~temp" / name, next[name]);
             }
 
         const pid_t child = fork();
@@ -231,7 +221,7 @@ TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
                 EXPECT_EQ(ModeOf(entry.path()) & 077, 0u) << name;
                 continue;
             }
-            const std::string text = Read(entry.path());
+            const std::string text = ReadFile(entry.path());
             const bool old = saved.count(name) && saved[name] == text;
             const bool made = next.count(name) && next[name] == text;
             EXPECT_TRUE(old || made) << "round " << round << ": " << name << " is neither whole old nor whole new";
@@ -241,7 +231,7 @@ TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
         std::set<std::string> expected { "~temp" };
         for (const auto& [name, text] : next) {
             expected.insert(name);
-            EXPECT_EQ(Read(s / "Set" / name), text);
+            EXPECT_EQ(ReadFile(s / "Set" / name), text);
         }
         EXPECT_EQ(Names(s / "Set"), expected) << "round " << round;
         saved = next;

@@ -16,6 +16,16 @@
 #include <filesystem>
 #include <fstream>
 
+class CorvantConfigView;
+
+// The configuration application's entry points.
+extern "C" {
+CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
+WindowRef GetWindowRef(CorvantConfigView* view);
+SInt32 ReadyToClose(CorvantConfigView* view);
+void DeleteConfigView(CorvantConfigView* view);
+}
+
 namespace configtest {
 
 namespace fs = std::filesystem;

@@ -3,6 +3,7 @@
 // server) are told, and the window's modified mark.
 
 #include "config_window_fixture.h"
+#include "ModelFixture.h"
 
 #include "EventServerPort.h"
 #include "command_server/command_server_process.h"
@@ -26,28 +27,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-extern "C" {
-CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
-WindowRef GetWindowRef(CorvantConfigView* view);
-SInt32 ReadyToClose(CorvantConfigView* view);
-void DeleteConfigView(CorvantConfigView* view);
-}
-
 namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using model_test::ReadFile;
+using model_test::WriteFile;
 
 ino_t InodeOf(const fs::path& path)
 {
@@ -79,14 +64,30 @@ std::string Joined(const std::vector<std::string>& names)
     return text;
 }
 
-class SaveRevertCommit : public configtest::ConfigWindowTest {
+// A stand-in event server on a port of its own, as the background program's.
+class WithEventServer : public configtest::ConfigWindowTest {
 protected:
     void SetUp() override
     {
         ConfigWindowTest::SetUp();
         const int port = runtime_test::FreePort();
         runtime_test::WritePortPreference(env, qvx::kDeviceEventServerAppId, qvx::kDeviceEventServerPort, port);
-        server = std::make_unique<command_server::testing::CommandServerProcess>("Trelvo orbimenu Helper", port);
+        server = std::make_unique<command_server::testing::CommandServerProcess>("Event server", port);
+    }
+    void TearDown() override
+    {
+        server.reset();
+        ConfigWindowTest::TearDown();
+    }
+
+    std::unique_ptr<command_server::testing::CommandServerProcess> server;
+};
+
+class SaveRevertCommit : public WithEventServer {
+protected:
+    void SetUp() override
+    {
+        WithEventServer::SetUp();
         const Rect bounds { 100, 100, 300, 400 };
         ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &window), noErr);
     }
@@ -95,8 +96,7 @@ protected:
         standin::ClearWriteFailures();
         DisposeWindow(window);
         helper.reset();
-        server.reset();
-        ConfigWindowTest::TearDown();
+        WithEventServer::TearDown();
     }
     // The device helper started from its installed place, where "ZephrinFBAPath" points.
     void StartListeningApplication()
@@ -132,7 +132,6 @@ protected:
     }
 
     WindowRef window = nullptr;
-    std::unique_ptr<command_server::testing::CommandServerProcess> server;
     std::unique_ptr<trelvo_helper::testing::ChildProcess> helper;
 };
 
@@ -142,11 +141,11 @@ TEST_F(SaveRevertCommit, WithNothingChangedEverySetIsRewrittenAndBothAreTold)
 {
     const fs::path s = Settings();
     for (const char* set : { "A", "B" }) {
-        Write(s / set / "Main", "menu");
-        Write(s / set / "~temp/Main", "menu");
+        WriteFile(s / set / "Main", "menu");
+        WriteFile(s / set / "~temp/Main", "menu");
     }
-    Write(s / "A/Behind its back", "x");
-    Write(s / "~skins/Skin/skin.xml", "skin");
+    WriteFile(s / "A/Behind its back", "x");
+    WriteFile(s / "~skins/Skin/skin.xml", "skin");
     const ino_t before = InodeOf(s / "A/Main");
     StartListeningApplication();
     SetWindowModified(window, true);
@@ -155,9 +154,9 @@ TEST_F(SaveRevertCommit, WithNothingChangedEverySetIsRewrittenAndBothAreTold)
 
     EXPECT_FALSE(IsWindowModified(window));
     EXPECT_NE(InodeOf(s / "A/Main"), before) << "the file was written anew";
-    EXPECT_EQ(Read(s / "A/Main"), "menu");
+    EXPECT_EQ(ReadFile(s / "A/Main"), "menu");
     EXPECT_FALSE(fs::exists(s / "A/Behind its back"));
-    EXPECT_EQ(Read(s / "~skins/Skin/skin.xml"), "skin");
+    EXPECT_EQ(ReadFile(s / "~skins/Skin/skin.xml"), "skin");
     ASSERT_TRUE(trelvo::test::WaitUntil([&] { return !server->Requests().empty() && !Notices().empty(); }));
     EXPECT_EQ(UpdateCfgValues(), (std::vector<std::string> { Joined(Listing(s)) }));
     EXPECT_EQ(Listing(s).size(), 3u);
@@ -166,7 +165,7 @@ TEST_F(SaveRevertCommit, WithNothingChangedEverySetIsRewrittenAndBothAreTold)
 
 TEST_F(SaveRevertCommit, TheListeningApplicationHearsOfASaveOnlyWhileItRuns)
 {
-    Write(Settings() / "A/~temp/Main", "menu");
+    WriteFile(Settings() / "A/~temp/Main", "menu");
     CommitMenuSets(window);
     ASSERT_TRUE(trelvo::test::WaitUntil([&] { return !server->Requests().empty(); }));
     EXPECT_EQ(UpdateCfgValues(), (std::vector<std::string> { "A" }));
@@ -180,8 +179,8 @@ TEST_F(SaveRevertCommit, AFailedCopyKeepsTheMarkAndTheOldFile)
 {
     const fs::path s = Settings();
     for (const char* set : { "A", "B" }) {
-        Write(s / set / "Main", "old");
-        Write(s / set / "~temp/Main", "new");
+        WriteFile(s / set / "Main", "old");
+        WriteFile(s / set / "~temp/Main", "new");
     }
     standin::FailNextWriteInto((s / "A").string());
     SetWindowModified(window, true);
@@ -191,27 +190,27 @@ TEST_F(SaveRevertCommit, AFailedCopyKeepsTheMarkAndTheOldFile)
     const std::string diagnostics = testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(IsWindowModified(window));
-    EXPECT_EQ(Read(s / "A/Main"), "old");
-    EXPECT_EQ(Read(s / "B/Main"), "new");
+    EXPECT_EQ(ReadFile(s / "A/Main"), "old");
+    EXPECT_EQ(ReadFile(s / "B/Main"), "new");
     EXPECT_NE(diagnostics.find("could not save \"" + (s / "A/Main").string() + "\""), std::string::npos) << diagnostics;
     ASSERT_TRUE(trelvo::test::WaitUntil([&] { return !server->Requests().empty(); }));
     EXPECT_EQ(UpdateCfgValues(), (std::vector<std::string> { Joined(Listing(s)) }));
 
     CommitMenuSets(window);
     EXPECT_FALSE(IsWindowModified(window));
-    EXPECT_EQ(Read(s / "A/Main"), "new");
+    EXPECT_EQ(ReadFile(s / "A/Main"), "new");
 }
 
 // A value of which no URL can be made ends the save after the folders were written.
 TEST_F(SaveRevertCommit, AListeningApplicationWithoutAURLEndsTheSaveWithNilReference)
 {
     const fs::path strings = app / "Contents/Resources/English.lproj/Localizable.strings";
-    const std::string original = Read(strings);
+    const std::string original = ReadFile(strings);
     for (const char* value : { "", "not a URL" }) {
         SCOPED_TRACE(value);
         std::ofstream(strings) << original << "\n\"ZephrinFBAPath\" = \"" << value << "\";\n";
         qvx::SetBundle(PPx::CFString(app.string()).UseRef());
-        Write(Settings() / "A/~temp/Main", value);
+        WriteFile(Settings() / "A/~temp/Main", value);
         SetWindowModified(window, true);
         try {
             CommitMenuSets(window);
@@ -219,7 +218,7 @@ TEST_F(SaveRevertCommit, AListeningApplicationWithoutAURLEndsTheSaveWithNilRefer
         } catch (const PPx::RuntimeError& error) {
             EXPECT_EQ(error.What(), 'cfnr');
         }
-        EXPECT_EQ(Read(Settings() / "A/Main"), value);
+        EXPECT_EQ(ReadFile(Settings() / "A/Main"), value);
         EXPECT_TRUE(IsWindowModified(window));
         EXPECT_TRUE(server->Requests().empty());
     }
@@ -244,16 +243,13 @@ namespace {
 
 // The configuration window itself: its 'save' and 'rvrt' commands and its answer to the
 // menu-sets-changed Apple event.
-class SaveRevertPane : public configtest::ConfigWindowTest {
+class SaveRevertPane : public WithEventServer {
 protected:
     void SetUp() override
     {
-        ConfigWindowTest::SetUp();
-        const int port = runtime_test::FreePort();
-        runtime_test::WritePortPreference(env, qvx::kDeviceEventServerAppId, qvx::kDeviceEventServerPort, port);
-        server = std::make_unique<command_server::testing::CommandServerProcess>("Event server", port);
-        Write(Settings() / "A/Main", "saved");
-        Write(Settings() / "A/~temp/Main", "edited");
+        WithEventServer::SetUp();
+        WriteFile(Settings() / "A/Main", "saved");
+        WriteFile(Settings() / "A/~temp/Main", "edited");
         view = CreateConfigView(nullptr, false);
         ASSERT_NE(view, nullptr);
         window = GetWindowRef(view);
@@ -269,8 +265,7 @@ protected:
         // The sets' palettes filled the process-wide command table.
         orbimenuMenuCmds::ReleaseGlobalCommands();
         orbimenuMenuCmds::Commands().clear();
-        server.reset();
-        ConfigWindowTest::TearDown();
+        WithEventServer::TearDown();
     }
     OSStatus Command(UInt32 command) { return PPx::EventUtils::SendCommandID(command, GetWindowEventTarget(window)); }
     // Runs the registered answer to a '3DCM' event with that ID, as the event layer would.
@@ -293,7 +288,6 @@ protected:
         return result;
     }
 
-    std::unique_ptr<command_server::testing::CommandServerProcess> server;
     CorvantConfigView* view = nullptr;
     WindowRef window = nullptr;
 };
@@ -321,7 +315,7 @@ TEST_F(SaveRevertPane, SaveCommitsAndPassesTheCommandOn)
 {
     SetWindowModified(window, true);
     EXPECT_EQ(Command('save'), eventNotHandledErr);
-    EXPECT_EQ(Read(Settings() / "A/Main"), "edited");
+    EXPECT_EQ(ReadFile(Settings() / "A/Main"), "edited");
     EXPECT_FALSE(IsWindowModified(window));
     ASSERT_TRUE(trelvo::test::WaitUntil([&] { return !server->Requests().empty(); }));
     EXPECT_EQ(server->Requests()[0].rfind("<update_cfg>", 0), 0u);
@@ -352,7 +346,7 @@ TEST_F(SaveRevertPane, TheRevertSheetCancelsOrRevertsAndClearsTheMark)
     ASSERT_TRUE(standin::toolkit::PressSheetButton(window, kHICommandOK));
     EXPECT_FALSE(IsWindowModified(window));
     EXPECT_EQ(reloads.count, 1);
-    EXPECT_EQ(Read(Settings() / "A/Main"), "saved") << "a revert writes no set folder";
+    EXPECT_EQ(ReadFile(Settings() / "A/Main"), "saved") << "a revert writes no set folder";
 }
 
 TEST_F(SaveRevertPane, AnswersOnlyTheMenuSetsChangedEvent)
@@ -375,6 +369,6 @@ TEST_F(SaveRevertPane, ClosingWithSaveKeepsTheWindowWhenACopyFails)
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(IsValidWindowPtr(window));
     EXPECT_TRUE(IsWindowModified(window));
-    EXPECT_EQ(Read(Settings() / "A/Main"), "saved");
+    EXPECT_EQ(ReadFile(Settings() / "A/Main"), "saved");
     standin::ClearWriteFailures();
 }

@@ -11,12 +11,6 @@
 
 #include <signal.h>
 
-extern "C" {
-CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
-WindowRef GetWindowRef(CorvantConfigView* view);
-void DeleteConfigView(CorvantConfigView* view);
-}
-
 namespace {
 
 using configtest::Find;
