@@ -347,15 +347,22 @@ TEST_F(SaveRevertPane, TheRevertSheetCancelsOrRevertsAndClearsTheMark)
     EXPECT_FALSE(IsWindowModified(window));
     EXPECT_EQ(reloads.count, 1);
     EXPECT_EQ(ReadFile(Settings() / "A/Main"), "saved") << "a revert writes no set folder";
+    EXPECT_EQ(ReadFile(Settings() / "A/~temp/Main"), "saved") << "the working copy was made again";
 }
 
-TEST_F(SaveRevertPane, AnswersOnlyTheMenuSetsChangedEvent)
+// Another window saved: every set takes its hot keys from its folder again.
+TEST_F(SaveRevertPane, AnswersOnlyTheMenuSetsChangedEventByReloadingEverySetsHotKeys)
 {
     ReloadCount reloads;
+    const fs::path s = Settings();
+    WriteFile(s / "A/~hotkeys", "<HotKeys></HotKeys>\n");
+    WriteFile(s / "A/~temp/~hotkeys", "edited here");
     EXPECT_EQ(MenuSetsEvent('3dXX'), errAEEventNotHandled);
     EXPECT_EQ(reloads.count, 0);
+    EXPECT_EQ(ReadFile(s / "A/~temp/~hotkeys"), "edited here");
     EXPECT_EQ(MenuSetsEvent('3dUP'), noErr);
     EXPECT_EQ(reloads.count, 1);
+    EXPECT_EQ(ReadFile(s / "A/~temp/~hotkeys"), "<HotKeys></HotKeys>\n");
 }
 
 // Closing with Save while a file cannot be committed keeps the window open and modified.
