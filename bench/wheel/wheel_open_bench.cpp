@@ -23,14 +23,9 @@ public:
     {
         SetUp();
         InstallDefaultSkin();
-        std::string commands, items;
-        for (int i = 0; i < 8; ++i) {
-            const std::string id = "c" + std::to_string(i);
-            commands += Command(id, "Cmd " + std::to_string(i));
-            items += "<MenuItem>" + id + "</MenuItem>";
-        }
-        WriteCommands("Bench", commands);
-        WriteFile(menus / "Bench" / "Top", "<Menu>" + items + "</Menu>");
+        const NumberedMenu bench = EightCommandsMenu();
+        WriteCommands("Bench", bench.commands);
+        WriteFile(menus / "Bench" / "Top", bench.menu);
         standin::toolkit::SetMouseLocation(Point { 400, 600 });
     }
     void Close()

@@ -5,6 +5,7 @@
 
 #include "HelperApps.h"
 #include "QvxMacUtils.h"
+#include "config/CorvantConfigView.h"
 
 #include <standin/cf.h>
 #include <standin/toolkit.h>
@@ -16,9 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
-class CorvantConfigView;
-
-// The configuration application's entry points.
+// The core library's entry points for the configuration application.
 extern "C" {
 CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
 WindowRef GetWindowRef(CorvantConfigView* view);

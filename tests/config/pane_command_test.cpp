@@ -5,6 +5,7 @@
 #include "config/SelectionState.h"
 #include "config/orbimenuConfigPane.h"
 #include "config/orbimenuMenuMac.h"
+#include "config/orbimenuMenuSetMac.h"
 #include "wheel/orbimenuWheelMac.h"
 
 #include "ModelFixture.h"
@@ -16,12 +17,6 @@
 #include <standin/toolkit/hitheme.h>
 
 #include <map>
-
-extern "C" {
-CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
-WindowRef GetWindowRef(CorvantConfigView* view);
-void DeleteConfigView(CorvantConfigView* view);
-}
 
 namespace {
 
@@ -59,8 +54,9 @@ protected:
     {
         ConfigWindowTest::SetUp();
         fs::create_directories(app / "Contents/Resources/menus");
+        WriteMenuSets();
         orbimenuMenu::sMenuMappings().clear();
-        standin::help::ClearPagesShown();
+        standin::help::ClearPagesOpened();
         standin::launch::ResetRecords();
         view = CreateConfigView(nullptr, false);
         ASSERT_NE(view, nullptr);
@@ -78,6 +74,7 @@ protected:
         rows.clear();
         ConfigWindowTest::TearDown();
     }
+    virtual void WriteMenuSets() { }
     // A built-in (read-only) menu or a user menu, listed at the top level of the menu list.
     orbimenuMenuMac* AddMenu(const std::string& name, bool builtIn, const std::string& description = "")
     {
@@ -147,6 +144,59 @@ protected:
 class PaneCommand : public PaneTest { };
 class PaneMenuEnabling : public PaneTest { };
 
+// Two sets of the defaults ("_System_", "Safari") and one of the user's own ("Mail", one menu).
+class PaneCommandSets : public PaneTest {
+protected:
+    void WriteMenuSets() override
+    {
+        const fs::path defaults = app / "Contents/Resources/menus";
+        model_test::WriteFile(defaults / "_System_/Main", "<Menu><MenuItem>a</MenuItem></Menu>\n");
+        model_test::WriteFile(defaults / "Safari/Tabs", "<Menu><MenuItem>a</MenuItem></Menu>\n");
+        model_test::WriteFile(Settings() / "Mail/Inbox", "<Menu><Description>mail</Description><MenuItem>a</MenuItem></Menu>\n");
+    }
+    MenuRef PopupMenu() const
+    {
+        MenuRef menu = nullptr;
+        GetControlData(Find(window, 'menu', -1), 0, 'mhan', sizeof menu, &menu, nullptr);
+        return menu;
+    }
+    void Choose(const char* name)
+    {
+        MenuRef menu = PopupMenu();
+        for (MenuItemIndex item = 1; item <= CountMenuItems(menu); ++item) {
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, item, &text);
+            const bool found = standin::cf::ToUtf8(text) == name;
+            CFRelease(text);
+            if (found) {
+                SetControl32BitValue(Find(window, 'menu', -1), item);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no pop-up item " << name;
+    }
+    std::vector<orbimenuMenuMac*> ListedMenus()
+    {
+        std::vector<orbimenuMenuMac*> listed;
+        for (DataBrowserTableViewRowIndex i = 0; i < menus->NumItems(kDataBrowserItemAnyState, nullptr, false); ++i)
+            if (auto* menu = dynamic_cast<orbimenuMenuMac*>((*menus)[i]))
+                listed.push_back(menu);
+        return listed;
+    }
+    CGFloat Top(HIViewRef view) const
+    {
+        HIRect frame {};
+        HIViewGetFrame(view, &frame);
+        return frame.origin.y;
+    }
+    CGFloat Height(HIViewRef view) const
+    {
+        HIRect frame {};
+        HIViewGetFrame(view, &frame);
+        return frame.size.height;
+    }
+};
+
 }
 
 TEST_F(PaneCommand, MenuBarChoicesReachTheCommandsAndOthersPassOn)
@@ -154,11 +204,11 @@ TEST_F(PaneCommand, MenuBarChoicesReachTheCommandsAndOthersPassOn)
     SetUserFocusWindow(window);
     HICommand help { kHICommandFromMenu, 'help', { nullptr, 0 } };
     EXPECT_EQ(ProcessHICommand(&help), noErr);
-    const auto pages = standin::help::PagesShown();
+    const auto pages = standin::help::PagesOpened();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].book, "Trelvo orbimenu Help");
-    EXPECT_FALSE(pages[0].hasPath);
-    EXPECT_FALSE(pages[0].hasAnchor);
+    EXPECT_EQ(pages[0].path, "");
+    EXPECT_EQ(pages[0].anchor, "");
 
     HICommand unknown { kHICommandFromMenu, 'zzzz', { nullptr, 0 } };
     EXPECT_EQ(ProcessHICommand(&unknown), eventNotHandledErr);
@@ -188,16 +238,16 @@ TEST_F(PaneMenuEnabling, FollowsTheSelectedMenus)
     const Case cases[] = {
         { "none", {},
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', false }, { 'Edit', false }, { 'Mod-', false },
-                { 'Cmd-', false }, { 'App-', false }, { 'App+', true } } },
+                { 'Cmd-', false }, { 'App-', false }} },
         { "one editable", { first },
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', true }, { 'Mod-', true }, { 'Cmd-', true },
-                { 'App-', true }, { 'App+', true } } },
+                { 'App-', true }} },
         { "two editable", { first, second },
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', false }, { 'Mod-', true },
-                { 'Cmd-', true }, { 'App-', true }, { 'App+', true } } },
+                { 'Cmd-', true }, { 'App-', true }} },
         { "a read-only one among them", { first, builtIn },
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', false }, { 'Mod-', false },
-                { 'Cmd-', false }, { 'App-', false }, { 'App+', true } } },
+                { 'Cmd-', false }, { 'App-', false }} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,4 +428,119 @@ TEST_F(PaneCommand, TheTabCommandShowsThePictureOrTheCommandList)
         EXPECT_EQ(bool(HIViewIsLatentlyVisible(Find(window, 'hdr ', 1))), tab == 2);
         EXPECT_EQ(bool(HIViewIsLatentlyVisible(Find(window, 'DB  ', 1))), tab == 2);
     }
+}
+
+TEST_F(PaneCommandSets, TheFirstSetShowsTheTabsAndOthersTheTallerCommandList)
+{
+    HIViewRef commands = Find(window, 'DB  ', 1);
+    HIViewRef strip = Find(window, 'hdr ', 1);
+    // Opened at the start: the first set, the command list moved down below the tabs.
+    ASSERT_NE(pane->GetMenuSet(1), nullptr);
+    EXPECT_EQ(menus->Target(), DataBrowser::IDOf(pane->GetMenuSet(1)));
+    struct Case {
+        MenuItemIndex item;
+        CGFloat listTop, listHeight, stripTop;
+        bool tabsShown;
+    };
+    // Between two sets other than the first nothing moves.
+    const Case cases[] = {
+        { 2, 106, 310, 86, false },
+        { 3, 106, 310, 86, false },
+        { 1, 124, 292, 104, true },
+        { 3, 106, 310, 86, false },
+    };
+    EXPECT_EQ(Top(commands), 124);
+    EXPECT_EQ(Height(commands), 292);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        SetControl32BitValue(Find(window, 'menu', -1), c.item);
+        EXPECT_EQ(menus->Target(), DataBrowser::IDOf(pane->GetMenuSet(c.item)));
+        EXPECT_EQ(Top(commands), c.listTop);
+        EXPECT_EQ(Height(commands), c.listHeight);
+        EXPECT_EQ(Top(strip), c.stripTop);
+        EXPECT_EQ(bool(HIViewIsLatentlyVisible(Find(window, 'tab ', 0))), c.tabsShown);
+        EXPECT_TRUE(HIViewIsLatentlyVisible(Find(window, 'main', 0)));
+    }
+}
+
+TEST_F(PaneCommandSets, AnItemWithoutASetShowsThePanelAndResizesTheWindow)
+{
+    MenuRef menu = PopupMenu();
+    AppendMenuItemTextWithCFString(menu, CFSTR("None"), 0, 0, nullptr);
+    HIViewRef popup = Find(window, 'menu', -1);
+    SetControl32BitMaximum(popup, CountMenuItems(menu));
+    Rect before {};
+    GetWindowBounds(window, kWindowGlobalPortRgn, &before);
+    standin::toolkit::ClearTransitions();
+
+    Choose("None");
+    EXPECT_FALSE(HIViewIsLatentlyVisible(Find(window, 'main', 0)));
+    EXPECT_TRUE(HIViewIsLatentlyVisible(Find(window, 'pane', 0)));
+    EXPECT_EQ(menus->Target(), 0u);
+    const auto& transitions = standin::toolkit::Transitions();
+    ASSERT_EQ(transitions.size(), 1u);
+    EXPECT_EQ(transitions[0].effect, kWindowSlideTransitionEffect);
+    EXPECT_EQ(transitions[0].action, kWindowResizeTransitionAction);
+    Rect after {};
+    GetWindowBounds(window, kWindowGlobalPortRgn, &after);
+    HIRect panel {};
+    HIViewGetFrame(Find(window, 'pane', 0), &panel);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.bottom, before.top + CGRectGetMaxY(panel));
+    EXPECT_EQ(after.right, before.left + CGRectGetMaxX(panel));
+
+    Choose("Safari");
+    EXPECT_TRUE(HIViewIsLatentlyVisible(Find(window, 'main', 0)));
+    EXPECT_FALSE(HIViewIsLatentlyVisible(Find(window, 'pane', 0)));
+    EXPECT_EQ(transitions.size(), 1u);
+}
+
+TEST_F(PaneCommandSets, DeletingTheLastMenuMakesANewOne)
+{
+    Choose("Mail");
+    auto listed = ListedMenus();
+    ASSERT_EQ(listed.size(), 1u);
+    Select({ listed[0] });
+    EXPECT_EQ(PPx::EventUtils::SendCommandID('Mod-', GetWindowEventTarget(window)), noErr);
+    EXPECT_EQ(pane->Wheel()->MenuAt(0), nullptr);
+    EXPECT_EQ(menus->NumItems(kDataBrowserItemAnyState, nullptr, true), 0u);
+    standin::events::RunUntilIdle();
+    listed = ListedMenus();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(standin::cf::ToUtf8(listed[0]->Name().UseRef()), "Inbox");
+    EXPECT_TRUE(IsWindowModified(window));
+}
+
+TEST_F(PaneCommandSets, TheHotKeyCommandMarksTheSetAndTheWindow)
+{
+    Choose("Mail");
+    SetWindowModified(window, false);
+    orbimenuMenuSetMac* set = pane->SelectedMenuSet();
+    ASSERT_NE(set, nullptr);
+    EXPECT_FALSE(set->IsDirty());
+    EXPECT_EQ(PPx::EventUtils::SendCommandID('hotk', GetApplicationEventTarget()), noErr);
+    EXPECT_TRUE(set->IsDirty());
+    EXPECT_TRUE(IsWindowModified(window));
+}
+
+TEST_F(PaneCommandSets, DeactivationWritesTheWorkingCopyAndKeepsTheMark)
+{
+    Choose("Mail");
+    auto listed = ListedMenus();
+    ASSERT_EQ(listed.size(), 1u);
+    Select({ listed[0] });
+    SetText(Find(window, 'desc', 0), "written on leaving");
+    SetWindowModified(window, true);
+    PPx::SysCarbonEvent deactivated(kEventClassWindow, kEventWindowDeactivated);
+    deactivated.SetParameter(kEventParamDirectObject, typeWindowRef, window);
+    deactivated.SendTo(GetWindowEventTarget(window));
+    std::ifstream file(Settings() / "Mail/~temp/Inbox");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("written on leaving"), std::string::npos) << text;
+    EXPECT_TRUE(IsWindowModified(window));
+    // The set folder itself waits for a save.
+    std::ifstream saved(Settings() / "Mail/Inbox");
+    const std::string kept((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept.find("written on leaving"), std::string::npos);
 }

@@ -18,6 +18,19 @@ PPx::CFURL URLFrom(CFStringRef text)
 
 }
 
+orbimenuCmd* orbimenu::DraggedRowCommand(const void* row)
+{
+    // 'CoRv' holds the row's orbimenuItemMac part; only drags of this process are read.
+    auto* item = const_cast<orbimenuItemMac*>(static_cast<const orbimenuItemMac*>(row));
+    return item ? dynamic_cast<orbimenuCmd*>(item) : nullptr;
+}
+
+bool orbimenu::AddCommandRowFlavors(const orbimenuCmd& command, OpaqueDragRef* drag, std::uintptr_t* ioItem)
+{
+    const auto* row = dynamic_cast<const DBx::DataBrowser::Item*>(&command);
+    return row && row->AddDragFlavors(DBx::DataBrowser::NullDB(), drag, ioItem);
+}
+
 orbimenuMenuCmds* orbimenuMenuCmds::CreateCmdSet(const PPx::CFString& setName)
 {
     return new orbimenuMenuCmdsMac(setName);

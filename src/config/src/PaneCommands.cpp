@@ -102,7 +102,8 @@ OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::Comman
 OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rSet'>)
 {
     mWheel->LoadMenu(nullptr, nullptr);
-    SendControlMessage(mMenuSetPopup->GetSysView(), kSelectionChangedMessage, nullptr);
+    if (mMenuSetPopup)
+        SendControlMessage(mMenuSetPopup->GetSysView(), kSelectionChangedMessage, nullptr);
     ShowChosenMenuSet();
     return noErr;
 }

@@ -44,7 +44,7 @@ void MoveDown(HIViewRef view, CGFloat by, bool shorten)
 
 WindowRef orbimenuConfigPane::Window() const
 {
-    return HIViewGetWindow(mMenuSetPopup->GetSysView());
+    return HIViewGetWindow(mTabView->GetSysView());
 }
 
 DBx::DataBrowser::Item* orbimenuConfigPane::ListTarget(DBID which) const
@@ -131,7 +131,7 @@ void orbimenuConfigPane::ShowChosenMenuSet()
 {
     orbimenuMenuSetMac* set = SelectedMenuSet();
     DBx::DataBrowser::Item* row = set;
-    if (row != ListTarget(kMenuList)) {
+    if (row != ListTarget(kMenuList) && mMenuSetPopup) {
         if (row)
             row->HandleNotification(DBx::DataBrowser::NullDB(), DBx::kItemNotificationOpen, nullptr);
         SendControlMessage(mMenuSetPopup->GetSysView(), kSelectionChangedMessage, row);
@@ -172,7 +172,7 @@ OSStatus orbimenuConfigPane::DoControlArbitraryMessage(PPx::SysCarbonEvent& ioEv
 
     ControlID id {};
     GetControlID(inControl, &id);
-    const SInt32 chosen = mMenuSetPopup->GetValue();
+    const SInt32 chosen = mMenuSetPopup ? mMenuSetPopup->GetValue() : 0;
     WindowRef window = GetControlOwner(inControl);
 
     if (id.id == -1) {

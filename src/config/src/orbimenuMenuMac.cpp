@@ -5,6 +5,7 @@
 #include "menus/HotKeyText.h"
 #include "menus/seams/Text.h"
 
+#include <standin/ae.h>
 #include <standin/gestalt.h>
 #include <standin/icons.h>
 #include <standin/toolkit.h>
@@ -189,6 +190,8 @@ void orbimenuMenuMac::HelpContent(NameTag, const DataBrowser&, HMContentRequest,
 bool orbimenuMenuMac::AddDragFlavors(DataBrowser& browser, DragRef drag, DragItemRef* ioItem) const
 {
     (void)DataBrowser::Item::AddDragFlavors(browser, drag, ioItem);
+    static const DragSendDataUPP sendProc = NewDragSendDataUPP(DragSendDataProc);
+    SetDragSendProc(drag, sendProc, nullptr);
     std::vector<UInt8> promise;
     Put(promise, kMenuFileType);
     Put(promise, kMenuFileType);
@@ -197,6 +200,18 @@ bool orbimenuMenuMac::AddDragFlavors(DataBrowser& browser, DragRef drag, DragIte
     AddDragItemFlavor(drag, *ioItem, kPromiseHFSFlavor, promise.data(), Size(promise.size()),
         flavorNotSaved | flavorDataPromised);
     return true;
+}
+
+OSErr orbimenuMenuMac::DragSendDataProc(FlavorType, void*, DragItemRef, DragRef drag)
+{
+    AEDesc location { typeNull, nullptr };
+    if (GetDropLocation(drag, &location) == noErr) {
+        AEDesc folder { typeNull, nullptr };
+        (void)AECoerceDesc(&location, typeFSRef, &folder);
+        AEDisposeDesc(&folder);
+    }
+    AEDisposeDesc(&location);
+    return noErr;
 }
 
 DataBrowserTrackingResult orbimenuMenuMac::Track(HotKeyTag, const DataBrowser& browser, const CGRect& cell,

@@ -33,6 +33,16 @@ public:
 
 }
 
+orbimenuCmd* orbimenu::DraggedRowCommand(const void*)
+{
+    return nullptr;
+}
+
+bool orbimenu::AddCommandRowFlavors(const orbimenuCmd&, OpaqueDragRef*, std::uintptr_t*)
+{
+    return false;
+}
+
 orbimenuMenuCmds* orbimenuMenuCmds::CreateCmdSet(const PPx::CFString& setName)
 {
     return new orbimenuPlainMenuCmds(setName);

@@ -84,6 +84,21 @@ OSErr AEGetDescData(const AEDesc* desc, void* data, Size maximumSize)
     return noErr;
 }
 
+OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result)
+{
+    if (!desc || !result)
+        return paramErr;
+    result->descriptorType = typeNull;
+    result->dataHandle = nullptr;
+    if (desc->dataHandle && desc->dataHandle->event)
+        return errAECoercionFail;
+    if (toType != desc->descriptorType && toType != typeWildCard)
+        return errAECoercionFail;
+    const auto* bytes = desc->dataHandle ? &desc->dataHandle->bytes : nullptr;
+    return AECreateDesc(desc->descriptorType, bytes && !bytes->empty() ? bytes->data() : nullptr,
+        bytes ? Size(bytes->size()) : 0, result);
+}
+
 OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target,
                          AEReturnID returnID, AETransactionID transactionID, AppleEvent* result)
 {

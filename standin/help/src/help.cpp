@@ -11,7 +11,6 @@ std::atomic<Duration> gTagDelay { 1 };
 struct Books {
     std::mutex mutex;
     std::vector<std::string> paths;
-    std::vector<standin::help::HelpPage> pages;
 };
 
 Books& Registered()
@@ -53,37 +52,52 @@ OSStatus AHRegisterHelpBook(const FSRef* appBundleRef)
     return noErr;
 }
 
+namespace {
+
+struct Pages {
+    std::mutex mutex;
+    std::vector<standin::help::PageOpened> opened;
+};
+
+Pages& Opened()
+{
+    static Pages pages;
+    return pages;
+}
+
+std::string Utf8(CFStringRef text)
+{
+    return text ? standin::cf::ToUtf8(text) : std::string();
+}
+
+}
+
 OSStatus AHGotoPage(CFStringRef bookName, CFStringRef path, CFStringRef anchor)
 {
     if (!bookName)
         return paramErr;
-    standin::help::HelpPage page;
-    page.book = standin::cf::ToUtf8(bookName);
-    page.hasPath = path != nullptr;
-    page.path = path ? standin::cf::ToUtf8(path) : std::string();
-    page.hasAnchor = anchor != nullptr;
-    page.anchor = anchor ? standin::cf::ToUtf8(anchor) : std::string();
-    auto& books = Registered();
-    std::lock_guard lock(books.mutex);
-    books.pages.push_back(std::move(page));
+    auto& pages = Opened();
+    std::lock_guard lock(pages.mutex);
+    pages.opened.push_back({ Utf8(bookName), Utf8(path), Utf8(anchor) });
     return noErr;
 }
 
 namespace standin::help {
 
-std::vector<HelpPage> PagesShown()
+std::vector<PageOpened> PagesOpened()
 {
-    auto& books = Registered();
-    std::lock_guard lock(books.mutex);
-    return books.pages;
+    auto& pages = Opened();
+    std::lock_guard lock(pages.mutex);
+    return pages.opened;
 }
 
-void ClearPagesShown()
+void ClearPagesOpened()
 {
-    auto& books = Registered();
-    std::lock_guard lock(books.mutex);
-    books.pages.clear();
+    auto& pages = Opened();
+    std::lock_guard lock(pages.mutex);
+    pages.opened.clear();
 }
+
 
 std::vector<std::string> RegisteredHelpBooks()
 {

@@ -9,11 +9,18 @@
 //   press H V [STEP...]          presses the mouse at the global point and holds it through the
 //                                steps, each KIND:H,V[,WAIT_MS][+snap] with KIND drag or up
 //                                (+snap: a PNG of each visible window when the step comes)
+//   drag H V [file:PATH|url:TEXT...] [end:trash|end:folder=PATH] STEP...
+//                                a drag from another program pressed at the global point, carrying
+//                                one item per file ('hfs ') or URL ('url '), through the steps as
+//                                for press; it ends where the steps end, or on the Trash or in the
+//                                folder placed at the last step's point. Exit status 0 when a view,
+//                                the Trash or the folder took it.
 // Exit status 0 when the process took the input (a hot key that matched, a point that was read).
 
 #include <standin/core.h>
 #include <standin/process/registry.h>
 #include <standin/process/socket.h>
+#include <standin/toolkit/drag_frame.h>
 #include <standin/toolkit/held_press.h>
 #include <standin/toolkit/pointer_input.h>
 #include <standin/toolkit/remote.h>
@@ -33,7 +40,8 @@ constexpr FourCharCode kAlertAnswerFrame = 'Walr';
 int Usage()
 {
     std::fprintf(stderr, "usage: WindowControl NAME hotkey KEYCODE [MODIFIERS] | move H V | elsewhere H V | snapshot FOLDER"
-                         " | press H V [drag|up:H,V[,WAIT_MS][+snap]...] | type TEXT | alert 1|0|-1\n");
+                         " | press H V [drag|up:H,V[,WAIT_MS][+snap]...] | type TEXT | alert 1|0|-1"
+                         " | drag H V [file:PATH|url:TEXT...] [end:trash|end:folder=PATH] drag|up:H,V[,WAIT_MS]...\n");
     return 2;
 }
 
@@ -78,6 +86,59 @@ std::optional<standin::Bytes> HeldStep(const std::string& text)
     return step;
 }
 
+void PutText(standin::Bytes& payload, const std::string& text)
+{
+    standin::PutU32(payload, UInt32(text.size()));
+    payload.insert(payload.end(), text.begin(), text.end());
+}
+
+// The 'Wdrg' frame of a drag command's arguments (after H V); nullopt when they are not one.
+std::optional<standin::Bytes> DragFrame(const char* h, const char* v, int argc, char** argv)
+{
+    std::vector<std::pair<UInt32, std::string>> items;
+    UInt32 end = standin::toolkit::kDragEndsWhereStepsEnd;
+    std::string folder;
+    std::vector<standin::Bytes> steps;
+    standin::Bytes press;
+    standin::PutU16(press, kMouseTrackingMouseDown);
+    standin::PutU16(press, UInt16(SInt16(std::atoi(v))));
+    standin::PutU16(press, UInt16(SInt16(std::atoi(h))));
+    standin::PutU32(press, 0);
+    standin::PutU32(press, 0);
+    standin::PutU32(press, 0);
+    steps.push_back(press);
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("file:", 0) == 0)
+            items.push_back({ 'hfs ', arg.substr(5) });
+        else if (arg.rfind("url:", 0) == 0)
+            items.push_back({ 'url ', arg.substr(4) });
+        else if (arg == "end:trash")
+            end = standin::toolkit::kDragEndsOnTrash;
+        else if (arg.rfind("end:folder=", 0) == 0) {
+            end = standin::toolkit::kDragEndsInFolder;
+            folder = arg.substr(11);
+        } else if (auto step = HeldStep(arg))
+            steps.push_back(*step);
+        else
+            return std::nullopt;
+    }
+    if (steps.size() < 2)
+        return std::nullopt;
+    standin::Bytes payload;
+    standin::PutU32(payload, UInt32(items.size()));
+    for (const auto& [type, text] : items) {
+        standin::PutU32(payload, type);
+        PutText(payload, text);
+    }
+    standin::PutU32(payload, end);
+    PutText(payload, folder);
+    standin::PutU32(payload, UInt32(steps.size()));
+    for (const auto& step : steps)
+        payload.insert(payload.end(), step.begin(), step.end());
+    return payload;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -100,6 +161,12 @@ int main(int argc, char** argv)
         request.kind = standin::toolkit::kClickFrame;
         request.payload = Point16(argv[3], argv[4]);
         standin::PutU32(request.payload, 0);
+    } else if (command == "drag" && argc >= 6) {
+        const auto payload = DragFrame(argv[3], argv[4], argc - 5, argv + 5);
+        if (!payload)
+            return Usage();
+        request.kind = standin::toolkit::kDragFrame;
+        request.payload = *payload;
     } else if (command == "hotkey" && argc <= 5) {
         request.kind = standin::toolkit::kHotKeyFrame;
         standin::PutU32(request.payload, UInt32(std::strtoul(argv[3], nullptr, 0)));
@@ -154,6 +221,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const UInt32 count = standin::GetU32(reply->payload.data());
+    if (request.kind == standin::toolkit::kDragFrame) {
+        const auto tracked = SInt32(count);
+        if (tracked != 0)
+            std::fprintf(stderr, "WindowControl: the drag ended with %d\n", int(tracked));
+        return tracked == 0 ? 0 : 1;
+    }
     if (request.kind == standin::toolkit::kSnapshotFrame) {
         std::size_t at = 4;
         for (UInt32 i = 0; i < count && at + 4 <= reply->payload.size(); ++i) {

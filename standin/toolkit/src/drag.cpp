@@ -2,7 +2,12 @@
 
 #include "internal.h"
 
+#include "standin/ae.h"
+#include "standin/files.h"
+
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -29,11 +34,15 @@ struct OpaqueDragRef {
     UInt16 mouseDownModifiers = 0;
     UInt16 mouseUpModifiers = 0;
     StandardDropLocation dropLocation = kDragStandardDropLocationUnknown;
+    DragSendDataUPP sendProc = nullptr;
+    void* sendRefCon = nullptr;
+    AEDesc dropFolder { typeNull, nullptr };
 
     ~OpaqueDragRef()
     {
         if (settings.image)
             CGImageRelease(settings.image);
+        AEDisposeDesc(&dropFolder);
     }
 };
 
@@ -184,6 +193,53 @@ OSErr GetFlavorData(DragRef drag, DragItemRef reference, FlavorType type, void* 
     return noErr;
 }
 
+OSErr SetDragItemFlavorData(DragRef drag, DragItemRef reference, FlavorType type, const void* data, Size size,
+    UInt32 offset)
+{
+    if (!Live(drag))
+        return badDragRefErr;
+    if (size < 0 || (size > 0 && !data))
+        return paramErr;
+    auto* flavor = const_cast<OpaqueDragRef::Flavor*>(FlavorOf(drag, reference, type));
+    if (!flavor)
+        return badDragFlavorErr;
+    if (flavor->data.size() < offset + std::size_t(size))
+        flavor->data.resize(offset + std::size_t(size));
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::copy_n(bytes, std::size_t(size), flavor->data.begin() + offset);
+    return noErr;
+}
+
+OSErr SetDragSendProc(DragRef drag, DragSendDataUPP proc, void* refCon)
+{
+    if (!Live(drag))
+        return badDragRefErr;
+    drag->sendProc = proc;
+    drag->sendRefCon = refCon;
+    return noErr;
+}
+
+OSErr GetDropLocation(DragRef drag, AEDesc* outLocation)
+{
+    if (!Live(drag) || !outLocation)
+        return badDragRefErr;
+    if (drag->dropFolder.descriptorType == typeNull) {
+        *outLocation = AEDesc { typeNull, nullptr };
+        return noErr;
+    }
+    return AECoerceDesc(&drag->dropFolder, drag->dropFolder.descriptorType, outLocation);
+}
+
+OSErr SetDropLocation(DragRef drag, const AEDesc* location)
+{
+    if (!Live(drag) || !location)
+        return badDragRefErr;
+    AEDisposeDesc(&drag->dropFolder);
+    if (location->descriptorType == typeNull)
+        return noErr;
+    return AECoerceDesc(location, location->descriptorType, &drag->dropFolder);
+}
+
 OSErr SetDragAllowableActions(DragRef drag, DragActions actions, Boolean isLocal)
 {
     if (!Live(drag))
@@ -307,6 +363,98 @@ std::vector<ControlRef> TrackingViewsAt(Point global, WindowRef* outWindow)
     return views;
 }
 
+std::vector<standin::toolkit::DesktopDropTarget>& DesktopTargets()
+{
+    static std::vector<standin::toolkit::DesktopDropTarget> targets;
+    return targets;
+}
+
+std::vector<standin::toolkit::PromiseRequest>& Requests()
+{
+    static std::vector<standin::toolkit::PromiseRequest> requests;
+    return requests;
+}
+
+const standin::toolkit::DesktopDropTarget* DesktopTargetAt(Point global)
+{
+    for (const auto& target : DesktopTargets())
+        if (global.h >= target.bounds.left && global.h < target.bounds.right && global.v >= target.bounds.top
+            && global.v < target.bounds.bottom)
+            return &target;
+    return nullptr;
+}
+
+// The flavour a folder asks for to keep the promise: a 'phfs' record names it, any other promised
+// flavour is itself.
+FlavorType PromisedFlavor(const OpaqueDragRef::Flavor& flavor)
+{
+    if (flavor.type != 'phfs')
+        return flavor.type;
+    if (flavor.data.size() < 14)
+        return 0;
+    FlavorType promised = 0;
+    std::memcpy(&promised, flavor.data.data() + 10, sizeof promised);
+    return promised;
+}
+
+bool TakesFiles(DragRef drag)
+{
+    for (const auto& item : drag->items)
+        for (const auto& flavor : item.flavors)
+            if (flavor.type == 'hfs ' || (flavor.flags & flavorDataPromised))
+                return true;
+    return false;
+}
+
+// A folder keeps each promise by asking the sender's send procedure, with itself as drop location.
+OSErr DropInFolder(DragRef drag, const std::string& folder)
+{
+    FSRef ref {};
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr) != noErr || !TakesFiles(drag))
+        return userCanceledErr;
+    AEDesc location { typeNull, nullptr };
+    AECreateDesc(typeFSRef, &ref, sizeof ref, &location);
+    SetDropLocation(drag, &location);
+    AEDisposeDesc(&location);
+    struct Promise {
+        DragItemRef item;
+        FlavorType flavor;
+    };
+    std::vector<Promise> promises;
+    for (const auto& item : drag->items)
+        for (const auto& flavor : item.flavors)
+            if (flavor.flags & flavorDataPromised)
+                promises.push_back({ item.reference, PromisedFlavor(flavor) });
+    for (const Promise& promise : promises) {
+        standin::toolkit::PromiseRequest request { promise.item, promise.flavor, folder, noErr, false, 0 };
+        if (drag->sendProc) {
+            request.askedSendProc = true;
+            request.result = drag->sendProc(promise.flavor, drag->sendRefCon, promise.item, drag);
+            if (!Live(drag))
+                return badDragRefErr;
+            if (const OpaqueDragRef::Flavor* kept = FlavorOf(drag, promise.item, promise.flavor))
+                request.supplied = Size(kept->data.size());
+        } else {
+            request.result = cantGetFlavorErr;
+        }
+        Requests().push_back(request);
+    }
+    return noErr;
+}
+
+// Released outside every window: the Trash or a folder may take it.
+OSErr DropOnDesktop(DragRef drag, Point where)
+{
+    const standin::toolkit::DesktopDropTarget* target = DesktopTargetAt(where);
+    if (!target)
+        return userCanceledErr;
+    if (target->kind == standin::toolkit::DesktopDropKind::trash) {
+        drag->dropLocation = kDragStandardDropLocationTrash;
+        return noErr;
+    }
+    return DropInFolder(drag, target->folder);
+}
+
 }
 
 OSErr TrackDrag(DragRef drag, const EventRecord* press, RgnHandle outline)
@@ -336,6 +484,8 @@ OSErr TrackDrag(DragRef drag, const EventRecord* press, RgnHandle outline)
         UInt32 modifiers = 0;
         MouseTrackingResult result = 0;
         TrackMouseLocationWithOptions(nullptr, 0, -1.0, &where, &modifiers, &result);
+        // The drag loop serves the loop meanwhile: timers that became due while the pointer rested fire.
+        standin::events::RunUntilIdle();
         if (!Live(drag))
             return badDragRefErr; // a handler disposed of it
         drag->mouse = where;
@@ -370,7 +520,7 @@ OSErr TrackDrag(DragRef drag, const EventRecord* press, RgnHandle outline)
         if (result == kMouseTrackingMouseUp) {
             drag->mouseUpModifiers = UInt16(modifiers);
             if (!IsLiveControl(accepting))
-                return userCanceledErr;
+                return window ? OSErr(userCanceledErr) : DropOnDesktop(drag, where);
             OSStatus received = eventNotHandledErr;
             SendDragEvent(accepting, kEventControlDragReceive, drag, &received);
             leave();
@@ -417,5 +567,51 @@ OSErr NewDragFromAnotherProgram(DragRef* outDrag)
 }
 
 const DragSettings* SettingsOfDrag(DragRef drag) { return Live(drag) ? &drag->settings : nullptr; }
+
+namespace {
+
+template <typename T>
+void PutField(std::vector<UInt8>& bytes, const T& value)
+{
+    const auto* raw = reinterpret_cast<const UInt8*>(&value);
+    bytes.insert(bytes.end(), raw, raw + sizeof value);
+}
+
+template <typename T>
+void TakeField(const UInt8*& bytes, T& value)
+{
+    std::memcpy(&value, bytes, sizeof value);
+    bytes += sizeof value;
+}
+
+}
+
+std::vector<UInt8> HFSFlavorBytes(OSType fileType, OSType creator, UInt16 finderFlags, const FSSpec& file)
+{
+    std::vector<UInt8> bytes;
+    PutField(bytes, fileType);
+    PutField(bytes, creator);
+    PutField(bytes, finderFlags);
+    PutField(bytes, file.vRefNum);
+    PutField(bytes, file.parID);
+    PutField(bytes, file.name);
+    return bytes;
+}
+
+bool ReadHFSFlavor(const UInt8* bytes, Size size, FSSpec* outFile)
+{
+    if (!bytes || size != kHFSFlavorSize || !outFile)
+        return false;
+    bytes += 10; // type, creator, flags
+    TakeField(bytes, outFile->vRefNum);
+    TakeField(bytes, outFile->parID);
+    TakeField(bytes, outFile->name);
+    return true;
+}
+
+void AddDesktopDropTarget(const DesktopDropTarget& target) { DesktopTargets().push_back(target); }
+void ClearDesktopDropTargets() { DesktopTargets().clear(); }
+std::vector<PromiseRequest> PromiseRequests() { return Requests(); }
+void ClearPromiseRequests() { Requests().clear(); }
 
 }

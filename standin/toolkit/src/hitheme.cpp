@@ -2,6 +2,8 @@
 
 #include "standin/toolkit/hitheme.h"
 
+#include <algorithm>
+
 namespace {
 
 std::vector<ThemeCursor>& Cursors()
@@ -40,6 +42,41 @@ OSStatus HIThemeDrawTextBox(CFStringRef text, const HIRect* bounds, HIThemeTextI
     return status;
 }
 
+OSStatus HIThemeGetTextDimensions(CFStringRef text, CGFloat width, HIThemeTextInfo* info, CGFloat* outWidth,
+    CGFloat* outHeight, CGFloat* outBaseline)
+{
+    if (!text || !info)
+        return paramErr;
+    Point size {};
+    SInt16 baseline = 0;
+    const OSStatus status = GetThemeTextDimensions(text, info->fontID, info->state, false, &size, &baseline);
+    if (status != noErr)
+        return status;
+    if (outWidth)
+        *outWidth = width > 0 ? std::min<CGFloat>(size.h, width) : CGFloat(size.h);
+    if (outHeight)
+        *outHeight = size.v;
+    if (outBaseline)
+        *outBaseline = baseline;
+    return noErr;
+}
+
+namespace {
+
+std::vector<ThemeSoundKind>& Sounds()
+{
+    static std::vector<ThemeSoundKind> sounds;
+    return sounds;
+}
+
+}
+
+OSStatus PlayThemeSound(ThemeSoundKind kind)
+{
+    Sounds().push_back(kind);
+    return noErr;
+}
+
 OSStatus SetThemeCursor(ThemeCursor cursor)
 {
     Cursors().push_back(cursor);
@@ -50,5 +87,7 @@ namespace standin::toolkit {
 
 const std::vector<ThemeCursor>& ThemeCursorsSet() { return Cursors(); }
 void ClearThemeCursorsSet() { Cursors().clear(); }
+const std::vector<ThemeSoundKind>& ThemeSoundsPlayed() { return Sounds(); }
+void ClearThemeSoundsPlayed() { Sounds().clear(); }
 
 }

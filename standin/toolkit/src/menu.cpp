@@ -439,6 +439,68 @@ OSStatus UpdateInvalidMenuItems(MenuRef menu)
     return noErr;
 }
 
+namespace {
+
+std::deque<MenuItemIndex>& ContextualChoices()
+{
+    static std::deque<MenuItemIndex> choices;
+    return choices;
+}
+
+std::vector<standin::toolkit::ContextualMenuRecord>& ContextualShown()
+{
+    static std::vector<standin::toolkit::ContextualMenuRecord> shown;
+    return shown;
+}
+
+}
+
+OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean, UInt32 helpType,
+    ConstStr255Param helpItemString, const AEDesc*, UInt32* outUserSelectionType, MenuID* outMenuID,
+    MenuItemIndex* outMenuItem)
+{
+    if (!Valid(menu) || !outUserSelectionType || !outMenuID || !outMenuItem)
+        return paramErr;
+    standin::toolkit::ContextualMenuRecord record { menu->id, globalLocation, helpType, {}, {} };
+    if (helpItemString)
+        record.helpItem.assign(reinterpret_cast<const char*>(helpItemString + 1), helpItemString[0]);
+    for (auto& item : menu->items)
+        record.texts.push_back(TextOf(item.text));
+    ContextualShown().push_back(record);
+    for (EventKind kind : { kEventMenuEnableItems, kEventMenuOpening })
+        SendSimple(menu->target.get(), kEventClassMenu, kind, typeMenuRef, &menu, sizeof menu);
+    *outUserSelectionType = kCMNothingSelected;
+    *outMenuID = 0;
+    *outMenuItem = 0;
+    if (ContextualChoices().empty())
+        return userCanceledErr;
+    const MenuItemIndex choice = ContextualChoices().front();
+    ContextualChoices().pop_front();
+    const bool help = choice == standin::toolkit::kContextualHelpChoice && helpType == kCMHelpItemOtherHelp;
+    if (help) {
+        *outUserSelectionType = kCMShowHelpSelected;
+        return noErr;
+    }
+    if (choice == 0 || choice > menu->items.size())
+        return userCanceledErr;
+    *outUserSelectionType = kCMMenuItemSelected;
+    *outMenuID = menu->id;
+    *outMenuItem = choice;
+    return noErr;
+}
+
+namespace standin::toolkit {
+
+void QueueContextualChoice(MenuItemIndex item) { ContextualChoices().push_back(item); }
+const std::vector<ContextualMenuRecord>& ContextualMenusShown() { return ContextualShown(); }
+void ClearContextualMenus()
+{
+    ContextualShown().clear();
+    ContextualChoices().clear();
+}
+
+}
+
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem)
 {
     if (!Valid(menu))

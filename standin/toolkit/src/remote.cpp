@@ -1,6 +1,7 @@
 #include "internal.h"
 
 #include "standin/process/socket.h"
+#include "standin/toolkit/drag_frame.h"
 #include "standin/toolkit/event_taps.h"
 #include "standin/toolkit/held_press.h"
 #include "standin/toolkit/list_frames.h"
@@ -140,6 +141,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kListFrame, ServeList);
         ServePointerInput();
         ServeHeldPress();
+        ServeDragFrame();
     });
 }
 

@@ -72,6 +72,24 @@ void ColorFor(ControlRef view, CGContextRef context, CGFloat grey)
     CGContextSetRGBStrokeColor(context, grey, grey, grey, alpha);
 }
 
+// A bevel button's icon content, centred, and the small arrow of its pop-up menu at the right.
+void DrawBevelExtras(ControlRef view, CGContextRef context, const CGRect& bounds)
+{
+    const CGFloat arrow = view->menu ? 8 : 0;
+    if (view->content.contentType == kControlContentIconRef) {
+        if (CGImageRef image = standin::icons::ImageOf(view->content.u.iconRef)) {
+            const CGFloat side = std::max<CGFloat>(0, std::min(bounds.size.width - arrow, bounds.size.height) - 4);
+            const CGRect square = CGRectMake((bounds.size.width - arrow - side) / 2, (bounds.size.height - side) / 2, side, side);
+            HIViewDrawCGImage(context, &square, image);
+        }
+    }
+    if (view->menu) {
+        ColorFor(view, context, 0.25);
+        CGContextFillRect(context, CGRectMake(bounds.size.width - 8, bounds.size.height / 2 - 1, 5, 2));
+        CGContextFillRect(context, CGRectMake(bounds.size.width - 7, bounds.size.height / 2 + 1, 3, 1));
+    }
+}
+
 }
 
 namespace standin::toolkit::detail {
@@ -130,6 +148,21 @@ void DrawMarkAndTitle(ControlRef view, CGContextRef context, ThemeDrawState stat
         CGRectMake(side + 5, 0, bounds.size.width - side - 5, bounds.size.height), teFlushLeft, false);
 }
 
+// A pop-up button shows its chosen item, or its title while it has none.
+std::u16string PopupTitle(ControlRef view)
+{
+    CFStringRef text = nullptr;
+    MenuRef menu = nullptr;
+    GetControlData(view, 0, kControlPopupButtonMenuRefTag, sizeof menu, &menu, nullptr);
+    if (menu && view->value >= 1 && view->value <= CountMenuItems(menu)
+        && CopyMenuItemTextAsCFString(menu, MenuItemIndex(view->value), &text) == noErr && text) {
+        std::u16string title = TextOf(text);
+        CFRelease(text);
+        return title;
+    }
+    return TextOf(view->text);
+}
+
 void DrawViewDefault(ControlRef view, CGContextRef context)
 {
     const CGRect bounds = CGRectMake(0, 0, view->frame.size.width, view->frame.size.height);
@@ -162,6 +195,8 @@ void DrawViewDefault(ControlRef view, CGContextRef context)
         ColorFor(view, context, 0.3);
         CGContextStrokeRect(context, CGRectInset(bounds, 0.5, 0.5));
         DrawTextAt(context, TextOf(view->text), kThemePushButtonFont, state, bounds, teCenter, false);
+        if (view->kind.kind == kControlKindBevelButton)
+            DrawBevelExtras(view, context, bounds);
         break;
     case kControlKindSlider: {
         ColorFor(view, context, 0.6);
@@ -200,7 +235,7 @@ void DrawViewDefault(ControlRef view, CGContextRef context)
         ColorFor(view, context, 0.3);
         CGContextStrokeRect(context, CGRectInset(bounds, 0.5, 0.5));
         CGContextFillRect(context, CGRectMake(bounds.size.width - 12, bounds.size.height / 2 - 2, 8, 4));
-        DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state, CGRectMake(4, 0, bounds.size.width - 18,
+        DrawTextAt(context, PopupTitle(view), kThemeSmallSystemFont, state, CGRectMake(4, 0, bounds.size.width - 18,
             bounds.size.height), teFlushLeft, false);
         break;
     case kControlKindCheckBox:
@@ -231,6 +266,7 @@ CGImageRef RenderWindow(WindowRef window)
         cairo_surface_destroy(drawn);
         drawn = faded;
     }
+    DrawSheets(window, drawn);
     drawn = WithOpenPopUp(window, drawn);
     return standin::graphics::CreateImageFromSurface(drawn);
 }

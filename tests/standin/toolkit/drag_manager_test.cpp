@@ -1,8 +1,12 @@
+#include "standin/ae.h"
+#include "standin/files.h"
 #include "standin/toolkit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -248,6 +252,114 @@ TEST_F(DragTracking, MouseModifiersAndPlaceAreReadDuringTheDrag)
     EXPECT_EQ(readings[2].up, SInt16(optionKey));
     EXPECT_EQ(readings[2].attributes, DragAttributes(kDragInsideSenderApplication | kDragHasLeftSenderWindow));
     DisposeWindow(second);
+}
+
+TEST_F(DragTracking, TheTrashAndFoldersOutsideTheWindowsTakeDropsAndFoldersAskForThePromises)
+{
+    char folderTemplate[] = "/tmp/drop-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string folder = folderTemplate;
+    static constexpr Point kTrash { 700, 50 }, kFolder { 700, 150 }, kElsewhere { 700, 250 };
+    standin::toolkit::AddDesktopDropTarget({ Rect { 680, 30, 720, 70 }, standin::toolkit::DesktopDropKind::trash, {} });
+    standin::toolkit::AddDesktopDropTarget(
+        { Rect { 680, 130, 720, 170 }, standin::toolkit::DesktopDropKind::folder, folder });
+
+    struct Asked {
+        FlavorType type;
+        DragItemRef item;
+        std::string location;
+    };
+    static std::vector<Asked> asked;
+    asked.clear();
+    auto send = [](FlavorType type, void* refCon, DragItemRef item, DragRef current) -> OSErr {
+        AEDesc location { typeNull, nullptr };
+        GetDropLocation(current, &location);
+        AEDesc asRef { typeNull, nullptr };
+        std::string path;
+        if (AECoerceDesc(&location, typeFSRef, &asRef) == noErr) {
+            FSRef ref {};
+            AEGetDescData(&asRef, &ref, sizeof ref);
+            path = ref.path;
+        }
+        AEDisposeDesc(&asRef);
+        AEDisposeDesc(&location);
+        asked.push_back({ type, item, path });
+        if (*static_cast<bool*>(refCon))
+            SetDragItemFlavorData(current, item, type, "data", 4, 0);
+        return noErr;
+    };
+    auto dragWith = [&](bool promise, bool supply, DragSendDataUPP proc) {
+        static bool supplies;
+        supplies = supply;
+        DisposeDrag(drag);
+        NewDrag(&drag);
+        AddDragItemFlavor(drag, 7, 'TEXT', "t", 1, 0);
+        if (promise) {
+            // file type, creator, Finder flags, promised flavour: 14 bytes
+            const unsigned char record[14] { 'V', 'L', 'R', 'T', 'V', 'L', 'R', 'T', 0, 0, 'P', 's', 's', 'f' };
+            AddDragItemFlavor(drag, 7, 'phfs', record, 14, flavorNotSaved | flavorDataPromised);
+            AddDragItemFlavor(drag, 7, 'fssP', nullptr, 0, flavorNotSaved | flavorDataPromised);
+        }
+        if (proc)
+            SetDragSendProc(drag, proc, &supplies);
+    };
+    struct Case {
+        const char* what;
+        Point release;
+        bool promise;
+        bool supply;
+        bool sendProc;
+        OSErr result;
+        StandardDropLocation location;
+        std::size_t asked; // of the send procedure
+        bool folderLocation;
+    } cases[] = {
+        { "the Trash takes any drag", kTrash, false, false, false, noErr, kDragStandardDropLocationTrash, 0, false },
+        { "a folder takes a promise and asks for it", kFolder, true, false, true, noErr,
+            kDragStandardDropLocationUnknown, 2, true },
+        { "a folder refuses a drag without files", kFolder, false, false, true, OSErr(userCanceledErr),
+            kDragStandardDropLocationUnknown, 0, false },
+        { "elsewhere nothing takes it", kElsewhere, true, false, true, OSErr(userCanceledErr),
+            kDragStandardDropLocationUnknown, 0, false },
+        { "a promise without a send procedure is not kept", kFolder, true, false, false, noErr,
+            kDragStandardDropLocationUnknown, 0, true },
+        { "a send procedure may keep the promise", kFolder, true, true, true, noErr,
+            kDragStandardDropLocationUnknown, 2, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        standin::toolkit::ClearPromiseRequests();
+        dragWith(c.promise, c.supply, c.sendProc ? NewDragSendDataUPP(send) : nullptr);
+        standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, kInner }, { kMouseTrackingMouseUp, c.release } });
+        EventRecord press;
+        press.where = Point { 120, 120 };
+        EXPECT_EQ(TrackDrag(drag, &press, nullptr), c.result);
+        StandardDropLocation location = 0;
+        GetStandardDropLocation(drag, &location);
+        EXPECT_EQ(location, c.location);
+        ASSERT_EQ(asked.size(), c.asked);
+        for (const Asked& a : asked) {
+            EXPECT_EQ(a.type, FlavorType('fssP')) << "a 'phfs' names the flavour to ask for";
+            EXPECT_EQ(a.item, 7u);
+            EXPECT_EQ(a.location, folder);
+        }
+        AEDesc location2 { typeNull, nullptr };
+        GetDropLocation(drag, &location2);
+        EXPECT_EQ(location2.descriptorType, c.folderLocation ? DescType(typeFSRef) : DescType(typeNull));
+        AEDisposeDesc(&location2);
+        const auto requests = standin::toolkit::PromiseRequests();
+        EXPECT_EQ(requests.size(), c.folderLocation ? 2u : 0u);
+        for (const auto& request : requests) {
+            EXPECT_EQ(request.folder, folder);
+            EXPECT_EQ(request.askedSendProc, c.sendProc);
+            EXPECT_EQ(request.result, c.sendProc ? OSErr(noErr) : OSErr(cantGetFlavorErr));
+            EXPECT_EQ(request.supplied, c.supply ? 4 : 0);
+        }
+    }
+    standin::toolkit::ClearDesktopDropTargets();
+    standin::toolkit::ClearPromiseRequests();
+    rmdir(folder.c_str());
 }
 
 TEST(DragManager, SenderSettingsAreRecordedAndTheImageKept)

@@ -1,14 +1,17 @@
 #include "standin/process/registry.h"
 #include "standin/process/socket.h"
 #include "standin/toolkit.h"
+#include "standin/toolkit/drag_frame.h"
 #include "standin/toolkit/held_press.h"
 #include "standin/toolkit/list_frames.h"
 #include "standin/cf/string.h"
+#include "standin/files.h"
 
 #include "testsupport/temp_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <tuple>
@@ -223,6 +226,98 @@ TEST_F(Remote, ListFramesDriveAndReadAList)
     EXPECT_EQ(standin::GetU32(Ask(request('rows', 'none')).payload.data()), 0u);
     EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kListFrame, { 1, 2 } }).payload.data()), 0u);
     EXPECT_EQ(standin::GetU32(Ask(request('type', 'list')).payload.data()), 0u) << "nothing being edited";
+}
+
+TEST_F(Remote, ADragFrameBringsFilesAndURLsFromAnotherProgramToAViewTheTrashOrAFolder)
+{
+    const std::filesystem::path file = env.root() / "a b.txt";
+    std::FILE* made = std::fopen(file.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    SetAutomaticControlDragTrackingEnabledForWindow(window, true);
+    ControlRef view = standin::toolkit::NewView(window, { 'appl', 'upan' }, CGRectMake(0, 0, 100, 50));
+    SetControlDragTrackingEnabled(view, true);
+    struct Seen {
+        std::string file;
+        std::string url;
+        DragAttributes attributes = 0xFF;
+    } seen;
+    const EventTypeSpec kinds[] { { kEventClassControl, kEventControlDragEnter }, { kEventClassControl, kEventControlDragReceive } };
+    InstallEventHandler(GetControlEventTarget(view),
+        [](EventHandlerCallRef, EventRef event, void* data) -> OSStatus {
+            DragRef drag = nullptr;
+            GetEventParameter(event, kEventParamDragRef, typeDragRef, nullptr, sizeof drag, nullptr, &drag);
+            if (GetEventKind(event) == kEventControlDragEnter) {
+                const Boolean accepts = true;
+                SetEventParameter(event, kEventParamControlWouldAcceptDrop, typeBoolean, sizeof accepts, &accepts);
+                return noErr;
+            }
+            auto& seen = *static_cast<Seen*>(data);
+            GetDragAttributes(drag, &seen.attributes);
+            for (UInt16 index : { 1, 2 }) {
+                DragItemRef item = 0;
+                GetDragItemReferenceNumber(drag, index, &item);
+                char bytes[128] = {};
+                Size size = sizeof bytes;
+                if (GetFlavorData(drag, item, 'url ', bytes, &size, 0) == noErr)
+                    seen.url.assign(bytes, std::size_t(size));
+                size = sizeof bytes;
+                FSSpec spec {};
+                FSRef ref {};
+                char path[1024] = {};
+                if (GetFlavorData(drag, item, 'hfs ', bytes, &size, 0) == noErr
+                    && standin::toolkit::ReadHFSFlavor(reinterpret_cast<UInt8*>(bytes), size, &spec)
+                    && FSpMakeFSRef(&spec, &ref) == noErr
+                    && FSRefMakePath(&ref, reinterpret_cast<UInt8*>(path), sizeof path) == noErr)
+                    seen.file = path;
+            }
+            return noErr;
+        },
+        2, kinds, &seen, nullptr);
+
+    // items, the end (kind and folder), then the steps: the press and the moves.
+    auto frame = [&](std::vector<std::pair<UInt32, std::string>> items, UInt32 end, Point last) {
+        standin::Bytes payload;
+        standin::PutU32(payload, UInt32(items.size()));
+        auto text = [&](const std::string& t) {
+            standin::PutU32(payload, UInt32(t.size()));
+            payload.insert(payload.end(), t.begin(), t.end());
+        };
+        for (const auto& [type, bytes] : items) {
+            standin::PutU32(payload, type);
+            text(bytes);
+        }
+        standin::PutU32(payload, end);
+        text(env.root().string());
+        const std::vector<std::pair<UInt16, Point>> steps { { kMouseTrackingMouseDown, Point { 10, 10 } },
+            { kMouseTrackingMouseDragged, Point { 120, 250 } }, { kMouseTrackingMouseDragged, last },
+            { kMouseTrackingMouseUp, last } };
+        standin::PutU32(payload, UInt32(steps.size()));
+        for (const auto& [result, where] : steps) {
+            standin::PutU16(payload, result);
+            standin::PutU16(payload, UInt16(where.v));
+            standin::PutU16(payload, UInt16(where.h));
+            standin::PutU32(payload, 0);
+            standin::PutU32(payload, 0);
+            standin::PutU32(payload, 0);
+        }
+        return standin::Frame { standin::toolkit::kDragFrame, payload };
+    };
+    auto result = [&](const standin::Frame& request) {
+        const standin::Frame reply = Ask(request);
+        EXPECT_EQ(reply.kind, standin::toolkit::kDragFrame);
+        return reply.payload.size() == 4 ? SInt32(standin::GetU32(reply.payload.data())) : SInt32(1);
+    };
+    const Point inView { 120, 250 }, desk { 700, 900 };
+    EXPECT_EQ(result(frame({ { 'hfs ', file.string() }, { 'url ', "https://example.org/" } }, 0, inView)), noErr);
+    EXPECT_EQ(seen.file, file.string());
+    EXPECT_EQ(seen.url, "https://example.org/");
+    EXPECT_EQ(seen.attributes, 0u) << "from another program";
+    EXPECT_EQ(result(frame({ { 'url ', "x:y" } }, standin::toolkit::kDragEndsOnTrash, desk)), noErr);
+    EXPECT_EQ(result(frame({ { 'hfs ', file.string() } }, standin::toolkit::kDragEndsInFolder, desk)), noErr);
+    EXPECT_EQ(result(frame({ { 'url ', "x:y" } }, standin::toolkit::kDragEndsWhereStepsEnd, desk)), userCanceledErr);
+    EXPECT_EQ(result(frame({ { 'hfs ', (env.root() / "missing").string() } }, 0, inView)), paramErr);
+    EXPECT_EQ(result({ standin::toolkit::kDragFrame, { 1, 2, 3 } }), paramErr);
 }
 
 }

@@ -289,6 +289,25 @@ inline std::string Command(const std::string& id, const std::string& name, const
         + "</Name>" + extra + "</Command>";
 }
 
+// The benchmarks' menu: eight commands "c0".."c7" named "Cmd 0".."Cmd 7" for the set's command
+// file, and a menu file holding them in order.
+struct NumberedMenu {
+    std::string commands;
+    std::string menu;
+};
+inline NumberedMenu EightCommandsMenu()
+{
+    NumberedMenu made;
+    std::string items;
+    for (int i = 0; i < 8; ++i) {
+        const std::string id = "c" + std::to_string(i);
+        made.commands += Command(id, "Cmd " + std::to_string(i));
+        items += "<MenuItem>" + id + "</MenuItem>";
+    }
+    made.menu = "<Menu>" + items + "</Menu>";
+    return made;
+}
+
 inline std::string ValueCommand(const std::string& id, const std::string& name, const std::string& adornments = "")
 {
     return Command(id, name,

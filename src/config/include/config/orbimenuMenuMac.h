@@ -54,6 +54,9 @@ public:
     static void SetShortcutsMenu(MenuRef menu);
     static OSStatus ModifiersChanged(PPx::SysCarbonEvent* event, UInt32 modifiers);
     static OSStatus DoMouseDown(PPx::SysCarbonEvent& event, HIPoint where);
+    // The menu rows' send procedure: a folder asking for the promised file is given nothing, so a
+    // menu dropped in a folder writes no file there.
+    static OSErr DragSendDataProc(FlavorType type, void* refCon, DragItemRef item, DragRef drag);
 
     // Puts the capture field over this row's hot-key cell.
     void StartShortcutCapture(const DataBrowser& browser, bool hotKeysSuspended);

@@ -175,10 +175,6 @@ void orbimenuWheelMac::DragWindow(const CGPoint& point) const
     SetThemeCursor(kThemeArrowCursor);
 }
 
-void orbimenuWheelMac::DoConfigMenuTracking(const CGPoint&, short, short)
-{
-}
-
 CGPoint orbimenuWheelMac::GetLocalPt(const CGPoint& global) const
 {
     HIPoint point = global;
@@ -249,11 +245,6 @@ OSStatus orbimenuWheelMac::DoControlClick(PPx::SysCarbonEvent& event, ControlRef
     return eventNotHandledErr;
 }
 
-OSStatus orbimenuWheelMac::DoControlContextualMenuClick(PPx::SysCarbonEvent&, ControlRef)
-{
-    return eventNotHandledErr;
-}
-
 void orbimenuWheelMac::DoTimer()
 {
     if (mSkin) {
@@ -275,11 +266,6 @@ void orbimenuWheelMac::DoTimer()
     }
     SetNextFireTime(kEventDurationForever);
 }
-
-OSStatus orbimenuWheelMac::DoControlDragEnter(PPx::SysCarbonEvent&, ControlRef) { return eventNotHandledErr; }
-OSStatus orbimenuWheelMac::DoControlDragWithin(PPx::SysCarbonEvent&, ControlRef) { return eventNotHandledErr; }
-OSStatus orbimenuWheelMac::DoControlDragLeave(PPx::SysCarbonEvent&, ControlRef) { return eventNotHandledErr; }
-OSStatus orbimenuWheelMac::DoControlDragReceive(PPx::SysCarbonEvent&, ControlRef) { return eventNotHandledErr; }
 
 OSStatus orbimenuWheelMac::DoMouseMoved(PPx::SysCarbonEvent&, HIPoint global, UInt32)
 {

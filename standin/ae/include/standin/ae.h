@@ -62,6 +62,8 @@ OSErr AEDisposeDesc(AEDesc* desc);
 // Copies up to `maximumSize` bytes of a descriptor's data.
 OSErr AEGetDescData(const AEDesc* desc, void* data, Size maximumSize);
 Size AEGetDescDataSize(const AEDesc* desc);
+// Copies a descriptor as `toType`: only to its own type or typeWildCard; errAECoercionFail otherwise.
+OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result);
 
 OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target,
                          AEReturnID returnID, AETransactionID transactionID, AppleEvent* result);

@@ -66,6 +66,22 @@ public:
     // The wheel's value window or warning (replacing it deletes the previous one).
     void SetFeedbackWindow(std::unique_ptr<Trelvo::Hudlet> window) { mFeedbackWindow = std::move(window); }
 
+    // Drags the slot's command when the press is on its icon or name: true when a drag was tracked.
+    bool ContentDrag(short hotSpot, const CGPoint& point);
+    // Whether the point (control coordinates) lies on the slot's icon or centred short name; if so
+    // the outline in global coordinates and a new picture of the content for the caller.
+    bool DragContentHit(short hotSpot, short itemIndex, const CGPoint& point, RgnHandle region, CGImageRef* image) const;
+    // The slot's entry shows the command (none for null).
+    void ShowInSlot(short hotSpot, orbimenuCmd* command);
+    // Closes down to the hot spot's ring and opens its submenu again, so the ring below shows what
+    // the slot holds now.
+    void ReopenSubmenu(short hotSpot);
+    // Whether the hot spot is its ring's selection.
+    bool IsSelected(short hotSpot) const;
+    // Empties the slot a wheel drag took its command from; false when the menu refused.
+    bool RemoveDraggedCommand(orbimenuMenu* sourceMenu, short hotSpot, short slotIndex, unsigned short level,
+        const orbimenuCmd* removed);
+
     static OSStatus HelpTagCallback(ControlRef view, Point globalMouse, HMContentRequest request,
         HMContentProvidedType* outProvided, HMHelpContentPtr ioContent);
     static HMControlContentUPP sHelpTagCallback;

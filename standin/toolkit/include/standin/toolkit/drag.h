@@ -7,6 +7,11 @@
 #include "standin/toolkit/types.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+struct AEDesc; // standin/ae.h
+struct FSSpec; // standin/files.h
 
 using DragItemRef = std::uintptr_t;
 using FlavorType = OSType;
@@ -16,6 +21,22 @@ using DragAttributes = UInt32;
 using DragBehaviors = OptionBits;
 using DragImageFlags = OptionBits;
 using StandardDropLocation = OSType;
+
+// Asked for the data of a promised flavour once a receiver wants it; supplies it with
+// SetDragItemFlavorData.
+using DragSendDataProcPtr = OSErr (*)(FlavorType type, void* refCon, DragItemRef item, DragRef drag);
+using DragSendDataUPP = DragSendDataProcPtr;
+inline DragSendDataUPP NewDragSendDataUPP(DragSendDataProcPtr proc) { return proc; }
+inline void DisposeDragSendDataUPP(DragSendDataUPP) {}
+
+// The body of a 'phfs' flavour. On the drag it is 14 bytes, written field by field (the promised
+// flavour at offset 10), not this struct's memory.
+struct PromiseHFSFlavor {
+    OSType fileType;
+    OSType fileCreator;
+    UInt16 fdFlags;
+    FlavorType promisedFlavor;
+};
 
 // The press that starts a drag, as the classic event loop saw it.
 struct EventRecord {
@@ -60,6 +81,7 @@ enum : OSStatus {
     badDragItemErr = -1851,
     badDragFlavorErr = -1852,
     duplicateFlavorErr = -1853,
+    cantGetFlavorErr = -1854,
     dragNotAcceptedErr = -1857,
     userCanceledErr = -128,
 };
@@ -80,6 +102,14 @@ OSErr GetFlavorDataSize(DragRef drag, DragItemRef item, FlavorType type, Size* o
 // Copies at most *ioSize bytes from `offset`; *ioSize becomes the number copied.
 OSErr GetFlavorData(DragRef drag, DragItemRef item, FlavorType type, void* buffer, Size* ioSize, UInt32 offset);
 
+// Replaces the data of a flavour already on the item (a promise being kept).
+OSErr SetDragItemFlavorData(DragRef drag, DragItemRef item, FlavorType type, const void* data, Size size,
+    UInt32 offset);
+OSErr SetDragSendProc(DragRef drag, DragSendDataUPP proc, void* refCon);
+// Where a receiver outside the program put the drop: a folder as typeFSRef, typeNull while none.
+OSErr GetDropLocation(DragRef drag, AEDesc* outLocation);
+OSErr SetDropLocation(DragRef drag, const AEDesc* location);
+
 OSErr SetDragAllowableActions(DragRef drag, DragActions actions, Boolean isLocal);
 OSErr ChangeDragBehaviors(DragRef drag, DragBehaviors set, DragBehaviors clear);
 // The drag keeps its own reference to the image.
@@ -92,10 +122,15 @@ OSErr GetDragMouse(DragRef drag, Point* outMouse, Point* outGlobalPinnedMouse);
 OSErr GetDragModifiers(DragRef drag, SInt16* outModifiers, SInt16* outMouseDownModifiers, SInt16* outMouseUpModifiers);
 OSErr SetStandardDropLocation(DragRef drag, StandardDropLocation location);
 OSErr GetStandardDropLocation(DragRef drag, StandardDropLocation* outLocation);
-// Follows the rest of the scripted mouse steps from the press. The deepest view under each point whose
+// Follows the rest of the scripted mouse steps from the press, serving the loop (due timers, posted
+// work) as each step arrives. The deepest view under each point whose
 // drag tracking is on (and its window's) gets 'cntl' 18, then its superviews in turn until one sets
 // 'cldg'; the accepting view gets 19 while the pointer stays over it and 20 when it leaves; on release
-// over it 21, then 20. noErr when a view took the drop, userCanceledErr otherwise.
+// over it 21, then 20. Released outside every window, over a desktop target (see below): the Trash
+// sets the standard drop location 'trsh' and takes any drag; a folder takes a drag whose item carries
+// 'hfs ' or a promised flavour, becomes its drop location and asks the send procedure for each promise
+// ('phfs' names the flavour promised in its record). noErr when a view, the Trash or a folder took the
+// drop, userCanceledErr otherwise.
 OSErr TrackDrag(DragRef drag, const EventRecord* press, RgnHandle outline);
 
 // Mouse events only; false for others (and for every event while a test refuses the conversion).
@@ -109,6 +144,35 @@ void RefuseEventRecordConversion(bool refuse);
 // A drag as another program would send it: not inside the sender, and its items take no sender-only
 // flavour and no flavour that carries an address ('item', 'CoRv', 'fntb', 'Dw/i').
 OSErr NewDragFromAnotherProgram(DragRef* outDrag);
+
+// Places on the desktop, outside every window, that take drags: the Trash and folders (global bounds).
+enum class DesktopDropKind { trash, folder };
+struct DesktopDropTarget {
+    Rect bounds {};
+    DesktopDropKind kind = DesktopDropKind::trash;
+    std::string folder; // the folder's path
+};
+void AddDesktopDropTarget(const DesktopDropTarget& target);
+void ClearDesktopDropTargets();
+
+// One promise a folder asked of a drag's send procedure.
+struct PromiseRequest {
+    DragItemRef item = 0;
+    FlavorType flavor = 0;
+    std::string folder;
+    OSErr result = noErr;
+    bool askedSendProc = false;
+    Size supplied = 0; // bytes the send procedure put on the flavour
+};
+std::vector<PromiseRequest> PromiseRequests();
+void ClearPromiseRequests();
+
+// The system's HFSFlavor record ('hfs '): file type, creator, Finder flags, then the file's FSSpec
+// (volume 2, folder ID 4, name 64 bytes): 80 bytes, each field in this machine's byte order.
+inline constexpr Size kHFSFlavorSize = 80;
+std::vector<UInt8> HFSFlavorBytes(OSType fileType, OSType creator, UInt16 finderFlags, const FSSpec& file);
+// False for a record of another size.
+bool ReadHFSFlavor(const UInt8* bytes, Size size, FSSpec* outFile);
 
 // What the sender recorded, for tests.
 struct DragSettings {

@@ -57,12 +57,21 @@ struct HIThemeTextInfo {
 // with "…" at the end when truncation is asked for and the text is wider than the box.
 OSStatus HIThemeDrawTextBox(CFStringRef text, const HIRect* bounds, HIThemeTextInfo* info, CGContextRef context,
     HIThemeOrientation orientation);
+// The size of the text set on one line as HIThemeDrawTextBox would, no wider than `width`.
+OSStatus HIThemeGetTextDimensions(CFStringRef text, CGFloat width, HIThemeTextInfo* info, CGFloat* outWidth,
+    CGFloat* outHeight, CGFloat* outBaseline);
 OSStatus SetThemeCursor(ThemeCursor cursor);
+
+// Theme sounds are recorded, not played.
+using ThemeSoundKind = OSType;
+OSStatus PlayThemeSound(ThemeSoundKind kind);
 
 namespace standin::toolkit {
 
 // The cursors set so far, oldest first.
 const std::vector<ThemeCursor>& ThemeCursorsSet();
 void ClearThemeCursorsSet();
+const std::vector<ThemeSoundKind>& ThemeSoundsPlayed();
+void ClearThemeSoundsPlayed();
 
 }

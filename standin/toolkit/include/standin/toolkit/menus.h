@@ -81,7 +81,38 @@ OSErr GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* out
 // changes scripted with the choice reach the menu first ('keyb' 4 each, the keys then held).
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem);
 
+struct AEDesc; // standin/ae.h
+enum : UInt32 {
+    kCMHelpItemNoHelp = 0,
+    kCMHelpItemAppleGuide = 1,
+    kCMHelpItemOtherHelp = 2,
+    kCMHelpItemRemoveHelp = 3,
+};
+enum : UInt32 {
+    kCMNothingSelected = 0,
+    kCMMenuItemSelected = 1,
+    kCMShowHelpSelected = 3,
+};
+// The system contextual menu at a global point, with an optional help item (a Pascal string) after
+// the menu's items. userCanceledErr when nothing was chosen.
+OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean reserved, UInt32 helpType,
+    ConstStr255Param helpItemString, const AEDesc* selection, UInt32* outUserSelectionType, MenuID* outMenuID,
+    MenuItemIndex* outMenuItem);
+
 namespace standin::toolkit {
+
+// The next contextual menu picks `item` (0: dismissed; kContextualHelpChoice: the help item).
+inline constexpr MenuItemIndex kContextualHelpChoice = 0xFFFF;
+void QueueContextualChoice(MenuItemIndex item);
+struct ContextualMenuRecord {
+    MenuID menuID;
+    Point where;
+    UInt32 helpType;
+    std::string helpItem;
+    std::vector<std::u16string> texts;
+};
+const std::vector<ContextualMenuRecord>& ContextualMenusShown();
+void ClearContextualMenus();
 
 // From now on IsMenuItemEnabled of `menu`'s items answers `query` (empty: the items' own state),
 // as for a host that works its items' state out when asked.

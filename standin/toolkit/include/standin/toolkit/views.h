@@ -69,6 +69,7 @@ enum : OSType {
     kControlEditTextSelectionTag = 'sele',
     kControlBevelButtonMenuHandleTag = 'mhnd',
     kControlBevelButtonMenuRefTag = 'mhnd',
+    kControlPopupButtonMenuRefTag = 'mhan',
     kControlDataBrowserIncludesFrameAndFocusTag = 'brdr',
 };
 

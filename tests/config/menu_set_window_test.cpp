@@ -1,0 +1,155 @@
+// The menu sets of a whole configuration window: its pop-up, the chosen set and the working copies.
+
+#include "config/CorvantConfigView.h"
+#include "config/orbimenuConfigPane.h"
+#include "config/orbimenuMenuSetMac.h"
+
+#include "ModelFixture.h"
+#include "config_window_fixture.h"
+
+#include <standin/icons.h>
+
+extern "C" {
+CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
+WindowRef GetWindowRef(CorvantConfigView* view);
+void DeleteConfigView(CorvantConfigView* view);
+}
+
+namespace {
+
+using DBx::DataBrowser;
+using model_test::WriteFile;
+namespace fs = std::filesystem;
+
+void SetMenuSetPreference(SInt32 number)
+{
+    const PPx::CFString application(configtest::kIdentifier);
+    CFNumberRef value = CFNumberCreate(nullptr, kCFNumberSInt32Type, &number);
+    CFPreferencesSetAppValue(PPx::CFString("MenuSet").Get(), value, application.Get());
+    CFRelease(value);
+    CFPreferencesAppSynchronize(application.Get());
+}
+
+std::string Text(CFStringRef text)
+{
+    return text ? standin::cf::ToUtf8(text) : std::string("(null)");
+}
+
+class MenuSetRowWindow : public configtest::ConfigWindowTest {
+protected:
+    void SetUp() override
+    {
+        ConfigWindowTest::SetUp();
+        const fs::path menus = app / "Contents/Resources/menus";
+        for (const char* set : { "Mail", "Safari", "_System_" })
+            WriteFile(menus / set / "Files", "<Menu><MenuItem>a</MenuItem></Menu>\n");
+        fs::create_directories(menus / "~skins");
+        fs::create_directories(Settings() / "Safari");
+        fs::create_directories(Settings() / "Empty");
+        fs::create_directories(Settings() / ".hidden");
+        WriteFile(Settings() / "notes", "a plain file");
+    }
+    void TearDown() override
+    {
+        Close();
+        ConfigWindowTest::TearDown();
+    }
+    void Open()
+    {
+        view = CreateConfigView(nullptr, false);
+        ASSERT_NE(view, nullptr);
+        window = GetWindowRef(view);
+        pane = view->GetPane();
+        standin::events::RunUntilIdle();
+    }
+    void Close()
+    {
+        if (!view)
+            return;
+        DeleteConfigView(view);
+        DisposeWindow(window);
+        view = nullptr;
+    }
+    MenuRef PopupMenu() const
+    {
+        MenuRef menu = nullptr;
+        GetControlData(pane->MenuSetPopup()->GetSysView(), 0, 'mhan', sizeof menu, &menu, nullptr);
+        return menu;
+    }
+    orbimenuMenuSetMac* Target() const
+    {
+        return dynamic_cast<orbimenuMenuSetMac*>(DataBrowser::RowOf(pane->List(orbimenuConfigPane::kMenuList)->Target()));
+    }
+
+    CorvantConfigView* view = nullptr;
+    WindowRef window = nullptr;
+    orbimenuConfigPane* pane = nullptr;
+};
+
+TEST_F(MenuSetRowWindow, ThePopUpListsTheSetsWithTheirIconsAndTheRowsAsReferences)
+{
+    Open();
+    MenuRef menu = PopupMenu();
+    ASSERT_TRUE(menu);
+    std::vector<std::string> texts;
+    for (MenuItemIndex item = 1; item <= CountMenuItems(menu); ++item) {
+        CFStringRef text = nullptr;
+        CopyMenuItemTextAsCFString(menu, item, &text);
+        texts.push_back(Text(text));
+        if (text)
+            CFRelease(text);
+        URefCon refCon = 0;
+        GetMenuItemRefCon(menu, item, &refCon);
+        auto* row = dynamic_cast<orbimenuMenuSetMac*>(reinterpret_cast<DataBrowser::Item*>(refCon));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(Text(row->Name().Get()), texts.back());
+        UInt8 type = 0;
+        Handle icon = nullptr;
+        GetMenuItemIconHandle(menu, item, &type, &icon);
+        EXPECT_EQ(reinterpret_cast<IconRef>(icon), row->Icon());
+        EXPECT_EQ(type, row->Icon() ? kMenuIconRefType : 0);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string> { "Mail", "Safari", "_System_", "Empty" }));
+    EXPECT_TRUE(fs::is_directory(Settings() / "Safari" / "~temp"));
+
+    Close();
+    EXPECT_FALSE(fs::exists(Settings() / "Safari" / "~temp")) << "the pane's end removes the working copies";
+    EXPECT_FALSE(fs::exists(Settings() / "Empty" / "~temp"));
+    EXPECT_TRUE(orbimenuMenuSet::sMenuSetNames().empty()) << "every row went with the window";
+}
+
+TEST_F(MenuSetRowWindow, TheStoredChoiceOpensOnceTheWindowRunsAndAnEmptySetGetsANewMenu)
+{
+    struct Case {
+        SInt32 stored;
+        const char* opened;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        { 0, "Mail", { "Files", "" } },
+        { 3, "_System_", { "Files", "" } },
+        { 4, "Empty", { "Untitled" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        SetMenuSetPreference(c.stored);
+        Open();
+        orbimenuMenuSetMac* set = Target();
+        ASSERT_TRUE(set);
+        EXPECT_EQ(Text(set->SetName().Get()), c.opened);
+        DataBrowser& list = *pane->List(orbimenuConfigPane::kMenuList);
+        std::vector<std::string> listed;
+        for (DataBrowserTableViewRowIndex index = 0; list[index]; ++index)
+            listed.push_back(Text(dynamic_cast<orbimenuItemMac*>(list[index])->Name().Get()));
+        std::sort(listed.rbegin(), listed.rend());
+        EXPECT_EQ(listed, c.listed);
+        if (c.listed.size() == 1) {
+            DataBrowserItemID editing = 0;
+            GetDataBrowserEditItem(list.GetControl(), &editing, nullptr);
+            EXPECT_EQ(editing, DataBrowser::IDOf(list[0])) << "the new menu is named at once";
+        }
+        Close();
+    }
+}
+
+}
