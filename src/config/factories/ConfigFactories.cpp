@@ -5,6 +5,7 @@
 #include "config/orbimenuMenuCmdsMac.h"
 #include "config/orbimenuMenuMac.h"
 #include "config/orbimenuMenuSetMac.h"
+#include "menus/ModelFactories.h"
 #include "menus/orbimenuUserMenu.h"
 
 #include <cstdio>

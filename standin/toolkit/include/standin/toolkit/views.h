@@ -69,7 +69,6 @@ enum : OSType {
     kControlEditTextSelectionTag = 'sele',
     kControlBevelButtonMenuHandleTag = 'mhnd',
     kControlBevelButtonMenuRefTag = 'mhnd',
-    kControlPopupButtonMenuRefTag = 'mhan',
     kControlDataBrowserIncludesFrameAndFocusTag = 'brdr',
 };
 
