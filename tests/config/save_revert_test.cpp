@@ -249,10 +249,11 @@ protected:
     {
         WithEventServer::SetUp();
         WriteFile(Settings() / "A/Main", "saved");
-        WriteFile(Settings() / "A/~temp/Main", "edited");
         view = CreateConfigView(nullptr, false);
         ASSERT_NE(view, nullptr);
         window = GetWindowRef(view);
+        // An edit the window wrote into the set's working copy, which opening it made.
+        WriteFile(Settings() / "A/~temp/Main", "edited");
     }
     void TearDown() override
     {
