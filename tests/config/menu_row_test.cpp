@@ -469,17 +469,12 @@ TEST_F(MenuRowPicture, TheMenuListWithACaptureAndTheCautionSheetAsAPersonSeesThe
     cairo_t* cr = cairo_create(both);
     cairo_set_source_rgb(cr, 0.78, 0.78, 0.78);
     cairo_paint(cr);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 12);
     const std::pair<CGImageRef, const char*> panels[] = {
         { capturing, "Typing a shortcut for \"Reading\" (capture running)" },
         { asking, "Choosing the middle mouse button, which \"Tabs\" has" },
     };
     double x = margin;
     for (const auto& [image, text] : panels) {
-        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        cairo_move_to(cr, x, margin + 13);
-        cairo_show_text(cr, text);
         cairo_set_source_rgb(cr, 0.93, 0.93, 0.93);
         cairo_rectangle(cr, x, margin + caption, double(CGImageGetWidth(image)), double(CGImageGetHeight(image)));
         cairo_fill(cr);
@@ -488,6 +483,17 @@ TEST_F(MenuRowPicture, TheMenuListWithACaptureAndTheCautionSheetAsAPersonSeesThe
         x += panelWidth + margin;
     }
     cairo_destroy(cr);
+    // Captions through the toolkit's own fixed font: cairo's font selection would load fontconfig, whose caches
+    // outlive the process's last free.
+    CGContextRef captions = standin::graphics::CreateContextForSurface(both, true);
+    x = margin;
+    for (const auto& [image, text] : panels) {
+        const Rect box { SInt16(margin), SInt16(x), SInt16(margin + caption), SInt16(x + panelWidth) };
+        CGContextSetRGBFillColor(captions, 0.1, 0.1, 0.1, 1);
+        DrawThemeTextBox(PPx::CFString(text).Get(), kThemeSystemFont, kThemeStateActive, false, &box, 0, captions);
+        x += panelWidth + margin;
+    }
+    CGContextRelease(captions);
     cairo_surface_flush(both);
     CGImageRef picture = standin::graphics::CreateImageFromSurface(both); // takes the surface over
     fs::create_directories(CONFIG_SNAPSHOTS);

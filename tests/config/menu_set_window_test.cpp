@@ -9,12 +9,6 @@
 
 #include <standin/icons.h>
 
-extern "C" {
-CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
-WindowRef GetWindowRef(CorvantConfigView* view);
-void DeleteConfigView(CorvantConfigView* view);
-}
-
 namespace {
 
 using DBx::DataBrowser;
@@ -144,9 +138,9 @@ TEST_F(MenuSetRowWindow, TheStoredChoiceOpensOnceTheWindowRunsAndAnEmptySetGetsA
         std::sort(listed.rbegin(), listed.rend());
         EXPECT_EQ(listed, c.listed);
         if (c.listed.size() == 1) {
-            DataBrowserItemID editing = 0;
-            GetDataBrowserEditItem(list.GetControl(), &editing, nullptr);
-            EXPECT_EQ(editing, DataBrowser::IDOf(list[0])) << "the new menu is named at once";
+            EXPECT_EQ(list.NumItems(kDataBrowserItemIsSelected, nullptr, true), 1u) << "the new menu alone is selected";
+            EXPECT_TRUE(set->IsDirty());
+            EXPECT_TRUE(IsWindowModified(window));
         }
         Close();
     }
