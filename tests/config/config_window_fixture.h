@@ -21,6 +21,7 @@
 extern "C" {
 CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
 WindowRef GetWindowRef(CorvantConfigView* view);
+SInt32 ReadyToClose(CorvantConfigView* view);
 void DeleteConfigView(CorvantConfigView* view);
 }
 
@@ -76,6 +77,8 @@ protected:
         standin::cf::SetMainBundlePath("");
     }
     fs::path Settings() const { return env.home() / "Library/Preferences/Trelvo orbimenu Preferences"; }
+    // The background program's application beside the configuration application's executable.
+    fs::path Launcher() const { return app / "Contents/MacOS/Trelvo orbimenu Helper.app"; }
 
     trelvo::test::TempEnvironment env;
     fs::path app;

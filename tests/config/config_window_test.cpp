@@ -30,13 +30,6 @@ using configtest::ConfigWindowTest;
 using configtest::Find;
 using configtest::kIdentifier;
 
-extern "C" {
-CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
-WindowRef GetWindowRef(CorvantConfigView* view);
-SInt32 ReadyToClose(CorvantConfigView* view);
-void DeleteConfigView(CorvantConfigView* view);
-}
-
 namespace {
 
 std::string TitleOf(WindowRef window)
@@ -339,7 +332,8 @@ TEST_F(ConfigPane, InstallsCommandsOnTheWindowAndReloadAndHotKeysOnTheApplicatio
     WindowRef window = GetWindowRef(view);
     for (UInt32 command : { 'rSet', 'hotk' })
         EXPECT_EQ(PPx::EventUtils::SendCommandID(command, GetApplicationEventTarget()), noErr);
-    for (UInt32 command : { 'help', 'ok  ', 'iTab', 'save', 'rvrt', 'open', 'svas', 'App+', 'App-', 'APP-', 'Mod+',
+    // 'save' saves and then passes the command on: the save tests show it.
+    for (UInt32 command : { 'help', 'ok  ', 'iTab', 'rvrt', 'open', 'svas', 'App+', 'App-', 'APP-', 'Mod+',
              'copy', 'Edit', 'Mod-', 'MOD-', 'Cmd+', 'Cmd-', 'CMD-', 'SumT' }) {
         EXPECT_EQ(PPx::EventUtils::SendCommandID(command, GetWindowEventTarget(window)), noErr);
         EXPECT_EQ(PPx::EventUtils::SendCommandID(command, GetApplicationEventTarget()), eventNotHandledErr);

@@ -6,6 +6,7 @@
 #include "PPxUtils.h"
 #include "PaneFind.h"
 #include "QvxMacUtils.h"
+#include "config/CommitMenuSets.h"
 #include "config/orbimenuMenuCmdsMac.h"
 #include "config/orbimenuMenuMac.h"
 #include "config/orbimenuMenuSetMac.h"
@@ -38,7 +39,7 @@ void EnableButton(HIViewRef button, bool enable)
 
 }
 
-void orbimenuConfigPane::SaveChanges(bool)
+void orbimenuConfigPane::SaveChanges(bool commit)
 {
     if (auto* menu = dynamic_cast<orbimenuUserMenuMac*>(SelectedItem(kMenuList)))
         UpdateDescription(menu);
@@ -55,6 +56,8 @@ void orbimenuConfigPane::SaveChanges(bool)
         if (orbimenuMenuCmds* palette = set->Palette())
             palette->SaveChanges();
     }
+    if (commit)
+        CommitMenuSets(Window());
 }
 
 OSStatus orbimenuConfigPane::DoWindowModified(PPx::SysCarbonEvent&, WindowRef inWindow, bool inModified)

@@ -138,11 +138,3 @@ void orbimenuConfigPane::UpdateSelectionState(DBx::DataBrowser& browser)
     ::UpdateSelectionState(browser);
 }
 
-void orbimenuConfigPane::UpdateStartStopButton(Boolean*) { }
-
-void orbimenuConfigPane::DoTimer() { }
-
-OSStatus orbimenuConfigPane::DoWindowActivated(PPx::SysCarbonEvent& ioEvent, WindowRef)
-{
-    return ioEvent.CallNextHandler();
-}

@@ -1,6 +1,7 @@
 #include "standin/core/replace_file.h"
 
 #include "save_leftovers.h"
+#include "standin/core/write_failure.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -138,6 +139,8 @@ bool ReplaceFileContent(const std::string& path, std::string_view content, mode_
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
         return false;
+    if (TakeWriteFailure(target.string()))
+        return false;
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     RemoveStaleTemporaries(folder, target.filename().string());
 
@@ -146,15 +149,19 @@ bool ReplaceFileContent(const std::string& path, std::string_view content, mode_
     if (fd.get() < 0)
         return false;
     bool ok = WriteAll(fd.get(), content);
-    ok = ok && ::fchmod(fd.get(), exists ? existing.st_mode & 07777 : NewFileMode(new_file_mode)) == 0;
     ok = ok && ::fsync(fd.get()) == 0;
     // The lock goes with the close, after the rename: no clean-up takes a finished file.
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    ok = fd.Close() && ok;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
     }
+    // Given its mode only under the target's name: a save killed at any point leaves no temporary
+    // that others may read.
+    ok = ::fchmod(fd.get(), exists ? existing.st_mode & 07777 : NewFileMode(new_file_mode)) == 0;
+    ok = fd.Close() && ok;
+    if (!ok)
+        return false;
     Descriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder_fd.get() >= 0)
         ::fsync(folder_fd.get());

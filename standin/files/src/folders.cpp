@@ -1,6 +1,7 @@
 // Folders by domain, creation, deletion, renaming and copying.
 
 #include <standin/cf/string.h>
+#include <standin/core/write_failure.h>
 #include <standin/files.h>
 
 #include <cerrno>
@@ -259,6 +260,8 @@ OSStatus FSCopyObjectSync(const FSRef* source, const FSRef* destDir, CFStringRef
         if (error)
             return FromErrno(error.value());
     }
+    if (standin::TakeWriteFailure(to.string()))
+        return ioErr;
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
     if (error)
         return FromErrno(error.value());

@@ -2,6 +2,7 @@
 // interrupted save left is removed by the next save of the same file, and nothing else is.
 
 #include "standin/core/replace_file.h"
+#include "standin/core/write_failure.h"
 
 #include <testsupport/temp_environment.h>
 
@@ -245,4 +246,26 @@ TEST(ReplaceFileContent, AFolderIsListedForLeftoversOnlyAtItsFirstSave)
     EXPECT_FALSE(fs::exists(folder / "~b.2.tmp"));
     EXPECT_EQ(ReadBytes(folder / "a"), "2");
     EXPECT_EQ(ReadBytes(folder / "b"), "1");
+}
+
+// The test switch fails one write into the named folder only, leaving the old file whole.
+TEST(ReplaceFileContent, AnArmedFailureRefusesTheNextWriteIntoItsFolderOnce)
+{
+    trelvo::test::TempEnvironment env;
+    const fs::path folder = env.root() / "set";
+    fs::create_directories(folder / "sub");
+    WriteBytes(folder / "a", "old");
+
+    standin::FailNextWriteInto((env.root() / "set/./").string());
+    EXPECT_TRUE(standin::ReplaceFileContent((folder / "sub/a").string(), "elsewhere"));
+    EXPECT_TRUE(standin::ReplaceFileContent((env.root() / "a").string(), "elsewhere"));
+    EXPECT_FALSE(standin::ReplaceFileContent((folder / "a").string(), "new"));
+    EXPECT_EQ(ReadBytes(folder / "a"), "old");
+    EXPECT_TRUE(Temporaries(folder, "a").empty());
+    EXPECT_TRUE(standin::ReplaceFileContent((folder / "a").string(), "new"));
+    EXPECT_EQ(ReadBytes(folder / "a"), "new");
+
+    standin::FailNextWriteInto(folder.string());
+    standin::ClearWriteFailures();
+    EXPECT_TRUE(standin::ReplaceFileContent((folder / "a").string(), "newer"));
 }

@@ -1,3 +1,4 @@
+#include <standin/core/write_failure.h>
 #include <standin/files.h>
 #include <standin/files/more_files.h>
 #include <testsupport/temp_environment.h>
@@ -57,6 +58,12 @@ TEST(FileManager, CreatesRenamesCopiesAndDeletes)
     std::ofstream(env.home() / "Copy/stale") << "x";
     ASSERT_EQ(FSCopyObjectSync(&folder, &home, CFSTR("Copy"), nullptr, 0x0B), noErr);
     EXPECT_FALSE(fs::exists(env.home() / "Copy/stale"));
+    // A failure armed for the destination folder refuses one copy and changes nothing there.
+    standin::FailNextWriteInto(env.home().string());
+    EXPECT_EQ(FSCopyObjectSync(&folder, &home, CFSTR("Copy2"), nullptr, 0), ioErr);
+    EXPECT_FALSE(fs::exists(env.home() / "Copy2"));
+    ASSERT_EQ(FSCopyObjectSync(&folder, &home, CFSTR("Copy2"), nullptr, 0), noErr);
+    EXPECT_TRUE(fs::exists(env.home() / "Copy2/menu"));
 
     auto name = U("Renamed");
     ASSERT_EQ(FSRenameUnicode(&folder, name.size(), reinterpret_cast<const UniChar*>(name.data()), 0xFFFF, &again), noErr);

@@ -93,7 +93,7 @@ public:
     bool UpdateDescription(orbimenuUserMenuMac* menu) const;
     // The lower left for the first set of the pop-up (tab view) or for any other (command list).
     void ConfigureLowerLeftPane(WindowRef window, bool show);
-    // Writes the edits held in memory into the working copies.
+    // Writes the edits held in memory into the working copies; with `commit`, makes them the menu sets.
     void SaveChanges(bool commit);
 
     DBx::DataBrowser* List(DBID which) const { return mLists[which].get(); }
@@ -128,10 +128,10 @@ protected:
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rSet'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'hotk'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'SumT'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'ok  '>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent& ioEvent, PPx::CommandTag<'ok  '>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'iTab'>) override;
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'save'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rvrt'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent& ioEvent, PPx::CommandTag<'save'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent& ioEvent, PPx::CommandTag<'rvrt'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'open'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'svas'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App+'>) override { return noErr; }
@@ -145,8 +145,8 @@ protected:
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Cmd+'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Cmd-'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'CMD-'>) override;
-    // The menu-sets-changed Apple event; nobody handles it yet.
-    OSErr DoAppleEvent(const AppleEvent&, AppleEvent&) override { return errAEEventNotHandled; }
+    // The menu-sets-changed Apple event: every set reloads its hot keys from its folder.
+    OSErr DoAppleEvent(const AppleEvent& event, AppleEvent& reply) override;
     OSStatus DoControlArbitraryMessage(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
 
     // Fills the menu-set pop-up and makes it the pane's (none when the view is no pop-up button).

@@ -39,6 +39,7 @@ enum : AEEventID {
 
 enum : AESendMode {
     kAENoReply = 1,
+    kAENormalPriority = 0, // or-ed into a mode; priorities are not modelled
     kAEQueueReply = 2,
     kAEWaitReply = 3,
 };

@@ -11,6 +11,9 @@ namespace trelvo_helper {
 namespace {
 
 constexpr AEEventClass kDeviceClass = '3DET';
+// The configuration window's notice that the menu sets changed; only recorded.
+constexpr AEEventClass kMenuSetsClass = '3DCM';
+constexpr AEEventID kMenuSetsChanged = '3dUP';
 constexpr UInt32 kLightsControl = '3dsl';
 constexpr SInt32 kLightsOff = 0x10000;
 constexpr SInt32 kLightsOn = 0x10001;
@@ -213,6 +216,10 @@ void InstallRequestHandlers(HelperState& state, DeviceService& device)
     install('3dCT', true, [&state](const AppleEvent& e, AppleEvent& r) { return Control(state, e, r); });
     install('3dGT', true, [&state](const AppleEvent& e, AppleEvent& r) { return GetTilt(state, e, r); });
     install('3dST', false, [&state, &device](const AppleEvent& e, AppleEvent&) { return SetTilt(state, device, e); });
+    standin::ae::InstallHandler(kMenuSetsClass, kMenuSetsChanged, [&state](const AppleEvent&, AppleEvent&) -> OSErr {
+        state.log.Add(FourCCText(kMenuSetsClass) + " " + FourCCText(kMenuSetsChanged));
+        return noErr;
+    });
 }
 
 }

@@ -3,6 +3,7 @@
 #include "standin/ae.h"
 #include "standin/process/registry.h"
 #include "testsupport/temp_environment.h"
+#include "testsupport/wait.h"
 #include "trelvo_helper/helper_process.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,28 @@ TEST(HelperRequests, MalformedRecordsAreRefused)
     }
     AEDisposeDesc(&address);
     EXPECT_TRUE(helper.Clients().empty());
+}
+
+
+// The configuration window's notice that the menu sets changed is recorded, with no reply awaited.
+TEST(HelperRequests, RecordsMenuSetsChangedNotices)
+{
+    trelvo::test::TempEnvironment env;
+    HelperProcess helper;
+    ProcessSerialNumber psn { 0, UInt32(helper.pid()) };
+    AEAddressDesc address;
+    ASSERT_EQ(AECreateDesc(typeProcessSerialNumber, &psn, sizeof psn, &address), noErr);
+    for (AEEventID id : { AEEventID('3dUP'), AEEventID('3dXX'), AEEventID('3dUP') }) {
+        AppleEvent event, reply;
+        ASSERT_EQ(AECreateAppleEvent('3DCM', id, &address, kAutoGenerateReturnID, kAnyTransactionID, &event), noErr);
+        EXPECT_EQ(AESendMessage(&event, &reply, kAENoReply, kAEDefaultTimeout), noErr);
+        AEDisposeDesc(&event);
+    }
+    AEDisposeDesc(&address);
+    // Nothing waits for these: the helper may read them after the control command.
+    trelvo::test::WaitUntil([&] { return helper.Log().size() >= 2; });
+    EXPECT_EQ(helper.Log(), (std::vector<std::string> { "3DCM 3dUP", "3DCM 3dUP" }));
+    EXPECT_EQ(RunControl({ "log" }).output, (std::vector<std::string> { "3DCM 3dUP", "3DCM 3dUP" }));
 }
 
 }

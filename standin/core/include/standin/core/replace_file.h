@@ -9,8 +9,9 @@
 namespace standin {
 
 // Writes `content` to a temporary file beside `path` ("~<name>.<number>.tmp"), created 0600 before
-// anything is written, given the target's mode (a new file: `new_file_mode` less the umask) once complete,
-// flushed, and renamed over the target; the old file stays whole on every failure. A symbolic
+// anything is written, flushed, renamed over the target and only then given the target's mode (a
+// new file: `new_file_mode` less the umask); the old file stays whole on every failure before the
+// rename. A symbolic
 // link is followed: the file it names is replaced. Before writing, temporaries of the same name
 // pattern that an earlier save of this file left behind (killed mid-write: regular files of this
 // user that no save is writing) are removed: a folder is listed for them once per process, the

@@ -13,7 +13,8 @@
 //                                    (at most 10000, 5 s in all; the helper answers nothing else meanwhile)
 //   send TYPE HEX                    a message of TYPE ('3dSR', '3dTS', '3dDA') with these bytes as they are
 //   attach | detach                  connect / disconnect the device
-//   state | clients | log | clear-log
+//   state | clients | log | clear-log    "log": one line per request received ("3dRC ----:ZPDT:<hex>",
+//                                    "3DCM 3dUP" for a menu-sets-changed notice)
 //   silent on|off                    stop / resume answering requests that wait for a reply
 //   quit
 

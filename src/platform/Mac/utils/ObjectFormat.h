@@ -1,6 +1,6 @@
 #pragma once
-// Formats read from another program's strings table are used only when they cannot read more
-// arguments than are passed, or any argument as something it is not.
+// Formats read from a strings table are used only when they cannot read more arguments than are
+// passed, or any argument as something it is not.
 
 #include <standin/cf.h>
 

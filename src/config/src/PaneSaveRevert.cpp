@@ -1,0 +1,120 @@
+// The pane's save and revert commands and its answer to the menu-sets-changed Apple event.
+
+#include "config/orbimenuConfigPane.h"
+
+#include "config/CommitMenuSets.h"
+#include "databrowser/DBxItemNotification.h"
+#include "config/AssignShortcut.h"
+
+#include <standin/cf.h>
+#include <standin/ppx.h>
+
+namespace {
+
+constexpr AEEventClass kMenuSetsClass = '3DCM';
+constexpr AEEventID kMenuSetsChanged = '3dUP';
+
+DBx::DataBrowser::Item* RowOfItem(MenuRef menu, MenuItemIndex item)
+{
+    URefCon row = 0;
+    if (GetMenuItemRefCon(menu, item, &row) != noErr)
+        return nullptr;
+    return reinterpret_cast<DBx::DataBrowser::Item*>(row);
+}
+
+// The revert sheet and what its buttons do; deletes itself when the sheet reports a command.
+class Reverter : public PPx::CommandProcessDoer {
+public:
+    Reverter(MenuRef menu, WindowRef window)
+        : revertTitle(orbimenu::CoreString(CFSTR("Revert")))
+        , sheet(kAlertCautionAlert, orbimenu::CoreString(CFSTR("RevertWarning")).Get(),
+              orbimenu::CoreString(CFSTR("RevertExplanation")).Get(), Buttons(revertTitle))
+        , menu(menu)
+        , window(window)
+    {
+    }
+    void Show()
+    {
+        sheet.Show(window, nullptr, 0, 0, 0);
+        PPx::CommandProcessDoer::Install(sheet.Handler().GetTarget());
+    }
+
+protected:
+    OSStatus DoCommandProcess(PPx::SysCarbonEvent&, HICommand& ioCommand, UInt32) override
+    {
+        try {
+            if (ioCommand.commandID == kHICommandOK) {
+                for (MenuItemIndex item = menu ? CountMenuItems(menu) : 0; item > 0; --item)
+                    if (DBx::DataBrowser::Item* row = RowOfItem(menu, item))
+                        row->HandleNotification(DBx::DataBrowser::NullDB(), DBx::kItemNotificationRevert, nullptr);
+                PPx::EventUtils::SendCommandID('rSet', GetWindowEventTarget(window));
+                SetWindowModified(window, false);
+            }
+        } catch (...) {
+            // The sheet goes whatever the revert met.
+        }
+        delete this;
+        return noErr;
+    }
+
+private:
+    // "Revert" as the default button, the standard Cancel button, no third one.
+    // The sheet copies the record while it is built.
+    static const AlertStdCFStringAlertParamRec* Buttons(const PPx::CFString& revert)
+    {
+        thread_local AlertStdCFStringAlertParamRec params;
+        params = { kStdCFStringAlertVersionOne, false, false, revert.Get(), kAlertDefaultCancelText, nullptr,
+            kAlertStdAlertOKButton, kAlertStdAlertCancelButton, 0, 0 };
+        return &params;
+    }
+
+    // The sheet shows it while it lives.
+    PPx::CFString revertTitle;
+    PPx::SheetAlert sheet;
+    MenuRef menu;
+    WindowRef window;
+};
+
+}
+
+OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'save'>)
+{
+    SaveChanges(true);
+    // The command goes on to the next handler, which may close the window.
+    return eventNotHandledErr;
+}
+
+OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rvrt'>)
+{
+    SaveChanges(false);
+    auto reverter = std::make_unique<Reverter>(MenuSetMenu(), Window());
+    reverter->Show();
+    reverter.release(); // the sheet's command deletes it
+    return noErr;
+}
+
+OSErr orbimenuConfigPane::DoAppleEvent(const AppleEvent& event, AppleEvent&)
+{
+    AEEventClass eventClass = 0;
+    AEEventID eventID = 0;
+    AEGetAttributePtr(&event, keyEventClassAttr, typeType, nullptr, &eventClass, sizeof eventClass, nullptr);
+    AEGetAttributePtr(&event, keyEventIDAttr, typeType, nullptr, &eventID, sizeof eventID, nullptr);
+    if (eventClass != kMenuSetsClass || eventID != kMenuSetsChanged)
+        return errAEEventNotHandled;
+
+    SaveChanges(false);
+    orbimenuMenuSetMac* selected = SelectedMenuSet();
+    MenuRef menu = MenuSetMenu();
+    for (MenuItemIndex item = menu ? CountMenuItems(menu) : 0; item > 0; --item) {
+        DBx::DataBrowser::Item* row = RowOfItem(menu, item);
+        if (!row)
+            continue;
+        DBx::DataBrowser* list = selected && GetMenuSet(item) == selected ? mLists[kMenuList].get() : nullptr;
+        row->HandleNotification(list ? *list : DBx::DataBrowser::NullDB(), DBx::kItemNotificationMenuSetsUpdated,
+            nullptr);
+    }
+    if (mLists[kMenuList])
+        HIViewSetNeedsDisplay(mLists[kMenuList]->GetControl(), true);
+    PPx::EventUtils::SendCommandID('rSet', GetWindowEventTarget(Window()));
+    return noErr;
+}

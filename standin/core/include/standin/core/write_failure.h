@@ -1,0 +1,17 @@
+#pragma once
+// A test switch: the next write of a file into a named folder fails, as a full disk or a refused
+// permission would make it (tests run as root, so permissions cannot). Honoured by every stand-in
+// call that writes a file.
+
+#include <string>
+
+namespace standin {
+
+// Makes the next file write into `folder` (the folder itself, not its sub-folders) fail once.
+void FailNextWriteInto(const std::string& folder);
+// Forgets every armed failure.
+void ClearWriteFailures();
+// True, once, when a failure is armed for the folder that holds `path`; the writer then fails.
+[[nodiscard]] bool TakeWriteFailure(const std::string& path);
+
+}

@@ -1,0 +1,278 @@
+// Committing working copies into the menu-set folders, on real folders, and the "update_cfg"
+// values that name them.
+
+#include "ModelFixture.h"
+#include "config/CommitWorkingCopies.h"
+#include "config/UpdateCfgMessages.h"
+
+#include <standin/core/replace_file.h>
+#include <standin/core/write_failure.h>
+#include <testsupport/temp_environment.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using model_test::ReadFile;
+using model_test::WriteFile;
+
+// The names directly in a folder, links and folders included.
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+class CommitWorkingCopiesTest : public ::testing::Test {
+protected:
+    void TearDown() override { standin::ClearWriteFailures(); }
+    fs::path Settings() const { return env.root() / "settings"; }
+
+    trelvo::test::TempEnvironment env;
+};
+
+}
+
+TEST_F(CommitWorkingCopiesTest, EverySetFolderHoldsExactlyItsWorkingCopysFiles)
+{
+    const fs::path s = Settings();
+    // A set edited in the window, with a file put in behind its back and a file kept by mode.
+    WriteFile(s / "A/Main", "old main");
+    WriteFile(s / "A/Stray", "put there by hand");
+    WriteFile(s / "A/.DS_Store", "finder");
+    WriteFile(s / "A/Sub/kept", "sub-folders stay");
+    fs::permissions(s / "A/Main", fs::perms(0640));
+    WriteFile(s / "A/~temp/Main", "new main");
+    WriteFile(s / "A/~temp/~hotkeys", "hot keys");
+    WriteFile(s / "A/~temp/.hidden", "not copied");
+    WriteFile(s / "A/~temp/Folder/inner", "not copied");
+    // A set deleted in the window: no working copy.
+    WriteFile(s / "B/Main", "b");
+    WriteFile(s / "B/~hotkeys", "b keys");
+    WriteFile(s / "B/Nested/x", "stays");
+    // Bookkeeping folders are not sets, even with a working copy of their own.
+    WriteFile(s / "~skins/Skin/skin.xml", "skin");
+    WriteFile(s / "~skins/~temp/skin.xml", "not a set");
+    // The settings folder's own working copy.
+    WriteFile(s / "~temp/Settings", "new settings");
+    WriteFile(s / "Settings", "old settings");
+
+    EXPECT_TRUE(CommitWorkingCopies(s));
+
+    EXPECT_EQ(Names(s / "A"), (std::set<std::string> { ".DS_Store", "Main", "Sub", "~hotkeys", "~temp" }));
+    EXPECT_EQ(ReadFile(s / "A/Main"), "new main");
+    EXPECT_EQ(ReadFile(s / "A/~hotkeys"), "hot keys");
+    EXPECT_EQ(ModeOf(s / "A/Main"), 0640u) << "a replaced file keeps its mode";
+    EXPECT_EQ(ModeOf(s / "A/~hotkeys"), 0600u) << "a new file is the user's only";
+    EXPECT_EQ(ReadFile(s / "A/Sub/kept"), "sub-folders stay");
+    EXPECT_EQ(Names(s / "A/~temp"), (std::set<std::string> { ".hidden", "Folder", "Main", "~hotkeys" }))
+        << "the working copy stays for further edits";
+
+    EXPECT_EQ(Names(s / "B"), (std::set<std::string> { "Nested" }));
+    EXPECT_EQ(ReadFile(s / "~skins/Skin/skin.xml"), "skin");
+    EXPECT_EQ(Names(s / "~skins"), (std::set<std::string> { "Skin", "~temp" }));
+    EXPECT_EQ(ReadFile(s / "Settings"), "new settings");
+    EXPECT_TRUE(Names(s / "~temp").empty());
+}
+
+TEST_F(CommitWorkingCopiesTest, NothingIsWrittenOrDeletedThroughALink)
+{
+    const fs::path s = Settings();
+    const fs::path outside = env.root() / "outside";
+    WriteFile(outside / "Main", "outside file");
+    WriteFile(outside / "Folder/file", "outside folder");
+    WriteFile(outside / "~temp/Main", "a set behind a link");
+    // A set folder that is a link.
+    fs::create_directories(s);
+    fs::create_directory_symlink(outside, s / "Linked");
+    // A set whose files are links to a file and to a folder outside.
+    WriteFile(s / "A/~temp/Main", "new");
+    fs::create_symlink(outside / "Main", s / "A/Main");
+    fs::create_directory_symlink(outside / "Folder", s / "A/Folder");
+    fs::create_symlink(outside / "Main", s / "A/~temp/Linked file");
+    // A set whose working copy is a link: left as it was.
+    WriteFile(s / "C/Main", "c");
+    fs::create_directory_symlink(outside / "~temp", s / "C/~temp");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(CommitWorkingCopies(s));
+    const std::string diagnostics = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(ReadFile(outside / "Main"), "outside file");
+    EXPECT_EQ(ReadFile(outside / "Folder/file"), "outside folder");
+    EXPECT_EQ(Names(outside), (std::set<std::string> { "Folder", "Main", "~temp" }));
+    EXPECT_FALSE(fs::is_symlink(s / "A/Main"));
+    EXPECT_EQ(ReadFile(s / "A/Main"), "new");
+    EXPECT_TRUE(fs::is_symlink(s / "A/Folder"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(s / "A/Linked file"))) << "a link in a working copy is not a file of it";
+    EXPECT_EQ(ReadFile(s / "C/Main"), "c");
+    EXPECT_NE(diagnostics.find((s / "C").string()), std::string::npos) << diagnostics;
+    const std::vector<std::string> listed = SubFolderNames(s);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), (std::set<std::string> { "A", "C" }))
+        << "a link to a folder is not a sub-folder";
+}
+
+// A copy that fails keeps the set's old file and says so; the other files and sets go on.
+TEST_F(CommitWorkingCopiesTest, AFailedCopyKeepsTheOldFileAndTheRestIsCommitted)
+{
+    const fs::path s = Settings();
+    for (const char* set : { "A", "B" }) {
+        WriteFile(s / set / "Main", std::string(set) + " old");
+        WriteFile(s / set / "Extra", "extra");
+        WriteFile(s / set / "~temp/Main", std::string(set) + " new");
+    }
+    standin::FailNextWriteInto((s / "A").string());
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(CommitWorkingCopies(s));
+    const std::string diagnostics = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(ReadFile(s / "A/Main"), "A old");
+    EXPECT_EQ(ReadFile(s / "B/Main"), "B new");
+    EXPECT_FALSE(fs::exists(s / "A/Extra"));
+    EXPECT_FALSE(fs::exists(s / "B/Extra"));
+    EXPECT_EQ(diagnostics, "Trelvo orbimenu: could not save \"" + (s / "A/Main").string() + "\": cannot write it whole\n");
+
+    EXPECT_TRUE(CommitWorkingCopies(s));
+    EXPECT_EQ(ReadFile(s / "A/Main"), "A new");
+}
+
+TEST_F(CommitWorkingCopiesTest, AMissingOrEmptySettingsFolderHasNothingToCommit)
+{
+    EXPECT_TRUE(CommitWorkingCopies(Settings()));
+    EXPECT_TRUE(SubFolderNames(Settings()).empty());
+    fs::create_directories(Settings());
+    EXPECT_TRUE(CommitWorkingCopies(Settings()));
+    EXPECT_TRUE(SubFolderNames(Settings()).empty());
+}
+
+// A commit killed at any point leaves every file of a set whole, old or new, and no temporary
+// that others could read; the next commit finishes the job.
+TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
+{
+    trelvo::test::TempEnvironment env;
+    const fs::path s = env.root() / "settings";
+    constexpr int kFiles = 6;
+    const auto content = [](int round, int file) {
+        return "round " + std::to_string(round) + " file " + std::to_string(file) + "\n"
+            + std::string(std::size_t(16384 + 997 * file), char('a' + round % 26));
+    };
+    std::map<std::string, std::string> saved;
+    for (int file = 0; file < kFiles; ++file) {
+        const std::string name = "Menu" + std::to_string(file);
+        WriteFile(s / "Set" / name, content(0, file));
+        saved[name] = content(0, file);
+    }
+    std::mt19937 random(12345);
+    const auto started = std::chrono::steady_clock::now();
+    int rounds = 0;
+    for (int round = 1; round <= 200 && std::chrono::steady_clock::now() - started < std::chrono::seconds(30);
+         ++round, ++rounds) {
+        // This round's working copy: every file new, one file dropped, one file added.
+        fs::remove_all(s / "Set/~temp");
+        std::map<std::string, std::string> next;
+        for (int file = 0; file < kFiles; ++file)
+            if (file != round % kFiles) {
+                const std::string name = "Menu" + std::to_string(file);
+                next[name] = content(round, file);
+                WriteFile(s / "Set/~temp" / name, next[name]);
+            }
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CommitWorkingCopies(s);
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        for (const auto& entry : fs::directory_iterator(s / "Set")) {
+            const std::string name = entry.path().filename().string();
+            if (name == "~temp")
+                continue;
+            if (standin::IsSaveTemporaryOf(name.substr(1, name.find('.') - 1), name)) {
+                EXPECT_EQ(ModeOf(entry.path()) & 077, 0u) << name;
+                continue;
+            }
+            const std::string text = ReadFile(entry.path());
+            const bool old = saved.count(name) && saved[name] == text;
+            const bool made = next.count(name) && next[name] == text;
+            EXPECT_TRUE(old || made) << "round " << round << ": " << name << " is neither whole old nor whole new";
+        }
+        // The next commit completes the round (and clears what the killed one left).
+        ASSERT_TRUE(CommitWorkingCopies(s));
+        std::set<std::string> expected { "~temp" };
+        for (const auto& [name, text] : next) {
+            expected.insert(name);
+            EXPECT_EQ(ReadFile(s / "Set" / name), text);
+        }
+        EXPECT_EQ(Names(s / "Set"), expected) << "round " << round;
+        saved = next;
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GE(rounds, 20);
+}
+
+TEST(UpdateCfg, ValuesCarryWholeNamesAndFitTheEventServer)
+{
+    EXPECT_TRUE(UpdateCfgValues({}).empty());
+    EXPECT_EQ(UpdateCfgValues({ "A", "B", "~skins" }), (std::vector<std::string> { "A,B,~skins" }));
+    EXPECT_EQ(UpdateCfgValues({ "" }), (std::vector<std::string> { "" }));
+
+    // The value room is 1023 bytes less the two tags (25): 998.
+    const std::string name99(99, 'n');
+    std::vector<std::string> fits(10, name99);
+    fits.back().pop_back(); // 10 names and 9 commas: 998 bytes
+    struct Case {
+        std::vector<std::string> names;
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        { fits, 1 },
+        { { std::string(898, 'x'), name99 }, 1 },
+        { std::vector<std::string>(10, name99), 2 }, // 999 bytes
+        { std::vector<std::string>(40, std::string(255, 'z')), 14 }, // three longest names a message
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        const std::vector<std::string> values = UpdateCfgValues(c.names);
+        EXPECT_EQ(values.size(), c.messages);
+        std::vector<std::string> joined;
+        for (const std::string& value : values) {
+            EXPECT_LE(("<update_cfg>" + value + "</update_cfg>").size(), kMostEventMessageBytes);
+            std::stringstream parts(value);
+            for (std::string name; std::getline(parts, name, ',');)
+                joined.push_back(name);
+        }
+        EXPECT_EQ(joined, c.names);
+    }
+}
