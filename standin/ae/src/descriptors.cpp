@@ -190,3 +190,93 @@ OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType des
         return errAEDescNotFound;
     }
 }
+
+namespace {
+
+// A list's items lie in its bytes one after another: type, length (both U32) and the data.
+struct ListItem {
+    DescType type;
+    std::size_t offset;
+    std::size_t length;
+};
+
+std::vector<ListItem> ItemsOf(const AEDescList* list)
+{
+    std::vector<ListItem> items;
+    const auto& bytes = list->dataHandle->bytes;
+    std::size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        const std::size_t length = standin::GetU32(bytes.data() + at + 4);
+        if (at + 8 + length > bytes.size())
+            break;
+        items.push_back({ standin::GetU32(bytes.data() + at), at + 8, length });
+        at += 8 + length;
+    }
+    return items;
+}
+
+bool IsList(const AEDescList* list)
+{
+    return list && list->descriptorType == typeAEList && list->dataHandle && !list->dataHandle->event;
+}
+
+}
+
+OSErr AECreateList(const void*, Size, Boolean isRecord, AEDescList* resultList)
+{
+    if (!resultList || isRecord)
+        return paramErr;
+    return AECreateDesc(typeAEList, nullptr, 0, resultList);
+}
+
+OSErr AECountItems(const AEDescList* list, long* count)
+{
+    if (!count)
+        return paramErr;
+    if (!IsList(list))
+        return errAEWrongDataType;
+    *count = long(ItemsOf(list).size());
+    return noErr;
+}
+
+OSErr AEPutPtr(AEDescList* list, long index, DescType type, const void* data, Size size)
+{
+    if (!IsList(list))
+        return errAEWrongDataType;
+    if (size < 0 || (size > 0 && !data))
+        return paramErr;
+    const auto items = ItemsOf(list);
+    if (index < 0 || index > long(items.size()) + 1)
+        return errAEIllegalIndex;
+    standin::Bytes item;
+    standin::PutU32(item, type);
+    standin::PutU32(item, UInt32(size));
+    const auto* bytes = static_cast<const UInt8*>(data);
+    if (size > 0)
+        item.insert(item.end(), bytes, bytes + size);
+    auto& stored = list->dataHandle->bytes;
+    if (index == 0 || index == long(items.size()) + 1) {
+        stored.insert(stored.end(), item.begin(), item.end());
+    } else {
+        const ListItem& old = items[std::size_t(index - 1)];
+        const auto first = stored.begin() + long(old.offset - 8);
+        stored.erase(first, first + long(old.length + 8));
+        stored.insert(stored.begin() + long(old.offset - 8), item.begin(), item.end());
+    }
+    return noErr;
+}
+
+OSErr AEGetNthPtr(const AEDescList* list, long index, DescType desiredType, AEKeyword* keyword, DescType* actualType,
+                  void* data, Size maximumSize, Size* actualSize)
+{
+    if (!IsList(list))
+        return errAEWrongDataType;
+    const auto items = ItemsOf(list);
+    if (index < 1 || index > long(items.size()))
+        return errAEIllegalIndex;
+    const ListItem& item = items[std::size_t(index - 1)];
+    if (keyword)
+        *keyword = typeWildCard;
+    return CopyOut(item.type, list->dataHandle->bytes.data() + item.offset, item.length, desiredType, actualType,
+                   data, maximumSize, actualSize);
+}

@@ -7,6 +7,7 @@
 #include <standin/ae/application.h>
 #include <standin/cf.h>
 #include <standin/events.h>
+#include <standin/nav.h>
 #include <standin/toolkit.h>
 #include <standin/toolkit/remote.h>
 
@@ -77,6 +78,7 @@ int main(int, char**)
     try {
         registration = standin::ae::StartApplication();
         standin::toolkit::ServeOverProcessSocket();
+        standin::nav::ServeOverProcessSocket();
     } catch (const std::exception& error) {
         return Fail(error.what());
     }

@@ -6,12 +6,16 @@
 //   snapshot FOLDER              writes a PNG of each visible window, printing their paths
 //   type TEXT                    types the text into the key view of the key window (a Cocoa form)
 //   alert BUTTON                 answers the next alert with 1 (default), 0 (alternate) or -1 (other)
+//   nav ACTION [replace] [name=N] [shown=FOLDER] [PATH...]
+//                                answers the oldest file dialog: ACTION cancel, open, saveas, choose,
+//                                save or dontsave; the paths are the selection (for saveas the folder)
 //   press H V [STEP...]          presses the mouse at the global point and holds it through the
 //                                steps, each KIND:H,V[,WAIT_MS][+snap] with KIND drag or up
 //                                (+snap: a PNG of each visible window when the step comes)
 // Exit status 0 when the process took the input (a hot key that matched, a point that was read).
 
 #include <standin/core.h>
+#include <standin/nav.h>
 #include <standin/process/registry.h>
 #include <standin/process/socket.h>
 #include <standin/toolkit/held_press.h>
@@ -33,8 +37,38 @@ constexpr FourCharCode kAlertAnswerFrame = 'Walr';
 int Usage()
 {
     std::fprintf(stderr, "usage: WindowControl NAME hotkey KEYCODE [MODIFIERS] | move H V | elsewhere H V | snapshot FOLDER"
-                         " | press H V [drag|up:H,V[,WAIT_MS][+snap]...] | type TEXT | alert 1|0|-1\n");
+                         " | press H V [drag|up:H,V[,WAIT_MS][+snap]...] | type TEXT | alert 1|0|-1"
+                         " | nav ACTION [replace] [name=N] [shown=FOLDER] [PATH...]\n");
     return 2;
+}
+
+// The 'Wnav' payload of a nav command's words; nullopt when they are not one.
+std::optional<standin::Bytes> NavReply(int argc, char** argv)
+{
+    static const std::pair<const char*, NavUserAction> kActions[] = { { "cancel", kNavUserActionCancel },
+        { "open", kNavUserActionOpen }, { "saveas", kNavUserActionSaveAs }, { "choose", kNavUserActionChoose },
+        { "save", kNavUserActionSaveChanges }, { "dontsave", kNavUserActionDontSaveChanges } };
+    standin::nav::Reply reply;
+    bool known = false;
+    for (const auto& [word, action] : kActions)
+        if (std::string(argv[3]) == word) {
+            reply.action = action;
+            known = true;
+        }
+    if (!known)
+        return std::nullopt;
+    for (int i = 4; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "replace")
+            reply.replacing = true;
+        else if (word.rfind("name=", 0) == 0)
+            reply.saveName = word.substr(5);
+        else if (word.rfind("shown=", 0) == 0)
+            reply.shownFolder = word.substr(6);
+        else
+            reply.selection.push_back(word);
+    }
+    return standin::nav::EncodeReply(reply);
 }
 
 standin::Bytes Point16(const char* h, const char* v)
@@ -116,6 +150,12 @@ int main(int argc, char** argv)
             return Usage();
         request.kind = kAlertAnswerFrame;
         standin::PutU32(request.payload, UInt32(SInt32(std::atoi(argv[3]))));
+    } else if (command == "nav" && argc >= 4) {
+        const auto payload = NavReply(argc, argv);
+        if (!payload)
+            return Usage();
+        request.kind = standin::nav::kAnswerFrame;
+        request.payload = *payload;
     } else if (command == "snapshot" && argc == 4) {
         request.kind = standin::toolkit::kSnapshotFrame;
         request.payload.assign(argv[3], argv[3] + std::string(argv[3]).size());

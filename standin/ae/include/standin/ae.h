@@ -3,6 +3,7 @@
 // processes over their process sockets.
 
 #include "standin/core.h"
+#include "standin/desc_types.h"
 
 using AESendMode = SInt32;
 using AEReturnID = SInt16;
@@ -18,16 +19,6 @@ struct AEDesc {
 using AEAddressDesc = AEDesc;
 using AppleEvent = AEDesc;
 
-enum : DescType {
-    typeNull = 'null',
-    typeWildCard = '****',
-    typeAppleEvent = 'aevt',
-    typeProcessSerialNumber = 'psn ',
-    typeSInt16 = 'shor',
-    typeSInt32 = 'long',
-    typeUInt32 = 'magn',
-    typeType = 'type',
-};
 
 enum : AEKeyword {
     keyDirectObject = '----',
@@ -71,6 +62,15 @@ OSErr AEDisposeDesc(AEDesc* desc);
 // Copies up to `maximumSize` bytes of a descriptor's data.
 OSErr AEGetDescData(const AEDesc* desc, void* data, Size maximumSize);
 Size AEGetDescDataSize(const AEDesc* desc);
+
+// Lists of descriptors, numbered from 1. AEPutPtr with index 0 or one past the end appends.
+inline constexpr OSErr errAEIllegalIndex = -1719;
+using AEDescList = AEDesc;
+OSErr AECreateList(const void* factoringPtr, Size factoredSize, Boolean isRecord, AEDescList* resultList);
+OSErr AECountItems(const AEDescList* list, long* count);
+OSErr AEPutPtr(AEDescList* list, long index, DescType type, const void* data, Size size);
+OSErr AEGetNthPtr(const AEDescList* list, long index, DescType desiredType, AEKeyword* keyword, DescType* actualType,
+                  void* data, Size maximumSize, Size* actualSize);
 
 OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target,
                          AEReturnID returnID, AETransactionID transactionID, AppleEvent* result);

@@ -19,4 +19,11 @@ inline bool CFStringContains(CFStringRef string, CFStringRef text, CFStringCompa
     return true;
 }
 
+// Whether `string` begins with `prefix` under `options`; the place found goes through `found`
+// when given. False for a null string or prefix.
+inline bool CFStringStartsWith(CFStringRef string, CFStringRef prefix, CFStringCompareFlags options, CFRange* found)
+{
+    return CFStringContains(string, prefix, options | kCFCompareAnchored, found);
+}
+
 }

@@ -49,6 +49,15 @@ TEST(CFHolders, StringContainsSearchesWithOptions)
     EXPECT_FALSE(CFUtils::CFStringContains(CFSTR("abc"), CFSTR("B"), 0, nullptr));
     EXPECT_FALSE(CFUtils::CFStringContains(nullptr, CFSTR("a"), 0, &found));
     EXPECT_FALSE(CFUtils::CFStringContains(CFSTR("a"), nullptr, 0, &found));
+
+    // Only at the start; the import's bookkeeping test.
+    EXPECT_TRUE(CFUtils::CFStringStartsWith(CFSTR("~hotkeys"), CFSTR("~"), 0x31, &found));
+    EXPECT_EQ(found.location, 0);
+    EXPECT_TRUE(CFUtils::CFStringStartsWith(CFSTR("Photo Menu"), CFSTR("photo"), 0x31, nullptr));
+    EXPECT_FALSE(CFUtils::CFStringStartsWith(CFSTR("a~b"), CFSTR("~"), 0x31, nullptr));
+    EXPECT_FALSE(CFUtils::CFStringStartsWith(CFSTR("Photo"), CFSTR("photo"), 0, nullptr));
+    EXPECT_FALSE(CFUtils::CFStringStartsWith(nullptr, CFSTR("~"), 0x31, nullptr));
+    EXPECT_FALSE(CFUtils::CFStringStartsWith(CFSTR("~"), nullptr, 0x31, nullptr));
 }
 
 TEST(CFHolders, MenuAndIconHoldersUseTheirOwnRelease)
