@@ -16,11 +16,16 @@
 #include <testsupport/temp_environment.h>
 #include <testsupport/wait.h>
 
+#include "config_window_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 namespace fs = std::filesystem;
+using configtest::ConfigWindowTest;
+using configtest::Find;
+using configtest::kIdentifier;
 
 extern "C" {
 CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
@@ -30,8 +35,6 @@ void DeleteConfigView(CorvantConfigView* view);
 }
 
 namespace {
-
-constexpr const char* kIdentifier = "com.karvesta.trelvo.orbimenu";
 
 std::string TitleOf(WindowRef window)
 {
@@ -61,13 +64,6 @@ void SetIntegerPreference(const char* key, SInt32 number)
     CFPreferencesSetAppValue(PPx::CFString(key).Get(), value, PPx::CFString(kIdentifier).Get());
     CFRelease(value);
     CFPreferencesAppSynchronize(PPx::CFString(kIdentifier).Get());
-}
-
-HIViewRef Find(WindowRef window, OSType signature, SInt32 number)
-{
-    HIViewRef view = nullptr;
-    HIViewFindByID(HIViewGetRoot(window), HIViewID { signature, number }, &view);
-    return view;
 }
 
 HIViewFeatures Features(HIViewRef view)
@@ -102,49 +98,6 @@ struct SaveHandler {
     int calls = 0;
     WindowRef window = nullptr;
     EventHandlerRef handler = nullptr;
-};
-
-class ConfigWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        app = env.root() / "Apps/Trelvo orbimenu.app";
-        const fs::path resources = app / "Contents/Resources";
-        fs::create_directories(app / "Contents/MacOS");
-        fs::create_directories(resources);
-        std::ofstream(app / "Contents/Info.plist")
-            << "<plist version=\"1.0\"><dict><key>CFBundleName</key><string>Trelvo orbimenu</string>"
-               "<key>CFBundleIdentifier</key><string>"
-            << kIdentifier
-            << "</string><key>CFBundleExecutable</key><string>Trelvo orbimenu</string></dict></plist>";
-        std::ofstream(app / "Contents/MacOS/Trelvo orbimenu") << "";
-        for (const auto& entry : fs::directory_iterator(CORE_RESOURCES)) {
-            const std::string name = entry.path().filename().string();
-            if (entry.path().extension() == ".py" || name == "README.md" || name == "menus")
-                continue;
-            fs::copy(entry.path(), resources / name, fs::copy_options::recursive);
-        }
-        const fs::path helper = app / "Contents/MacOS/Trelvo orbimenu Helper.app";
-        fs::create_directories(helper / "Contents/MacOS");
-        std::ofstream(helper / "Contents/Info.plist")
-            << "<plist version=\"1.0\"><dict><key>CFBundleExecutable</key><string>StandinHelperApp</string>"
-               "</dict></plist>";
-        fs::copy_file(STANDIN_HELPER_APP, helper / "Contents/MacOS/StandinHelperApp");
-        standin::cf::SetMainBundlePath(app.string());
-        qvx::SetBundle(PPx::CFString(app.string()).UseRef());
-    }
-    void TearDown() override
-    {
-        if (orbimenu::IsBackendRunning(nullptr, nullptr)) {
-            orbimenu::ToggleBackendState(nullptr, nullptr, false);
-            trelvo::test::WaitUntil([] { return !orbimenu::IsBackendRunning(nullptr, nullptr); });
-        }
-        standin::cf::SetMainBundlePath("");
-    }
-    fs::path Settings() const { return env.home() / "Library/Preferences/Trelvo orbimenu Preferences"; }
-
-    trelvo::test::TempEnvironment env;
-    fs::path app;
 };
 
 class ConfigEntryPoints : public ConfigWindowTest { };

@@ -75,7 +75,8 @@ CorvantConfigView::CorvantConfigView(HIViewRef contentView, MenuRef hotKeyMenu)
     mAsking = false;
     mView = PPxUtils::CreatePPxViewsFromView(contentView);
     PPx::ThrowIfNilCF(mView.get());
-    mView->AddAttachment(new orbimenuConfigPane(mView.get(), hotKeyMenu));
+    mPane = new orbimenuConfigPane(mView.get(), hotKeyMenu);
+    mView->AddAttachment(mPane);
 
     WindowRef window = HIViewGetWindow(contentView);
     const EventTypeSpec close { kEventClassWindow, kEventWindowClose };

@@ -99,6 +99,8 @@ void orbimenuConfigPane::SetUpViews(HIViewRef root)
     RegisterBundleIcon("Gear");
     mGearMenu = nullptr;
     GetControlData(gear, 0, kControlBevelButtonMenuRefTag, sizeof mGearMenu, &mGearMenu, nullptr);
+    if (mGearMenu)
+        PPx::MenuEnableItemsDoer::Install(GetMenuEventTarget(mGearMenu));
 
     PPx::View* popup = ViewOf(FindControl(root, 'menu', -1));
     PopulateMenuSets(popup);

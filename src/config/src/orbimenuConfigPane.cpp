@@ -55,6 +55,7 @@ orbimenuConfigPane::orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu)
 
     EventTargetRef windowTarget = GetWindowEventTarget(window);
     PPx::MouseDownDoer::Install(windowTarget);
+    PPx::CommandConverter::Install(windowTarget);
     PPx::WindowModifiedDoer::Install(windowTarget);
     PPx::WindowActivatedDoer::Install(windowTarget);
     PPx::WindowDeactivatedDoer::Install(windowTarget);
@@ -137,77 +138,11 @@ void orbimenuConfigPane::UpdateSelectionState(DBx::DataBrowser& browser)
     ::UpdateSelectionState(browser);
 }
 
-void orbimenuConfigPane::PopulateMenuSets(PPx::View* popup)
-{
-    mMenuSetPopup = popup;
-}
-
 void orbimenuConfigPane::UpdateStartStopButton(Boolean*) { }
-
-void orbimenuConfigPane::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerOpened>, DBx::DataBrowser&,
-    void*)
-{
-}
-
-void orbimenuConfigPane::HandleNotification(DBx::ItemNotificationType<kDataBrowserSelectionSetChanged>,
-    DBx::DataBrowser&, void*)
-{
-}
 
 void orbimenuConfigPane::DoTimer() { }
 
-OSStatus orbimenuConfigPane::DoMouseDown(PPx::SysCarbonEvent& ioEvent, HIPoint, UInt32)
-{
-    return ioEvent.CallNextHandler();
-}
-
-OSStatus orbimenuConfigPane::DoControlClick(PPx::SysCarbonEvent& ioEvent, ControlRef, HIPoint, UInt32)
-{
-    return ioEvent.CallNextHandler();
-}
-
-OSStatus orbimenuConfigPane::DoControlContextualMenuClick(PPx::SysCarbonEvent& ioEvent, ControlRef)
-{
-    return ioEvent.CallNextHandler();
-}
-
 OSStatus orbimenuConfigPane::DoWindowActivated(PPx::SysCarbonEvent& ioEvent, WindowRef)
-{
-    return ioEvent.CallNextHandler();
-}
-
-OSStatus orbimenuConfigPane::DoWindowDeactivated(PPx::SysCarbonEvent& ioEvent, WindowRef)
-{
-    return ioEvent.CallNextHandler();
-}
-
-OSStatus orbimenuConfigPane::DoWindowModified(PPx::SysCarbonEvent& ioEvent, WindowRef, bool)
-{
-    return ioEvent.CallNextHandler();
-}
-
-OSStatus orbimenuConfigPane::DoControlValueFieldChanged(PPx::SysCarbonEvent& ioEvent, ControlRef)
-{
-    return ioEvent.CallNextHandler();
-}
-
-OSStatus orbimenuConfigPane::DoTextInputUnicodeForKeyEvent(PPx::SysCarbonEvent& ioEvent, const UniChar*, UInt32)
-{
-    return ioEvent.CallNextHandler();
-}
-
-OSStatus orbimenuConfigPane::DoControlDragLeave(PPx::SysCarbonEvent& ioEvent, ControlRef)
-{
-    return ioEvent.CallNextHandler();
-}
-
-OSStatus orbimenuConfigPane::DoDataBrowserItemNotification(PPx::SysCarbonEvent& ioEvent, ControlRef, DataBrowserItemID,
-    DataBrowserItemNotification, DataBrowserItemDataRef)
-{
-    return ioEvent.CallNextHandler();
-}
-
-OSStatus orbimenuConfigPane::DoControlArbitraryMessage(PPx::SysCarbonEvent& ioEvent, ControlRef)
 {
     return ioEvent.CallNextHandler();
 }

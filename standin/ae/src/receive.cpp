@@ -97,3 +97,64 @@ void RemoveHandler(AEEventClass eventClass, AEEventID eventID)
 }
 
 }
+
+namespace {
+
+struct CarbonHandler {
+    AEEventHandlerUPP proc;
+    SRefCon refCon;
+};
+
+std::map<std::pair<AEEventClass, AEEventID>, CarbonHandler>& CarbonHandlers()
+{
+    static std::map<std::pair<AEEventClass, AEEventID>, CarbonHandler> handlers;
+    return handlers;
+}
+
+std::mutex g_carbonMutex;
+
+}
+
+OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, SRefCon refCon,
+                            Boolean isSysHandler)
+{
+    if (!handler || isSysHandler)
+        return paramErr;
+    {
+        std::lock_guard lock(g_carbonMutex);
+        CarbonHandlers()[{ eventClass, eventID }] = { handler, refCon };
+    }
+    standin::ae::InstallHandler(eventClass, eventID, [handler, refCon](const AppleEvent& event, AppleEvent& reply) {
+        return handler(&event, &reply, refCon);
+    });
+    return noErr;
+}
+
+OSErr AERemoveEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, Boolean isSysHandler)
+{
+    if (isSysHandler)
+        return paramErr;
+    {
+        std::lock_guard lock(g_carbonMutex);
+        auto it = CarbonHandlers().find({ eventClass, eventID });
+        if (it == CarbonHandlers().end() || it->second.proc != handler)
+            return errAEHandlerNotFound;
+        CarbonHandlers().erase(it);
+    }
+    standin::ae::RemoveHandler(eventClass, eventID);
+    return noErr;
+}
+
+OSErr AEGetEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP* outHandler, SRefCon* outRefCon,
+                        Boolean isSysHandler)
+{
+    if (!outHandler || !outRefCon || isSysHandler)
+        return paramErr;
+    std::lock_guard lock(g_carbonMutex);
+    auto it = CarbonHandlers().find({ eventClass, eventID });
+    if (it == CarbonHandlers().end())
+        return errAEHandlerNotFound;
+    *outHandler = it->second.proc;
+    *outRefCon = it->second.refCon;
+    return noErr;
+}

@@ -11,6 +11,7 @@ std::atomic<Duration> gTagDelay { 1 };
 struct Books {
     std::mutex mutex;
     std::vector<std::string> paths;
+    std::vector<standin::help::HelpPage> pages;
 };
 
 Books& Registered()
@@ -52,7 +53,37 @@ OSStatus AHRegisterHelpBook(const FSRef* appBundleRef)
     return noErr;
 }
 
+OSStatus AHGotoPage(CFStringRef bookName, CFStringRef path, CFStringRef anchor)
+{
+    if (!bookName)
+        return paramErr;
+    standin::help::HelpPage page;
+    page.book = standin::cf::ToUtf8(bookName);
+    page.hasPath = path != nullptr;
+    page.path = path ? standin::cf::ToUtf8(path) : std::string();
+    page.hasAnchor = anchor != nullptr;
+    page.anchor = anchor ? standin::cf::ToUtf8(anchor) : std::string();
+    auto& books = Registered();
+    std::lock_guard lock(books.mutex);
+    books.pages.push_back(std::move(page));
+    return noErr;
+}
+
 namespace standin::help {
+
+std::vector<HelpPage> PagesShown()
+{
+    auto& books = Registered();
+    std::lock_guard lock(books.mutex);
+    return books.pages;
+}
+
+void ClearPagesShown()
+{
+    auto& books = Registered();
+    std::lock_guard lock(books.mutex);
+    books.pages.clear();
+}
 
 std::vector<std::string> RegisteredHelpBooks()
 {

@@ -112,6 +112,15 @@ WindowRef FrontNonFloatingWindow()
 
 WindowRef ActiveNonFloatingWindow() { return FrontNonFloatingWindow(); }
 
+OSStatus ProcessHICommand(const HICommand* command)
+{
+    if (!command)
+        return paramErr;
+    WindowRef window = GetUserFocusWindow();
+    EventTargetRef target = window ? window->target.get() : GetApplicationEventTarget();
+    return SendSimple(target, kEventClassCommand, kEventCommandProcess, typeHICommand, command, sizeof *command);
+}
+
 WindowRef GetUserFocusWindow()
 {
     WindowRef focus = TheFocus().userFocus;

@@ -81,6 +81,7 @@ struct OpaqueControlRef : standin::cf::Object {
     std::map<OSType, std::vector<unsigned char>> data;
     SRefCon reference = 0;
     ControlActionUPP action = nullptr;
+    MenuRef ownedMenu = nullptr; // a nib's menu of the control (its 'mhnd' data); one reference
     CGImageRef image = nullptr;
     CGFloat imageAlpha = 1;
     bool scaleToFit = false;
@@ -117,6 +118,7 @@ struct OpaqueWindowPtr : standin::cf::Object {
     standin::events::TargetHandle target;
     ControlRef root = nullptr;
     ControlRef content = nullptr;
+    ControlRef defaultButton = nullptr; // not held: answered only while live
     unsigned drawCount = 0;
     // What was drawn through a context for the window's port; under the views. Made on demand.
     cairo_surface_t* port = nullptr;

@@ -94,11 +94,13 @@ constexpr OSType kConnectionCreator = 'Nib ';
 constexpr OSType kOutletTag = 'outl';
 constexpr OSType kActionTag = 'actn';
 constexpr OSType kCocoaAttributesTag = 'catr';
+constexpr OSType kDefaultButtonTag = 'dflt';
 // What Cocoa reads of a view besides its connections: kept as "name=value" lines.
 constexpr const char* kCocoaAttributes[] = { "bind", "content", "transformer", "formatter", "class", "identifier",
     "tag" };
 
 ControlRef MakeNibView(xmlNodePtr node, const std::string& folder);
+OSStatus BuildMenu(xmlNodePtr node, MenuRef* outMenu);
 
 // <column property="ticn" type="ticn" flags="0" width="120" title="Name"/> inside a list view.
 void AddNibColumns(xmlNodePtr node, ControlRef view)
@@ -177,8 +179,30 @@ ControlRef MakeNibView(xmlNodePtr node, const std::string& folder)
         view->browser->style = Code(Attribute(node, "style"));
     if (kind.kind == kControlKindDataBrowser)
         AddNibColumns(node, view);
+    if (Flag(node, "default", false)) {
+        const Boolean yes = true;
+        SetControlProperty(view, kConnectionCreator, kDefaultButtonTag, sizeof yes, &yes);
+    }
+    // A bevel button's pop-up menu: <menu> inside the view; the control keeps it.
+    for (xmlNodePtr child = node->children; child; child = child->next)
+        if (Is(child, "menu") && !view->ownedMenu) {
+            BuildMenu(child, &view->ownedMenu);
+            SetControlData(view, 0, kControlBevelButtonMenuRefTag, sizeof view->ownedMenu, &view->ownedMenu);
+        }
     BuildViews(node, view, folder);
     return view;
+}
+
+// The first view below `view` marked default="true", or null.
+ControlRef MarkedDefaultButton(ControlRef view)
+{
+    ByteCount size = 0;
+    if (GetControlPropertySize(view, kConnectionCreator, kDefaultButtonTag, &size) == noErr)
+        return view;
+    for (ControlRef child : view->children)
+        if (ControlRef found = MarkedDefaultButton(child))
+            return found;
+    return nullptr;
 }
 
 OSStatus BuildMenu(xmlNodePtr node, MenuRef* outMenu)
@@ -373,6 +397,7 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef name, WindowRef* outWindo
     if (Has(node, "alpha"))
         SetWindowAlpha(window, std::strtod(Attribute(node, "alpha").c_str(), nullptr));
     BuildViews(node, window->content, nib->folder);
+    SetWindowDefaultButton(window, MarkedDefaultButton(window->content));
     *outWindow = window;
     return noErr;
 }

@@ -95,6 +95,8 @@ OpaqueControlRef::~OpaqueControlRef()
     if (text)
         CFRelease(text);
     CGImageRelease(image);
+    if (ownedMenu)
+        ReleaseMenu(ownedMenu);
     LiveControls().erase(this);
 }
 

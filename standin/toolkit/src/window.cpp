@@ -395,6 +395,24 @@ OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle)
     return noErr;
 }
 
+OSStatus SetWindowDefaultButton(WindowRef window, ControlRef button)
+{
+    if (!IsLiveWindow(window))
+        return errInvalidWindowPtr;
+    window->defaultButton = button;
+    return noErr;
+}
+
+OSStatus GetWindowDefaultButton(WindowRef window, ControlRef* outButton)
+{
+    if (!IsLiveWindow(window) || !outButton)
+        return errInvalidWindowPtr;
+    ControlRef button = window->defaultButton;
+    *outButton = standin::toolkit::detail::IsLiveControl(button) && !button->disposed && button->window == window
+        ? button : nullptr;
+    return noErr;
+}
+
 OSStatus SetWindowModified(WindowRef window, Boolean modified)
 {
     if (!IsLiveWindow(window))

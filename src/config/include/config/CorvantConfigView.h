@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class orbimenuConfigPane;
+
 // One installed Carbon handler, shared through its count; the last release removes it.
 class RetainedSysEventHandler : public PPx::Retained, public PPx::SysEventHandler {
 public:
@@ -35,6 +37,8 @@ public:
     void AddEventHandlerRef(EventHandlerRef handler);
 
     PPx::View* GetView() const { return mView.get(); }
+    // The pane attached to the view, which owns it.
+    orbimenuConfigPane* GetPane() const { return mPane; }
     bool IsAsking() const { return mAsking; }
     void SetAsking(bool asking) { mAsking = asking; }
 
@@ -46,5 +50,6 @@ private:
 
     UInt32 mAsking = false;
     std::unique_ptr<PPx::View> mView;
+    orbimenuConfigPane* mPane = nullptr;
     std::vector<PPx::AutoRetained<RetainedSysEventHandler>> mHandlers;
 };

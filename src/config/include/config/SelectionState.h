@@ -5,11 +5,17 @@
 
 #include "databrowser/DBxDataBrowser.h"
 
+#include <vector>
+
 inline constexpr OSType kSelectedRowCreator = 'Trlv';
 inline constexpr OSType kSelectedRowTag = 'sRow';
 // The control message that tells the pane of the list's new single selection (parameter: the row or null).
 inline constexpr SInt16 kSelectionChangedMessage = -1;
 
+// The list's selected rows directly under its target.
+std::vector<DBx::DataBrowser::Item*> SelectedTopLevelRows(DBx::DataBrowser& browser);
+// The only one of them, or null for none or several.
+DBx::DataBrowser::Item* SingleSelectedRow(DBx::DataBrowser& browser);
 // The one selected top-level row, or null: kept with the control, sent 'open', announced.
 void UpdateSelectionState(DBx::DataBrowser& browser);
 // What UpdateSelectionState last kept for the control.

@@ -8,12 +8,16 @@
 #include "databrowser/PPxAuxDataBrowserDoers.h"
 
 #include <standin/ppxui.h>
+#include <standin/ppxui/apple_event_doer.h>
 #include <standin/ppxui/more_doers.h>
 #include <standin/ppxui/text_input_doers.h>
 
 #include <array>
 #include <memory>
 
+class orbimenuItemMac;
+class orbimenuMenuSetMac;
+class orbimenuUserMenuMac;
 class orbimenuWheelMac;
 
 class orbimenuConfigPane : public PPx::TargetAttachment,
@@ -25,12 +29,14 @@ class orbimenuConfigPane : public PPx::TargetAttachment,
                            private PPx::WindowActivatedDoer,
                            private PPx::WindowDeactivatedDoer,
                            private PPx::Timer,
+                           private PPx::MenuEnableItemsDoer,
                            private PPx::ControlClickDoer,
                            private PPx::ControlDragLeaveDoer,
                            private PPx::ControlArbitraryMessageDoer,
                            private PPx::ControlValueFieldChangedDoer,
                            private PPx::ControlContextualMenuClickDoer,
                            private PPx::TextInputUnicodeForKeyEventDoer,
+                           private PPx::CommandConverter,
                            private PPx::SpecificCommandDoer<'help'>,
                            private PPx::SpecificCommandDoer<'App+'>,
                            private PPx::SpecificCommandDoer<'App-'>,
@@ -51,9 +57,17 @@ class orbimenuConfigPane : public PPx::TargetAttachment,
                            private PPx::SpecificCommandDoer<'rvrt'>,
                            private PPx::SpecificCommandDoer<'open'>,
                            private PPx::SpecificCommandDoer<'svas'>,
-                           private PPx::SpecificCommandDoer<'SumT'> {
+                           private PPx::SpecificCommandDoer<'SumT'>,
+                           private PPx::SpecificAppleEventDoer<'3DCM', '3dUP'> {
 public:
     enum DBID { kMenuList = 0, kCommandList = 1 };
+
+    // Receives each menu-set row that a population makes.
+    class AddMenuSetFunctor {
+    public:
+        virtual ~AddMenuSetFunctor() = default;
+        virtual void AddMenuSet(orbimenuMenuSetMac* row) = 0;
+    };
 
     // The view is the configuration view; the menu the nib's "shortcuts" menu.
     orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu);
@@ -65,6 +79,20 @@ public:
 
     // What the selection handlers keep in step: the list's one selected row, announced.
     static void UpdateSelectionState(DBx::DataBrowser& browser);
+    // Adds the row under the container at once, selects it alone and starts naming it; false for no row.
+    static bool AddUserItem(orbimenuItemMac* row, DBx::DataBrowser& browser, DBx::DataBrowser::Item* container);
+
+    // The set of a pop-up item (0, or beyond the last item: the chosen one); null for an item without one.
+    orbimenuMenuSetMac* GetMenuSet(UInt16 index) const;
+    orbimenuMenuSetMac* SelectedMenuSet() const { return GetMenuSet(0); }
+    // The list's one selected top-level row; null for none, several or another kind.
+    orbimenuItemMac* SelectedItem(DBID which) const;
+    // Hands the description field's text to the menu; true when that changed its description.
+    bool UpdateDescription(orbimenuUserMenuMac* menu) const;
+    // The lower left for the first set of the pop-up (tab view) or for any other (command list).
+    void ConfigureLowerLeftPane(WindowRef window, bool show);
+    // Writes the edits held in memory into the working copies.
+    void SaveChanges(bool commit);
 
     DBx::DataBrowser* List(DBID which) const { return mLists[which].get(); }
     orbimenuWheelMac* Wheel() const { return mWheel.get(); }
@@ -92,12 +120,14 @@ protected:
     OSStatus DoControlDragLeave(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
     OSStatus DoDataBrowserItemNotification(PPx::SysCarbonEvent& ioEvent, ControlRef inControl, DataBrowserItemID inItem,
         DataBrowserItemNotification inMessage, DataBrowserItemDataRef inData) override;
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'help'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rSet'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'hotk'>) override { return noErr; }
+    OSStatus DoMenuEnableItems(PPx::SysCarbonEvent& ioEvent, MenuRef inMenu) override;
+    OSStatus DoCommandProcess(PPx::SysCarbonEvent& ioEvent, HICommand& ioCommand, UInt32 inModifiers) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'help'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rSet'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'hotk'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'SumT'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'ok  '>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'iTab'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'iTab'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'save'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rvrt'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'open'>) override { return noErr; }
@@ -105,25 +135,35 @@ protected:
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App+'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App-'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'APP-'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Mod+'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'copy'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Edit'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Mod-'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'MOD-'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Cmd+'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Cmd-'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'CMD-'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Mod+'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'copy'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Edit'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Mod-'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'MOD-'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Cmd+'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Cmd-'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'CMD-'>) override;
     // The menu-sets-changed Apple event; nobody handles it yet.
-    virtual OSErr DoAppleEvent() { return -10000; }
+    OSErr DoAppleEvent(const AppleEvent&, AppleEvent&) override { return errAEEventNotHandled; }
     OSStatus DoControlArbitraryMessage(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
 
-    // Fills the menu-set pop-up and makes it the pane's.
+    // Makes the rows of all menu sets: the defaults' sets, then the user's own.
+    void PopulateMenuSets(AddMenuSetFunctor& functor);
+    // Fills the menu-set pop-up and makes it the pane's (none when the view is no pop-up button).
     void PopulateMenuSets(PPx::View* popup);
     // Shows the background program's state on the start/stop button.
     void UpdateStartStopButton(Boolean* result);
 
 private:
     void SetUpViews(HIViewRef root);
+    // What choosing a menu set in the pop-up shows: the set opened and announced, the main area or the panel.
+    void ShowChosenMenuSet();
+    WindowRef Window() const;
+    // The menu-set pop-up's menu, whose items carry the menu-set rows; null before there is one.
+    MenuRef MenuSetMenu() const;
+    ControlRef ListControl(DBID which) const { return mLists[which]->GetControl(); }
+    // The row the list shows (its target), or null.
+    DBx::DataBrowser::Item* ListTarget(DBID which) const;
     void SetUpList(DBID which, PPx::View* view);
 
     MenuRef mGearMenu = nullptr;

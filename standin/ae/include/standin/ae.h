@@ -84,6 +84,24 @@ OSErr AESizeOfParam(const AppleEvent* event, AEKeyword keyword, DescType* type, 
 OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* actualType,
                         void* data, Size maximumSize, Size* actualSize);
 
+using SRefCon = void*;
+using AEEventHandlerProcPtr = OSErr (*)(const AppleEvent* event, AppleEvent* reply, SRefCon refCon);
+using AEEventHandlerUPP = AEEventHandlerProcPtr;
+inline AEEventHandlerUPP NewAEEventHandlerUPP(AEEventHandlerProcPtr proc) { return proc; }
+inline void DisposeAEEventHandlerUPP(AEEventHandlerUPP) { }
+
+enum : OSErr { errAEHandlerNotFound = -1717 };
+
+// The application's handler of one event class and ID, run for events that reach this process
+// (standin::ae::InstallHandler); one per class and ID, a later one replaces it. The system
+// dispatch table is not kept: `isSysHandler` must be false (paramErr otherwise).
+OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, SRefCon refCon,
+                            Boolean isSysHandler);
+// errAEHandlerNotFound unless that very handler is installed.
+OSErr AERemoveEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, Boolean isSysHandler);
+OSErr AEGetEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP* outHandler, SRefCon* outRefCon,
+                        Boolean isSysHandler);
+
 // Delivers `event` to the process its address names. kAEWaitReply waits `timeOutInTicks` (1/60 s;
 // kAEDefaultTimeout about a minute, kNoTimeOut for ever) and fills `reply`, errAETimeout when no reply
 // came in time; kAENoReply returns once the event is handed to the target. kAEQueueReply does the

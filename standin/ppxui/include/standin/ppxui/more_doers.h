@@ -84,6 +84,68 @@ private:
     }
 };
 
+// The menu is about to show: its items' enabling ('menu' 8, the menu as direct object).
+class MenuEnableItemsDoer : public EventDoer {
+public:
+    MenuEnableItemsDoer() : EventDoer(kEventClassMenu, kEventMenuEnableItems) { }
+
+protected:
+    virtual OSStatus DoMenuEnableItems(SysCarbonEvent& ioEvent, MenuRef inMenu) = 0;
+
+private:
+    OSStatus Invoke(SysCarbonEvent& ioEvent) override
+    {
+        return DoMenuEnableItems(ioEvent, ioEvent.GetParameter<MenuRef>(kEventParamDirectObject, typeMenuRef));
+    }
+};
+
+// Turns HICommands ('cmds' 1, from controls, menus and the menu bar) into the framework's command
+// events through DoCommandProcess; their status requests ('cmds' 2) become 'Pups' / the command ID,
+// sent to the target the converter is installed on.
+class CommandConverter {
+public:
+    CommandConverter() = default;
+    virtual ~CommandConverter() = default;
+    CommandConverter(const CommandConverter&) = delete;
+    CommandConverter& operator=(const CommandConverter&) = delete;
+
+    // Throws OSError "InstallEventHandler failed".
+    void Install(EventTargetRef target)
+    {
+        mHandler.Install(target, Dispatch,
+            { { kEventClassCommand, kEventCommandProcess }, { kEventClassCommand, kEventCommandUpdateStatus } }, this);
+    }
+    void Remove() { mHandler.Remove(); }
+    bool IsInstalled() const { return mHandler.IsInstalled(); }
+
+protected:
+    virtual OSStatus DoCommandProcess(SysCarbonEvent& ioEvent, HICommand& ioCommand, UInt32 inModifiers) = 0;
+    EventTargetRef ConverterTarget() const { return mHandler.GetTarget(); }
+
+private:
+    static OSStatus Dispatch(EventHandlerCallRef callRef, EventRef event, void* data)
+    {
+        SysCarbonEvent wrapped(event, callRef);
+        auto* converter = static_cast<CommandConverter*>(data);
+        try {
+            HICommand command = wrapped.GetParameter<HICommand>(kEventParamDirectObject, typeHICommand);
+            if (wrapped.GetKind() == kEventCommandProcess) {
+                UInt32 modifiers = 0;
+                wrapped.TryGetParameter(kEventParamKeyModifiers, typeUInt32, modifiers);
+                return converter->DoCommandProcess(wrapped, command, modifiers);
+            }
+            SysCarbonEvent status(kEventClassPPxMenuStatus, command.commandID);
+            status.SetParameter(kEventParamDirectObject, typeHICommand, command);
+            return status.SendTo(converter->ConverterTarget());
+        } catch (const OSError& error) {
+            return error.GetStatus();
+        } catch (...) {
+            return eventInternalErr;
+        }
+    }
+    SysEventHandler mHandler;
+};
+
 // A menu command: 'Pcmd' / CommandID runs DoSpecificCommand; 'Pups' / CommandID asks for the
 // item's status, enabled unless DoSpecificCommandStatus says otherwise.
 template<UInt32 CommandID>

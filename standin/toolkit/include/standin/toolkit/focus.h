@@ -31,3 +31,8 @@ OSStatus ClearKeyboardFocus(WindowRef window);
 // The front visible window whose content holds the global point (inContent), the menu bar's strip
 // while it is visible (inMenuBar, no window), or inDesk.
 WindowPartCode FindWindow(Point where, WindowRef* outWindow);
+
+// Sends the command ('cmds' 1, the command as direct object) as a menu choice does: to the
+// user-focus window, from which it goes on to the application; to the application when there is
+// no such window.
+OSStatus ProcessHICommand(const HICommand* command);

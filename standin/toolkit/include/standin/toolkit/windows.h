@@ -133,6 +133,9 @@ OSStatus GetWindowAlpha(WindowRef window, CGFloat* outAlpha);
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
 OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle);
 OSStatus SetWindowModified(WindowRef window, Boolean modified);
+// The button Return presses; a nib marks it with default="true". Null when it is gone.
+OSStatus SetWindowDefaultButton(WindowRef window, ControlRef button);
+OSStatus GetWindowDefaultButton(WindowRef window, ControlRef* outButton);
 Boolean IsWindowModified(WindowRef window);
 OSStatus InvalWindowRect(WindowRef window, const Rect* bounds);
 // Window z-order, front first.

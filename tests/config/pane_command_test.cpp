@@ -1,0 +1,372 @@
+// The configuration pane's commands, gear-menu enabling and reactions to the window, on the window
+// the entry points make, with menu rows put into its menu list.
+
+#include "config/CorvantConfigView.h"
+#include "config/SelectionState.h"
+#include "config/orbimenuConfigPane.h"
+#include "config/orbimenuMenuMac.h"
+#include "wheel/orbimenuWheelMac.h"
+
+#include "ModelFixture.h"
+#include "config_window_fixture.h"
+
+#include <standin/ae.h>
+#include <standin/help.h>
+#include <standin/launch.h>
+#include <standin/toolkit/hitheme.h>
+
+#include <map>
+
+extern "C" {
+CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
+WindowRef GetWindowRef(CorvantConfigView* view);
+void DeleteConfigView(CorvantConfigView* view);
+}
+
+namespace {
+
+using configtest::Find;
+using DBx::DataBrowser;
+namespace fs = std::filesystem;
+
+std::string Text(HIViewRef view)
+{
+    CFStringRef text = nullptr;
+    GetControlData(view, 0, kControlEditTextCFStringTag, sizeof text, &text, nullptr);
+    const std::string result = standin::cf::ToUtf8(text);
+    if (text)
+        CFRelease(text);
+    return result;
+}
+
+void SetText(HIViewRef view, const char* text)
+{
+    CFStringRef string = PPx::CFString(text).UseRef();
+    SetControlData(view, 0, kControlEditTextCFStringTag, sizeof string, &string);
+}
+
+OSStatus SendToControl(HIViewRef control, EventClass eventClass, EventKind kind)
+{
+    PPx::SysCarbonEvent event(eventClass, kind);
+    event.SetParameter(kEventParamDirectObject, typeControlRef, control);
+    return event.SendTo(GetControlEventTarget(control));
+}
+
+class PaneTest : public configtest::ConfigWindowTest {
+protected:
+    void SetUp() override
+    {
+        ConfigWindowTest::SetUp();
+        orbimenuMenu::sMenuMappings().clear();
+        standin::help::ClearPagesShown();
+        standin::launch::ResetRecords();
+        view = CreateConfigView(nullptr, false);
+        ASSERT_NE(view, nullptr);
+        window = GetWindowRef(view);
+        pane = view->GetPane();
+        standin::events::RunUntilIdle();
+        menus = pane->List(orbimenuConfigPane::kMenuList);
+    }
+    void TearDown() override
+    {
+        if (view) {
+            DeleteConfigView(view);
+            DisposeWindow(window);
+        }
+        rows.clear();
+        ConfigWindowTest::TearDown();
+    }
+    // A built-in (read-only) menu or a user menu, listed at the top level of the menu list.
+    orbimenuMenuMac* AddMenu(const std::string& name, bool builtIn, const std::string& description = "")
+    {
+        const fs::path file = env.root() / (builtIn ? "defaults" : "mine") / name;
+        model_test::WriteFile(file, "<Menu>" + (description.empty() ? "" : "<Description>" + description + "</Description>")
+                                        + "<MenuItem>a</MenuItem></Menu>\n");
+        records.push_back(std::make_unique<HotKeys::c_HotKeyType>());
+        const PPx::FSObject object(file.string());
+        orbimenuMenu* menu = builtIn ? orbimenuMenu::CreateMenu(object, records.back().get())
+                                     : orbimenuUserMenu::CreateMenu(object, records.back().get());
+        auto* row = dynamic_cast<orbimenuMenuMac*>(menu);
+        rows.emplace_back(row);
+        DataBrowser::Item* item = row;
+        menus->AddItems(1, &item, nullptr, kDataBrowserItemNoProperty);
+        return row;
+    }
+    // Selects exactly these rows and lets the pane hear of it.
+    void Select(std::vector<orbimenuMenuMac*> selected)
+    {
+        std::vector<DataBrowser::Item*> items(selected.begin(), selected.end());
+        menus->Select(items.size(), items.data(), kDataBrowserItemsAssign);
+        orbimenuConfigPane::UpdateSelectionState(*menus);
+    }
+    // The gear menu's items by command, as shown.
+    std::map<UInt32, bool> GearEnabling()
+    {
+        MenuRef gear = pane->GearMenu();
+        standin::toolkit::ClearPopUpsShown();
+        PopUpMenuSelect(gear, 0, 0, 0);
+        std::map<UInt32, bool> enabled;
+        const auto& shown = standin::toolkit::PopUpsShown().back().enabled;
+        for (MenuItemIndex item = 1; item <= CountMenuItems(gear); ++item) {
+            MenuCommand command = 0;
+            GetMenuItemCommandID(gear, item, &command);
+            if (command)
+                enabled[command] = shown[item - 1];
+        }
+        return enabled;
+    }
+    std::string Description(orbimenuMenuMac* menu) const { return standin::cf::ToUtf8(menu->Description().UseRef()); }
+    // Deselection as the list reports it to the pane.
+    OSStatus ReportDeselected(orbimenuMenuMac* row)
+    {
+        PPx::SysCarbonEvent event('PxAx', 3);
+        ControlRef control = menus->GetControl();
+        event.SetParameter(kEventParamDirectObject, typeControlRef, control);
+        event.SetParameter(PPxAux::kEventParamItemID, typeUInt32, DataBrowser::IDOf(row));
+        event.SetParameter(PPxAux::kEventParamNotification, typeUInt32, DataBrowserItemNotification(kDataBrowserItemDeselected));
+        event.SetParameter(PPxAux::kEventParamItemData, typeVoidPtr, static_cast<void*>(nullptr));
+        return event.SendTo(GetControlEventTarget(control));
+    }
+
+    CorvantConfigView* view = nullptr;
+    WindowRef window = nullptr;
+    orbimenuConfigPane* pane = nullptr;
+    DataBrowser* menus = nullptr;
+    std::vector<std::unique_ptr<HotKeys::c_HotKeyType>> records;
+    std::vector<trl::auto_retained<orbimenuMenuMac>> rows;
+};
+
+class PaneCommand : public PaneTest { };
+class PaneMenuEnabling : public PaneTest { };
+
+}
+
+TEST_F(PaneCommand, MenuBarChoicesReachTheCommandsAndOthersPassOn)
+{
+    SetUserFocusWindow(window);
+    HICommand help { kHICommandFromMenu, 'help', { nullptr, 0 } };
+    EXPECT_EQ(ProcessHICommand(&help), noErr);
+    const auto pages = standin::help::PagesShown();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].book, "Trelvo orbimenu Help");
+    EXPECT_FALSE(pages[0].hasPath);
+    EXPECT_FALSE(pages[0].hasAnchor);
+
+    HICommand unknown { kHICommandFromMenu, 'zzzz', { nullptr, 0 } };
+    EXPECT_EQ(ProcessHICommand(&unknown), eventNotHandledErr);
+}
+
+TEST_F(PaneCommand, RegistersForTheMenuSetsChangedEventWhileItLives)
+{
+    AEEventHandlerUPP handler = nullptr;
+    SRefCon refCon = nullptr;
+    EXPECT_EQ(AEGetEventHandler('3DCM', '3dUP', &handler, &refCon, false), noErr);
+    DeleteConfigView(view);
+    DisposeWindow(window);
+    view = nullptr;
+    EXPECT_EQ(AEGetEventHandler('3DCM', '3dUP', &handler, &refCon, false), errAEHandlerNotFound);
+}
+
+TEST_F(PaneMenuEnabling, FollowsTheSelectedMenus)
+{
+    orbimenuMenuMac* first = AddMenu("First", false);
+    orbimenuMenuMac* second = AddMenu("Second", false);
+    orbimenuMenuMac* builtIn = AddMenu("Shipped", true);
+    struct Case {
+        const char* name;
+        std::vector<orbimenuMenuMac*> selected;
+        std::map<UInt32, bool> expected;
+    };
+    const Case cases[] = {
+        { "none", {},
+            { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', false }, { 'Edit', false }, { 'Mod-', false },
+                { 'Cmd-', false }, { 'App-', false }, { 'App+', true } } },
+        { "one editable", { first },
+            { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', true }, { 'Mod-', true }, { 'Cmd-', true },
+                { 'App-', true }, { 'App+', true } } },
+        { "two editable", { first, second },
+            { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', false }, { 'Mod-', true },
+                { 'Cmd-', true }, { 'App-', true }, { 'App+', true } } },
+        { "a read-only one among them", { first, builtIn },
+            { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', false }, { 'Mod-', false },
+                { 'Cmd-', false }, { 'App-', false }, { 'App+', true } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.selected);
+        EXPECT_EQ(GearEnabling(), c.expected);
+    }
+}
+
+TEST_F(PaneMenuEnabling, LeavesOtherMenusAlone)
+{
+    MenuRef other = nullptr;
+    CreateNewMenu(300, 0, &other);
+    AppendMenuItemTextWithCFString(other, CFSTR("Copy"), kMenuItemAttrDisabled, 'copy', nullptr);
+    PPx::SysCarbonEvent event(kEventClassMenu, kEventMenuEnableItems);
+    event.SetParameter(kEventParamDirectObject, typeMenuRef, other);
+    // The pane's handler sits on the gear menu only; asked directly about another, it passes.
+    EXPECT_EQ(event.SendTo(GetMenuEventTarget(pane->GearMenu())), eventNotHandledErr);
+    EXPECT_FALSE(IsMenuItemEnabled(other, 1));
+    ReleaseMenu(other);
+}
+
+TEST_F(PaneCommand, SelectionShowsTheMenuItsDescriptionAndTheLowerLeft)
+{
+    orbimenuMenuMac* mine = AddMenu("Mine", false, "my words");
+    orbimenuMenuMac* shipped = AddMenu("Shipped", true, "shipped words");
+    HIViewRef description = Find(window, 'desc', 0);
+    HIViewRef tabs = Find(window, 'tab ', 0);
+    HIViewRef picture = Find(window, 'fndr', 0);
+    HIViewRef instructions = Find(window, 'inst', 0);
+    SetControl32BitValue(tabs, 2);
+    struct Case {
+        const char* name;
+        std::vector<orbimenuMenuMac*> selected;
+        orbimenuMenu* previewed;
+        const char* text;
+        bool fieldEnabled;
+        bool tabsShown;
+        bool pictureShown;
+    };
+    const Case cases[] = {
+        { "a user menu", { mine }, mine, "my words", true, true, false },
+        { "a built-in menu", { shipped }, shipped, "shipped words", false, false, true },
+        { "two menus", { mine, shipped }, nullptr, "", false, false, true },
+        { "none", {}, nullptr, "", false, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.selected);
+        EXPECT_EQ(pane->Wheel()->MenuAt(0), c.previewed);
+        EXPECT_EQ(Text(description), c.text);
+        EXPECT_EQ(bool(IsControlEnabled(description)), c.fieldEnabled);
+        EXPECT_EQ(bool(HIViewIsVisible(tabs)), c.tabsShown);
+        EXPECT_EQ(bool(HIViewIsVisible(picture)), c.pictureShown);
+        // The first set is chosen: no instructions.
+        EXPECT_FALSE(HIViewIsVisible(instructions));
+        EXPECT_EQ(DataBrowser::IDOf(SelectedRowOf(menus->GetControl())),
+            c.selected.size() == 1 ? DataBrowser::IDOf(c.selected[0]) : 0u);
+    }
+}
+
+TEST_F(PaneCommand, TypingMarksTheWindowAndDeselectingStoresOnlyAChangedDescription)
+{
+    orbimenuMenuMac* mine = AddMenu("Mine", false, "old");
+    Select({ mine });
+    HIViewRef description = Find(window, 'desc', 0);
+
+    PPx::SysCarbonEvent key(kEventClassTextInput, kEventTextInputUnicodeForKeyEvent);
+    const UniChar nothing[] = { 0 };
+    SetEventParameter(key.GetEventRef(), kEventParamTextInputSendText, typeUnicodeText, 0, nothing);
+    key.SendTo(GetControlEventTarget(description));
+    EXPECT_TRUE(IsWindowModified(window));
+
+    SetWindowModified(window, false);
+    EXPECT_EQ(ReportDeselected(mine), eventNotHandledErr);
+    EXPECT_EQ(Description(mine), "old");
+    EXPECT_FALSE(IsWindowModified(window));
+
+    SetText(description, "new");
+    ReportDeselected(mine);
+    EXPECT_EQ(Description(mine), "new");
+    EXPECT_TRUE(IsWindowModified(window));
+
+    // A disabled field (a built-in menu shown) hands nothing over.
+    SetWindowModified(window, false);
+    SetText(description, "ignored");
+    DisableControl(description);
+    EXPECT_FALSE(pane->UpdateDescription(dynamic_cast<orbimenuUserMenuMac*>(mine)));
+    EXPECT_EQ(Description(mine), "new");
+    EXPECT_FALSE(IsWindowModified(window));
+}
+
+TEST_F(PaneCommand, TheModifiedMarkEnablesSaveAndRevert)
+{
+    ControlRef save = nullptr;
+    ASSERT_EQ(GetWindowDefaultButton(window, &save), noErr);
+    ASSERT_NE(save, nullptr);
+    HIViewRef revert = Find(window, 'rvrt', 0);
+    for (bool modified : { true, false, true }) {
+        SetWindowModified(window, modified);
+        EXPECT_EQ(bool(IsControlEnabled(save)), modified);
+        EXPECT_EQ(bool(IsControlEnabled(revert)), modified);
+    }
+}
+
+TEST_F(PaneCommand, DeactivationStoresTheDescriptionAndKeepsTheMark)
+{
+    orbimenuMenuMac* mine = AddMenu("Mine", false, "old");
+    Select({ mine });
+    SetText(Find(window, 'desc', 0), "while away");
+    SetWindowModified(window, true);
+    PPx::SysCarbonEvent deactivated(kEventClassWindow, kEventWindowDeactivated);
+    deactivated.SetParameter(kEventParamDirectObject, typeWindowRef, window);
+    deactivated.SendTo(GetWindowEventTarget(window));
+    EXPECT_EQ(Description(mine), "while away");
+    EXPECT_TRUE(IsWindowModified(window));
+}
+
+TEST_F(PaneCommand, MouseDownEndsEditingAndALeavingDragShowsTheArrow)
+{
+    orbimenuMenuMac* mine = AddMenu("Mine", false);
+    ASSERT_EQ(menus->Edit(mine, kIconAndNameColumn), noErr);
+    DataBrowserItemID item = 0;
+    GetDataBrowserEditItem(menus->GetControl(), &item, nullptr);
+    ASSERT_EQ(item, DataBrowser::IDOf(mine));
+
+    PPx::SysCarbonEvent down(kEventClassMouse, kEventMouseDown);
+    EXPECT_EQ(down.SendTo(GetWindowEventTarget(window)), eventNotHandledErr);
+    GetDataBrowserEditItem(menus->GetControl(), &item, nullptr);
+    EXPECT_EQ(item, 0u);
+
+    standin::toolkit::ClearThemeCursorsSet();
+    SendToControl(menus->GetControl(), kEventClassControl, kEventControlDragLeave);
+    EXPECT_EQ(standin::toolkit::ThemeCursorsSet(), std::vector<ThemeCursor> { kThemeArrowCursor });
+}
+
+TEST_F(PaneCommand, ClicksOpenTheWebLinkAndStaticTextAddresses)
+{
+    EXPECT_EQ(SendToControl(Find(window, 'url ', 0), kEventClassControl, kEventControlClick), noErr);
+    EXPECT_EQ(standin::launch::OpenedURLs(), std::vector<std::string> { "https://www.karvesta.example/trelvo" });
+
+    HIViewRef status = Find(window, 'stxt', 0);
+    struct Case {
+        const char* text;
+        OSStatus result;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        { "www.karvesta.example", noErr, { "http://www.karvesta.example" } },
+        { "", noErr, {} },
+        { "no address here", 'cfnr', {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        standin::launch::ResetRecords();
+        SetControlTitleWithCFString(status, PPx::CFString(c.text).UseRef());
+        // A click on a static text that reaches the pane's click handler (here the web link's).
+        PPx::SysCarbonEvent click(kEventClassControl, kEventControlClick);
+        click.SetParameter(kEventParamDirectObject, typeControlRef, status);
+        EXPECT_EQ(click.SendTo(GetControlEventTarget(Find(window, 'url ', 0))), c.result);
+        EXPECT_EQ(standin::launch::OpenedURLs(), c.opened);
+    }
+    // The header strip is no static text: the click is taken and nothing opens.
+    standin::launch::ResetRecords();
+    EXPECT_EQ(SendToControl(Find(window, 'hdr ', 1), kEventClassControl, kEventControlClick), noErr);
+    EXPECT_EQ(SendToControl(Find(window, 'hdr ', 1), kEventClassControl, kEventControlContextualMenuClick), noErr);
+    EXPECT_TRUE(standin::launch::OpenedURLs().empty());
+}
+
+TEST_F(PaneCommand, TheTabCommandShowsThePictureOrTheCommandList)
+{
+    HIViewRef tabs = Find(window, 'tab ', 0);
+    for (SInt32 tab : { 1, 2, 1 }) {
+        SCOPED_TRACE(tab);
+        SetControl32BitValue(tabs, tab);
+        EXPECT_EQ(PPx::EventUtils::SendCommandID('iTab', GetWindowEventTarget(window)), noErr);
+        EXPECT_EQ(bool(HIViewIsVisible(Find(window, 'fndr', 0))), tab == 1);
+        EXPECT_EQ(bool(HIViewIsVisible(Find(window, 'hdr ', 1))), tab == 2);
+        EXPECT_EQ(bool(HIViewIsVisible(Find(window, 'DB  ', 1))), tab == 2);
+    }
+}
