@@ -100,7 +100,7 @@ bool orbimenuConfigPane::UpdateDescription(orbimenuUserMenuMac* menu) const
         return false;
     CFStringRef text = nullptr;
     GetControlData(field, 0, kControlEditTextCFStringTag, sizeof text, &text, nullptr);
-    const PPx::CFString description(text ? text : CFSTR(""));
+    const PPx::CFString description(text ? text : CFSTR(""), PPx::retain_Yes);
     if (text)
         CFRelease(text);
     if (!menu->SetDescription(description))

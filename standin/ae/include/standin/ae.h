@@ -3,6 +3,7 @@
 // processes over their process sockets.
 
 #include "standin/core.h"
+#include <cstdint>
 #include "standin/desc_types.h"
 
 using AESendMode = SInt32;
@@ -84,7 +85,8 @@ OSErr AESizeOfParam(const AppleEvent* event, AEKeyword keyword, DescType* type, 
 OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* actualType,
                         void* data, Size maximumSize, Size* actualSize);
 
-using SRefCon = void*;
+// The toolkit's reference constant: one type for both.
+using SRefCon = std::intptr_t;
 using AEEventHandlerProcPtr = OSErr (*)(const AppleEvent* event, AppleEvent* reply, SRefCon refCon);
 using AEEventHandlerUPP = AEEventHandlerProcPtr;
 inline AEEventHandlerUPP NewAEEventHandlerUPP(AEEventHandlerProcPtr proc) { return proc; }

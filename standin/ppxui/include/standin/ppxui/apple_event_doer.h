@@ -12,14 +12,14 @@ class SpecificAppleEventDoer {
 public:
     SpecificAppleEventDoer()
     {
-        ThrowIfOSError(AEInstallEventHandler(EventClass, EventID, Dispatch, this, false), "AEInstallEventHandler failed");
+        ThrowIfOSError(AEInstallEventHandler(EventClass, EventID, Dispatch, reinterpret_cast<SRefCon>(this), false), "AEInstallEventHandler failed");
     }
     virtual ~SpecificAppleEventDoer()
     {
         AEEventHandlerUPP handler = nullptr;
-        SRefCon refCon = nullptr;
+        SRefCon refCon = 0;
         if (AEGetEventHandler(EventClass, EventID, &handler, &refCon, false) == noErr && handler == Dispatch
-            && refCon == this)
+            && refCon == reinterpret_cast<SRefCon>(this))
             AERemoveEventHandler(EventClass, EventID, Dispatch, false);
     }
     SpecificAppleEventDoer(const SpecificAppleEventDoer&) = delete;
@@ -32,7 +32,7 @@ private:
     static OSErr Dispatch(const AppleEvent* event, AppleEvent* reply, SRefCon refCon)
     {
         try {
-            return static_cast<SpecificAppleEventDoer*>(refCon)->DoAppleEvent(*event, *reply);
+            return reinterpret_cast<SpecificAppleEventDoer*>(refCon)->DoAppleEvent(*event, *reply);
         } catch (const OSError& error) {
             return OSErr(error.GetStatus());
         } catch (...) {
