@@ -125,13 +125,13 @@ protected:
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'help'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rSet'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'hotk'>) override;
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'SumT'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'SumT'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'ok  '>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'iTab'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'save'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rvrt'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'open'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'svas'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'svas'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App+'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App-'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'APP-'>) override { return noErr; }
