@@ -159,7 +159,7 @@ TEST_F(PaneCommand, MenuBarChoicesReachTheCommandsAndOthersPassOn)
 TEST_F(PaneCommand, RegistersForTheMenuSetsChangedEventWhileItLives)
 {
     AEEventHandlerUPP handler = nullptr;
-    SRefCon refCon = 0;
+    URefCon refCon = nullptr;
     EXPECT_EQ(AEGetEventHandler('3DCM', '3dUP', &handler, &refCon, false), noErr);
     DeleteConfigView(view);
     DisposeWindow(window);

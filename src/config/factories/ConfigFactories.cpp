@@ -1,11 +1,10 @@
 // The model's factories in programs that carry the configuration window (the core library): the
-// command palettes, URL commands and menus are the window's rows; menu sets stay plain until
-// their rows exist.
+// command palettes, URL commands, menus and menu sets are the window's rows.
 
 #include "config/orbimenuCmdMac.h"
 #include "config/orbimenuMenuCmdsMac.h"
 #include "config/orbimenuMenuMac.h"
-#include "menus/ModelFactories.h"
+#include "config/orbimenuMenuSetMac.h"
 #include "menus/orbimenuUserMenu.h"
 
 #include <cstdio>
@@ -60,5 +59,5 @@ orbimenuUserMenu* orbimenuUserMenu::CreateMenu(const PPx::FSObject& file, HotKey
 
 orbimenuMenuSet* orbimenuMenuSet::MakeOne(const PPx::CFString& setName, const PPx::CFString& alias)
 {
-    return orbimenu::MakePlainMenuSet(setName, alias);
+    return orbimenuMenuSetMac::MakeOne(setName, alias);
 }

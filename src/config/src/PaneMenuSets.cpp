@@ -4,16 +4,97 @@
 #include "config/orbimenuConfigPane.h"
 #include "config/orbimenuMenuSetMac.h"
 
-void orbimenuConfigPane::PopulateMenuSets(AddMenuSetFunctor&)
+#include "FolderEntries.h"
+
+#include <standin/toolkit.h>
+
+namespace {
+
+// A pop-up button's menu (control data).
+constexpr OSType kPopupMenuRefTag = 'mhan';
+
+// Each set takes the next item of the pop-up, which holds one reference to it.
+class AddMenuItem : public orbimenuConfigPane::AddMenuSetFunctor {
+public:
+    explicit AddMenuItem(MenuRef menu) : mMenu(menu) {}
+    void AddMenuSet(orbimenuMenuSetMac* row) override
+    {
+        DBx::DataBrowser::Item* item = row;
+        item->take_hold();
+        InsertMenuItemTextWithCFString(mMenu, row->Name().Get(), mCount, 0, 0);
+        ++mCount;
+        SetMenuItemRefCon(mMenu, mCount, reinterpret_cast<URefCon>(item));
+        SetMenuItemIconHandle(mMenu, mCount, kMenuIconRefType, reinterpret_cast<Handle>(row->Icon()));
+    }
+
+private:
+    MenuRef mMenu;
+    UInt16 mCount = 0;
+};
+
+class AddDBItem : public orbimenuConfigPane::AddMenuSetFunctor {
+public:
+    AddDBItem(DBx::DataBrowser& browser, DBx::DataBrowser::Item* container) : mBrowser(browser), mContainer(container) {}
+    void AddMenuSet(orbimenuMenuSetMac* row) override
+    {
+        DBx::DataBrowser::Item* item = row;
+        mBrowser.AddItems(1, &item, mContainer, kDataBrowserItemNoProperty);
+    }
+
+private:
+    DBx::DataBrowser& mBrowser;
+    DBx::DataBrowser::Item* mContainer;
+};
+
+// A visible folder not named with a leading "~" is a menu set; links are neither listed nor followed.
+void AddMenuSetsIn(const PPx::FSObject& folder, const orbimenuMenuSet::AliasesByApp& aliases,
+    orbimenuConfigPane::AddMenuSetFunctor& functor)
 {
+    ForEachFolderEntry(folder, [&](const FolderEntry& entry) {
+        if (!entry.isFolder || entry.isInvisible || entry.isLink || IsBookkeepingName(entry.name))
+            return;
+        const auto alias = aliases.find(entry.name);
+        trl::auto_retained<orbimenuMenuSetMac> row(
+            orbimenuMenuSetMac::MakeOne(entry.name, alias == aliases.end() ? PPx::CFString() : alias->second));
+        if (row)
+            functor.AddMenuSet(row.get());
+    });
+}
+
+PPx::FSObject DefaultsRoot()
+{
+    try {
+        return orbimenu::DefaultsFolderRef();
+    } catch (const std::exception&) {
+        return PPx::FSObject();
+    }
+}
+
+}
+
+void orbimenuConfigPane::PopulateMenuSets(AddMenuSetFunctor& functor)
+{
+    const orbimenuMenuSet::AliasesByApp aliases = orbimenuMenuSet::AliasTable();
+    AddMenuSetsIn(DefaultsRoot(), aliases, functor);
+    AddMenuSetsIn(orbimenu::UserPrefsFolder(), aliases, functor);
 }
 
 void orbimenuConfigPane::PopulateMenuSets(PPx::View* popup)
 {
-    mMenuSetPopup = popup;
+    mMenuSetPopup = dynamic_cast<PPx::PopupButton*>(popup);
+    if (!mMenuSetPopup)
+        return;
+    MenuRef menu = nullptr;
+    GetControlData(mMenuSetPopup->GetSysView(), 0, kPopupMenuRefTag, sizeof menu, &menu, nullptr);
+    if (!menu)
+        return;
+    AddMenuItem functor(menu);
+    PopulateMenuSets(functor);
 }
 
-void orbimenuConfigPane::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerOpened>, DBx::DataBrowser&,
-    void*)
+void orbimenuConfigPane::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerOpened>,
+    DBx::DataBrowser& browser, void*)
 {
+    AddDBItem functor(browser, this);
+    PopulateMenuSets(functor);
 }

@@ -100,9 +100,7 @@ bool orbimenuConfigPane::UpdateDescription(orbimenuUserMenuMac* menu) const
         return false;
     CFStringRef text = nullptr;
     GetControlData(field, 0, kControlEditTextCFStringTag, sizeof text, &text, nullptr);
-    const PPx::CFString description(text ? text : CFSTR(""), PPx::retain_Yes);
-    if (text)
-        CFRelease(text);
+    const PPx::CFString description = text ? PPx::CFString(text, PPx::retain_No) : PPx::CFString("");
     if (!menu->SetDescription(description))
         return false;
     SetWindowModified(Window(), true);

@@ -1,47 +1,370 @@
 #include "config/orbimenuMenuSetMac.h"
 
-orbimenuMenuSetMac* orbimenuMenuSetMac::MakeOne(const PPx::CFString&, const PPx::CFString&)
+#include "CaseInsensitive.h"
+#include "FolderEntries.h"
+#include "config/orbimenuConfigPane.h"
+#include "config/orbimenuSeparatorMac.h"
+#include "menus/seams/Errors.h"
+
+#include <standin/files.h>
+#include <standin/icons.h>
+#include <standin/launch.h>
+#include <standin/toolkit.h>
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+using orbimenu::Child;
+
+namespace {
+
+using Row = DBx::DataBrowser::Item;
+
+// The defaults folder of a set when the bundle has one; invalid otherwise.
+PPx::FSObject DefaultsOf(const PPx::CFString& name)
 {
-    return nullptr;
+    try {
+        PPx::FSObject folder = orbimenu::DefaultsFolderRef(name);
+        return folder.IsValid() && folder.IsFolder() ? folder : PPx::FSObject();
+    } catch (const std::exception&) {
+        return PPx::FSObject();
+    }
 }
 
-IconRef orbimenuMenuSetMac::CopyIconForSet(const PPx::CFString&)
+bool IsHidden(const std::filesystem::path& item)
 {
-    return nullptr;
+    const std::string name = item.filename().string();
+    return name.empty() || name[0] == '.';
+}
+
+// Copies every plain file directly in `from` into `to`, replacing files of the same name.
+// A failing copy is skipped: the working copy keeps what it had.
+void CopyPlainFiles(const PPx::FSObject& from, const PPx::FSObject& to)
+{
+    if (!from.IsFolder() || !to.IsFolder())
+        return;
+    const FSRef destination = to.UseRef();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(from.GetPOSIXPath(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code status;
+        if (IsHidden(entry->path()) || !entry->is_regular_file(status) || entry->is_symlink(status))
+            continue;
+        FSRef source {};
+        if (standin::files::MakeRef(entry->path().string(), source) == noErr)
+            FSCopyObjectSync(&source, &destination, nullptr, nullptr, kFSFileOperationOverwrite);
+    }
+}
+
+// Empties a folder, leaving the items whose names begin with ".".
+void DeleteContents(const PPx::FSObject& folder)
+{
+    if (!folder.IsFolder())
+        return;
+    std::error_code error;
+    std::vector<std::filesystem::path> doomed;
+    for (std::filesystem::directory_iterator entry(folder.GetPOSIXPath(), error), end; !error && entry != end;
+         entry.increment(error))
+        if (!IsHidden(entry->path()))
+            doomed.push_back(entry->path());
+    for (const std::filesystem::path& item : doomed) {
+        std::error_code removing;
+        std::filesystem::remove_all(item, removing);
+    }
+}
+
+// The item of a folder named `name` without regard to case; invalid when there is none.
+PPx::FSObject ItemNamedIgnoringCase(const PPx::FSObject& folder, const PPx::CFString& name)
+{
+    PPx::FSObject found;
+    ForEachFolderEntry(folder, [&](const FolderEntry& entry) {
+        if (!found.IsValid() && CFStringCaseInsensitiveEqual(entry.name.Get(), name.Get()))
+            found = entry.item;
+    });
+    return found;
+}
+
+IconRef SystemIcon(OSType type)
+{
+    IconRef icon = nullptr;
+    GetIconRef(kOnAppropriateDisk, 'macs', type, &icon);
+    return icon;
+}
+
+HotKeys::c_HotKeyType* AppendRecord(HotKeys::c_HotKeys& table)
+{
+    table.append_HotKey();
+    return &table.back_HotKey();
+}
+
+void DropLastRecord(HotKeys::c_HotKeys* table)
+{
+    if (table && table->size_HotKey() > 0)
+        table->delete_HotKey(table->size_HotKey() - 1);
+}
+
+struct RowList {
+    std::vector<Row*> rows;
+    static void Collect(DataBrowserItemID item, DataBrowserItemState, void* data)
+    {
+        if (Row* row = DBx::DataBrowser::RowOf(item))
+            static_cast<RowList*>(data)->rows.push_back(row);
+    }
+};
+
+}
+
+namespace orbimenu {
+
+PPx::FSObject FindMatchingApp(const PPx::CFString& name)
+{
+    FSRef applications {};
+    if (!IsSingleComponentName(name) || FSFindFolder(kOnAppropriateDisk, kApplicationsFolderType, kCreateFolder,
+                                             &applications) != noErr)
+        return PPx::FSObject();
+    const PPx::FSObject folder(applications);
+    PPx::FSObject candidate = ItemNamedIgnoringCase(folder, name);
+    if (candidate.IsValid())
+        return candidate;
+    const PPx::CFString bundleName(
+        CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.app"), name.Get()), PPx::retain_No);
+    candidate = ItemNamedIgnoringCase(folder, bundleName);
+    return candidate.IsValid() ? candidate : Child(folder, bundleName);
+}
+
+}
+
+orbimenuMenuSetMac* orbimenuMenuSetMac::MakeOne(const PPx::CFString& folderName, const PPx::CFString& displayName)
+{
+    folderName.UseRef();
+    if (sMenuSetNames().count(folderName) != 0)
+        return nullptr;
+    return new orbimenuMenuSetMac(folderName, displayName);
+}
+
+IconRef orbimenuMenuSetMac::CopyIconForSet(const PPx::CFString& name)
+{
+    const PPx::FSObject defaults = DefaultsOf(name);
+    if (!defaults.IsValid())
+        return nullptr;
+    const PPx::FSObject iconFile = Child(defaults, std::wstring(orbimenu::kIconFileName) + L".icns");
+    IconRef icon = nullptr;
+    if (iconFile.Exists() && GetIconRefFromIconFamilyFileAtPath(iconFile.GetPOSIXPath().c_str(), &icon) == noErr)
+        return icon;
+    const PPx::CFString system = orbimenu::CFText(orbimenu::kSystemSetName);
+    return SystemIcon(CFStringCaseInsensitiveEqual(name.Get(), system.Get()) ? 'FNDR' : 'ques');
 }
 
 orbimenuMenuSetMac::orbimenuMenuSetMac(const PPx::CFString& folderName, const PPx::CFString& displayName)
     : orbimenuMenuSet(folderName, displayName)
 {
     UseMenuNameOrder({ true });
+    const PPx::FSObject setFolder = FileRef(orbimenu::kSetFolder);
+    PPx::FSObject application;
+    if (Child(setFolder, orbimenu::kHotKeyFile).Exists()) {
+        application = orbimenu::FindMatchingApp(folderName);
+        if (application.IsValid() && application.Exists()) {
+            const FSRef ref = application.UseRef();
+            CFStringRef name = nullptr;
+            if (LSCopyDisplayNameForRef(&ref, &name) == noErr && name)
+                SetDisplayName(PPx::CFString(name, PPx::retain_No));
+        } else {
+            application = PPx::FSObject();
+        }
+    } else {
+        const PPx::FSObject defaults = DefaultsOf(folderName);
+        const PPx::FSObject defaultHotKeys = defaults.IsValid() ? Child(defaults, orbimenu::kHotKeyFile) : defaults;
+        if (defaultHotKeys.IsValid() && defaultHotKeys.Exists()) {
+            const FSRef source = defaultHotKeys.UseRef();
+            const FSRef destination = setFolder.UseRef();
+            FSCopyObjectSync(&source, &destination, nullptr, nullptr, kFSFileOperationOverwrite);
+        }
+    }
+    CopyPlainFiles(setFolder, FileRef(orbimenu::kWorkingCopy));
+    if (application.IsValid()) {
+        const FSRef ref = application.UseRef();
+        IconRef icon = nullptr;
+        if (GetIconRefFromFileInfo(&ref, 0, nullptr, 0, nullptr, 0, &icon, nullptr) == noErr)
+            mIcon = icon;
+    } else {
+        mIcon = CopyIconForSet(folderName);
+    }
 }
 
 orbimenuMenuSetMac::~orbimenuMenuSetMac() = default;
 
-void orbimenuMenuSetMac::Clear() { }
+void orbimenuMenuSetMac::EnsureLoaded()
+{
+    if (!HotKeyTable())
+        Load();
+}
 
-void orbimenuMenuSetMac::CreateUserMenu(DataBrowser&, const PPx::CFString&) { }
+std::size_t orbimenuMenuSetMac::AddMenusOf(DataBrowser& browser, const PPx::FSObject& folder, MenuType type,
+    HotKeysByMenu& byMenu)
+{
+    std::size_t added = 0;
+    ForEachFolderEntry(folder, [&](const FolderEntry& entry) {
+        if (entry.isInvisible || entry.isFolder || entry.isLink || IsBookkeepingName(entry.name))
+            return;
+        HotKeys::c_HotKeyType*& record = byMenu[entry.name];
+        const bool appended = record == nullptr;
+        if (appended)
+            record = AppendRecord(*HotKeyTable());
+        trl::auto_retained<orbimenuMenu> menu(CreateMenu(entry.name, type, record));
+        if (!menu) {
+            // A shadowed menu leaves no empty record behind to be saved.
+            if (appended) {
+                byMenu.erase(entry.name);
+                DropLastRecord(HotKeyTable());
+            }
+            return;
+        }
+        if (auto* row = dynamic_cast<orbimenuMenuMac*>(menu.get())) {
+            Row* item = row;
+            browser.AddItems(1, &item, this, kDataBrowserItemNoProperty);
+            ++added;
+        }
+    });
+    return added;
+}
 
-void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerClosed>, DataBrowser&, void*) { }
-void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItemNotificationCopy>, DataBrowser&, void*) { }
-void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItemNotificationNew>, DataBrowser&, void*) { }
-void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItemNotificationRevert>, DataBrowser&, void*) { }
-void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItemNotificationMenuSetsUpdated>, DataBrowser&,
+void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerOpened>, DataBrowser& browser,
     void*)
 {
+    EnsureLoaded();
+    HotKeysByMenu byMenu = HotKeysTable(*HotKeyTable());
+    const PPx::FSObject workingCopy = orbimenu::UserPrefsPath(SetName(), orbimenu::kWorkingCopy);
+    if (workingCopy.IsFolder())
+        AddMenusOf(browser, workingCopy, kUserMenu, byMenu);
+    const PPx::FSObject defaults = DefaultsOf(SetName());
+    if (defaults.IsValid() && AddMenusOf(browser, defaults, kDefaultMenu, byMenu) > 0) {
+        trl::auto_retained<orbimenuMenuSeparatorMac> separator(new orbimenuMenuSeparatorMac());
+        Row* item = separator.get();
+        browser.AddItems(1, &item, nullptr, kDataBrowserItemNoProperty);
+    }
 }
-void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserTargetChanged>, DataBrowser&, void*) { }
-void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerOpened>, DataBrowser&, void*) { }
-void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserSelectionSetChanged>, DataBrowser&,
+
+void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerClosed>, DataBrowser&, void*)
+{
+    SaveChanges();
+    orbimenuMenuSet::Flush();
+}
+
+void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserSelectionSetChanged>,
+    DataBrowser& browser, void*)
+{
+    orbimenuConfigPane::UpdateSelectionState(browser);
+}
+
+void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserTargetChanged>, DataBrowser& browser,
+    void* data)
+{
+    if (browser.NumItems(kDataBrowserItemAnyState, nullptr, true) == 0)
+        PPx::EventUtils::SendCommandID('Mod+', GetControlEventTarget(browser.GetControl()));
+    if (Row* first = browser[0])
+        browser.Select(first, kDataBrowserItemsAssign);
+    orbimenuUserItemMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserTargetChanged>(), browser, data);
+}
+
+void orbimenuMenuSetMac::CreateUserMenu(DataBrowser& browser, const PPx::CFString& name)
+{
+    EnsureLoaded();
+    trl::auto_retained<orbimenuMenu> menu(CreateMenu(name, kUserMenu, nullptr));
+    auto* row = dynamic_cast<orbimenuUserMenuMac*>(menu.get());
+    if (orbimenuConfigPane::AddUserItem(row, browser, nullptr)) {
+        MarkDirty();
+        row->MarkDirty();
+        SetWindowModified(GetControlOwner(browser.GetControl()), true);
+    } else {
+        DropLastRecord(HotKeyTable());
+    }
+}
+
+void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItemNotificationNew>, DataBrowser& browser,
     void*)
 {
+    CreateUserMenu(browser, PPx::CFString());
 }
 
-namespace orbimenu {
-
-PPx::FSObject FindMatchingApp(const PPx::CFString&)
+void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItemNotificationCopy>, DataBrowser& browser,
+    void*)
 {
-    return PPx::FSObject();
+    RowList selected;
+    browser.ForEachItem(this, false, kDataBrowserItemIsSelected, RowList::Collect, &selected);
+    // The copies join the list as they are made; the selection is taken first.
+    std::vector<trl::auto_retained<orbimenuMenu>> menus;
+    for (Row* row : selected.rows)
+        if (auto* menu = dynamic_cast<orbimenuMenu*>(row))
+            menus.emplace_back(menu);
+    for (const trl::auto_retained<orbimenuMenu>& menu : menus) {
+        const PPx::CFString copyName = menu->Duplicate();
+        if (copyName.GetLength() > 0)
+            CreateUserMenu(browser, copyName);
+    }
 }
 
+void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItemNotificationRevert>, DataBrowser&, void*)
+{
+    ClearDirty();
+    DropLoadedState();
+    const PPx::FSObject workingCopy = orbimenu::UserPrefsPath(SetName(), orbimenu::kWorkingCopy);
+    if (!workingCopy.IsFolder())
+        return;
+    DeleteContents(workingCopy);
+    CopyPlainFiles(orbimenu::UserPrefsPath(SetName(), orbimenu::kSetFolder), workingCopy);
+}
+
+void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItemNotificationMenuSetsUpdated>,
+    DataBrowser& browser, void*)
+{
+    ClearDirty();
+    const PPx::FSObject setHotKeys =
+        Child(orbimenu::UserPrefsPath(SetName(), orbimenu::kSetFolder), orbimenu::kHotKeyFile);
+    const PPx::FSObject workingCopy = orbimenu::UserPrefsPath(SetName(), orbimenu::kWorkingCopy);
+    if (setHotKeys.Exists() && workingCopy.IsFolder()) {
+        const FSRef source = setHotKeys.UseRef();
+        const FSRef destination = workingCopy.UseRef();
+        FSCopyObjectSync(&source, &destination, nullptr, nullptr, kFSFileOperationOverwrite);
+    }
+    ReadHotKeyTable();
+    if (!browser.GetControl())
+        return;
+
+    RowList listed;
+    browser.ForEachItem(nullptr, true, kDataBrowserItemAnyState, RowList::Collect, &listed);
+    // Of two rows of one name, the one nearer the end of the list.
+    std::map<PPx::CFString, orbimenuMenuMac*, orbimenu::CFStringLess> byName;
+    for (auto row = listed.rows.rbegin(); row != listed.rows.rend(); ++row)
+        if (auto* menu = dynamic_cast<orbimenuMenuMac*>(*row))
+            byName.emplace(menu->Name(), menu);
+
+    HotKeys::c_HotKeys& table = *HotKeyTable();
+    for (std::size_t i = table.size_HotKey(); i > 0 && !byName.empty(); --i) {
+        HotKeys::c_HotKeyType& record = table.get_HotKey(i - 1);
+        const auto found = byName.find(orbimenu::CFText(record.get_Menu()));
+        if (found == byName.end())
+            continue;
+        found->second->SetShortcut(&record, true);
+        byName.erase(found);
+    }
+    if (byName.empty())
+        return;
+    MarkDirty();
+    for (const auto& [name, menu] : byName)
+        if (!dynamic_cast<orbimenuMenuSeparatorMac*>(menu))
+            menu->SetShortcut(AppendRecord(table), false);
+}
+
+void orbimenuMenuSetMac::Clear()
+{
+    MarkDirty();
+    if (DefaultsOf(SetName()).IsValid()) {
+        DeleteContents(orbimenu::UserPrefsPath(SetName(), orbimenu::kWorkingCopy));
+        return;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(orbimenu::UserPrefsPath(SetName(), orbimenu::kWorkingCopy).GetPOSIXPath(), error);
+    sMenuSetNames().erase(Name());
+    sMenuSetNames().erase(SetName());
 }

@@ -102,7 +102,7 @@ namespace {
 
 struct CarbonHandler {
     AEEventHandlerUPP proc;
-    SRefCon refCon;
+    URefCon refCon;
 };
 
 std::map<std::pair<AEEventClass, AEEventID>, CarbonHandler>& CarbonHandlers()
@@ -115,7 +115,7 @@ std::mutex g_carbonMutex;
 
 }
 
-OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, SRefCon refCon,
+OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, URefCon refCon,
                             Boolean isSysHandler)
 {
     if (!handler || isSysHandler)
@@ -145,7 +145,7 @@ OSErr AERemoveEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHa
     return noErr;
 }
 
-OSErr AEGetEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP* outHandler, SRefCon* outRefCon,
+OSErr AEGetEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP* outHandler, URefCon* outRefCon,
                         Boolean isSysHandler)
 {
     if (!outHandler || !outRefCon || isSysHandler)

@@ -83,6 +83,9 @@ std::string FolderPath(SInt16 domain, OSType type)
 {
     std::string home = Env("HOME");
     std::string root = Env("TRELVO_STANDIN_ROOT");
+    // The disk's own Applications folder is the root's, where tests put application bundles.
+    if (domain == kOnAppropriateDisk && type == kApplicationsFolderType && !root.empty())
+        return root + "/Applications";
     if (domain == kOnSystemDisk || domain == kOnAppropriateDisk)
         domain = kUserDomain;
     if (domain == kUserDomain) {

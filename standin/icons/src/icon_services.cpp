@@ -233,6 +233,18 @@ OSErr GetIconRefFromFileAtPath(const char* posixPath, IconRef* outIcon)
         std::filesystem::is_directory(status) ? kGenericFolderIcon : kGenericDocumentIcon, outIcon);
 }
 
+OSErr GetIconRefFromIconFamilyFileAtPath(const char* posixPath, IconRef* outIcon)
+{
+    if (!posixPath || !outIcon)
+        return paramErr;
+    *outIcon = nullptr;
+    CGImageRef image = ReadIcnsPng(posixPath);
+    if (!image)
+        return noSuchIconErr;
+    *outIcon = NewIcon(0, 0, image);
+    return noErr;
+}
+
 OSErr RegisterIconRefFromIconFileAtPath(OSType creator, OSType iconType, const char* posixPath, IconRef* outIcon)
 {
     if (!posixPath || !outIcon)

@@ -303,6 +303,19 @@ OSStatus LSCopyDisplayNameForURL(CFURLRef url, CFStringRef* outDisplayName)
     return noErr;
 }
 
+OSStatus LSCopyDisplayNameForRef(const FSRef* ref, CFStringRef* outDisplayName)
+{
+    if (!outDisplayName)
+        return paramErr;
+    *outDisplayName = nullptr;
+    CFURLRef url = ref ? CFURLCreateFromFSRef(nullptr, ref) : nullptr;
+    if (!url)
+        return paramErr;
+    const OSStatus status = LSCopyDisplayNameForURL(url, outDisplayName);
+    CFRelease(url);
+    return status;
+}
+
 namespace {
 
 std::string BundleIdentifier(const fs::path& bundle)

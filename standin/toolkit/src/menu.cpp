@@ -13,6 +13,8 @@ struct MenuItem {
     CFStringRef text = nullptr;
     MenuCommand command = 0;
     URefCon refCon = nullptr;
+    UInt8 iconType = 0;
+    Handle icon = nullptr;
     CharParameter mark = noMark;
     bool enabled = true;
     MenuItemAttributes attributes = 0;
@@ -264,6 +266,26 @@ OSErr SetMenuItemRefCon(MenuRef menu, MenuItemIndex index, URefCon refCon)
     if (!item)
         return OSErr(menuItemNotFoundErr);
     item->refCon = refCon;
+    return noErr;
+}
+
+OSErr SetMenuItemIconHandle(MenuRef menu, MenuItemIndex index, UInt8 iconType, Handle iconHandle)
+{
+    MenuItem* item = ItemOf(menu, index);
+    if (!item)
+        return OSErr(menuItemNotFoundErr);
+    item->iconType = iconHandle ? iconType : 0;
+    item->icon = iconHandle;
+    return noErr;
+}
+
+OSErr GetMenuItemIconHandle(MenuRef menu, MenuItemIndex index, UInt8* outIconType, Handle* outIconHandle)
+{
+    MenuItem* item = ItemOf(menu, index);
+    if (!item || !outIconType || !outIconHandle)
+        return OSErr(menuItemNotFoundErr);
+    *outIconType = item->iconType;
+    *outIconHandle = item->icon;
     return noErr;
 }
 

@@ -68,6 +68,11 @@ public:
     using orbimenuUserItemMac::ReceiveDragItem;
 
 private:
+    // The set's table is read on 'open'; a handler reached without it reads it first.
+    void EnsureLoaded();
+    // Makes rows of the menu files of a folder under this set; answers how many it added.
+    std::size_t AddMenusOf(DataBrowser& browser, const PPx::FSObject& folder, MenuType type, HotKeysByMenu& byMenu);
+
     RefCountUtils::Reference<IconRef> mIcon;
 };
 

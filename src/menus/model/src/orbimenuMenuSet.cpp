@@ -82,6 +82,11 @@ orbimenuMenuSet::~orbimenuMenuSet()
     }
     sMenuSetNames().erase(mAlias);
     sMenuSetNames().erase(mSetName);
+    ReleasePalette();
+}
+
+void orbimenuMenuSet::ReleasePalette()
+{
     // A loaded palette and its items hold each other. Another holder keeps it whole; when this set
     // was the last, the palette is flushed, or it would never go.
     if (mPalette && mPalette->use_count() == 1 + mPalette->Items().size())
@@ -89,11 +94,29 @@ orbimenuMenuSet::~orbimenuMenuSet()
     mPalette.reset();
 }
 
+void orbimenuMenuSet::DropLoadedState()
+{
+    ReleasePalette();
+    mHotKeys.reset();
+    mHotKeysUnread = false;
+    mMenuNames.clear();
+}
+
 void orbimenuMenuSet::UseMenuNameOrder(MenuNameOrder order)
 {
     MenuNameSet names(order);
     names.insert(mMenuNames.begin(), mMenuNames.end());
     mMenuNames.swap(names);
+}
+
+void orbimenuMenuSet::SetDisplayName(const PPx::CFString& name)
+{
+    if (name.GetLength() == 0)
+        return;
+    if (mAlias != mSetName)
+        sMenuSetNames().erase(mAlias);
+    mAlias = name;
+    sMenuSetNames().insert(mAlias);
 }
 
 PPx::FSObject orbimenuMenuSet::FileRef(orbimenu::WhichDirectory which) const
@@ -105,6 +128,11 @@ void orbimenuMenuSet::Load()
 {
     if (!mPalette)
         mPalette.reset(orbimenuMenuCmds::GetCmdSet(mSetName));
+    ReadHotKeyTable();
+}
+
+void orbimenuMenuSet::ReadHotKeyTable()
+{
     const PPx::FSObject table = Child(FileRef(orbimenu::kWorkingCopy), orbimenu::kHotKeyFile);
     bool whole = false;
     mHotKeys.reset(qvx::LoadXML<HotKeys::c_HotKeys>(table.GetPOSIXPath(), standin::kMostHotKeysBytes, whole));

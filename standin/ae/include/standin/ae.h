@@ -3,7 +3,6 @@
 // processes over their process sockets.
 
 #include "standin/core.h"
-#include <cstdint>
 #include "standin/desc_types.h"
 
 using AESendMode = SInt32;
@@ -19,7 +18,6 @@ struct AEDesc {
 };
 using AEAddressDesc = AEDesc;
 using AppleEvent = AEDesc;
-
 
 enum : AEKeyword {
     keyDirectObject = '----',
@@ -64,15 +62,6 @@ OSErr AEDisposeDesc(AEDesc* desc);
 OSErr AEGetDescData(const AEDesc* desc, void* data, Size maximumSize);
 Size AEGetDescDataSize(const AEDesc* desc);
 
-// Lists of descriptors, numbered from 1. AEPutPtr with index 0 or one past the end appends.
-inline constexpr OSErr errAEIllegalIndex = -1719;
-using AEDescList = AEDesc;
-OSErr AECreateList(const void* factoringPtr, Size factoredSize, Boolean isRecord, AEDescList* resultList);
-OSErr AECountItems(const AEDescList* list, long* count);
-OSErr AEPutPtr(AEDescList* list, long index, DescType type, const void* data, Size size);
-OSErr AEGetNthPtr(const AEDescList* list, long index, DescType desiredType, AEKeyword* keyword, DescType* actualType,
-                  void* data, Size maximumSize, Size* actualSize);
-
 OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target,
                          AEReturnID returnID, AETransactionID transactionID, AppleEvent* result);
 OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size);
@@ -85,9 +74,7 @@ OSErr AESizeOfParam(const AppleEvent* event, AEKeyword keyword, DescType* type, 
 OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* actualType,
                         void* data, Size maximumSize, Size* actualSize);
 
-// The toolkit's reference constant: one type for both.
-using SRefCon = std::intptr_t;
-using AEEventHandlerProcPtr = OSErr (*)(const AppleEvent* event, AppleEvent* reply, SRefCon refCon);
+using AEEventHandlerProcPtr = OSErr (*)(const AppleEvent* event, AppleEvent* reply, URefCon refCon);
 using AEEventHandlerUPP = AEEventHandlerProcPtr;
 inline AEEventHandlerUPP NewAEEventHandlerUPP(AEEventHandlerProcPtr proc) { return proc; }
 inline void DisposeAEEventHandlerUPP(AEEventHandlerUPP) { }
@@ -97,11 +84,11 @@ enum : OSErr { errAEHandlerNotFound = -1717 };
 // The application's handler of one event class and ID, run for events that reach this process
 // (standin::ae::InstallHandler); one per class and ID, a later one replaces it. The system
 // dispatch table is not kept: `isSysHandler` must be false (paramErr otherwise).
-OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, SRefCon refCon,
+OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, URefCon refCon,
                             Boolean isSysHandler);
 // errAEHandlerNotFound unless that very handler is installed.
 OSErr AERemoveEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler, Boolean isSysHandler);
-OSErr AEGetEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP* outHandler, SRefCon* outRefCon,
+OSErr AEGetEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP* outHandler, URefCon* outRefCon,
                         Boolean isSysHandler);
 
 // Delivers `event` to the process its address names. kAEWaitReply waits `timeOutInTicks` (1/60 s;

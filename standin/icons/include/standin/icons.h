@@ -95,6 +95,9 @@ OSErr GetIconRefFromFileAtPath(const char* posixPath, IconRef* outIcon);
 // returns it; an unreadable file or one without PNG elements gives noSuchIconErr.
 OSErr RegisterIconRefFromIconFileAtPath(OSType creator, OSType iconType, const char* posixPath, IconRef* outIcon);
 OSErr UnregisterIconRef(OSType creator, OSType iconType);
+// (ours) An icon family file read into an icon of its own, registered under no type: its largest
+// PNG element; an unreadable file or one without PNG elements gives noSuchIconErr.
+OSErr GetIconRefFromIconFamilyFileAtPath(const char* posixPath, IconRef* outIcon);
 
 namespace standin::icons {
 

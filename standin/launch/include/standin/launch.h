@@ -42,6 +42,7 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launched
 // A file URL's item name without its extension; kLSApplicationNotFoundErr for another URL or a
 // missing item.
 OSStatus LSCopyDisplayNameForURL(CFURLRef url, CFStringRef* outDisplayName);
+OSStatus LSCopyDisplayNameForRef(const FSRef* ref, CFStringRef* outDisplayName);
 // The application with that bundle identifier (its Info.plist's CFBundleIdentifier, any letter
 // case) among the local and the user's Applications folders and their sub-folders; the creator and
 // the name are not looked at. kLSApplicationNotFoundErr when there is none.

@@ -85,8 +85,17 @@ public:
 protected:
     // The platform row may compare menu names without regard to case.
     void UseMenuNameOrder(MenuNameOrder order);
+    // A new display name, registered in place of the former one.
+    void SetDisplayName(const PPx::CFString& name);
+    // Reads the working copy's "~hotkeys" as the set's table: a missing file gives an empty table, a
+    // damaged one an empty or partial table that is never saved over the file.
+    void ReadHotKeyTable();
+    // Lets go of the palette, the hot-key table and the menu names without writing anything.
+    void DropLoadedState();
 
 private:
+    void ReleasePalette();
+
     PPx::CFString mAlias;
     PPx::CFString mSetName;
     MenuNameSet mMenuNames;

@@ -12,14 +12,14 @@ class SpecificAppleEventDoer {
 public:
     SpecificAppleEventDoer()
     {
-        ThrowIfOSError(AEInstallEventHandler(EventClass, EventID, Dispatch, reinterpret_cast<SRefCon>(this), false), "AEInstallEventHandler failed");
+        ThrowIfOSError(AEInstallEventHandler(EventClass, EventID, Dispatch, this, false), "AEInstallEventHandler failed");
     }
     virtual ~SpecificAppleEventDoer()
     {
         AEEventHandlerUPP handler = nullptr;
-        SRefCon refCon = 0;
+        URefCon refCon = nullptr;
         if (AEGetEventHandler(EventClass, EventID, &handler, &refCon, false) == noErr && handler == Dispatch
-            && refCon == reinterpret_cast<SRefCon>(this))
+            && refCon == this)
             AERemoveEventHandler(EventClass, EventID, Dispatch, false);
     }
     SpecificAppleEventDoer(const SpecificAppleEventDoer&) = delete;
@@ -29,10 +29,10 @@ protected:
     virtual OSErr DoAppleEvent(const AppleEvent& inEvent, AppleEvent& outReply) = 0;
 
 private:
-    static OSErr Dispatch(const AppleEvent* event, AppleEvent* reply, SRefCon refCon)
+    static OSErr Dispatch(const AppleEvent* event, AppleEvent* reply, URefCon refCon)
     {
         try {
-            return reinterpret_cast<SpecificAppleEventDoer*>(refCon)->DoAppleEvent(*event, *reply);
+            return static_cast<SpecificAppleEventDoer*>(refCon)->DoAppleEvent(*event, *reply);
         } catch (const OSError& error) {
             return OSErr(error.GetStatus());
         } catch (...) {

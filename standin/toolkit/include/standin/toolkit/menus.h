@@ -53,6 +53,10 @@ UInt16 CountMenuItems(MenuRef menu);
 OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex item, CFStringRef* outText);
 OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex item, CFStringRef text);
 OSErr SetMenuItemRefCon(MenuRef menu, MenuItemIndex item, URefCon refCon);
+// The item's icon: a type (kMenuIconRefType: an IconRef) and the value, kept as given, not retained.
+using Handle = char**;
+OSErr SetMenuItemIconHandle(MenuRef menu, MenuItemIndex item, UInt8 iconType, Handle iconHandle);
+OSErr GetMenuItemIconHandle(MenuRef menu, MenuItemIndex item, UInt8* outIconType, Handle* outIconHandle);
 OSErr GetMenuItemRefCon(MenuRef menu, MenuItemIndex item, URefCon* outRefCon);
 OSErr SetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand commandID);
 OSErr GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* outCommandID);
