@@ -104,6 +104,20 @@ public:
     const void* GetValue(const void* key) const { return CFDictionaryGetValue(UseRef(), key); }
 };
 
+// A set of CF values; the mutable form is made with the given callbacks and grows with AddValue.
+class CFSet : public CFWrapper<CFSetRef> {
+public:
+    CFSet() = default;
+    CFSet(CFSetRef ref, RetainPolicy policy) : CFWrapper(ref, policy) { }
+    explicit CFSet(const CFSetCallBacks* callbacks)
+        : CFWrapper(CFSetCreateMutable(nullptr, 0, callbacks), retain_No) { }
+    CFIndex GetCount() const { return m_ref ? CFSetGetCount(m_ref) : 0; }
+    // False for an empty wrapper.
+    bool ContainsValue(const void* value) const { return m_ref && CFSetContainsValue(m_ref, value); }
+    // Only on a set made mutable.
+    void AddValue(const void* value) { CFSetAddValue(const_cast<CFMutableSetRef>(UseRef()), value); }
+};
+
 class CFBundle : public CFWrapper<CFBundleRef> {
 public:
     CFBundle() = default;

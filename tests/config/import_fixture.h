@@ -1,0 +1,152 @@
+#pragma once
+// Offered menu-set folders on disk, a list holding their import rows as the sheet lists them, and
+// the user's working copies in a temporary HOME.
+
+#include "ModelFixture.h"
+#include "browser_fixture.h"
+
+#include "config/ImportRows.h"
+
+#include <standin/toolkit.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace importtest {
+
+namespace fs = std::filesystem;
+using model_test::ReadFile;
+using model_test::WriteFile;
+
+inline std::string Menu(const std::string& description, const std::vector<std::string>& submenus = {})
+{
+    std::string text = "<Menu><Description>" + description + "</Description>";
+    for (const std::string& submenu : submenus)
+        text += "<MenuItem SubmenuID=\"" + submenu + "\">item</MenuItem>";
+    return text + "</Menu>\n";
+}
+
+inline std::string HotKey(const std::string& menu, const std::string& key)
+{
+    return "<HotKey><Menu>" + menu + "</Menu><Key>" + key
+        + "</Key><Device>keyboard</Device><Modifier>command</Modifier></HotKey>";
+}
+
+inline std::string HotKeys(const std::vector<std::string>& records)
+{
+    std::string text = "<HotKeys>";
+    for (const std::string& record : records)
+        text += record;
+    return text + "</HotKeys>\n";
+}
+
+// Names and contents of the plain files and links of a folder; folders as "name/".
+inline std::map<std::string, std::string> Contents(const fs::path& folder)
+{
+    std::map<std::string, std::string> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename();
+        if (entry.is_symlink())
+            found[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            found[name + "/"] = "";
+        else
+            found[name] = ReadFile(entry.path());
+    }
+    return found;
+}
+
+class ImportFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ImportMenu::replaceOrbimenus = false;
+        const fs::path resources = menus_test::MakeCurrentBundle(env.root() / "Trelvo orbimenu.bundle");
+        fs::copy(fs::path(CORE_RESOURCES) / "English.lproj", resources / "English.lproj", fs::copy_options::recursive);
+        offer = env.root() / "offer.menusets";
+        fs::create_directories(offer);
+        MakeList();
+    }
+    void TearDown() override
+    {
+        DropList();
+        ImportMenu::replaceOrbimenus = false;
+    }
+    // A new window and list, the rows of the old ones gone.
+    void ResetList()
+    {
+        DropList();
+        MakeList();
+    }
+    void MakeList()
+    {
+        const Rect bounds { 0, 0, 400, 700 };
+        CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &window);
+        ControlRef root = nullptr;
+        GetRootControl(window, &root);
+        browser = std::make_unique<DBx::DataBrowser>(root, Rect { 0, 0, 400, 700 }, kDataBrowserListView, true, true);
+        for (DataBrowserPropertyID column : { kImportNameColumn, kImportDescriptionColumn, kImportHotKeyColumn,
+                 kImportCheckColumn }) {
+            DataBrowserListViewColumnDesc desc {};
+            desc.propertyDesc = { column, kDataBrowserCustomType, 0 };
+            desc.headerBtnDesc.minimumWidth = 40;
+            desc.headerBtnDesc.maximumWidth = 600;
+            AddDataBrowserListViewColumn(browser->GetControl(), &desc, kDataBrowserListViewAppendColumn);
+            SetDataBrowserTableViewNamedColumnWidth(browser->GetControl(), column, column == kImportCheckColumn ? 20 : 0);
+        }
+    }
+    void DropList()
+    {
+        sets.clear();
+        browser.reset();
+        if (window)
+            DisposeWindow(window);
+        window = nullptr;
+    }
+
+    fs::path Offered(const std::string& set) const { return offer / set; }
+    fs::path Working(const std::string& set) const
+    {
+        return env.home() / "Library" / "Preferences" / "Trelvo orbimenu Preferences" / set / "~temp";
+    }
+    // Lists the set as the sheet does: at the root, opened, its box brought up to date.
+    ImportSet* List(const std::string& set, CFStringRef displayName = nullptr)
+    {
+        FSRef ref {};
+        EXPECT_EQ(standin::files::MakeRef(Offered(set).string(), ref), noErr);
+        PPx::AutoRetained<ImportSet> row(new ImportSet(&ref, displayName, *browser));
+        DBx::DataBrowser::Item* item[] = { row.Get() };
+        browser->AddItems(1, item, nullptr, kDataBrowserItemNoProperty);
+        browser->Open(row.Get(), true);
+        row->Update(*browser);
+        sets.push_back(row);
+        return row.Get();
+    }
+    // What the sheet's import does: every root row in turn; whether anything was imported.
+    bool ImportAll()
+    {
+        UInt32 imported = 0;
+        browser->ForEachItem(nullptr, false, kDataBrowserItemAnyState, &ImportSet::Import, &imported);
+        return imported != 0;
+    }
+    ImportMenu* MenuNamed(ImportSet* set, const std::string& name)
+    {
+        for (const auto& menu : set->Menus())
+            if (standin::cf::ToUtf8(menu->Name().Get()) == name)
+                return menu.Get();
+        ADD_FAILURE() << "no menu " << name;
+        return nullptr;
+    }
+
+    trelvo::test::TempEnvironment env;
+    WindowRef window = nullptr;
+    std::unique_ptr<DBx::DataBrowser> browser;
+    fs::path offer;
+    std::vector<PPx::AutoRetained<ImportSet>> sets;
+};
+
+}
