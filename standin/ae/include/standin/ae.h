@@ -62,6 +62,15 @@ OSErr AEDisposeDesc(AEDesc* desc);
 OSErr AEGetDescData(const AEDesc* desc, void* data, Size maximumSize);
 Size AEGetDescDataSize(const AEDesc* desc);
 
+// Lists of descriptors, numbered from 1. AEPutPtr with index 0 or one past the end appends.
+inline constexpr OSErr errAEIllegalIndex = -1719;
+using AEDescList = AEDesc;
+OSErr AECreateList(const void* factoringPtr, Size factoredSize, Boolean isRecord, AEDescList* resultList);
+OSErr AECountItems(const AEDescList* list, long* count);
+OSErr AEPutPtr(AEDescList* list, long index, DescType type, const void* data, Size size);
+OSErr AEGetNthPtr(const AEDescList* list, long index, DescType desiredType, AEKeyword* keyword, DescType* actualType,
+                  void* data, Size maximumSize, Size* actualSize);
+
 OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target,
                          AEReturnID returnID, AETransactionID transactionID, AppleEvent* result);
 OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size);
