@@ -5,18 +5,11 @@
 #include "config/OrbimenuSummary.h"
 
 #include "ModelFixture.h"
-#include "config_window_fixture.h"
+#include "command_window_fixture.h"
 
 #include <standin/launch.h>
-#include <standin/nav.h>
 
 #include <set>
-
-extern "C" {
-CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
-WindowRef GetWindowRef(CorvantConfigView* view);
-void DeleteConfigView(CorvantConfigView* view);
-}
 
 namespace {
 
@@ -31,53 +24,7 @@ std::set<std::string> Tree(const fs::path& root)
     return entries;
 }
 
-class CommandTest : public configtest::ConfigWindowTest {
-protected:
-    void SetUp() override
-    {
-        ConfigWindowTest::SetUp();
-        standin::launch::ResetRecords();
-        view = CreateConfigView(nullptr, false);
-        ASSERT_NE(view, nullptr);
-        window = GetWindowRef(view);
-        standin::events::RunUntilIdle();
-        standin::nav::ForgetDialogs();
-    }
-    void TearDown() override
-    {
-        DeleteConfigView(view);
-        DisposeWindow(window);
-        ConfigWindowTest::TearDown();
-    }
-    // Sends the command and answers its sheet with save-as into `folder` under `name`.
-    standin::nav::DialogRecord Confirm(UInt32 command, const fs::path& folder, const std::string& name, bool replacing)
-    {
-        EXPECT_EQ(PPx::EventUtils::SendCommandID(command, GetWindowEventTarget(window)), noErr);
-        const auto dialogs = standin::nav::Dialogs();
-        if (dialogs.size() != 1) {
-            ADD_FAILURE() << dialogs.size() << " dialogs";
-            return {};
-        }
-        standin::nav::Reply reply;
-        reply.action = kNavUserActionSaveAs;
-        reply.selection = { folder.string() };
-        reply.saveName = name;
-        reply.replacing = replacing;
-        EXPECT_TRUE(standin::nav::AnswerDialog(window, reply));
-        return dialogs[0];
-    }
-    static NavDialogOptionFlags Defaults()
-    {
-        NavDialogCreationOptions options {};
-        NavGetDefaultDialogCreationOptions(&options);
-        return options.optionFlags;
-    }
-
-    CorvantConfigView* view = nullptr;
-    WindowRef window = nullptr;
-};
-
-using MenuSetExportCommand = CommandTest;
+using MenuSetExportCommand = configtest::CommandTest;
 
 TEST_F(MenuSetExportCommand, AsksForAnExportFolderAndReplacesAnOldOne)
 {
@@ -114,7 +61,7 @@ TEST_F(MenuSetExportCommand, KeepsAnExistingFolderWhenTheUserDoesNotReplaceIt)
 }
 
 // The summary command's sheet and its file; it shares the summary's temporary file.
-using MenuSummaryCommand = CommandTest;
+using MenuSummaryCommand = configtest::CommandTest;
 
 TEST_F(MenuSummaryCommand, AsksForTheFileThenWritesAndOpensTheSummary)
 {

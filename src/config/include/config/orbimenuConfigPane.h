@@ -93,6 +93,9 @@ public:
     void ConfigureLowerLeftPane(WindowRef window, bool show);
     // Writes the edits held in memory into the working copies.
     void SaveChanges(bool commit);
+    // A new menu set named after the application's file, added under the pane and selected alone;
+    // nothing when a set of that name exists.
+    void CreateAppMenuSet(const FSRef& application);
 
     DBx::DataBrowser* List(DBID which) const { return mLists[which].get(); }
     orbimenuWheelMac* Wheel() const { return mWheel.get(); }
@@ -132,9 +135,9 @@ protected:
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rvrt'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'open'>) override { return noErr; }
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'svas'>) override;
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App+'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App-'>) override { return noErr; }
-    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'APP-'>) override { return noErr; }
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App+'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App-'>) override;
+    OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'APP-'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Mod+'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'copy'>) override;
     OSStatus DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'Edit'>) override;
