@@ -43,6 +43,9 @@ function(trelvo_install_core_resources dir)
   install(DIRECTORY ${src}/skins ${src}/menus ${src}/menu-summary ${src}/English.lproj DESTINATION "${dir}")
   file(GLOB pictures ${src}/*.png ${src}/*.icns ${src}/*.nib)
   install(FILES ${pictures} "${src}/~settings" DESTINATION "${dir}")
+  # The arrows of the lists' flat pop-up cells (the hot-key column), shared with the value window.
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/Hudlet/popupArrows_black.png
+    ${CMAKE_SOURCE_DIR}/resources/Hudlet/popupArrows_white.png DESTINATION "${dir}")
 endfunction()
 
 # Shared objects must name every library they call, so a missing one fails the link rather than

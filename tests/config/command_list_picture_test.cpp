@@ -6,6 +6,7 @@
 #include "config/orbimenuCmdMac.h"
 #include "FlatPopup.h"
 #include "config/RowDrawing.h"
+#include "standin/toolkit/databrowser_disclosure.h"
 #include "standin/toolkit/databrowser_picture.h"
 
 #include <cairo.h>
@@ -65,6 +66,12 @@ TEST_F(CommandSetRowPicture, TheCommandListAsAPersonSeesIt)
     AddEditableColumn(kIconAndNameColumn, 170, kDataBrowserCustomType);
     AddEditableColumn(kShortNameColumn, 70);
     AddColumn(kEditButtonColumn, 20, kDataBrowserCustomType);
+    // As the window's nib has it: the set rows draw their own triangles, the list none.
+    SetDataBrowserListViewDisclosureColumn(control, 'none', true);
+    TitleColumn(kIconAndNameColumn, "Command");
+    TitleColumn(kShortNameColumn, "Short");
+    TitleColumn(kEditButtonColumn, "");
+    SizeWindow(window, 300, 350, false);
     browser->SortProperty(kIconAndNameColumn);
     auto palette = Palette("Safari");
     browser->Target(dynamic_cast<orbimenuMenuCmdsMac*>(palette.get()));

@@ -37,6 +37,17 @@ protected:
                       { property, type, kDataBrowserPropertyIsMutable }, kDataBrowserListViewAppendColumn),
             noErr);
     }
+    // The title a person reads over the column.
+    void TitleColumn(DataBrowserPropertyID property, const char* text)
+    {
+        DataBrowserListViewHeaderDesc header {};
+        ASSERT_EQ(GetDataBrowserListViewHeaderDesc(control, property, &header), noErr);
+        if (header.titleString)
+            CFRelease(header.titleString);
+        dbxtest::CFText title(text);
+        header.titleString = title.ref;
+        ASSERT_EQ(SetDataBrowserListViewHeaderDesc(control, property, &header), noErr);
+    }
     // Runs `act` while a mouse event with the window location `where` is the current event.
     void WithClickAt(HIPoint where, const std::function<void()>& act)
     {

@@ -12,6 +12,9 @@
 #include <standin/nav.h>
 #include <standin/process/registry.h>
 #include <standin/toolkit.h>
+#include <standin/toolkit/buttons.h>
+#include <standin/toolkit/collapse.h>
+#include <standin/toolkit/databrowser_disclosure.h>
 #include <standin/toolkit/theme_brushes.h>
 #include <testsupport/temp_environment.h>
 #include <testsupport/wait.h>
@@ -157,8 +160,11 @@ TEST_F(ConfigEntryPoints, AskOnceForAModifiedWindowAndFollowTheAnswer)
         if (c.saveHandler >= 0)
             save = std::make_unique<SaveHandler>(window, c.saveHandler == 1);
         SetWindowModified(window, true);
+        CollapseWindow(window, true);
 
         EXPECT_EQ(ReadyToClose(view), 0);
+        // Back from the Dock to show its sheet.
+        EXPECT_FALSE(IsWindowCollapsed(window));
         EXPECT_EQ(ReadyToClose(view), 0);
         auto sheets = standin::nav::OpenSheets();
         ASSERT_EQ(sheets.size(), 1u);
@@ -251,6 +257,27 @@ TEST_F(ConfigPane, SetsUpTheViewTable)
         EXPECT_FALSE(features & kHIViewFeatureIsOpaque);
     }
 
+    // Both bevel buttons show their bundle icon, held by the button alone; the gear's menu and the
+    // pop-up's come from the nib.
+    for (OSType button : { 'Mod+', 'actn' }) {
+        ControlButtonContentInfo content {};
+        ASSERT_EQ(GetBevelButtonContentInfo(Find(window, button, 0), &content), noErr);
+        EXPECT_EQ(content.contentType, kControlContentIconRef);
+        ASSERT_TRUE(IsValidIconRef(content.u.iconRef));
+        EXPECT_EQ(CGImageGetWidth(standin::icons::ImageOf(content.u.iconRef)), 32u);
+        UInt16 owners = 0;
+        GetIconRefOwners(content.u.iconRef, &owners);
+        EXPECT_EQ(owners, 1);
+    }
+    MenuRef gear = nullptr;
+    ASSERT_EQ(GetControlData(Find(window, 'actn', 0), 0, kControlBevelButtonMenuRefTag, sizeof gear, &gear, nullptr), noErr);
+    MenuCommand first = 0;
+    GetMenuItemCommandID(gear, 1, &first);
+    EXPECT_EQ(first, MenuCommand('Mod+'));
+    MenuRef sets = nullptr;
+    EXPECT_EQ(GetControlData(Find(window, 'menu', -1), 0, kControlPopupButtonMenuRefTag, sizeof sets, &sets, nullptr), noErr);
+    EXPECT_NE(sets, nullptr);
+
     HIViewRef menus = Find(window, 'DB  ', 0);
     HIViewRef commands = Find(window, 'DB  ', 1);
     EXPECT_EQ(standin::toolkit::BrowserColumns(menus), (std::vector<DataBrowserPropertyID> { 'ticn', 'text', 'hotk' }));
@@ -259,6 +286,10 @@ TEST_F(ConfigPane, SetsUpTheViewTable)
     EXPECT_EQ(flags, 0x49u);
     GetDataBrowserSelectionFlags(commands, &flags);
     EXPECT_EQ(flags, 9u);
+    // The command-set rows draw their own triangles: the list draws none.
+    DataBrowserTableViewColumnID disclosure = 0;
+    GetDataBrowserListViewDisclosureColumn(commands, &disclosure, nullptr);
+    EXPECT_EQ(disclosure, DataBrowserTableViewColumnID('none'));
     DataBrowserListViewHeaderDesc header {};
     ASSERT_EQ(GetDataBrowserListViewHeaderDesc(commands, 'edit', &header), noErr);
     EXPECT_EQ(header.titleOffset, -12);

@@ -9,6 +9,8 @@
 #include "config/orbimenuSeparatorMac.h"
 
 #include <standin/gestalt.h>
+#include <standin/graphics_cairo.h>
+#include <standin/toolkit/sheet_picture.h>
 
 namespace {
 
@@ -345,6 +347,97 @@ TEST_F(SeparatorRow, SelectsNothingEditsNothingAndOpensNoPopUp)
     GetDataBrowserItemCount(control, kDataBrowserNoItem, false, kDataBrowserItemIsSelected, &selected);
     EXPECT_EQ(selected, 0u);
     EXPECT_TRUE(server->Requests().empty());
+}
+
+// The menu list as the window shows it, with the hot-key cells drawn by the rows as the nib's
+// custom column has them: left while a shortcut is captured, right with the caution sheet of a
+// combination another menu has.
+using MenuRowPicture = MenuListTest;
+
+TEST_F(MenuRowPicture, TheMenuListWithACaptureAndTheCautionSheetAsAPersonSeesThem)
+{
+    ASSERT_EQ(RemoveDataBrowserTableViewColumn(control, kHotKeyColumn), noErr);
+    AddColumn(kHotKeyColumn, 110, kDataBrowserCustomType);
+    SetDataBrowserTableViewNamedColumnWidth(control, kIconAndNameColumn, 140);
+    SetDataBrowserTableViewNamedColumnWidth(control, kDescriptionColumn, 200);
+    TitleColumn(kIconAndNameColumn, "Menu");
+    TitleColumn(kDescriptionColumn, "Description");
+    TitleColumn(kHotKeyColumn, "Hot key");
+    SetDataBrowserListViewHeaderBtnHeight(control, 17);
+    SizeWindow(window, 500, 190, false);
+    const HIRect frame = CGRectMake(12, 12, 476, 166);
+    HIViewSetFrame(control, &frame);
+    SetWindowTitleWithCFString(window, CFSTR("Menus"));
+
+    // The arrows of the pop-up cells, which the core's bundle installs beside its other pictures.
+    for (const char* arrows : { "popupArrows_black.png", "popupArrows_white.png" })
+        fs::copy_file(fs::path(CORE_RESOURCES) / ".." / "Hudlet" / arrows, resources / arrows);
+    Add("Browse", true, "Back and forward", HotKey(L"keyboard", L"B", L"command+option"));
+    orbimenuMenuMac* tabs = Add("Tabs", true, "Open and close tabs", HotKey(L"mouse", L"3"));
+    Put(new orbimenuMenuSeparatorMac());
+    orbimenuMenuMac* reading = Add("Reading", false, "Articles saved for later");
+    Add("Mine", false, "", HotKey(L"zephrin", L"2"));
+    Order(kIconAndNameColumn);
+    browser->Select(reading, kDataBrowserItemsAssign);
+    ShowWindow(window);
+
+    reading->StartShortcutCapture(*browser, false);
+    ASSERT_TRUE(orbimenu::sEditField());
+    CGImageRef capturing = standin::toolkit::RenderWindow(window);
+    ASSERT_NE(capturing, nullptr);
+    orbimenu::StopEditingShortcut();
+
+    // The middle mouse button is the "Tabs" menu's: choosing it for "Reading" asks first.
+    const std::size_t sheets = standin::toolkit::SheetsShown().size();
+    standin::toolkit::QueuePopUpChoice(5);
+    ClickHotKey(reading);
+    ASSERT_EQ(standin::toolkit::SheetsShown().size(), sheets + 1);
+    EXPECT_EQ(standin::toolkit::SheetsShown().back().type, kAlertCautionAlert);
+    CGImageRef asking = standin::toolkit::RenderWindow(window);
+    ASSERT_NE(asking, nullptr);
+    ASSERT_TRUE(standin::toolkit::PressSheetButton(window, kHICommandCancel));
+    EXPECT_EQ(W(tabs->orbimenuMenu::HotKeyText()), L" Middle");
+
+    // The sheet hangs over the window's middle only while it asks.
+    const std::size_t middle = CGImageGetWidth(asking) / 2;
+    EXPECT_EQ(standin::graphics::PixelAt(asking, middle, 6), UInt32(standin::toolkit::kSheetBackgroundColour));
+    EXPECT_NE(standin::graphics::PixelAt(capturing, middle, 6), UInt32(standin::toolkit::kSheetBackgroundColour));
+
+    // Side by side on a window-grey ground, each under a line saying what it shows.
+    const int margin = 10, caption = 20;
+    const double panelWidth = double(CGImageGetWidth(capturing));
+    const int width = int(3 * margin + 2 * panelWidth);
+    const int height = int(2 * margin + caption + std::max(CGImageGetHeight(capturing), CGImageGetHeight(asking)));
+    cairo_surface_t* both = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(both);
+    cairo_set_source_rgb(cr, 0.78, 0.78, 0.78);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 12);
+    const std::pair<CGImageRef, const char*> panels[] = {
+        { capturing, "Typing a shortcut for \"Reading\" (capture running)" },
+        { asking, "Choosing the middle mouse button, which \"Tabs\" has" },
+    };
+    double x = margin;
+    for (const auto& [image, text] : panels) {
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        cairo_move_to(cr, x, margin + 13);
+        cairo_show_text(cr, text);
+        cairo_set_source_rgb(cr, 0.93, 0.93, 0.93);
+        cairo_rectangle(cr, x, margin + caption, double(CGImageGetWidth(image)), double(CGImageGetHeight(image)));
+        cairo_fill(cr);
+        cairo_set_source_surface(cr, standin::graphics::SurfaceOf(image), x, margin + caption);
+        cairo_paint(cr);
+        x += panelWidth + margin;
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(both);
+    CGImageRef picture = standin::graphics::CreateImageFromSurface(both); // takes the surface over
+    fs::create_directories(CONFIG_SNAPSHOTS);
+    EXPECT_TRUE(standin::graphics::WritePNGFile(picture, CONFIG_SNAPSHOTS "/menu-list.png"));
+    CGImageRelease(picture);
+    CGImageRelease(capturing);
+    CGImageRelease(asking);
 }
 
 }

@@ -6,6 +6,7 @@
 
 #include <standin/cf.h>
 #include <standin/toolkit.h>
+#include <standin/toolkit/collapse.h>
 
 #include <cstdio>
 #include <memory>
@@ -87,6 +88,8 @@ SInt32 ReadyToClose(CorvantConfigView* view)
     EventRef event = nullptr;
     CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, GetCurrentEventTime(), 0, &event);
     SetEventParameter(event, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
+    // A window in the Dock comes back first, so that its sheet can be seen.
+    CollapseWindow(window, false);
     const OSStatus status = SendEventToEventTarget(event, GetWindowEventTarget(window));
     ReleaseEvent(event);
     return status != noErr ? 1 : 0;

@@ -7,8 +7,10 @@
 #include "wheel/orbimenuWheelMac.h"
 
 #include <standin/cf.h>
+#include <standin/icon_files.h>
 #include <standin/icons.h>
 #include <standin/toolkit.h>
+#include <standin/toolkit/buttons.h>
 
 #include <climits>
 #include <vector>
@@ -29,18 +31,25 @@ PPx::View* ViewOf(HIViewRef control)
     return view;
 }
 
-// The bundle's icon file registered as an icon; the pane keeps no reference to it.
-void RegisterBundleIcon(const char* name)
+// The bundle's icon file registered as an icon and set as the button's content; the button keeps
+// its own reference, the pane none.
+void SetBundleIconContent(HIViewRef button, const char* name)
 {
     PPx::CFString resource(name);
     CFURLRef url = CFBundleCopyResourceURL(qvx::GetBundle().UseRef(), resource.Get(), CFSTR("icns"), nullptr);
     PPx::ThrowIfNilCF(url);
-    UInt8 path[4096] = {};
-    const bool ok = CFURLGetFileSystemRepresentation(url, true, path, sizeof path);
+    FSRef ref {};
+    FSSpec spec {};
+    const bool found = CFURLGetFSRef(url, &ref) && FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr) == noErr;
     CFRelease(url);
     IconRef icon = nullptr;
-    if (ok && RegisterIconRefFromIconFileAtPath('macs', 0, reinterpret_cast<const char*>(path), &icon) == noErr)
-        ReleaseIconRef(icon);
+    if (!found || RegisterIconRefFromIconFile('macs', 0, &spec, &icon) != noErr)
+        return;
+    ControlButtonContentInfo content {};
+    content.contentType = kControlContentIconRef;
+    content.u.iconRef = icon;
+    SetBevelButtonContentInfo(button, &content);
+    ReleaseIconRef(icon);
 }
 
 // Out of the layout: clicks go through, nothing drawn, not opaque; right edge on the wheel's left.
@@ -90,13 +99,12 @@ void orbimenuConfigPane::SetUpViews(HIViewRef root)
 
     FindControl(root, 'fndr', 0);
 
-    FindControl(root, 'Mod+', 0);
-    RegisterBundleIcon("Plus");
+    SetBundleIconContent(FindControl(root, 'Mod+', 0), "Plus");
 
     PPx::TextInputUnicodeForKeyEventDoer::Install(ViewOf(FindControl(root, 'desc', 0))->GetSysEventTarget());
 
     HIViewRef gear = FindControl(root, 'actn', 0);
-    RegisterBundleIcon("Gear");
+    SetBundleIconContent(gear, "Gear");
     mGearMenu = nullptr;
     GetControlData(gear, 0, kControlBevelButtonMenuRefTag, sizeof mGearMenu, &mGearMenu, nullptr);
     if (mGearMenu)
@@ -110,7 +118,7 @@ void orbimenuConfigPane::SetUpViews(HIViewRef root)
     layout.position.x = HIAxisPosition { nullptr, kHILayoutPositionCenter, 0 };
     HIViewSetLayoutInfo(popupControl, &layout);
     MenuRef popupMenu = nullptr;
-    GetControlData(popupControl, 0, 'mhan', sizeof popupMenu, &popupMenu, nullptr);
+    GetControlData(popupControl, 0, kControlPopupButtonMenuRefTag, sizeof popupMenu, &popupMenu, nullptr);
     const SInt32 items = popupMenu ? CountMenuItems(popupMenu) : 0;
     if (popupMenu && items > 0)
         CheckMenuItem(popupMenu, 1, true);

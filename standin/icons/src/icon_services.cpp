@@ -1,3 +1,4 @@
+#include "standin/icon_files.h"
 #include "standin/icons.h"
 
 #include "standin/graphics_cairo.h"
@@ -337,5 +338,38 @@ OSErr RegisterIconRefFromFSRef(OSType creator, OSType iconType, const FSRef* ico
     char path[4096] = {};
     if (!PathOf(iconFile, path))
         return paramErr;
+    return RegisterIconRefFromIconFileAtPath(creator, iconType, path, outIcon);
+}
+
+namespace {
+
+// The path of the item an FSSpec names; an error when it cannot be reached.
+OSErr PathOfSpec(const FSSpec* spec, char (&path)[4096])
+{
+    FSRef ref {};
+    if (!spec)
+        return paramErr;
+    if (const OSErr status = FSpMakeFSRef(spec, &ref); status != noErr)
+        return status;
+    return PathOf(&ref, path) ? OSErr(noErr) : OSErr(fnfErr);
+}
+
+}
+
+OSErr GetIconRefFromFile(const FSSpec* file, IconRef* outIcon, SInt16* outLabel)
+{
+    char path[4096] = {};
+    if (outLabel)
+        *outLabel = 0;
+    if (const OSErr status = PathOfSpec(file, path); status != noErr)
+        return status;
+    return GetIconRefFromFileAtPath(path, outIcon);
+}
+
+OSErr RegisterIconRefFromIconFile(OSType creator, OSType iconType, const FSSpec* iconFile, IconRef* outIcon)
+{
+    char path[4096] = {};
+    if (const OSErr status = PathOfSpec(iconFile, path); status != noErr)
+        return status;
     return RegisterIconRefFromIconFileAtPath(creator, iconType, path, outIcon);
 }

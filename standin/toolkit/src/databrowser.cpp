@@ -486,7 +486,7 @@ OSStatus GetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableVi
 {
     DataBrowserListViewColumnDesc* found = ColumnOf(browser, column);
     if (!found || !outDesc)
-        return found ? errUnknownControl : paramErr;
+        return found ? OSStatus(paramErr) : OSStatus(errUnknownControl);
     *outDesc = found->headerBtnDesc;
     if (outDesc->titleString)
         CFRetain(outDesc->titleString);
@@ -498,7 +498,7 @@ OSStatus SetDataBrowserListViewHeaderDesc(ControlRef browser, DataBrowserTableVi
 {
     DataBrowserListViewColumnDesc* found = ColumnOf(browser, column);
     if (!found || !desc)
-        return found ? errUnknownControl : paramErr;
+        return found ? OSStatus(paramErr) : OSStatus(errUnknownControl);
     if (desc->titleString)
         CFRetain(desc->titleString);
     if (found->headerBtnDesc.titleString)
@@ -765,5 +765,29 @@ OSStatus GetDataBrowserItemPartBounds(ControlRef browser, DataBrowserItemID item
     const SInt32 x = left - SInt32(state->scrollLeft);
     const SInt32 y = SInt32(state->headerHeight) + SInt32(row) * state->rowHeight - SInt32(state->scrollTop);
     *outBounds = Rect { SInt16(y), SInt16(x), SInt16(y + state->rowHeight), SInt16(x + BrowserColumnWidth(*state, *column)) };
+    return noErr;
+}
+
+OSStatus SetDataBrowserListViewDisclosureColumn(ControlRef browser, DataBrowserTableViewColumnID column,
+    Boolean expandableRows)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    state->disclosureColumn = column;
+    state->expandableRows = expandableRows;
+    return noErr;
+}
+
+OSStatus GetDataBrowserListViewDisclosureColumn(ControlRef browser, DataBrowserTableViewColumnID* outColumn,
+    Boolean* outExpandableRows)
+{
+    BrowserState* state = StateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (outColumn)
+        *outColumn = state->disclosureColumn.value_or(state->columns.empty() ? 0 : state->columns.front().propertyDesc.propertyID);
+    if (outExpandableRows)
+        *outExpandableRows = state->expandableRows;
     return noErr;
 }

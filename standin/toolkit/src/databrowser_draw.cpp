@@ -11,33 +11,19 @@ bool Holds(const std::vector<DataBrowserItemID>& items, DataBrowserItemID item)
     return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-// Custom cells are drawn by their owner, one draw callback per visible cell, in display order.
+// Custom cells alone (a list that does not draw itself), one draw callback per visible cell, in
+// display order.
 void DrawCustomCells(ControlRef browser, CGContextRef context)
 {
-    const CGRect visible = CGRectMake(0, 0, browser->frame.size.width, browser->frame.size.height);
     for (const auto& [item, depth] : BrowserDisplayRows(browser)) {
         const BrowserState* state = BrowserStateOf(browser);
-        if (!state || !state->customCallbacks.u.v1.drawItemCallback)
+        if (!state)
             return;
-        const auto draw = state->customCallbacks.u.v1.drawItemCallback;
         const auto columns = state->columns;
-        DataBrowserItemState itemState = 0;
-        if (Holds(state->selection, item))
-            itemState |= kDataBrowserItemIsSelected;
-        if (Holds(state->openContainers, item))
-            itemState |= kDataBrowserContainerIsOpen;
         for (const DataBrowserListViewColumnDesc& column : columns) {
             if (column.propertyDesc.propertyType != kDataBrowserCustomType)
                 continue;
-            Rect cell {};
-            if (GetDataBrowserItemPartBounds(browser, item, column.propertyDesc.propertyID, 0, &cell) != noErr)
-                continue;
-            const CGRect area = CGRectMake(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
-            if (!CGRectIntersectsRect(area, visible))
-                continue;
-            CGContextSaveGState(context);
-            draw(browser, item, column.propertyDesc.propertyID, itemState, &cell, 32, true);
-            CGContextRestoreGState(context);
+            DrawCustomCell(browser, context, item, column.propertyDesc.propertyID);
             if (!IsLiveControl(browser))
                 return;
         }
@@ -56,7 +42,7 @@ OSStatus DrawBrowser(EventHandlerCallRef, EventRef event, void* data)
     const bool draws = !(browser->features & kHIViewFeatureDoesNotDraw);
     if (draws)
         DrawListBody(browser, context);
-    if (IsLiveControl(browser))
+    else
         DrawCustomCells(browser, context);
     if (draws && IsLiveControl(browser))
         DrawListFrame(browser, context);
@@ -66,6 +52,28 @@ OSStatus DrawBrowser(EventHandlerCallRef, EventRef event, void* data)
 }
 
 namespace standin::toolkit::detail {
+
+void DrawCustomCell(ControlRef browser, CGContextRef context, DataBrowserItemID item, DataBrowserPropertyID property)
+{
+    const BrowserState* state = BrowserStateOf(browser);
+    if (!state || !state->customCallbacks.u.v1.drawItemCallback)
+        return;
+    const auto draw = state->customCallbacks.u.v1.drawItemCallback;
+    DataBrowserItemState itemState = 0;
+    if (Holds(state->selection, item))
+        itemState |= kDataBrowserItemIsSelected;
+    if (Holds(state->openContainers, item))
+        itemState |= kDataBrowserContainerIsOpen;
+    Rect cell {};
+    if (GetDataBrowserItemPartBounds(browser, item, property, 0, &cell) != noErr)
+        return;
+    const CGRect area = CGRectMake(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
+    if (!CGRectIntersectsRect(area, CGRectMake(0, 0, browser->frame.size.width, browser->frame.size.height)))
+        return;
+    CGContextSaveGState(context);
+    draw(browser, item, property, itemState, &cell, 32, true);
+    CGContextRestoreGState(context);
+}
 
 void InstallBrowserDrawing(ControlRef browser)
 {

@@ -137,6 +137,9 @@ void DrawListBody(ControlRef browser, CGContextRef context)
     const auto columns = state->columns;
     SInt32 triangleWidth = 0;
     GetThemeMetric(kThemeMetricDisclosureTriangleWidth, &triangleWidth);
+    SInt32 disclosureLeft = 0;
+    const bool disclosure = !columns.empty()
+        && BrowserColumn(*state, state->disclosureColumn.value_or(columns.front().propertyDesc.propertyID), &disclosureLeft);
     for (std::size_t index = 0; index < rows.size(); ++index) {
         const auto [item, depth] = rows[index];
         const CGFloat y = top + index * rowHeight - state->scrollTop;
@@ -150,16 +153,18 @@ void DrawListBody(ControlRef browser, CGContextRef context)
             CGContextFillRect(context, CGRectMake(0, y, width, rowHeight));
             CGContextRestoreGState(context);
         }
+        // Left to right, as the platform draws a row: what a cell paints beyond its edges lies
+        // under the cells right of it.
         for (const DataBrowserListViewColumnDesc& column : columns) {
-            if (column.propertyDesc.propertyType == kDataBrowserCustomType)
-                continue;
             Rect cell {};
-            if (GetDataBrowserItemPartBounds(browser, item, column.propertyDesc.propertyID, 0, &cell) == noErr)
+            if (column.propertyDesc.propertyType == kDataBrowserCustomType)
+                DrawCustomCell(browser, context, item, column.propertyDesc.propertyID);
+            else if (GetDataBrowserItemPartBounds(browser, item, column.propertyDesc.propertyID, 0, &cell) == noErr)
                 DrawStandardCell(browser, context, item, column.propertyDesc, FromQD(cell));
-            if (!IsLiveControl(browser))
+            if (!IsLiveControl(browser) || !BrowserStateOf(browser))
                 return;
         }
-        if (!columns.empty() && BrowserAskBoolean(browser, item, kDataBrowserItemIsContainerProperty, false)) {
+        if (disclosure && BrowserAskBoolean(browser, item, kDataBrowserItemIsContainerProperty, false)) {
             HIThemeButtonDrawInfo info {};
             info.state = StateOf(browser);
             info.kind = kThemeDisclosureButton;
@@ -168,7 +173,8 @@ void DrawListBody(ControlRef browser, CGContextRef context)
                 ? kThemeDisclosureDown
                 : kThemeDisclosureRight;
             info.adornment = kThemeAdornmentDrawIndicatorOnly;
-            const HIRect triangle = CGRectMake(depth * triangleWidth - CGFloat(state->scrollLeft), y, triangleWidth, rowHeight);
+            const HIRect triangle = CGRectMake(disclosureLeft + depth * triangleWidth - CGFloat(state->scrollLeft), y,
+                triangleWidth, rowHeight);
             HIThemeDrawButton(&triangle, &info, context, kHIThemeOrientationNormal, nullptr);
         }
         if (!IsLiveControl(browser) || !BrowserStateOf(browser))

@@ -5,6 +5,10 @@
 #include "standin/event_target.h"
 #include "standin/graphics_cairo.h"
 #include "standin/toolkit.h"
+#include "standin/toolkit/buttons.h"
+#include "standin/toolkit/collapse.h"
+#include "standin/toolkit/databrowser_disclosure.h"
+#include "standin/toolkit/sheet_picture.h"
 
 #include <map>
 #include <memory>
@@ -51,6 +55,8 @@ struct BrowserState {
     bool verticalScrollBar = true;
     std::vector<standin::toolkit::BrowserAddCall> addCalls;
     std::vector<standin::toolkit::BrowserUpdateCall> updateCalls;
+    std::optional<DataBrowserTableViewColumnID> disclosureColumn; // the first column until set
+    bool expandableRows = true;
     DataBrowserItemID editItem = kDataBrowserNoItem;
     DataBrowserPropertyID editProperty = 0;
     ControlRef editField = nullptr; // owned through the control's subviews
@@ -81,7 +87,6 @@ struct OpaqueControlRef : standin::cf::Object {
     std::map<OSType, std::vector<unsigned char>> data;
     SRefCon reference = 0;
     ControlActionUPP action = nullptr;
-    MenuRef ownedMenu = nullptr; // a nib's menu of the control (its 'mhnd' data); one reference
     CGImageRef image = nullptr;
     CGFloat imageAlpha = 1;
     bool scaleToFit = false;
@@ -90,6 +95,8 @@ struct OpaqueControlRef : standin::cf::Object {
     HILayoutInfo layout {};
     standin::events::TargetHandle target;
     std::unique_ptr<BrowserState> browser;
+    MenuRef menu = nullptr; // a button's menu, one reference held
+    ControlButtonContentInfo content {}; // a bevel button's content, its icon held
 };
 
 struct OpaqueWindowGroupRef {
@@ -107,6 +114,7 @@ struct OpaqueWindowPtr : standin::cf::Object {
     CGRect bounds {}; // global content = structure
     bool visible = false;
     bool modified = false;
+    bool collapsed = false;
     bool dragTracking = false;
     bool disposed = false;
     bool redrawPosted = false;
@@ -127,6 +135,11 @@ struct OpaqueWindowPtr : standin::cf::Object {
 namespace standin::toolkit::detail {
 
 bool IsLiveControl(ControlRef control);
+// The data buttons keep as objects (button_data.cpp): their menus and content. Each answers
+// whether the tag was one of them, with the status in `status`.
+bool SetButtonData(ControlRef control, OSType tag, Size size, const void* data, OSErr* status);
+bool GetButtonData(ControlRef control, OSType tag, Size bufferSize, void* buffer, Size* actualSize, OSErr* status);
+void ReleaseButtonData(ControlRef control);
 // The list control's state, or null for anything else.
 BrowserState* BrowserStateOf(ControlRef browser);
 // Removes the rows from the control's containers and selection (2 each, children first).
@@ -139,8 +152,10 @@ std::vector<std::pair<DataBrowserItemID, UInt32>> BrowserDisplayRows(ControlRef 
 // The list's own drawing (databrowser_draw.cpp): installed first on its target, so handlers
 // installed later reach it through CallNextEventHandler.
 void InstallBrowserDrawing(ControlRef browser);
-// What the list draws under its custom cells (databrowser_picture.cpp), and its frame over them.
+// The list's picture (databrowser_picture.cpp): each row's cells left to right, standard ones from
+// item data and custom ones through the draw callback (DrawCustomCell), and its frame over them.
 void DrawListBody(ControlRef browser, CGContextRef context);
+void DrawCustomCell(ControlRef browser, CGContextRef context, DataBrowserItemID item, DataBrowserPropertyID property);
 void DrawListFrame(ControlRef browser, CGContextRef context);
 // Fills with an opaque 0xAARRGGBB colour of the fixed tables.
 void FillArgb(CGContextRef context, UInt32 argb, const CGRect& rect);
@@ -205,6 +220,22 @@ std::optional<OpenMenu> OpenPopUpMenu();
 // Draws the open pop-up over a window's picture, widening it to hold the whole menu when the
 // menu overlaps the window; otherwise returns `drawn` as is. Takes `drawn` over.
 cairo_surface_t* WithOpenPopUp(WindowRef window, cairo_surface_t* drawn);
+
+// The standard sheets showing on a parent window, as its picture draws them (sheet_draw.cpp).
+struct SheetPictureButton {
+    std::u16string text;
+    bool isDefault = false;
+};
+struct SheetPicture {
+    AlertType type;
+    std::u16string error;
+    std::u16string explanation;
+    std::vector<SheetPictureButton> buttons; // from the right edge leftwards
+    std::optional<SheetPictureButton> other; // at the left edge
+};
+std::vector<SheetPicture> SheetsOver(WindowRef parent);
+// Draws the sheets showing on the window into its picture, hanging from the top edge.
+void DrawSheets(WindowRef window, cairo_surface_t* drawn);
 
 std::u16string TextOf(CFStringRef string);
 CFStringRef MakeString(const std::u16string& text);

@@ -102,6 +102,24 @@ constexpr const char* kCocoaAttributes[] = { "bind", "content", "transformer", "
 ControlRef MakeNibView(xmlNodePtr node, const std::string& folder);
 OSStatus BuildMenu(xmlNodePtr node, MenuRef* outMenu);
 
+// A bevel button's pop-up menu ('mhnd') or a pop-up button's menu ('mhan'): a <menu> inside the
+// view. A pop-up button always has one, empty when the nib gives none.
+void AttachNibMenu(xmlNodePtr node, ControlRef view)
+{
+    MenuRef menu = nullptr;
+    for (xmlNodePtr child = node->children; child && !menu; child = child->next)
+        if (Is(child, "menu"))
+            BuildMenu(child, &menu);
+    if (!menu && view->kind.kind == kControlKindPopupButton)
+        CreateNewMenu(0, 0, &menu);
+    if (!menu)
+        return;
+    const OSType tag = view->kind.kind == kControlKindPopupButton ? OSType(kControlPopupButtonMenuRefTag)
+                                                                   : OSType(kControlBevelButtonMenuRefTag);
+    SetControlData(view, 0, tag, sizeof menu, &menu);
+    ReleaseMenu(menu);
+}
+
 // <column property="ticn" type="ticn" flags="0" width="120" title="Name"/> inside a list view.
 void AddNibColumns(xmlNodePtr node, ControlRef view)
 {
@@ -183,12 +201,10 @@ ControlRef MakeNibView(xmlNodePtr node, const std::string& folder)
         const Boolean yes = true;
         SetControlProperty(view, kConnectionCreator, kDefaultButtonTag, sizeof yes, &yes);
     }
-    // A bevel button's pop-up menu: <menu> inside the view; the control keeps it.
-    for (xmlNodePtr child = node->children; child; child = child->next)
-        if (Is(child, "menu") && !view->ownedMenu) {
-            BuildMenu(child, &view->ownedMenu);
-            SetControlData(view, 0, kControlBevelButtonMenuRefTag, sizeof view->ownedMenu, &view->ownedMenu);
-        }
+    if (kind.kind == kControlKindDataBrowser && Has(node, "disclosure"))
+        SetDataBrowserListViewDisclosureColumn(view, Code(Attribute(node, "disclosure")), true);
+    if (kind.kind == kControlKindPopupButton || kind.kind == kControlKindBevelButton)
+        AttachNibMenu(node, view);
     BuildViews(node, view, folder);
     return view;
 }

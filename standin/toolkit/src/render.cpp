@@ -72,6 +72,24 @@ void ColorFor(ControlRef view, CGContextRef context, CGFloat grey)
     CGContextSetRGBStrokeColor(context, grey, grey, grey, alpha);
 }
 
+// A bevel button's icon content, centred, and the small arrow of its pop-up menu at the right.
+void DrawBevelExtras(ControlRef view, CGContextRef context, const CGRect& bounds)
+{
+    const CGFloat arrow = view->menu ? 8 : 0;
+    if (view->content.contentType == kControlContentIconRef) {
+        if (CGImageRef image = standin::icons::ImageOf(view->content.u.iconRef)) {
+            const CGFloat side = std::max<CGFloat>(0, std::min(bounds.size.width - arrow, bounds.size.height) - 4);
+            const CGRect square = CGRectMake((bounds.size.width - arrow - side) / 2, (bounds.size.height - side) / 2, side, side);
+            HIViewDrawCGImage(context, &square, image);
+        }
+    }
+    if (view->menu) {
+        ColorFor(view, context, 0.25);
+        CGContextFillRect(context, CGRectMake(bounds.size.width - 8, bounds.size.height / 2 - 1, 5, 2));
+        CGContextFillRect(context, CGRectMake(bounds.size.width - 7, bounds.size.height / 2 + 1, 3, 1));
+    }
+}
+
 }
 
 namespace standin::toolkit::detail {
@@ -162,6 +180,8 @@ void DrawViewDefault(ControlRef view, CGContextRef context)
         ColorFor(view, context, 0.3);
         CGContextStrokeRect(context, CGRectInset(bounds, 0.5, 0.5));
         DrawTextAt(context, TextOf(view->text), kThemePushButtonFont, state, bounds, teCenter, false);
+        if (view->kind.kind == kControlKindBevelButton)
+            DrawBevelExtras(view, context, bounds);
         break;
     case kControlKindSlider: {
         ColorFor(view, context, 0.6);
@@ -231,6 +251,7 @@ CGImageRef RenderWindow(WindowRef window)
         cairo_surface_destroy(drawn);
         drawn = faded;
     }
+    DrawSheets(window, drawn);
     drawn = WithOpenPopUp(window, drawn);
     return standin::graphics::CreateImageFromSurface(drawn);
 }

@@ -132,6 +132,36 @@ void DisposeDialog(DialogRef dialog)
     delete dialog;
 }
 
+namespace standin::toolkit::detail {
+
+std::vector<SheetPicture> SheetsOver(WindowRef parent)
+{
+    auto textOf = [](const SheetButton& button, const char16_t* systemText) {
+        return button.systemText ? std::u16string(systemText) : button.text;
+    };
+    std::vector<SheetPicture> pictures;
+    for (DialogRef dialog : LiveDialogs()) {
+        if (dialog->parent != parent || !IsWindowVisible(dialog->window))
+            continue;
+        const SheetRecord& params = dialog->params;
+        SheetPicture picture { dialog->type, dialog->error, dialog->explanation, {}, {} };
+        // The default button sits at the right, the cancel button left of it, the other one apart.
+        if (params.defaultButton.shown)
+            picture.buttons.push_back({ textOf(params.defaultButton, u"OK"),
+                params.defaultButtonNumber == kAlertStdAlertOKButton });
+        if (params.cancelButton.shown)
+            picture.buttons.push_back({ textOf(params.cancelButton, u"Cancel"),
+                params.defaultButtonNumber == kAlertStdAlertCancelButton });
+        if (params.otherButton.shown)
+            picture.other = { textOf(params.otherButton, u"Don\u2019t Save"),
+                params.defaultButtonNumber == kAlertStdAlertOtherButton };
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
+}
+
 namespace standin::toolkit {
 
 const std::vector<SheetRecord>& SheetsShown() { return Shown(); }

@@ -95,8 +95,7 @@ OpaqueControlRef::~OpaqueControlRef()
     if (text)
         CFRelease(text);
     CGImageRelease(image);
-    if (ownedMenu)
-        ReleaseMenu(ownedMenu);
+    standin::toolkit::detail::ReleaseButtonData(this);
     LiveControls().erase(this);
 }
 
@@ -833,6 +832,8 @@ OSErr SetControlData(ControlRef control, ControlPartCode, OSType tag, Size size,
         SetControlTitleWithCFString(control, *static_cast<const CFStringRef*>(data));
         return noErr;
     }
+    if (OSErr status = noErr; SetButtonData(control, tag, size, data, &status))
+        return status;
     auto bytes = static_cast<const unsigned char*>(data);
     control->data[tag].assign(bytes, bytes + size);
     return noErr;
@@ -854,6 +855,8 @@ OSErr GetControlData(ControlRef control, ControlPartCode, OSType tag, Size buffe
         *static_cast<CFStringRef*>(buffer) = copy;
         return noErr;
     }
+    if (OSErr status = noErr; GetButtonData(control, tag, bufferSize, buffer, actualSize, &status))
+        return status;
     auto found = control->data.find(tag);
     if (found == control->data.end())
         return OSErr(errDataNotSupported);

@@ -431,6 +431,16 @@ OSStatus SetWindowModified(WindowRef window, Boolean modified)
 
 Boolean IsWindowModified(WindowRef window) { return IsLiveWindow(window) && window->modified; }
 
+OSStatus CollapseWindow(WindowRef window, Boolean collapse)
+{
+    if (!IsLiveWindow(window))
+        return errInvalidWindowPtr;
+    window->collapsed = collapse;
+    return noErr;
+}
+
+Boolean IsWindowCollapsed(WindowRef window) { return IsLiveWindow(window) && window->collapsed; }
+
 OSStatus InvalWindowRect(WindowRef window, const Rect* bounds)
 {
     if (!IsLiveWindow(window))

@@ -1,8 +1,11 @@
+#include "standin/icon_files.h"
 #include "standin/icons.h"
 
 #include "testsupport/temp_environment.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <vector>
@@ -95,6 +98,15 @@ TEST(Icons, IconFamilyFileGivesItsLargestPngElement)
 
     EXPECT_EQ(RegisterIconRefFromIconFileAtPath('FILE', 0, pngPath.c_str(), &icon), noSuchIconErr);
     EXPECT_EQ(icon, nullptr);
+
+    // The same file named by an FSSpec.
+    FSRef ref {};
+    FSSpec spec {};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(icnsPath.c_str()), &ref, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
+    ASSERT_EQ(RegisterIconRefFromIconFile('macs', 0, &spec, &icon), noErr);
+    EXPECT_EQ(CGImageGetWidth(standin::icons::ImageOf(icon)), 48u);
+    ReleaseIconRef(icon);
 }
 
 TEST(Icons, FileIconsByKindAndMissingItems)
@@ -108,6 +120,24 @@ TEST(Icons, FileIconsByKindAndMissingItems)
     ReleaseIconRef(icon);
     ReleaseIconRef(folder);
     EXPECT_EQ(GetIconRefFromFileAtPath((env.root() / "absent").c_str(), &icon), fnfErr);
+
+    // By FSSpec: the folder's icon and its label; a spec whose item is missing.
+    FSRef ref {};
+    FSSpec spec {};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(env.root().c_str()), &ref, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
+    SInt16 label = -1;
+    ASSERT_EQ(GetIconRefFromFile(&spec, &icon, &label), noErr);
+    GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericFolderIcon, &folder);
+    EXPECT_EQ(icon, folder);
+    EXPECT_EQ(label, 0);
+    ReleaseIconRef(icon);
+    ReleaseIconRef(folder);
+    FSSpec absent = spec;
+    absent.name[0] = 6;
+    std::memcpy(absent.name + 1, "absent", 6);
+    EXPECT_EQ(GetIconRefFromFile(&absent, &icon, nullptr), fnfErr);
+    EXPECT_EQ(RegisterIconRefFromIconFile('macs', 0, &absent, &icon), fnfErr);
 }
 
 }

@@ -113,6 +113,37 @@ TEST(Timers, AOneShotTimerMayDeleteItselfWhenItFires)
     standin::Clock::UseVirtual(false);
 }
 
+class CountingTimer : public PPx::Timer {
+public:
+    int fired = 0;
+
+private:
+    void DoTimer() override { ++fired; }
+};
+
+TEST(Timers, ATimerInstalledForNeverStaysSilentUntilArmed)
+{
+    standin::Clock::UseVirtual(true);
+    CountingTimer timer;
+    timer.Install(GetCurrentEventLoop(), kEventDurationForever, kEventDurationForever);
+    EXPECT_TRUE(timer.IsInstalled());
+    standin::Clock::Advance(3600);
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(timer.fired, 0);
+    // Armed once, it fires once (the interval is still "never"), and can be armed again.
+    timer.SetNextFireTime(0.5);
+    standin::Clock::Advance(1);
+    standin::events::RunUntilIdle();
+    standin::Clock::Advance(3600);
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(timer.fired, 1);
+    timer.SetNextFireTime(0);
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(timer.fired, 2);
+    timer.Remove();
+    standin::Clock::UseVirtual(false);
+}
+
 TEST(Views, ViewObjectsAdoptControlsAndOwnTheirSubviews)
 {
     WindowRef window = MakeWindow();

@@ -1,5 +1,6 @@
 #include "standin/cf/string.h"
 #include "standin/toolkit.h"
+#include "standin/toolkit/databrowser_disclosure.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ using Notice = std::pair<DataBrowserItemID, DataBrowserItemNotification>;
 struct Model {
     std::map<DataBrowserItemID, std::string> names;
     std::map<DataBrowserItemID, bool> unselectable;
+    std::map<DataBrowserItemID, bool> containers;
     std::vector<Notice> notices;
     std::vector<std::pair<DataBrowserItemID, std::string>> edits;
     int compares = 0;
@@ -41,6 +43,8 @@ OSStatus ItemData(ControlRef, DataBrowserItemID item, DataBrowserPropertyID prop
         return SetDataBrowserItemDataBooleanValue(data, !model->unselectable[item]);
     case kDataBrowserItemIsEditableProperty:
         return SetDataBrowserItemDataBooleanValue(data, true);
+    case kDataBrowserItemIsContainerProperty:
+        return SetDataBrowserItemDataBooleanValue(data, model->containers[item]);
     case 'text': {
         CFStringRef text = standin::cf::CreateStringUtf8(model->names[item]);
         SetDataBrowserItemDataText(data, text);
@@ -542,6 +546,63 @@ TEST_F(ListDrag, DrawingCallsTheDrawCallbackOncePerVisibleCustomCell)
         EXPECT_TRUE(drawn[i].inDrawEvent) << "inside the owner's handler";
     }
     cellsDrawn = nullptr;
+}
+
+}
+
+namespace {
+
+// The left and right ends of the triangle pixels the list draws, or {-1, -1}.
+std::pair<int, int> TriangleSpan(ControlRef browser)
+{
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, 300, 200, 8, 1200, rgb, kCGImageAlphaPremultipliedLast);
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, kEventAttributeNone, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof browser, &browser);
+    SetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, sizeof context, &context);
+    SendEventToEventTarget(event, GetControlEventTarget(browser));
+    ReleaseEvent(event);
+    CGImageRef picture = CGBitmapContextCreateImage(context);
+    std::pair<int, int> span { -1, -1 };
+    for (std::size_t y = 0; y < 200; ++y)
+        for (std::size_t x = 0; x < 300; ++x)
+            if (standin::graphics::PixelAt(picture, x, y) == standin::toolkit::kDisclosureTriangleColour) {
+                span.first = span.first < 0 ? int(x) : std::min(span.first, int(x));
+                span.second = std::max(span.second, int(x));
+            }
+    CGImageRelease(picture);
+    CGContextRelease(context);
+    CGColorSpaceRelease(rgb);
+    return span;
+}
+
+TEST_F(ListControl, ContainerTrianglesGoInTheDisclosureColumnOrNowhere)
+{
+    DataBrowserListViewColumnDesc column {};
+    column.propertyDesc = { 'cust', kDataBrowserCustomType, 0 };
+    column.headerBtnDesc.minimumWidth = 60;
+    AddDataBrowserListViewColumn(browser, &column, kDataBrowserListViewAppendColumn);
+    SetDataBrowserTableViewRowHeight(browser, 20);
+    rows.containers[1] = true;
+    Add({ { 1, "" } }); // no text, whose grey edges could pass for the triangle's
+
+
+    DataBrowserTableViewColumnID disclosure = 0;
+    GetDataBrowserListViewDisclosureColumn(browser, &disclosure, nullptr);
+    EXPECT_EQ(disclosure, DataBrowserTableViewColumnID('text'));
+    const auto first = TriangleSpan(browser);
+    ASSERT_GE(first.first, 0);
+    EXPECT_LT(first.second, 120);
+
+    ASSERT_EQ(SetDataBrowserListViewDisclosureColumn(browser, 'cust', true), noErr);
+    const auto second = TriangleSpan(browser);
+    EXPECT_GE(second.first, 120);
+    EXPECT_LT(second.second, 180);
+
+    // Rows that draw their own triangles: the list draws none.
+    ASSERT_EQ(SetDataBrowserListViewDisclosureColumn(browser, 'none', true), noErr);
+    EXPECT_EQ(TriangleSpan(browser), (std::pair<int, int> { -1, -1 }));
 }
 
 }

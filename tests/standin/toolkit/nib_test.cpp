@@ -1,4 +1,6 @@
 #include "standin/toolkit.h"
+#include "standin/toolkit/buttons.h"
+#include "standin/toolkit/collapse.h"
 
 #include "testsupport/temp_environment.h"
 
@@ -91,6 +93,84 @@ TEST(Nibs, MissingAndDamagedTemplatesAreRefused)
     std::ofstream(damaged) << "<nib><window name=\"W\"";
     EXPECT_EQ(standin::toolkit::CreateNibReferenceFromPath(damaged.c_str(), &nib), paramErr);
     EXPECT_EQ(nib, nullptr);
+}
+
+}
+
+namespace {
+
+const char* kButtons = R"(<?xml version="1.0" encoding="UTF-8"?>
+<nib>
+  <window name="Window" class="6" attributes="0x0208001F" bounds="0 0 200 60" title="Buttons">
+    <view kind="bevl" id="actn" frame="10 10 36 24">
+      <menu id="201"><item title="New" command="Mod+"/><item title="Delete" command="Mod-"/></menu>
+    </view>
+    <view kind="bevl" id="plus" frame="50 10 24 24"/>
+    <view kind="popb" id="menu" frame="80 10 100 22" title="Sets"/>
+  </window>
+</nib>)";
+
+MenuRef MenuOf(WindowRef window, OSType id, OSType tag)
+{
+    HIViewRef view = nullptr;
+    HIViewFindByID(HIViewGetRoot(window), ControlID { id, 0 }, &view);
+    MenuRef menu = nullptr;
+    GetControlData(view, 0, tag, sizeof menu, &menu, nullptr);
+    return menu;
+}
+
+TEST(Nibs, ButtonsTakeTheirMenusAndHoldTheirIconContent)
+{
+    trelvo::test::TempEnvironment env;
+    const auto nibPath = (env.root() / "Buttons.nib").string();
+    std::ofstream(nibPath) << kButtons;
+    IBNibRef nib = nullptr;
+    ASSERT_EQ(standin::toolkit::CreateNibReferenceFromPath(nibPath.c_str(), &nib), noErr);
+    WindowRef window = nullptr;
+    ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Window"), &window), noErr);
+    DisposeNibReference(nib);
+
+    MenuRef gear = MenuOf(window, 'actn', kControlBevelButtonMenuRefTag);
+    ASSERT_NE(gear, nullptr);
+    EXPECT_EQ(CountMenuItems(gear), 2);
+    MenuCommand command = 0;
+    GetMenuItemCommandID(gear, 2, &command);
+    EXPECT_EQ(command, MenuCommand('Mod-'));
+    EXPECT_EQ(MenuOf(window, 'plus', kControlBevelButtonMenuRefTag), nullptr);
+    MenuRef sets = MenuOf(window, 'menu', kControlPopupButtonMenuRefTag);
+    ASSERT_NE(sets, nullptr);
+    EXPECT_EQ(CountMenuItems(sets), 0);
+
+    // The button holds the icon it shows: the caller's reference may go at once.
+    HIViewRef plus = nullptr;
+    HIViewFindByID(HIViewGetRoot(window), ControlID { 'plus', 0 }, &plus);
+    IconRef icon = nullptr;
+    ASSERT_EQ(GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericFolderIcon, &icon), noErr);
+    UInt16 owners = 0;
+    GetIconRefOwners(icon, &owners);
+    ControlButtonContentInfo content {};
+    content.contentType = kControlContentIconRef;
+    content.u.iconRef = icon;
+    ASSERT_EQ(SetBevelButtonContentInfo(plus, &content), noErr);
+    ReleaseIconRef(icon);
+    ControlButtonContentInfo shown {};
+    ASSERT_EQ(GetBevelButtonContentInfo(plus, &shown), noErr);
+    EXPECT_EQ(shown.contentType, kControlContentIconRef);
+    EXPECT_EQ(shown.u.iconRef, icon);
+    UInt16 held = 0;
+    EXPECT_EQ(GetIconRefOwners(icon, &held), noErr);
+    EXPECT_EQ(held, owners);
+
+    // Collapsing is a state the window keeps.
+    EXPECT_FALSE(IsWindowCollapsed(window));
+    EXPECT_EQ(CollapseWindow(window, true), noErr);
+    EXPECT_TRUE(IsWindowCollapsed(window));
+    CollapseWindow(window, false);
+    EXPECT_FALSE(IsWindowCollapsed(window));
+
+    const std::size_t icons = standin::icons::LiveIconCount();
+    DisposeWindow(window);
+    EXPECT_EQ(standin::icons::LiveIconCount(), icons - 1);
 }
 
 }

@@ -1,4 +1,5 @@
 #include "standin/toolkit.h"
+#include "standin/toolkit/sheet_picture.h"
 
 #include "testsupport/temp_environment.h"
 
@@ -169,6 +170,61 @@ TEST(Windows, PropertiesAreTypedBytes)
     EXPECT_EQ(out, 42);
     EXPECT_EQ(GetWindowProperty(window, 'zul!', 'none', sizeof out, nullptr, &out), errWindowPropertyNotFound);
     DisposeWindow(window);
+}
+
+}
+
+namespace {
+
+// Whether some pixel of the picture's row range has the colour.
+bool ColourInRows(CGImageRef picture, UInt32 colour, std::size_t top, std::size_t bottom)
+{
+    for (std::size_t y = top; y < bottom && y < CGImageGetHeight(picture); ++y)
+        for (std::size_t x = 0; x < CGImageGetWidth(picture); ++x)
+            if (standin::graphics::PixelAt(picture, x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST(Windows, AShowingSheetIsDrawnIntoItsParentsPictureUntilHidden)
+{
+    WindowRef parent = MakeWindow({ 100, 50, 400, 650 });
+    ShowWindow(parent);
+    AlertStdCFStringAlertParamRec params {};
+    GetStandardAlertDefaultParams(&params, kStdCFStringAlertVersionOne);
+    params.cancelText = kAlertDefaultCancelText;
+    params.cancelButton = kAlertStdAlertCancelButton;
+    DialogRef sheet = nullptr;
+    ASSERT_EQ(CreateStandardSheet(kAlertCautionAlert, CFSTR("Replace it?"), CFSTR("The other one goes."), &params,
+                  nullptr, &sheet),
+        noErr);
+    CGImageRef before = standin::toolkit::RenderWindow(parent);
+    EXPECT_FALSE(ColourInRows(before, standin::toolkit::kSheetBackgroundColour, 0, 300));
+    CGImageRelease(before);
+
+    ASSERT_EQ(ShowSheetWindow(GetDialogWindow(sheet), parent), noErr);
+    CGImageRef shown = standin::toolkit::RenderWindow(parent);
+    // Centred at the top: at most 420 wide in a 600-point window, so the margins stay clear.
+    EXPECT_EQ(standin::graphics::PixelAt(shown, 300, 8), UInt32(standin::toolkit::kSheetBackgroundColour));
+    EXPECT_NE(standin::graphics::PixelAt(shown, 60, 8), UInt32(standin::toolkit::kSheetBackgroundColour));
+    EXPECT_NE(standin::graphics::PixelAt(shown, 300, 250), UInt32(standin::toolkit::kSheetBackgroundColour));
+    // Two buttons, the default one tinted, below the texts.
+    EXPECT_TRUE(ColourInRows(shown, standin::toolkit::kSheetDefaultButtonColour, 40, 150));
+    EXPECT_TRUE(ColourInRows(shown, standin::toolkit::kSheetButtonColour, 40, 150));
+    // The message is drawn: dark pixels on the panel, right of the symbol.
+    bool dark = false;
+    for (std::size_t x = 160; x < 400 && !dark; ++x)
+        for (std::size_t y = 14; y < 34 && !dark; ++y)
+            dark = (standin::graphics::PixelAt(shown, x, y) & 0xFF) < 0x80;
+    EXPECT_TRUE(dark);
+    CGImageRelease(shown);
+
+    HideSheetWindow(GetDialogWindow(sheet));
+    CGImageRef hidden = standin::toolkit::RenderWindow(parent);
+    EXPECT_FALSE(ColourInRows(hidden, standin::toolkit::kSheetBackgroundColour, 0, 300));
+    CGImageRelease(hidden);
+    DisposeDialog(sheet);
+    DisposeWindow(parent);
 }
 
 }
