@@ -40,7 +40,7 @@ set(TRELVO_INSTALL_PAGE_LAYOUT_PLUGIN "Applications/Adobe InDesign CS2/Plug-Ins/
 # loads the core takes them from its own bundle.
 function(trelvo_install_core_resources dir)
   set(src ${CMAKE_SOURCE_DIR}/resources/orbimenu)
-  install(DIRECTORY ${src}/skins ${src}/menus ${src}/English.lproj DESTINATION "${dir}")
+  install(DIRECTORY ${src}/skins ${src}/menus ${src}/menu-summary ${src}/English.lproj DESTINATION "${dir}")
   file(GLOB pictures ${src}/*.png ${src}/*.icns ${src}/*.nib)
   install(FILES ${pictures} "${src}/~settings" DESTINATION "${dir}")
   # The arrows of the lists' flat pop-up cells (the hot-key column), shared with the value window.

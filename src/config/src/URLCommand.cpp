@@ -1,14 +1,10 @@
 #include "URLCommand.h"
 
+#include "ChildProcess.h"
+
 #include "IconUtils.h"
 #include "menus/seams/Text.h"
 #include "standin/launch.h"
-
-#include <cerrno>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -80,17 +76,5 @@ void URLCommand::DoCmdAction(const MenuXML::c_TargetAppType&, Trelvo::Hudlet*) c
 
 void RunScriptRunner(const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    std::string runner = "osascript";
-    argv.push_back(runner.data());
-    std::vector<std::string> copies(arguments);
-    for (std::string& argument : copies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, runner.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    RunAndWait("osascript", arguments);
 }

@@ -115,8 +115,9 @@ std::string FolderPath(SInt16 domain, OSType type)
         if (root.empty())
             return {};
         std::string base = root + (domain == kSystemDomain ? "/System" : domain == kNetworkDomain ? "/Network" : "");
+        // The system's applications are the disk's own, where tests put application bundles.
         if (type == kApplicationsFolderType)
-            return base + "/Applications";
+            return (domain == kSystemDomain ? root : base) + "/Applications";
         if (type == kTemporaryFolderType)
             return root + "/tmp";
         std::string sub = LibrarySubfolder(type);

@@ -1,0 +1,113 @@
+// The pane's commands that add a menu set for an application and delete the selected sets.
+
+#include "config/AssignShortcut.h"
+#include "config/StdNavResponders.h"
+#include "config/orbimenuConfigPane.h"
+#include "config/orbimenuMenuSetMac.h"
+
+#include "PPxUtils.h"
+
+#include <standin/ae.h>
+#include <standin/toolkit.h>
+
+#include <memory>
+
+namespace {
+
+// Sends a command to an event target: the delete sheet's default button.
+class SendCommand : public PPxUtils::Function {
+public:
+    SendCommand(UInt32 command, EventTargetRef target) : mCommand(command), mTarget(target) {}
+    void operator()() override { PPx::EventUtils::SendCommandID(mCommand, mTarget); }
+
+private:
+    UInt32 mCommand;
+    EventTargetRef mTarget;
+};
+
+// The application file's name as the file system gives it (for a package usually with ".app").
+PPx::CFString FileName(const FSRef& item)
+{
+    HFSUniStr255 name {};
+    PPx::ThrowIfOSError(FSGetCatalogInfo(&item, kFSCatInfoNone, nullptr, &name, nullptr, nullptr),
+        "FSGetCatalogInfo failed");
+    return PPx::CFString(name.unicode, name.length);
+}
+
+}
+
+OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App+'>)
+{
+    class AddAppResponder : public StdNavGetFileResponder {
+    public:
+        explicit AddAppResponder(orbimenuConfigPane& pane) : mPane(pane) {}
+
+    protected:
+        // The chooser starts in the system's Applications folder.
+        void DoNavEventCallback(long message, NavCBRecPtr params) override
+        {
+            if (message != kNavCBStart)
+                return;
+            FSRef folder {};
+            if (FSFindFolder(kSystemDomain, kApplicationsFolderType, kCreateFolder, &folder) != noErr)
+                return;
+            AEDesc location {};
+            if (AECreateDesc(typeFSRef, &folder, sizeof folder, &location) != noErr)
+                return;
+            NavCustomControl(params->context, kNavCtlSetLocation, &location);
+            AEDisposeDesc(&location);
+        }
+        void PerformAction(PPx::FSObject& item) override { mPane.CreateAppMenuSet(item.UseRef()); }
+
+    private:
+        orbimenuConfigPane& mPane;
+    };
+
+    NavTypeList applications { 0, 0, 1, { 'APPL' } };
+    NavTypeListPtr typeList = &applications;
+    const PPx::CFString message = orbimenu::CoreString(CFSTR("AddAppPrompt"));
+    auto responder = std::make_unique<AddAppResponder>(*this);
+    PPx::NavServices::AskChooseFile(orbimenu::SheetCreationOptions(Window(), message.UseRef(),
+                                        kNavAllowMultipleFiles | kNavSupportPackages),
+        &typeList, responder.get());
+    // The dialog owns the responder from now on: it deletes itself when the dialog ends.
+    responder.release();
+    return noErr;
+}
+
+void orbimenuConfigPane::CreateAppMenuSet(const FSRef& application)
+{
+    trl::auto_retained<orbimenuMenuSetMac> row(orbimenuMenuSetMac::MakeOne(FileName(application), PPx::CFString()));
+    if (!row)
+        return;
+    DBx::DataBrowser& list = *List(kMenuList);
+    DBx::DataBrowser::Item* item = row.get();
+    list.AddItems(1, &item, this, '****');
+    list.Select(1, &item, kDataBrowserItemsAssign);
+}
+
+OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App-'>)
+{
+    DBx::DataBrowser& list = *List(kMenuList);
+    const ItemCount selected = list.NumItems(kDataBrowserItemIsSelected, nullptr, true);
+    const PPx::CFString format = orbimenu::CoreString(CFSTR("DeleteWarning"));
+    const PPx::CFString sets = orbimenu::CoreString(selected < 2 ? CFSTR("MenuSetSingle") : CFSTR("MenuSetPlural"));
+    const PPx::CFString message(CFStringCreateWithFormat(nullptr, nullptr, format.UseRef(), sets.UseRef()), PPx::retain_No);
+    const PPx::CFString explanation = orbimenu::CoreString(CFSTR("DeleteExplanation"));
+    const PPx::CFString deleteTitle = orbimenu::CoreString(CFSTR("Delete"));
+    const PPx::CFString cancelTitle = orbimenu::CoreString(CFSTR("Cancel"));
+    AlertStdCFStringAlertParamRec params { kStdCFStringAlertVersionOne, false, false, deleteTitle.Get(), cancelTitle.Get(),
+        nullptr, kAlertStdAlertOKButton, kAlertStdAlertCancelButton, 0, 0 };
+    auto* alert = new PPxUtils::SelfDisposingSheetAlert(kAlertCautionAlert, message.Get(), explanation.Get(), &params);
+    alert->Show(GetControlOwner(ListControl(kMenuList)),
+        new SendCommand('APP-', GetControlEventTarget(ListControl(kMenuList))), nullptr, nullptr);
+    return noErr;
+}
+
+OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'APP-'>)
+{
+    DBx::DataBrowser& list = *List(kMenuList);
+    list.Edit(nullptr, kDataBrowserItemNoProperty);
+    list.NotifyItems(kDataBrowserItemIsSelected, DBx::kItemNotificationClear, nullptr, nullptr, false);
+    return noErr;
+}
