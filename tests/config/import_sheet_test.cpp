@@ -278,11 +278,11 @@ TEST_F(NavDialogsImport, TheChooserShowsExportedFoldersAndPackagesOnlyAndCancelR
 {
     standin::nav::ForgetDialogs();
     const fs::path chooser = env.root() / "chooser";
-    for (const char* folder : { "Mine.menusets", "Plain", "App.app", "Other.pkg", "Bundled.menusets" })
+    for (const char* folder : { "Mine.omexport", "Plain", "App.app", "Other.pkg", "Bundled.omexport" })
         fs::create_directories(chooser / folder);
-    WriteFile(chooser / "file.menusets", "x");
+    WriteFile(chooser / "file.omexport", "x");
     SetFinderFlags(chooser / "Other.pkg", kHasBundle);
-    SetFinderFlags(chooser / "Bundled.menusets", kHasBundle);
+    SetFinderFlags(chooser / "Bundled.omexport", kHasBundle);
 
     Importer::AskForMenuSets(parent->window);
     standin::nav::Reply reply;
@@ -299,8 +299,8 @@ TEST_F(NavDialogsImport, TheChooserShowsExportedFoldersAndPackagesOnlyAndCancelR
     EXPECT_EQ(record.parent, parent->window);
     EXPECT_EQ(record.message, "Choose the exported menu sets to import.");
     EXPECT_EQ(record.filtered, (std::vector<std::pair<std::string, bool>> { { "App.app", false },
-                                   { "Bundled.menusets", true }, { "Mine.menusets", true }, { "Other.pkg", true },
-                                   { "Plain", false }, { "file.menusets", false } }));
+                                   { "Bundled.omexport", true }, { "Mine.omexport", true }, { "Other.pkg", true },
+                                   { "Plain", false }, { "file.omexport", false } }));
     EXPECT_TRUE(record.disposed);
     EXPECT_EQ(log, std::vector<std::string> { "rSet" });
     EXPECT_EQ(SheetOnParent(), nullptr);
@@ -308,7 +308,7 @@ TEST_F(NavDialogsImport, TheChooserShowsExportedFoldersAndPackagesOnlyAndCancelR
 
 TEST_F(NavDialogsImport, AChosenExportOffersItsVisibleSetsOnly)
 {
-    const fs::path exported = env.root() / "Export.menusets";
+    const fs::path exported = env.root() / "Export.omexport";
     for (const char* set : { "Safari", "Finder", "~temp", ".dot", "Hidden" })
         WriteFile(exported / set / "Photo", Menu(set));
     SetFinderFlags(exported / "Hidden", kIsInvisible);
