@@ -14,6 +14,7 @@
 #include <standin/ae.h>
 #include <standin/help.h>
 #include <standin/launch.h>
+#include <standin/graphics.h>
 #include <standin/toolkit/hitheme.h>
 
 #include <map>
@@ -545,4 +546,78 @@ TEST_F(PaneCommandSets, DeactivationWritesTheWorkingCopyAndKeepsTheMark)
     std::ifstream saved(Settings() / "Mail/Inbox");
     const std::string kept((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept.find("written on leaving"), std::string::npos);
+}
+
+namespace {
+
+// The window as a person sees it, kept as pictures: the first set with its tab view, and another
+// set whose command list sits higher and is taller, each with a menu selected and previewed.
+class PaneCommandPicture : public PaneCommandSets {
+protected:
+    void WriteMenuSets() override
+    {
+        using model_test::Command;
+        const fs::path defaults = app / "Contents/Resources/menus";
+        const auto menu = [](const std::string& description, std::initializer_list<const char*> items) {
+            std::string text = "<Menu><Description>" + description + "</Description>";
+            for (const char* item : items)
+                text += std::string("<MenuItem>") + item + "</MenuItem>";
+            return text + "</Menu>\n";
+        };
+        model_test::WriteFile(defaults / "~commands",
+            "<CommandSet SetName=\"All\"><CommandSet SetName=\"Everywhere\">" + Command("all.copy", "Copy")
+                + Command("all.paste", "Paste") + "</CommandSet></CommandSet>\n");
+        model_test::WriteFile(defaults / "Safari/~commands",
+            "<CommandSet><CommandSet SetName=\"Tabs\">" + Command("tab.new", "New Tab") + Command("tab.close", "Close Tab")
+                + "</CommandSet><CommandSet SetName=\"Pages\">" + Command("page.back", "Back")
+                + Command("page.forward", "Forward") + Command("page.reload", "Reload") + "</CommandSet></CommandSet>\n");
+        model_test::WriteFile(defaults / "Safari/Tabs", menu("Open and close tabs", { "tab.new", "tab.close", "all.copy" }));
+        model_test::WriteFile(defaults / "Safari/Browse", menu("Back and forward", { "page.back", "page.forward", "page.reload" }));
+        model_test::WriteFile(defaults / "_System_/Main", menu("Everyday", { "all.copy", "all.paste" }));
+        model_test::WriteFile(Settings() / "Safari/Pages", menu("My pages", { "page.back", "tab.new", "all.paste" }));
+        model_test::WriteFile(Settings() / "Mail/Inbox", menu("Reading mail", { "all.copy", "all.paste", "all.copy" }));
+        model_test::WriteFile(Settings() / "Mail/Sending", menu("Writing mail", { "all.paste" }));
+    }
+    orbimenuMenuMac* Listed(const std::string& name)
+    {
+        for (orbimenuMenuMac* menu : ListedMenus())
+            if (standin::cf::ToUtf8(menu->Name().Get()) == name)
+                return menu;
+        ADD_FAILURE() << "no menu " << name;
+        return nullptr;
+    }
+    // Selects the named menu of the chosen set and keeps the window's picture.
+    void Photograph(const std::string& menuName, const char* file)
+    {
+        orbimenuMenuMac* menu = Listed(menuName);
+        ASSERT_TRUE(menu);
+        Select({ menu });
+        standin::events::RunUntilIdle();
+        EXPECT_EQ(pane->Wheel()->MenuAt(0), menu) << "the preview shows the selected menu";
+        ShowWindow(window);
+        CGImageRef picture = standin::toolkit::RenderWindow(window);
+        ASSERT_NE(picture, nullptr);
+        fs::create_directories(CONFIG_SNAPSHOTS);
+        EXPECT_TRUE(standin::graphics::WritePNGFile(picture, (fs::path(CONFIG_SNAPSHOTS) / file).c_str()));
+        CGImageRelease(picture);
+    }
+};
+
+TEST_F(PaneCommandPicture, TheFirstSetAndAnotherAsAPersonSeesThem)
+{
+    HIViewRef commands = Find(window, 'DB  ', 1);
+    ASSERT_EQ(menus->Target(), DataBrowser::IDOf(pane->GetMenuSet(1)));
+    SetControl32BitValue(Find(window, 'tab ', 0), 1);
+    PPx::EventUtils::SendCommandID('iTab', GetWindowEventTarget(window));
+    Photograph("Pages", "config-window-first-set.png");
+    EXPECT_TRUE(HIViewIsLatentlyVisible(Find(window, 'tab ', 0)));
+    EXPECT_EQ(Top(commands), 124);
+
+    Choose("Mail");
+    Photograph("Inbox", "config-window-other-set.png");
+    EXPECT_FALSE(HIViewIsLatentlyVisible(Find(window, 'tab ', 0)));
+    EXPECT_EQ(Top(commands), 106);
+    EXPECT_EQ(Height(commands), 310);
+}
+
 }

@@ -202,6 +202,9 @@ ControlRef MakeNibView(xmlNodePtr node, const std::string& folder)
         const Boolean yes = true;
         SetControlProperty(view, kConnectionCreator, kDefaultButtonTag, sizeof yes, &yes);
     }
+    // "rowheight" as the nib's list views give it; without it rows have no height and are not drawn.
+    if (kind.kind == kControlKindDataBrowser && Has(node, "rowheight"))
+        SetDataBrowserTableViewRowHeight(view, UInt16(Number(node, "rowheight", 0)));
     if (kind.kind == kControlKindDataBrowser && Has(node, "disclosure"))
         SetDataBrowserListViewDisclosureColumn(view, Code(Attribute(node, "disclosure")), true);
     if (kind.kind == kControlKindPopupButton || kind.kind == kControlKindBevelButton)

@@ -1,0 +1,164 @@
+// Opening the configuration window on a set of 50 menus whose palette holds 200 commands in 10
+// sets: from the entry point to both lists filled and the window drawn. Beside it, the baseline:
+// the menu model loading the same set, its menus and palette, without any list. Medians of
+// repeated runs; the aim is the window within five times the baseline and under 150 ms.
+
+#include "QvxMacUtils.h"
+#include "config/CorvantConfigView.h"
+#include "config/orbimenuConfigPane.h"
+#include "menus/orbimenuMenuSet.h"
+#include "testsupport/temp_environment.h"
+
+#include <standin/cf.h>
+#include <standin/graphics.h>
+#include <standin/toolkit.h>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern "C" {
+CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
+WindowRef GetWindowRef(CorvantConfigView* view);
+void DeleteConfigView(CorvantConfigView* view);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMenus = 50;
+constexpr int kCommandSets = 10;
+constexpr int kCommandsPerSet = 20;
+constexpr const char* kSet = "Safari";
+
+void Write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string CommandID(int set, int command)
+{
+    return "cmd." + std::to_string(set) + "." + std::to_string(command);
+}
+
+// The configuration application's bundle with the core's resources and one shipped set.
+struct ConfigBundle {
+    ConfigBundle()
+    {
+        const fs::path app = env.root() / "Apps/Trelvo orbimenu.app";
+        const fs::path resources = app / "Contents/Resources";
+        fs::create_directories(app / "Contents/MacOS");
+        fs::create_directories(resources);
+        Write(app / "Contents/Info.plist",
+            "<plist version=\"1.0\"><dict><key>CFBundleName</key><string>Trelvo orbimenu</string>"
+            "<key>CFBundleIdentifier</key><string>com.karvesta.trelvo.orbimenu</string>"
+            "<key>CFBundleExecutable</key><string>Trelvo orbimenu</string></dict></plist>");
+        Write(app / "Contents/MacOS/Trelvo orbimenu", "");
+        for (const auto& entry : fs::directory_iterator(CORE_RESOURCES)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".py" || name == "README.md" || name == "menus")
+                continue;
+            fs::copy(entry.path(), resources / name, fs::copy_options::recursive);
+        }
+        const fs::path set = resources / "menus" / kSet;
+        std::string commands = "<CommandSet>";
+        for (int s = 0; s < kCommandSets; ++s) {
+            commands += "<CommandSet SetName=\"Group " + std::to_string(s) + "\">";
+            for (int c = 0; c < kCommandsPerSet; ++c)
+                commands += "<Command Kind=\"Menu\"><AppCmdID>" + CommandID(s, c) + "</AppCmdID><Action>action "
+                    + std::to_string(c) + "</Action><Name>Command " + std::to_string(s) + "." + std::to_string(c)
+                    + "</Name></Command>";
+            commands += "</CommandSet>";
+        }
+        Write(set / "~commands", commands + "</CommandSet>\n");
+        for (int m = 0; m < kMenus; ++m) {
+            std::string menu = "<Menu><Description>menu " + std::to_string(m) + "</Description>";
+            for (int slot = 0; slot < 8; ++slot)
+                menu += "<MenuItem>" + CommandID((m + slot) % kCommandSets, slot) + "</MenuItem>";
+            Write(set / ("Menu " + std::to_string(m)), menu + "</Menu>\n");
+        }
+        standin::cf::SetMainBundlePath(app.string());
+        qvx::SetBundle(PPx::CFString(app.string()).UseRef());
+    }
+    ~ConfigBundle() { standin::cf::SetMainBundlePath(""); }
+
+    trelvo::test::TempEnvironment env;
+};
+
+void OpenWindow(benchmark::State& state)
+{
+    ConfigBundle bundle;
+    for (auto _ : state) {
+        CorvantConfigView* view = CreateConfigView(nullptr, false);
+        if (!view) {
+            state.SkipWithError("no window");
+            break;
+        }
+        WindowRef window = GetWindowRef(view);
+        // The chosen set opens once the window runs.
+        standin::events::RunUntilIdle();
+        orbimenuConfigPane* pane = view->GetPane();
+        const ItemCount menus =
+            pane->List(orbimenuConfigPane::kMenuList)->NumItems(kDataBrowserItemAnyState, nullptr, true);
+        const ItemCount groups =
+            pane->List(orbimenuConfigPane::kCommandList)->NumItems(kDataBrowserItemAnyState, nullptr, false);
+        CGImageRef picture = standin::toolkit::RenderWindow(window);
+        const bool drawn = picture != nullptr;
+        CGImageRelease(picture);
+        state.PauseTiming();
+        DeleteConfigView(view);
+        DisposeWindow(window);
+        state.ResumeTiming();
+        if (menus < ItemCount(kMenus) || groups < ItemCount(kCommandSets) || !drawn) {
+            state.SkipWithError("the lists were not filled or the window not drawn");
+            break;
+        }
+    }
+}
+
+void LoadSetModelOnly(benchmark::State& state)
+{
+    ConfigBundle bundle;
+    const PPx::CFString name(kSet);
+    const fs::path folder = bundle.env.root() / "Apps/Trelvo orbimenu.app/Contents/Resources/menus" / kSet;
+    for (auto _ : state) {
+        trl::auto_retained<orbimenuMenuSet> set(orbimenuMenuSet::MakeOne(name, name));
+        if (!set) {
+            state.SkipWithError("no set");
+            break;
+        }
+        set->Load();
+        set->Palette()->Load();
+        std::vector<trl::auto_retained<orbimenuMenu>> menus;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string file = entry.path().filename().string();
+            if (file.starts_with("~"))
+                continue;
+            trl::auto_retained<orbimenuMenu> menu(
+                set->CreateMenu(PPx::CFString(file), orbimenuMenuSet::kDefaultMenu, nullptr));
+            if (menu)
+                menu->Load();
+            menus.push_back(std::move(menu));
+        }
+        state.PauseTiming();
+        const bool loaded = menus.size() == std::size_t(kMenus);
+        menus.clear();
+        set->Flush();
+        set.reset();
+        state.ResumeTiming();
+        if (!loaded) {
+            state.SkipWithError("the menus were not all made");
+            break;
+        }
+    }
+}
+
+}
+
+BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(LoadSetModelOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
