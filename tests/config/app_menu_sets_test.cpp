@@ -80,8 +80,8 @@ TEST_F(AppMenuSets, TheChooserStartsInTheApplicationsFolderAndMakesASetPerNewApp
 
 TEST_F(AppMenuSets, TheDeleteSheetNamesOneOrSeveralSetsAndOnlyDeleteDeletes)
 {
-    // Two sets listed under the pane, with a hold of the test's own so that the list's reactions
-    // cannot end them; the deleted one's is given up by the list's removal.
+    // Two sets listed under the pane, with a hold of the test's own so that the rows outlive the
+    // list's reactions while the test reads them; each is given up at the end.
     std::vector<DBx::DataBrowser::Item*> rows;
     std::vector<orbimenuMenuSetMac*> sets;
     for (const char* name : { "TextEdit.app", "Mail.app" }) {
@@ -126,7 +126,8 @@ TEST_F(AppMenuSets, TheDeleteSheetNamesOneOrSeveralSetsAndOnlyDeleteDeletes)
     ASSERT_TRUE(standin::toolkit::PressSheetButton(window, kHICommandOK));
     EXPECT_FALSE(fs::exists(Settings() / gone / "~temp"));
     EXPECT_TRUE(fs::is_directory(Settings() / kept / "~temp"));
-    static_cast<const trl::retained*>(sets[1])->give_up_hold();
+    for (orbimenuMenuSetMac* set : sets)
+        static_cast<const trl::retained*>(set)->give_up_hold();
 }
 
 }

@@ -337,6 +337,10 @@ TEST_F(ConfigPane, InstallsCommandsOnTheWindowAndReloadAndHotKeysOnTheApplicatio
              'copy', 'Edit', 'Mod-', 'MOD-', 'Cmd+', 'Cmd-', 'CMD-', 'SumT' }) {
         EXPECT_EQ(PPx::EventUtils::SendCommandID(command, GetWindowEventTarget(window)), noErr);
         EXPECT_EQ(PPx::EventUtils::SendCommandID(command, GetApplicationEventTarget()), eventNotHandledErr);
+        // A file dialog or sheet the command opened is cancelled, which ends its responder.
+        while (standin::nav::AnswerDialog(window, standin::nav::Reply {})
+            || standin::toolkit::PressSheetButton(window, kHICommandCancel))
+            standin::events::RunUntilIdle();
     }
     DeleteConfigView(view);
     DisposeWindow(window);

@@ -68,6 +68,8 @@ protected:
     void TearDown() override
     {
         if (view) {
+            // The list holds its rows until they leave it; the window going does not release them.
+            menus->RemoveItems(0, nullptr, nullptr, kDataBrowserItemNoProperty);
             DeleteConfigView(view);
             DisposeWindow(window);
         }

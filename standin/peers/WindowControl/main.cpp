@@ -3,6 +3,10 @@
 //   hotkey KEYCODE [MODIFIERS]   presses a system hot key
 //   move H V                     moves the mouse to the global point
 //   elsewhere H V                presses the mouse in another application at the global point
+//   list SIGNATURE ID rows       prints the rows of that list, one a line: its cells, tab-separated
+//   list SIGNATURE ID cell ROW COLUMN
+//                                presses that cell (rows and columns from 0) as a person would
+//   popup ITEM                   the next pop-up menu the program opens answers that item
 //   snapshot FOLDER              writes a PNG of each visible window, printing their paths
 //   type TEXT                    types the text into the key view of the key window (a Cocoa form)
 //   alert BUTTON                 answers the next alert with 1 (default), 0 (alternate) or -1 (other)
@@ -26,6 +30,7 @@
 #include <standin/process/socket.h>
 #include <standin/toolkit/drag_frame.h>
 #include <standin/toolkit/held_press.h>
+#include <standin/toolkit/list_frames.h>
 #include <standin/toolkit/pointer_input.h>
 #include <standin/toolkit/remote.h>
 
@@ -46,7 +51,7 @@ int Usage()
     std::fprintf(stderr, "usage: WindowControl NAME hotkey KEYCODE [MODIFIERS] | move H V | elsewhere H V | snapshot FOLDER"
                          " | press H V [drag|up:H,V[,WAIT_MS][+snap]...] | type TEXT | alert 1|0|-1"
                          " | drag H V [file:PATH|url:TEXT...] [end:trash|end:folder=PATH] drag|up:H,V[,WAIT_MS]..."
-                         " | nav ACTION [replace] [name=N] [shown=FOLDER] [PATH...]\n");
+                         " | nav ACTION [replace] [name=N] [shown=FOLDER] [PATH...] | popup ITEM\n");
     return 2;
 }
 
@@ -223,6 +228,27 @@ int main(int argc, char** argv)
             return Usage();
         request.kind = standin::nav::kAnswerFrame;
         request.payload = *payload;
+    } else if (command == "list" && (argc == 6 || argc == 8) && std::string(argv[3]).size() == 4) {
+        const std::string op = argv[5];
+        if (!(op == "rows" && argc == 6) && !(op == "cell" && argc == 8))
+            return Usage();
+        request.kind = standin::toolkit::kListFrame;
+        standin::PutU32(request.payload, op == "rows" ? 'rows' : 'cell');
+        const std::string signature = argv[3];
+        standin::PutU32(request.payload, UInt32(UInt8(signature[0])) << 24 | UInt32(UInt8(signature[1])) << 16
+                | UInt32(UInt8(signature[2])) << 8 | UInt32(UInt8(signature[3])));
+        standin::PutU32(request.payload, UInt32(std::strtoul(argv[4], nullptr, 10)));
+        if (op == "cell") {
+            standin::PutU32(request.payload, UInt32(std::strtoul(argv[6], nullptr, 10)));
+            standin::PutU32(request.payload, UInt32(std::strtoul(argv[7], nullptr, 10)));
+            standin::PutU32(request.payload, 0);
+        }
+    } else if (command == "popup" && argc == 4) {
+        const long item = std::strtol(argv[3], nullptr, 10);
+        if (item < 0 || item > 0xFFFF)
+            return Usage();
+        request.kind = standin::toolkit::kPopUpChoiceFrame;
+        standin::PutU32(request.payload, UInt32(item));
     } else if (command == "snapshot" && argc == 4) {
         request.kind = standin::toolkit::kSnapshotFrame;
         request.payload.assign(argv[3], argv[3] + std::string(argv[3]).size());
@@ -266,6 +292,26 @@ int main(int argc, char** argv)
         if (tracked != 0)
             std::fprintf(stderr, "WindowControl: the drag ended with %d\n", int(tracked));
         return tracked == 0 ? 0 : 1;
+    }
+    if (request.kind == standin::toolkit::kListFrame && standin::GetU32(request.payload.data()) == 'rows') {
+        std::size_t at = 4;
+        const auto fits = [&](std::size_t size) { return at + size <= reply->payload.size(); };
+        for (UInt32 row = 0; row < count && fits(16); ++row) {
+            at += 12;
+            const UInt32 cells = standin::GetU32(reply->payload.data() + at);
+            at += 4;
+            std::string line;
+            for (UInt32 cell = 0; cell < cells && fits(4); ++cell) {
+                const UInt32 length = standin::GetU32(reply->payload.data() + at);
+                at += 4;
+                if (!fits(length))
+                    return 1;
+                line += (cell ? "\t" : "") + std::string(reply->payload.begin() + long(at), reply->payload.begin() + long(at + length));
+                at += length;
+            }
+            std::printf("%s\n", line.c_str());
+        }
+        return 0;
     }
     if (request.kind == standin::toolkit::kSnapshotFrame) {
         std::size_t at = 4;

@@ -1,6 +1,7 @@
 #include "internal.h"
 
 #include "standin/process/socket.h"
+#include "standin/toolkit/databrowser.h"
 #include "standin/toolkit/list_frames.h"
 
 using namespace standin::toolkit::detail;
@@ -52,6 +53,8 @@ void ServeList(Connection& connection, const Frame& frame)
     if (!list) {
     } else if (op == 'clik' && in.size() == 21) {
         reply = Count(BrowserClickRow(list, GetU32(in.data() + 12), GetU32(in.data() + 16), in[20] != 0) ? 1 : 0);
+    } else if (op == 'cell' && in.size() == 24) {
+        reply = Count(BrowserPressCell(list, GetU32(in.data() + 12), GetU32(in.data() + 16), GetU32(in.data() + 20)) ? 1 : 0);
     } else if (op == 'type') {
         reply = Count(BrowserTypeIntoEditor(list, std::string(in.begin() + 12, in.end())) ? 1 : 0);
     } else if (op == 'rows' && in.size() == 12) {

@@ -5,6 +5,7 @@
 #include "standin/toolkit/event_taps.h"
 #include "standin/toolkit/held_press.h"
 #include "standin/toolkit/list_frames.h"
+#include "standin/toolkit/menus.h"
 #include "standin/toolkit/pointer_input.h"
 #include "standin/toolkit/remote.h"
 #include "standin/toolkit/switches.h"
@@ -90,6 +91,15 @@ void HotKey(Connection& connection, const Frame& frame)
     connection.Send({ kHotKeyFrame, Answer(matched ? 1 : 0) });
 }
 
+// A pop-up menu opened from the main loop finds the scripted choice queued.
+void PopUpChoice(Connection& connection, const Frame& frame)
+{
+    const bool taken = frame.payload.size() == 4 && GetU32(frame.payload.data()) <= 0xFFFF;
+    if (taken)
+        QueuePopUpChoice(MenuItemIndex(GetU32(frame.payload.data())));
+    connection.Send({ kPopUpChoiceFrame, Answer(taken ? 1 : 0) });
+}
+
 void KeyModifiers(Connection& connection, const Frame& frame)
 {
     const bool taken = frame.payload.size() == 4;
@@ -134,6 +144,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kMouseStepsFrame, MouseSteps);
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
+        RegisterMessageKind(kPopUpChoiceFrame, PopUpChoice);
         RegisterMessageKind(kMouseButtonFrame, MouseButton);
         RegisterMessageKind(kFrontSwitchedFrame, FrontSwitched);
         RegisterMessageKind(kUserSessionFrame, UserSession);

@@ -219,6 +219,13 @@ TEST_F(Remote, ListFramesDriveAndReadAList)
     ASSERT_EQ(selection.payload.size(), 12u);
     EXPECT_EQ(standin::GetU32(selection.payload.data() + 8), 2u);
 
+    // A press on a cell selects its row; a column the list lacks answers 0.
+    EXPECT_EQ(standin::GetU32(Ask(request('cell', 'list', { 0, 0, 0 })).payload.data()), 1u);
+    selection = Ask(request('sels', 'list'));
+    ASSERT_EQ(selection.payload.size(), 12u);
+    EXPECT_EQ(standin::GetU32(selection.payload.data() + 8), 1u);
+    EXPECT_EQ(standin::GetU32(Ask(request('cell', 'list', { 0, 3, 0 })).payload.data()), 0u);
+
     // Unknown lists, rows and malformed frames answer 0.
     auto missing = request('clik', 'list', { 7, 0 });
     missing.payload.push_back(0);
@@ -226,6 +233,25 @@ TEST_F(Remote, ListFramesDriveAndReadAList)
     EXPECT_EQ(standin::GetU32(Ask(request('rows', 'none')).payload.data()), 0u);
     EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kListFrame, { 1, 2 } }).payload.data()), 0u);
     EXPECT_EQ(standin::GetU32(Ask(request('type', 'list')).payload.data()), 0u) << "nothing being edited";
+}
+
+TEST_F(Remote, APopUpChoiceAnswersTheNextPopUpMenu)
+{
+    MenuRef menu = nullptr;
+    CreateNewMenu(300, 0, &menu);
+    for (const char* text : { "one", "two", "three" }) {
+        CFStringRef name = standin::cf::CreateStringUtf8(text);
+        AppendMenuItemTextWithCFString(menu, name, 0, 0, nullptr);
+        CFRelease(name);
+    }
+    standin::Bytes item;
+    standin::PutU32(item, 3);
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kPopUpChoiceFrame, item }).payload.data()), 1u);
+    EXPECT_EQ(PopUpMenuSelect(menu, 0, 0, 0) & 0xFFFF, 3);
+    EXPECT_EQ(PopUpMenuSelect(menu, 0, 0, 0) & 0xFFFF, 0) << "one choice, one pop-up";
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kPopUpChoiceFrame, { 0, 1, 0, 0 } }).payload.data()), 0u)
+        << "no item number";
+    ReleaseMenu(menu);
 }
 
 TEST_F(Remote, ADragFrameBringsFilesAndURLsFromAnotherProgramToAViewTheTrashOrAFolder)

@@ -7,6 +7,7 @@
 //   'Wmse' count (U32), then per step: result (U16), v, h (S16), modifiers (U32)
 //                                 -> 'Wmse' steps queued (U32); the mouse tracking steps that follow
 //   'Whky' key code (U32), modifiers (U32) -> 'Whky' 1 when a registered hot key matched
+//   'Wpop' item (U32)             -> 'Wpop' 1; the next pop-up menu opened answers that item
 //   'Wkmd' modifiers (U32)        -> 'Wkmd' 1; the modifier keys now held down (GetCurrentKeyModifiers)
 //   'Winp' user input into the main queue: see standin/toolkit/input_frame.h
 //   'Wbtn' button (U16), h, v (S16), modifiers (U32), elsewhere (U8)
@@ -24,6 +25,7 @@ inline constexpr FourCharCode kClickFrame = 'Wclk';
 inline constexpr FourCharCode kMouseStepsFrame = 'Wmse';
 inline constexpr FourCharCode kHotKeyFrame = 'Whky';
 inline constexpr FourCharCode kKeyModifiersFrame = 'Wkmd';
+inline constexpr FourCharCode kPopUpChoiceFrame = 'Wpop';
 inline constexpr FourCharCode kMouseButtonFrame = 'Wbtn';
 
 // Registers the frame kinds above (once per process); they are served on the main loop.
