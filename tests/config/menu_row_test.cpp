@@ -1,16 +1,22 @@
 // Menu rows and the separator in a wrapped list: columns, sorting, renaming with the file,
 // descriptions, saving on deselection, deletion, the key filter, the deferred re-sort and the
-// hot-key cell, with the messages for the background program read from a stand-in command server.
+// hot-key cell, with the messages for the background program read from a stand-in command server;
+// and the capture against the background program itself.
 
 #include "config_fixture.h"
 #include "hot_key_fixture.h"
 
 #include "config/orbimenuMenuMac.h"
 #include "config/orbimenuSeparatorMac.h"
+#include "trelvo_helper/child_process.h"
 
 #include <standin/gestalt.h>
+#include <standin/process/registry.h>
 #include <standin/graphics_cairo.h>
 #include <standin/toolkit/sheet_picture.h>
+#include <testsupport/wait.h>
+
+#include <signal.h>
 
 namespace {
 
@@ -501,6 +507,138 @@ TEST_F(MenuRowPicture, TheMenuListWithACaptureAndTheCautionSheetAsAPersonSeesThe
     CGImageRelease(picture);
     CGImageRelease(capturing);
     CGImageRelease(asking);
+}
+
+// The background program from an install tree with its device helper, and the list in this
+// process: the capture's messages reach the program's own event server, and what a device button
+// opens shows in the program's trace log.
+class ShortcutCaptureEndToEnd : public MenuListTest {
+protected:
+    void SetUp() override
+    {
+        MenuListTest::SetUp();
+        // The program's event server takes the stand-in's port.
+        server.reset();
+        const fs::path root = env.system_root();
+        ASSERT_EQ(Run({"/bin/sh", "-c", "exec \"$0\" --install \"$1\" --prefix \"$2\" >/dev/null", CMAKE_PROGRAM,
+                      BUILD_DIR, root.string()}).second,
+            0);
+        model_test::WriteFile(env.home() / "Library/Preferences/com.karvesta.trelvo.orbimenu.plist",
+            "<plist version=\"1.0\"><dict><key>TraceLevel</key><integer>60</integer></dict></plist>");
+        // Device button 16 opens "Main" in every application.
+        model_test::WriteFile(env.home() / "Library/Preferences/Trelvo orbimenu Preferences/_System_/~hotkeys",
+            "<HotKeys TargetApp=\"_System_\"><HotKey><Menu>Main</Menu><Key>3</Key><Device>zephrin</Device>"
+            "<VirtualKey>16</VirtualKey></HotKey></HotKeys>");
+        peers = root / PEERS_INSTALL_DIR;
+        helperControl = root / DEVICE_HELPER_INSTALL_APP / "Contents/MacOS/TrelvoHelperControl";
+        log = env.home() / "Library/Logs/Trelvoorbimenu.log";
+        launcher = std::make_unique<ChildProcess>(std::vector<std::string> {"/bin/sh", "-c", "exec \"$0\" >\"$1\" 2>&1",
+            (root / LAUNCHER_INSTALL_EXE).string(), (env.root() / "launcher.out").string()});
+        ASSERT_TRUE(trelvo::test::WaitUntil([this] { return LogCount("App::registerCallbacks") > 0; }))
+            << model_test::ReadFile(env.root() / "launcher.out");
+        // Another application in front; the program then asks the helper for button 16 alone.
+        front = std::make_unique<ChildProcess>(std::vector<std::string> {(peers / "CommandServer").string(), "--name", "Mail"});
+        ASSERT_TRUE(trelvo::test::WaitUntil([this] {
+            const auto line = front->ReadLine(0.1);
+            return line && *line == "ready";
+        }));
+        Run({(peers / "UserSwitch").string(), "front", "Mail"});
+        ASSERT_TRUE(trelvo::test::WaitUntil([this] {
+            return Run({helperControl.string(), "clients"}).first.find("mask=0x00000010") != std::string::npos;
+        }));
+    }
+    void TearDown() override
+    {
+        if (launcher) {
+            const auto quit = Run({(peers / "QuitApplication").string(), "Trelvo orbimenu Helper"});
+            const pid_t pid = launcher->pid();
+            EXPECT_TRUE(trelvo::test::WaitUntil([pid] { return Ended(pid); })) << quit.first;
+            launcher.reset();
+        }
+        front.reset();
+        Run({helperControl.string(), "quit"});
+        // What the program started and left behind goes with the test.
+        for (const auto& process : standin::ListProcesses())
+            if (process.pid != getpid())
+                kill(process.pid, SIGTERM);
+        MenuListTest::TearDown();
+    }
+
+    using ChildProcess = trelvo_helper::testing::ChildProcess;
+    // Whether our child has ended, reaped or not.
+    static bool Ended(pid_t pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return true;
+        const std::size_t close = line.rfind(')');
+        return close == std::string::npos || line.compare(close, 3, ") Z") == 0;
+    }
+    // Runs a program to its end: its output and exit status.
+    static std::pair<std::string, int> Run(const std::vector<std::string>& argv)
+    {
+        ChildProcess child(argv, {}, true);
+        std::string output;
+        while (auto line = child.ReadLine(trelvo::test::kWaitLimit.count() / 1000.0))
+            output += *line + "\n";
+        const int status = child.Wait(false);
+        return {output, status};
+    }
+    std::size_t LogCount(const std::string& text) const
+    {
+        const std::string lines = fs::exists(log) ? model_test::ReadFile(log) : std::string();
+        std::size_t count = 0;
+        for (std::size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + text.size()))
+            ++count;
+        return count;
+    }
+    bool LogReaches(const std::string& text, std::size_t count)
+    {
+        return trelvo::test::WaitUntil([&] { return LogCount(text) >= count; });
+    }
+    // Presses and releases device button 16 at the helper; what the helper answered.
+    std::string PressDeviceButton()
+    {
+        return Run({helperControl.string(), "button", "down", "16"}).first + Run({helperControl.string(), "button", "up"}).first;
+    }
+    void PressEscape()
+    {
+        // The list's window in front, so the key reaches the field that has the focus.
+        ShowWindow(window);
+        SelectWindow(window);
+        ASSERT_EQ(standin::events::PostUserInput(standin::events::KeyInput {kEventRawKeyDown, 53, 0, 0}), noErr);
+        standin::events::RunUntilIdle();
+    }
+
+    static constexpr const char* kMenuShown = "App::showMenu rec'd";
+    fs::path peers, helperControl, log;
+    std::unique_ptr<ChildProcess> launcher, front;
+};
+
+TEST_F(ShortcutCaptureEndToEnd, ADeviceButtonOpensNoMenuWhileACaptureRunsAndOpensItAfterEscape)
+{
+    orbimenuMenuMac* row = Add("Tools", false);
+    const std::size_t handlersInstalled = LogCount("HKE: reinstalling Quillon handler.");
+    standin::toolkit::QueuePopUpChoice(1);
+    ClickHotKey(row);
+    ASSERT_TRUE(orbimenu::sEditField());
+    ASSERT_TRUE(LogReaches("App::disableHK rec'd", 1));
+
+    // The helper handed the press to the program, which opens nothing while the capture runs.
+    ASSERT_EQ(PressDeviceButton(), "sent 1\nsent 1\n");
+    EXPECT_FALSE(trelvo::test::WaitUntil([this] { return LogCount(kMenuShown) > 0; }, std::chrono::seconds(2)));
+    EXPECT_EQ(LogCount("Opening menu"), 0u);
+
+    PressEscape();
+    ASSERT_FALSE(orbimenu::sEditField());
+    ASSERT_TRUE(LogReaches("App::enableHK rec'd", 1));
+    ASSERT_TRUE(LogReaches("HKE: reinstalling Quillon handler.", handlersInstalled + 1));
+    ASSERT_EQ(PressDeviceButton(), "sent 1\nsent 1\n");
+    ASSERT_TRUE(LogReaches(kMenuShown, 1)) << model_test::ReadFile(log);
+    const fs::path main = env.home() / "Library/Preferences/Trelvo orbimenu Preferences/_System_/Main";
+    EXPECT_GT(LogCount("<display_menu>" + main.string() + "</display_menu>"), 0u) << model_test::ReadFile(log);
+    EXPECT_EQ(LogCount(kMenuShown), 1u);
 }
 
 }
