@@ -7,6 +7,7 @@
 //   list SIGNATURE ID cell ROW COLUMN
 //                                presses that cell (rows and columns from 0) as a person would
 //   popup ITEM                   the next pop-up menu the program opens answers that item
+//   sheet ok|cancel|other|CODE   presses that button of the sheet shown last
 //   snapshot FOLDER              writes a PNG of each visible window, printing their paths
 //   type TEXT                    types the text into the key view of the key window (a Cocoa form)
 //   alert BUTTON                 answers the next alert with 1 (default), 0 (alternate) or -1 (other)
@@ -51,7 +52,8 @@ int Usage()
     std::fprintf(stderr, "usage: WindowControl NAME hotkey KEYCODE [MODIFIERS] | move H V | elsewhere H V | snapshot FOLDER"
                          " | press H V [drag|up:H,V[,WAIT_MS][+snap]...] | type TEXT | alert 1|0|-1"
                          " | drag H V [file:PATH|url:TEXT...] [end:trash|end:folder=PATH] drag|up:H,V[,WAIT_MS]..."
-                         " | nav ACTION [replace] [name=N] [shown=FOLDER] [PATH...] | popup ITEM\n");
+                         " | nav ACTION [replace] [name=N] [shown=FOLDER] [PATH...] | popup ITEM"
+                         " | sheet ok|cancel|other|CODE\n");
     return 2;
 }
 
@@ -243,6 +245,23 @@ int main(int argc, char** argv)
             standin::PutU32(request.payload, UInt32(std::strtoul(argv[7], nullptr, 10)));
             standin::PutU32(request.payload, 0);
         }
+    } else if (command == "sheet" && argc == 4) {
+        // ok, cancel, other, or the four characters of another command
+        const std::string button = argv[3];
+        UInt32 id = 0;
+        if (button == "ok")
+            id = 'ok  ';
+        else if (button == "cancel")
+            id = 'not!';
+        else if (button == "other")
+            id = 'othr';
+        else if (button.size() == 4)
+            id = UInt32(UInt8(button[0])) << 24 | UInt32(UInt8(button[1])) << 16 | UInt32(UInt8(button[2])) << 8
+                | UInt8(button[3]);
+        else
+            return Usage();
+        request.kind = standin::toolkit::kSheetButtonFrame;
+        standin::PutU32(request.payload, id);
     } else if (command == "popup" && argc == 4) {
         const long item = std::strtol(argv[3], nullptr, 10);
         if (item < 0 || item > 0xFFFF)

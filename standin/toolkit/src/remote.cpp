@@ -8,6 +8,7 @@
 #include "standin/toolkit/menus.h"
 #include "standin/toolkit/pointer_input.h"
 #include "standin/toolkit/remote.h"
+#include "standin/toolkit/sheets.h"
 #include "standin/toolkit/switches.h"
 
 #include <mutex>
@@ -100,6 +101,13 @@ void PopUpChoice(Connection& connection, const Frame& frame)
     connection.Send({ kPopUpChoiceFrame, Answer(taken ? 1 : 0) });
 }
 
+// The sheet shown last, on whichever window, as a person would answer it.
+void PressSheetButtonFrame(Connection& connection, const Frame& frame)
+{
+    const bool taken = frame.payload.size() == 4 && PressShowingSheetButton(GetU32(frame.payload.data()));
+    connection.Send({ kSheetButtonFrame, Answer(taken ? 1 : 0) });
+}
+
 void KeyModifiers(Connection& connection, const Frame& frame)
 {
     const bool taken = frame.payload.size() == 4;
@@ -145,6 +153,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);
         RegisterMessageKind(kPopUpChoiceFrame, PopUpChoice);
+        RegisterMessageKind(kSheetButtonFrame, PressSheetButtonFrame);
         RegisterMessageKind(kMouseButtonFrame, MouseButton);
         RegisterMessageKind(kFrontSwitchedFrame, FrontSwitched);
         RegisterMessageKind(kUserSessionFrame, UserSession);

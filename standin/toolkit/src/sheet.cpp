@@ -205,6 +205,15 @@ namespace standin::toolkit {
 
 const std::vector<SheetRecord>& SheetsShown() { return Shown(); }
 
+bool PressShowingSheetButton(UInt32 commandID)
+{
+    WindowRef parent = nullptr;
+    for (DialogRef dialog : LiveDialogs())
+        if (IsWindowVisible(dialog->window))
+            parent = dialog->parent;
+    return parent && PressSheetButton(parent, commandID);
+}
+
 bool PressSheetButton(WindowRef parent, UInt32 commandID)
 {
     DialogRef showing = nullptr;

@@ -4,6 +4,8 @@
 #include "standin/toolkit/drag_frame.h"
 #include "standin/toolkit/held_press.h"
 #include "standin/toolkit/list_frames.h"
+#include "standin/toolkit/remote.h"
+#include "standin/toolkit/sheets.h"
 #include "standin/cf/string.h"
 #include "standin/files.h"
 
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -252,6 +255,35 @@ TEST_F(Remote, APopUpChoiceAnswersTheNextPopUpMenu)
     EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kPopUpChoiceFrame, { 0, 1, 0, 0 } }).payload.data()), 0u)
         << "no item number";
     ReleaseMenu(menu);
+}
+
+TEST_F(Remote, ASheetButtonFrameAnswersTheSheetShownLast)
+{
+    std::vector<UInt32> commands;
+    EventTypeSpec spec { kEventClassCommand, kEventCommandProcess };
+    auto record = [](EventHandlerCallRef, EventRef event, void* data) -> OSStatus {
+        HICommand command {};
+        GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+        static_cast<std::vector<UInt32>*>(data)->push_back(command.commandID);
+        return noErr;
+    };
+    EventHandlerRef handler = nullptr;
+    InstallEventHandler(GetWindowEventTarget(window), record, 1, &spec, &commands, &handler);
+    standin::Bytes cancel;
+    standin::PutU32(cancel, 'not!');
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kSheetButtonFrame, cancel }).payload.data()), 0u)
+        << "no sheet shows";
+
+    AlertStdCFStringAlertParamRec params {};
+    GetStandardAlertDefaultParams(&params, kStdCFStringAlertVersionOne);
+    params.cancelText = kAlertDefaultCancelText;
+    DialogRef sheet = nullptr;
+    ASSERT_EQ(CreateStandardSheet(kAlertCautionAlert, CFSTR("Revert?"), nullptr, &params, nullptr, &sheet), noErr);
+    ASSERT_EQ(ShowSheetWindow(GetDialogWindow(sheet), window), noErr);
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kSheetButtonFrame, cancel }).payload.data()), 1u);
+    EXPECT_EQ(commands, std::vector<UInt32> { 'not!' });
+    DisposeDialog(sheet);
+    RemoveEventHandler(handler);
 }
 
 TEST_F(Remote, ADragFrameBringsFilesAndURLsFromAnotherProgramToAViewTheTrashOrAFolder)

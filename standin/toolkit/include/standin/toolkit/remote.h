@@ -8,6 +8,7 @@
 //                                 -> 'Wmse' steps queued (U32); the mouse tracking steps that follow
 //   'Whky' key code (U32), modifiers (U32) -> 'Whky' 1 when a registered hot key matched
 //   'Wpop' item (U32)             -> 'Wpop' 1; the next pop-up menu opened answers that item
+//   'Wsht' command (U32)          -> 'Wsht' 1 when a sheet showed; its button of that command is pressed
 //   'Wkmd' modifiers (U32)        -> 'Wkmd' 1; the modifier keys now held down (GetCurrentKeyModifiers)
 //   'Winp' user input into the main queue: see standin/toolkit/input_frame.h
 //   'Wbtn' button (U16), h, v (S16), modifiers (U32), elsewhere (U8)
@@ -26,6 +27,7 @@ inline constexpr FourCharCode kMouseStepsFrame = 'Wmse';
 inline constexpr FourCharCode kHotKeyFrame = 'Whky';
 inline constexpr FourCharCode kKeyModifiersFrame = 'Wkmd';
 inline constexpr FourCharCode kPopUpChoiceFrame = 'Wpop';
+inline constexpr FourCharCode kSheetButtonFrame = 'Wsht';
 inline constexpr FourCharCode kMouseButtonFrame = 'Wbtn';
 
 // Registers the frame kinds above (once per process); they are served on the main loop.

@@ -81,5 +81,7 @@ struct SheetRecord {
 const std::vector<SheetRecord>& SheetsShown();
 // Presses a button of the sheet showing on the parent; false when none shows there.
 bool PressSheetButton(WindowRef parent, UInt32 commandID);
+// The same for the sheet shown last on any window; false when none shows.
+bool PressShowingSheetButton(UInt32 commandID);
 
 }
