@@ -234,6 +234,10 @@ struct SheetPicture {
     std::optional<SheetPictureButton> other; // at the left edge
 };
 std::vector<SheetPicture> SheetsOver(WindowRef parent);
+// The window is going: each standard sheet shown on it answers Cancel to its own notify target, so
+// that whatever waits for the answer lets go, and is then disposed if its owner did not close it.
+// Other windows shown as sheets on it are hidden and no longer attached.
+void DisposeSheetsOf(WindowRef parent);
 // Draws the sheets showing on the window into its picture, hanging from the top edge.
 void DrawSheets(WindowRef window, cairo_surface_t* drawn);
 

@@ -199,6 +199,34 @@ std::vector<SheetPicture> SheetsOver(WindowRef parent)
     return pictures;
 }
 
+void DisposeSheetsOf(WindowRef parent)
+{
+    std::vector<DialogRef> attached;
+    for (DialogRef dialog : LiveDialogs())
+        if (dialog->parent == parent)
+            attached.push_back(dialog);
+    for (DialogRef dialog : attached) {
+        if (!LiveDialogs().count(dialog))
+            continue;
+        // Only a target the sheet was given: the parent's own handlers never see a Cancel it did not ask for.
+        if (auto notify = dialog->notifyTarget.lock(); dialog->hasNotifyTarget && notify) {
+            HICommand command {};
+            command.commandID = kHICommandCancel;
+            SendSimple(notify.get(), kEventClassCommand, kEventCommandProcess, typeHICommand, &command, sizeof command);
+        }
+        if (LiveDialogs().count(dialog) && dialog->parent == parent) {
+            HideSheetWindow(dialog->window);
+            DisposeDialog(dialog);
+        }
+    }
+    std::vector<WindowRef> sheets;
+    for (const auto& [sheet, shownOn] : WindowSheets())
+        if (shownOn == parent)
+            sheets.push_back(sheet);
+    for (WindowRef sheet : sheets)
+        HideSheetWindow(sheet);
+}
+
 }
 
 namespace standin::toolkit {

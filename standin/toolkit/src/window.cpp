@@ -188,6 +188,7 @@ void DisposeWindow(WindowRef window)
     if (!IsLiveWindow(window) || window->disposed)
         return;
     window->disposed = true;
+    DisposeSheetsOf(window);
     SendWindowEvent(window, kEventWindowClosed);
     window->visible = false;
     LiveWindows().erase(window);

@@ -149,6 +149,27 @@ TEST_F(WheelDrop, AValueCommandOnASubmenuSlotWaitsForTheSheetAndOnAValueCommandR
     }
 }
 
+TEST_F(WheelDrop, ClosingTheWindowUnderAnUnansweredSheetLetsGoOfTheDropAndChangesNothing)
+{
+    orbimenuCmd* zoom = Row("zoom");
+    const std::string before = Reference(top.get(), 1);
+    const std::size_t sheets = standin::toolkit::SheetsShown().size();
+    DragRef drag = RowDrag(zoom);
+    EXPECT_EQ(DragAlong(drag, { kSlot1 }), noErr);
+    DisposeDrag(drag);
+    ASSERT_EQ(standin::toolkit::SheetsShown().size(), sheets + 1);
+    // The configuration window lets go of its pane, with the wheel, before the window goes.
+    wheel.reset();
+    const std::uint32_t commandUses = zoom->use_count();
+    const std::uint32_t menuUses = top->use_count();
+    DisposeWindow(window);
+    EXPECT_EQ(zoom->use_count(), commandUses - 1) << "the pending drop holds the command no more";
+    EXPECT_EQ(top->use_count(), menuUses - 1) << "nor the menu";
+    EXPECT_FALSE(standin::toolkit::PressShowingSheetButton(kHICommandCancel)) << "the sheet went with its window";
+    EXPECT_EQ(Reference(top.get(), 1), before);
+    EXPECT_FALSE(dynamic_cast<const orbimenuUserItem&>(*top).IsDirty());
+}
+
 TEST_F(WheelDrop, ARowThatIsNoCommandBeeps)
 {
     const orbimenuItemMac* set = dynamic_cast<const orbimenuItemMac*>(palette.get());

@@ -1,4 +1,5 @@
 #include "standin/toolkit.h"
+#include "standin/event_target.h"
 #include "standin/toolkit/sheet_picture.h"
 
 #include "testsupport/temp_environment.h"
@@ -225,6 +226,44 @@ TEST(Windows, AShowingSheetIsDrawnIntoItsParentsPictureUntilHidden)
     CGImageRelease(hidden);
     DisposeDialog(sheet);
     DisposeWindow(parent);
+}
+
+// What the sheet's buttons or its parent's going sent, by target.
+struct Commands {
+    std::vector<UInt32> ids;
+    static OSStatus Record(EventHandlerCallRef, EventRef event, void* data)
+    {
+        HICommand command {};
+        GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+        static_cast<Commands*>(data)->ids.push_back(command.commandID);
+        return noErr;
+    }
+};
+
+TEST(Windows, ASheetGoesWithItsParentAnsweringCancelOnlyToATargetItWasGiven)
+{
+    for (const bool withTarget : { true, false }) {
+        SCOPED_TRACE(withTarget ? "with a notify target" : "without");
+        WindowRef parent = MakeWindow({ 100, 50, 400, 650 });
+        ShowWindow(parent);
+        const EventTypeSpec process { kEventClassCommand, kEventCommandProcess };
+        Commands toParent;
+        InstallEventHandler(GetWindowEventTarget(parent), Commands::Record, 1, &process, &toParent, nullptr);
+        Commands toNotify;
+        standin::events::TargetHandle notify = standin::events::NewTarget();
+        InstallEventHandler(notify.get(), Commands::Record, 1, &process, &toNotify, nullptr);
+        DialogRef sheet = nullptr;
+        ASSERT_EQ(CreateStandardSheet(kAlertNoteAlert, CFSTR("Go on?"), nullptr, nullptr,
+                      withTarget ? notify.get() : nullptr, &sheet),
+            noErr);
+        ASSERT_EQ(ShowSheetWindow(GetDialogWindow(sheet), parent), noErr);
+
+        DisposeWindow(parent);
+        EXPECT_EQ(toNotify.ids, withTarget ? std::vector<UInt32> { kHICommandCancel } : std::vector<UInt32> {});
+        EXPECT_TRUE(toParent.ids.empty());
+        EXPECT_EQ(GetDialogWindow(sheet), nullptr) << "disposed";
+        EXPECT_FALSE(standin::toolkit::PressShowingSheetButton(kHICommandOK));
+    }
 }
 
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Standard sheet alerts: a sheet window shown on a parent; pressing a button (scripted by a test)
 // sends the HI command 'ok  ', 'not!' or 'othr' ('cmds' 1) to the sheet's notify target, or to
-// the parent window's target when there is none. The sheet stays until hidden or disposed.
+// the parent window's target when there is none. The sheet stays until hidden or disposed, or
+// until its parent is disposed: then it answers Cancel to a notify target it was given, and goes.
 
 #include "standin/toolkit/windows.h"
 
