@@ -4,8 +4,9 @@
 //   move H V                     moves the mouse to the global point
 //   elsewhere H V                presses the mouse in another application at the global point
 //   list SIGNATURE ID rows       prints the rows of that list, one a line: its cells, tab-separated
-//   list SIGNATURE ID cell ROW COLUMN
-//                                presses that cell (rows and columns from 0) as a person would
+//   list SIGNATURE ID cell ROW COLUMN [STEP...]
+//                                presses that cell (rows and columns from 0) as a person would,
+//                                holding the press through the steps as for press (a drag of the row)
 //   popup ITEM                   the next pop-up menu the program opens answers that item
 //   sheet ok|cancel|other|CODE   presses that button of the sheet shown last
 //   snapshot FOLDER              writes a PNG of each visible window, printing their paths
@@ -53,6 +54,7 @@ int Usage()
                          " | press H V [drag|up:H,V[,WAIT_MS][+snap]...] | type TEXT | alert 1|0|-1"
                          " | drag H V [file:PATH|url:TEXT...] [end:trash|end:folder=PATH] drag|up:H,V[,WAIT_MS]..."
                          " | nav ACTION [replace] [name=N] [shown=FOLDER] [PATH...] | popup ITEM"
+                         " | list SIG ID rows | list SIG ID cell ROW COLUMN [drag|up:H,V[,WAIT_MS]...]"
                          " | sheet ok|cancel|other|CODE\n");
     return 2;
 }
@@ -127,6 +129,20 @@ std::optional<standin::Bytes> HeldStep(const std::string& text)
     return step;
 }
 
+// The 'Wmsh' frame of held-press steps; nullopt when one of the texts is not a step.
+std::optional<standin::Frame> HeldSteps(int count, char** texts)
+{
+    standin::Frame frame { standin::toolkit::kHeldPressFrame, {} };
+    standin::PutU32(frame.payload, UInt32(count));
+    for (int i = 0; i < count; ++i) {
+        const auto step = HeldStep(texts[i]);
+        if (!step)
+            return std::nullopt;
+        frame.payload.insert(frame.payload.end(), step->begin(), step->end());
+    }
+    return frame;
+}
+
 void PutText(standin::Bytes& payload, const std::string& text)
 {
     standin::PutU32(payload, UInt32(text.size()));
@@ -191,14 +207,9 @@ int main(int argc, char** argv)
     standin::Frame request;
     std::optional<standin::Frame> steps;
     if (command == "press" && argc >= 5) {
-        steps = standin::Frame { standin::toolkit::kHeldPressFrame, {} };
-        standin::PutU32(steps->payload, UInt32(argc - 5));
-        for (int i = 5; i < argc; ++i) {
-            const auto step = HeldStep(argv[i]);
-            if (!step)
-                return Usage();
-            steps->payload.insert(steps->payload.end(), step->begin(), step->end());
-        }
+        steps = HeldSteps(argc - 5, argv + 5);
+        if (!steps)
+            return Usage();
         request.kind = standin::toolkit::kClickFrame;
         request.payload = Point16(argv[3], argv[4]);
         standin::PutU32(request.payload, 0);
@@ -230,9 +241,11 @@ int main(int argc, char** argv)
             return Usage();
         request.kind = standin::nav::kAnswerFrame;
         request.payload = *payload;
-    } else if (command == "list" && (argc == 6 || argc == 8) && std::string(argv[3]).size() == 4) {
+    } else if (command == "list" && argc >= 6 && std::string(argv[3]).size() == 4) {
         const std::string op = argv[5];
-        if (!(op == "rows" && argc == 6) && !(op == "cell" && argc == 8))
+        if (!(op == "rows" && argc == 6) && !(op == "cell" && argc >= 8))
+            return Usage();
+        if (argc > 8 && !(steps = HeldSteps(argc - 8, argv + 8)))
             return Usage();
         request.kind = standin::toolkit::kListFrame;
         standin::PutU32(request.payload, op == "rows" ? 'rows' : 'cell');

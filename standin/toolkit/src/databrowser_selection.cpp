@@ -67,8 +67,9 @@ OSStatus ChangeSelection(ControlRef browser, const std::vector<DataBrowserItemID
             changed = true;
             standin::toolkit::BrowserNotify(browser, item, kDataBrowserItemSelected, nullptr);
         }
+    // The set changed is told about the list's target container, as a target change is: its row hears it.
     if (changed)
-        standin::toolkit::BrowserNotify(browser, kDataBrowserNoItem, kDataBrowserSelectionSetChanged, nullptr);
+        standin::toolkit::BrowserNotify(browser, state->target, kDataBrowserSelectionSetChanged, nullptr);
     return noErr;
 }
 

@@ -161,6 +161,13 @@ TEST_F(ListControl, NotificationOrdersOfContainersAndTarget)
             { { 1, kDataBrowserItemRemoved }, { 2, kDataBrowserItemRemoved }, { 0, kDataBrowserContainerClosed },
                 { 1, kDataBrowserContainerOpened }, { 1, kDataBrowserTargetChanged } } },
         { "same target", [&] { SetDataBrowserTarget(browser, 1); }, {} },
+        { "a selection below the target: its change is the target's", [&] {
+             Add({ { 11, "x" } });
+             rows.notices.clear();
+             const DataBrowserItemID row = 11;
+             SetDataBrowserSelectedItems(browser, 1, &row, kDataBrowserItemsAssign);
+         },
+            { { 11, kDataBrowserItemSelected }, { 1, kDataBrowserSelectionSetChanged } } },
     };
     for (Step& step : steps) {
         rows.notices.clear();
