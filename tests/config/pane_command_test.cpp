@@ -445,11 +445,12 @@ TEST_F(PaneCommandSets, TheFirstSetShowsTheTabsAndOthersTheTallerCommandList)
         CGFloat listTop, listHeight, stripTop;
         bool tabsShown;
     };
-    // Between two sets other than the first nothing moves.
+    // Between two sets other than the first nothing moves. A set that becomes the target selects its
+    // first row, here the first set's built-in "Main": the tab view shows for an editable menu only.
     const Case cases[] = {
         { 2, 106, 310, 86, false },
         { 3, 106, 310, 86, false },
-        { 1, 124, 292, 104, true },
+        { 1, 124, 292, 104, false },
         { 3, 106, 310, 86, false },
     };
     EXPECT_EQ(Top(commands), 124);
