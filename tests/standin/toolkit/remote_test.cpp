@@ -286,6 +286,59 @@ TEST_F(Remote, ASheetButtonFrameAnswersTheSheetShownLast)
     RemoveEventHandler(handler);
 }
 
+TEST_F(Remote, AControlPressFrameClicksTheFirstShownEnabledControlOfThatIDSheetsFirst)
+{
+    std::vector<ControlRef> pressed;
+    const EventTypeSpec spec { kEventClassCommand, kEventCommandProcess };
+    auto record = [](EventHandlerCallRef, EventRef event, void* data) -> OSStatus {
+        HICommandExtended command {};
+        GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+        static_cast<std::vector<ControlRef>*>(data)->push_back(command.source.control);
+        return noErr;
+    };
+    const auto press = [&](OSType signature, SInt32 id) {
+        standin::Bytes payload;
+        standin::PutU32(payload, signature);
+        standin::PutU32(payload, UInt32(id));
+        return standin::GetU32(Ask({ standin::toolkit::kControlPressFrame, payload }).payload.data());
+    };
+    // In the window: a hidden and a disabled button of the ID before the one that can be pressed.
+    const ControlID wanted { 'ok  ', 2 };
+    std::vector<ControlRef> buttons;
+    for (int i = 0; i < 3; ++i) {
+        buttons.push_back(standin::toolkit::NewView(window, { 'appl', 'push' }, CGRectMake(5 + 30 * i, 10, 25, 20)));
+        SetControlID(buttons.back(), &wanted);
+        SetControlCommandID(buttons.back(), 'ok  ');
+    }
+    HIViewSetVisible(buttons[0], false);
+    DisableControl(buttons[1]);
+    InstallEventHandler(GetWindowEventTarget(window), record, 1, &spec, &pressed, nullptr);
+    EXPECT_EQ(press('ok  ', 2), 1u);
+    EXPECT_EQ(pressed, std::vector<ControlRef> { buttons[2] });
+    EXPECT_EQ(press('ok  ', 3), 0u) << "no control of that number";
+
+    // A sheet on the window comes before it, even with the window brought to the front.
+    Rect sheetBounds { 300, 300, 340, 400 };
+    WindowRef sheet = nullptr;
+    CreateNewWindow(kSheetWindowClass, kWindowCompositingAttribute, &sheetBounds, &sheet);
+    ControlRef onSheet = standin::toolkit::NewView(sheet, { 'appl', 'push' }, CGRectMake(10, 10, 40, 20));
+    SetControlID(onSheet, &wanted);
+    SetControlCommandID(onSheet, 'ok  ');
+    InstallEventHandler(GetWindowEventTarget(sheet), record, 1, &spec, &pressed, nullptr);
+    ASSERT_EQ(ShowSheetWindow(sheet, window), noErr);
+    SelectWindow(window);
+    pressed.clear();
+    EXPECT_EQ(press('ok  ', 2), 1u);
+    EXPECT_EQ(pressed, std::vector<ControlRef> { onSheet });
+    HideSheetWindow(sheet);
+    DisposeWindow(sheet);
+
+    DisableControl(buttons[2]);
+    pressed.clear();
+    EXPECT_EQ(press('ok  ', 2), 0u) << "none enabled";
+    EXPECT_TRUE(pressed.empty());
+}
+
 TEST_F(Remote, ADragFrameBringsFilesAndURLsFromAnotherProgramToAViewTheTrashOrAFolder)
 {
     const std::filesystem::path file = env.root() / "a b.txt";
