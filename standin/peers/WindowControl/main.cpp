@@ -6,6 +6,10 @@
 //   list SIGNATURE ID rows       prints the rows of that list, one a line: its cells, tab-separated
 //   list SIGNATURE ID cell ROW COLUMN
 //                                presses that cell (rows and columns from 0) as a person would
+//   button SIGNATURE ID          clicks the centre of the first visible, enabled control of that ID
+//                                in the visible windows, front first (sheets before their parents)
+//   command CODE                 picks the menu bar item of that command (four characters): its
+//                                command goes to the key window
 //   popup ITEM                   the next pop-up menu the program opens answers that item
 //   sheet ok|cancel|other|CODE   presses that button of the sheet shown last
 //   snapshot FOLDER              writes a PNG of each visible window, printing their paths
@@ -53,7 +57,7 @@ int Usage()
                          " | press H V [drag|up:H,V[,WAIT_MS][+snap]...] | type TEXT | alert 1|0|-1"
                          " | drag H V [file:PATH|url:TEXT...] [end:trash|end:folder=PATH] drag|up:H,V[,WAIT_MS]..."
                          " | nav ACTION [replace] [name=N] [shown=FOLDER] [PATH...] | popup ITEM"
-                         " | sheet ok|cancel|other|CODE\n");
+                         " | sheet ok|cancel|other|CODE | button SIGNATURE ID | command CODE\n");
     return 2;
 }
 
@@ -84,6 +88,11 @@ std::optional<standin::Bytes> NavReply(int argc, char** argv)
             reply.selection.push_back(word);
     }
     return standin::nav::EncodeReply(reply);
+}
+
+UInt32 FourChars(const std::string& text)
+{
+    return UInt32(UInt8(text[0])) << 24 | UInt32(UInt8(text[1])) << 16 | UInt32(UInt8(text[2])) << 8 | UInt8(text[3]);
 }
 
 standin::Bytes Point16(const char* h, const char* v)
@@ -236,9 +245,7 @@ int main(int argc, char** argv)
             return Usage();
         request.kind = standin::toolkit::kListFrame;
         standin::PutU32(request.payload, op == "rows" ? 'rows' : 'cell');
-        const std::string signature = argv[3];
-        standin::PutU32(request.payload, UInt32(UInt8(signature[0])) << 24 | UInt32(UInt8(signature[1])) << 16
-                | UInt32(UInt8(signature[2])) << 8 | UInt32(UInt8(signature[3])));
+        standin::PutU32(request.payload, FourChars(argv[3]));
         standin::PutU32(request.payload, UInt32(std::strtoul(argv[4], nullptr, 10)));
         if (op == "cell") {
             standin::PutU32(request.payload, UInt32(std::strtoul(argv[6], nullptr, 10)));
@@ -256,12 +263,18 @@ int main(int argc, char** argv)
         else if (button == "other")
             id = 'othr';
         else if (button.size() == 4)
-            id = UInt32(UInt8(button[0])) << 24 | UInt32(UInt8(button[1])) << 16 | UInt32(UInt8(button[2])) << 8
-                | UInt8(button[3]);
+            id = FourChars(button);
         else
             return Usage();
         request.kind = standin::toolkit::kSheetButtonFrame;
         standin::PutU32(request.payload, id);
+    } else if (command == "button" && argc == 5 && std::string(argv[3]).size() == 4) {
+        request.kind = standin::toolkit::kControlPressFrame;
+        standin::PutU32(request.payload, FourChars(argv[3]));
+        standin::PutU32(request.payload, UInt32(SInt32(std::strtol(argv[4], nullptr, 10))));
+    } else if (command == "command" && argc == 4 && std::string(argv[3]).size() == 4) {
+        request.kind = standin::toolkit::kMenuCommandFrame;
+        standin::PutU32(request.payload, FourChars(argv[3]));
     } else if (command == "popup" && argc == 4) {
         const long item = std::strtol(argv[3], nullptr, 10);
         if (item < 0 || item > 0xFFFF)

@@ -79,6 +79,35 @@ EventRef MouseEvent(EventClass eventClass, EventKind kind, ControlRef control, P
     return event;
 }
 
+// What the toolkit does once a click ends in a part: check boxes toggle themselves, the control
+// hears of the hit, and its command (when it has one) goes out as a control's HICommand.
+void ReportHit(ControlRef control, ControlPartCode part, UInt32 modifiers)
+{
+    if (control->kind.kind == kControlKindCheckBox)
+        SetControl32BitValue(control, GetControl32BitValue(control) ? 0 : 1);
+    else if (control->kind.kind == kControlKindRadioButton)
+        SetControl32BitValue(control, 1);
+    EventRef hit = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlHit, GetCurrentEventTime(), kEventAttributeNone, &hit);
+    SetEventParameter(hit, kEventParamDirectObject, typeControlRef, sizeof control, &control);
+    SetEventParameter(hit, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+    SetEventParameter(hit, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    SendEventToEventTarget(hit, control->target.get());
+    ReleaseEvent(hit);
+    if (!IsLiveControl(control) || control->command == 0)
+        return;
+    HICommandExtended command {};
+    command.attributes = kHICommandFromControl;
+    command.commandID = control->command;
+    command.source.control = control;
+    EventRef process = nullptr;
+    CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, GetCurrentEventTime(), kEventAttributeNone, &process);
+    SetEventParameter(process, kEventParamDirectObject, typeHICommand, sizeof command, &command);
+    SetEventParameter(process, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    SendEventToEventTarget(process, control->target.get());
+    ReleaseEvent(process);
+}
+
 }
 
 ControlPartCode HIViewGetPartHit(HIViewRef view, const HIPoint* point, ControlPartCode* outPart)
@@ -89,7 +118,7 @@ ControlPartCode HIViewGetPartHit(HIViewRef view, const HIPoint* point, ControlPa
     return part;
 }
 
-ControlPartCode HandleControlClick(ControlRef control, Point where, UInt32, ControlActionUPP action)
+ControlPartCode HandleControlClick(ControlRef control, Point where, UInt32 modifiers, ControlActionUPP action)
 {
     if (!IsLiveControl(control) || !IsControlEnabled(control))
         return kControlNoPart;
@@ -117,6 +146,8 @@ ControlPartCode HandleControlClick(ControlRef control, Point where, UInt32, Cont
         current = (pressed == kControlIndicatorPart || under == pressed) ? pressed : ControlPartCode(kControlNoPart);
     }
     HiliteControl(control, kControlNoPart);
+    if (current != kControlNoPart && IsLiveControl(control))
+        ReportHit(control, current, modifiers);
     control->Release();
     return current;
 }

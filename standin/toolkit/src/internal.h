@@ -71,6 +71,7 @@ struct OpaqueControlRef : standin::cf::Object {
     std::vector<ControlRef> children; // each holds one reference
     ControlKind kind {};
     ControlID id {};
+    UInt32 command = 0;
     CGRect frame {};
     bool visible = true;
     bool enabled = true;

@@ -157,6 +157,8 @@ ControlRef MakeNibView(xmlNodePtr node, const std::string& folder)
     ControlRef view = MakeView(kind, Rect4(Attribute(node, "frame", "0 0 0 0")));
     if (Has(node, "id"))
         view->id = ControlID { Code(Attribute(node, "id")), SInt32(Number(node, "idnum", 0)) };
+    if (Has(node, "command"))
+        view->command = Code(Attribute(node, "command"));
     view->minimum = Number(node, "min", view->minimum);
     view->maximum = Number(node, "max", view->maximum);
     view->value = std::clamp<std::intptr_t>(Number(node, "value", view->value), view->minimum,

@@ -5,12 +5,15 @@
 #include "standin/toolkit/event_taps.h"
 #include "standin/toolkit/held_press.h"
 #include "standin/toolkit/list_frames.h"
+#include "standin/toolkit/focus.h"
 #include "standin/toolkit/menus.h"
+#include "standin/toolkit/nibs.h"
 #include "standin/toolkit/pointer_input.h"
 #include "standin/toolkit/remote.h"
 #include "standin/toolkit/sheets.h"
 #include "standin/toolkit/switches.h"
 
+#include <algorithm>
 #include <mutex>
 
 using namespace standin::toolkit::detail;
@@ -66,6 +69,79 @@ void Click(Connection& connection, const Frame& frame)
             }
     }
     connection.Send({ kClickFrame, Answer(taken) });
+}
+
+// The visible windows, front first, each one's sheets before it.
+void AddWithSheetsFirst(WindowRef window, std::vector<WindowRef>& ordered)
+{
+    if (std::find(ordered.begin(), ordered.end(), window) != ordered.end())
+        return;
+    for (WindowRef other : WindowOrder()) {
+        WindowRef parent = nullptr;
+        if (other->visible && GetSheetWindowParent(other, &parent) == noErr && parent == window)
+            AddWithSheetsFirst(other, ordered);
+    }
+    ordered.push_back(window);
+}
+
+std::vector<WindowRef> FrontFirstWithSheets()
+{
+    std::vector<WindowRef> ordered;
+    for (WindowRef window : WindowOrder()) {
+        WindowRef parent = nullptr;
+        if (window->visible && (GetSheetWindowParent(window, &parent) != noErr || !IsWindowVisible(parent)))
+            AddWithSheetsFirst(window, ordered);
+    }
+    return ordered;
+}
+
+ControlRef PressableControl(ControlRef view, const ControlID& wanted)
+{
+    if (view->id.signature == wanted.signature && view->id.id == wanted.id && HIViewIsVisible(view)
+        && IsControlEnabled(view))
+        return view;
+    for (ControlRef child : view->children)
+        if (ControlRef found = PressableControl(child, wanted))
+            return found;
+    return nullptr;
+}
+
+// A click at the centre of the control, as a person pressing it would make.
+void PressControl(Connection& connection, const Frame& frame)
+{
+    UInt32 taken = 0;
+    if (frame.payload.size() == 8) {
+        const ControlID wanted { GetU32(frame.payload.data()), SInt32(GetU32(frame.payload.data() + 4)) };
+        for (WindowRef window : FrontFirstWithSheets()) {
+            ControlRef control = window->root ? PressableControl(window->root, wanted) : nullptr;
+            if (!control)
+                continue;
+            HIPoint centre = CGPointMake(control->frame.size.width / 2, control->frame.size.height / 2);
+            HIViewConvertPoint(&centre, control, window->root);
+            taken = ClickInWindow(window, centre, 0) == control ? 1 : 0;
+            break;
+        }
+    }
+    connection.Send({ kControlPressFrame, Answer(taken) });
+}
+
+// The command of a menu bar item, chosen as a person picking it would: to the user focus window.
+void PickMenuCommand(Connection& connection, const Frame& frame)
+{
+    UInt32 taken = 0;
+    if (frame.payload.size() == 4) {
+        HICommand command {};
+        command.attributes = kHICommandFromMenu;
+        command.commandID = GetU32(frame.payload.data());
+        for (MenuRef menu : MenuBar())
+            if (GetIndMenuItemWithCommandID(menu, command.commandID, 1, &command.menu.menuRef, &command.menu.menuItemIndex)
+                == noErr) {
+                ProcessHICommand(&command);
+                taken = 1;
+                break;
+            }
+    }
+    connection.Send({ kMenuCommandFrame, Answer(taken) });
 }
 
 void MouseSteps(Connection& connection, const Frame& frame)
@@ -149,6 +225,8 @@ void ServeOverProcessSocket()
     std::call_once(served, [] {
         RegisterMessageKind(kSnapshotFrame, Snapshot);
         RegisterMessageKind(kClickFrame, Click);
+        RegisterMessageKind(kControlPressFrame, PressControl);
+        RegisterMessageKind(kMenuCommandFrame, PickMenuCommand);
         RegisterMessageKind(kMouseStepsFrame, MouseSteps);
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);

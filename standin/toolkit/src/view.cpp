@@ -286,6 +286,22 @@ OSStatus SetControlID(ControlRef control, const ControlID* id)
     return noErr;
 }
 
+OSStatus SetControlCommandID(ControlRef control, UInt32 commandID)
+{
+    if (!Live(control))
+        return errUnknownControl;
+    control->command = commandID;
+    return noErr;
+}
+
+OSStatus GetControlCommandID(ControlRef control, UInt32* outCommandID)
+{
+    if (!Live(control) || !outCommandID)
+        return errUnknownControl;
+    *outCommandID = control->command;
+    return noErr;
+}
+
 OSStatus GetControlKind(ControlRef control, ControlKind* outKind)
 {
     if (!Live(control) || !outKind)

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -284,6 +285,96 @@ TEST_F(Remote, ASheetButtonFrameAnswersTheSheetShownLast)
     EXPECT_EQ(commands, std::vector<UInt32> { 'not!' });
     DisposeDialog(sheet);
     RemoveEventHandler(handler);
+}
+
+TEST_F(Remote, AControlPressFrameClicksTheFirstShownEnabledControlOfThatIDSheetsFirst)
+{
+    std::vector<ControlRef> pressed;
+    const EventTypeSpec spec { kEventClassCommand, kEventCommandProcess };
+    auto record = [](EventHandlerCallRef, EventRef event, void* data) -> OSStatus {
+        HICommandExtended command {};
+        GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+        static_cast<std::vector<ControlRef>*>(data)->push_back(command.source.control);
+        return noErr;
+    };
+    const auto press = [&](OSType signature, SInt32 id) {
+        standin::Bytes payload;
+        standin::PutU32(payload, signature);
+        standin::PutU32(payload, UInt32(id));
+        return standin::GetU32(Ask({ standin::toolkit::kControlPressFrame, payload }).payload.data());
+    };
+    // In the window: a hidden and a disabled button of the ID before the one that can be pressed.
+    const ControlID wanted { 'ok  ', 2 };
+    std::vector<ControlRef> buttons;
+    for (int i = 0; i < 3; ++i) {
+        buttons.push_back(standin::toolkit::NewView(window, { 'appl', 'push' }, CGRectMake(5 + 30 * i, 10, 25, 20)));
+        SetControlID(buttons.back(), &wanted);
+        SetControlCommandID(buttons.back(), 'ok  ');
+    }
+    HIViewSetVisible(buttons[0], false);
+    DisableControl(buttons[1]);
+    InstallEventHandler(GetWindowEventTarget(window), record, 1, &spec, &pressed, nullptr);
+    EXPECT_EQ(press('ok  ', 2), 1u);
+    EXPECT_EQ(pressed, std::vector<ControlRef> { buttons[2] });
+    EXPECT_EQ(press('ok  ', 3), 0u) << "no control of that number";
+
+    // A sheet on the window comes before it, even with the window brought to the front.
+    Rect sheetBounds { 300, 300, 340, 400 };
+    WindowRef sheet = nullptr;
+    CreateNewWindow(kSheetWindowClass, kWindowCompositingAttribute, &sheetBounds, &sheet);
+    ControlRef onSheet = standin::toolkit::NewView(sheet, { 'appl', 'push' }, CGRectMake(10, 10, 40, 20));
+    SetControlID(onSheet, &wanted);
+    SetControlCommandID(onSheet, 'ok  ');
+    InstallEventHandler(GetWindowEventTarget(sheet), record, 1, &spec, &pressed, nullptr);
+    ASSERT_EQ(ShowSheetWindow(sheet, window), noErr);
+    SelectWindow(window);
+    pressed.clear();
+    EXPECT_EQ(press('ok  ', 2), 1u);
+    EXPECT_EQ(pressed, std::vector<ControlRef> { onSheet });
+    HideSheetWindow(sheet);
+    DisposeWindow(sheet);
+
+    DisableControl(buttons[2]);
+    pressed.clear();
+    EXPECT_EQ(press('ok  ', 2), 0u) << "none enabled";
+    EXPECT_TRUE(pressed.empty());
+}
+
+TEST_F(Remote, AMenuCommandFrameSendsWhatPickingTheMenuBarItemWould)
+{
+    const auto nibPath = (env.root() / "Bar.nib").string();
+    std::ofstream(nibPath) << R"(<nib><menubar name="MenuBar"><menu id="129" title="File">)"
+                              R"(<item title="Save" command="save"/><item title="Export" command="svas"/>)"
+                              R"(</menu></menubar></nib>)";
+    IBNibRef nib = nullptr;
+    ASSERT_EQ(standin::toolkit::CreateNibReferenceFromPath(nibPath.c_str(), &nib), noErr);
+    ASSERT_EQ(SetMenuBarFromNib(nib, CFSTR("MenuBar")), noErr);
+    DisposeNibReference(nib);
+    std::vector<HICommand> heard;
+    const EventTypeSpec spec { kEventClassCommand, kEventCommandProcess };
+    EventHandlerRef handler = nullptr;
+    InstallEventHandler(GetApplicationEventTarget(),
+        [](EventHandlerCallRef, EventRef event, void* data) -> OSStatus {
+            HICommand command {};
+            GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+            static_cast<std::vector<HICommand>*>(data)->push_back(command);
+            return noErr;
+        },
+        1, &spec, &heard, &handler);
+    const auto pick = [&](UInt32 code) {
+        standin::Bytes payload;
+        standin::PutU32(payload, code);
+        return standin::GetU32(Ask({ standin::toolkit::kMenuCommandFrame, payload }).payload.data());
+    };
+    EXPECT_EQ(pick('svas'), 1u);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].commandID, UInt32('svas'));
+    EXPECT_EQ(heard[0].attributes, UInt32(kHICommandFromMenu));
+    EXPECT_EQ(heard[0].menu.menuItemIndex, 2);
+    EXPECT_EQ(pick('open'), 0u) << "not in the menu bar";
+    EXPECT_EQ(heard.size(), 1u);
+    RemoveEventHandler(handler);
+    standin::toolkit::ClearMenuBar();
 }
 
 TEST_F(Remote, ADragFrameBringsFilesAndURLsFromAnotherProgramToAViewTheTrashOrAFolder)

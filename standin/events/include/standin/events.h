@@ -156,6 +156,7 @@ enum : EventKind {
     kEventSystemUserSessionDeactivated = 11,
     kEventCommandProcess = 1,
     kEventCommandUpdateStatus = 2,
+    kEventControlHit = 1,
     kEventControlDraw = 4,
     kEventControlHitTest = 3,
     kEventControlClick = 13,

@@ -4,6 +4,11 @@
 //   'Wsnp' folder (UTF-8)         -> 'Wsnp' count (U32), then per picture: length (U32), path (UTF-8)
 //                                    one PNG per visible window, front first, written into the folder
 //   'Wclk' h, v (S16), modifiers (U32) -> 'Wclk' 1 when a visible window was under the global point
+//   'Wcbt' signature (U32), id (S32) -> 'Wcbt' 1 when a visible, enabled control of that ID took a
+//                                    click at its centre: the first found in the visible windows,
+//                                    front first, each window's sheets before it
+//   'Wmcm' command (U32)          -> 'Wmcm' 1 when an item of the menu bar has that command: its
+//                                    HICommand (from the menu) goes to the user focus window
 //   'Wmse' count (U32), then per step: result (U16), v, h (S16), modifiers (U32)
 //                                 -> 'Wmse' steps queued (U32); the mouse tracking steps that follow
 //   'Whky' key code (U32), modifiers (U32) -> 'Whky' 1 when a registered hot key matched
@@ -23,6 +28,8 @@ namespace standin::toolkit {
 
 inline constexpr FourCharCode kSnapshotFrame = 'Wsnp';
 inline constexpr FourCharCode kClickFrame = 'Wclk';
+inline constexpr FourCharCode kControlPressFrame = 'Wcbt';
+inline constexpr FourCharCode kMenuCommandFrame = 'Wmcm';
 inline constexpr FourCharCode kMouseStepsFrame = 'Wmse';
 inline constexpr FourCharCode kHotKeyFrame = 'Whky';
 inline constexpr FourCharCode kKeyModifiersFrame = 'Wkmd';

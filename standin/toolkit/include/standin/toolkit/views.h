@@ -175,6 +175,9 @@ OSStatus HIViewFindByID(HIViewRef start, HIViewID id, HIViewRef* outView);
 OSStatus GetControlByID(WindowRef window, const ControlID* id, ControlRef* outControl);
 OSStatus GetControlID(ControlRef control, ControlID* outID);
 OSStatus SetControlID(ControlRef control, const ControlID* id);
+// The command a click ending in a part sends (0: none).
+OSStatus SetControlCommandID(ControlRef control, UInt32 commandID);
+OSStatus GetControlCommandID(ControlRef control, UInt32* outCommandID);
 OSStatus GetControlKind(ControlRef control, ControlKind* outKind);
 Boolean IsValidControlHandle(ControlRef control);
 EventTargetRef GetControlEventTarget(ControlRef control);
@@ -295,7 +298,10 @@ OSStatus IsAutomaticControlDragTrackingEnabledForWindow(WindowRef window, Boolea
 OSStatus SetControlDragTrackingEnabled(ControlRef control, Boolean enabled);
 
 // Mouse tracking on a control along the scripted steps: calls the action procedure with the part
-// under the mouse while pressed; returns the part released on, kControlNoPart outside.
+// under the mouse while pressed; returns the part released on, kControlNoPart outside. Released on
+// a part, a check box flips its value (a radio button turns on), then the control gets 'cntl' 1
+// (kEventControlHit) and, with a command ID, 'cmds' 1 goes to its target with an HICommand from
+// the control.
 ControlPartCode HandleControlClick(ControlRef control, Point where, UInt32 modifiers, ControlActionUPP action);
 ControlPartCode TrackControl(ControlRef control, Point where, ControlActionUPP action);
 // The part of the control at a point in the control's coordinates.

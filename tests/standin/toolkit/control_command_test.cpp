@@ -1,0 +1,147 @@
+#include "standin/toolkit.h"
+
+#include "testsupport/temp_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+namespace {
+
+const char* kTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
+<nib>
+  <window name="Window" class="6" bounds="100 100 300 200" title="Commands">
+    <view kind="upan" id="pane" frame="0 100 300 100">
+      <view kind="push" id="ok  " frame="200 60 80 28" title="OK" command="ok  "/>
+    </view>
+    <view kind="cbox" id="box " frame="10 10 150 20" title="Replace" max="1" command="rAll"/>
+    <view kind="push" id="off " frame="10 40 80 28" title="Off" command="off " enabled="false"/>
+    <view kind="push" id="bare" frame="120 40 80 28" title="Bare"/>
+  </window>
+</nib>)";
+
+// What reached the window, in order: hits as ('hit ', part), commands as (ID, attributes), with
+// the source control and the check box's value at the time.
+struct Heard {
+    OSType what;
+    UInt32 detail;
+    ControlRef source;
+    SInt32 boxValue;
+};
+
+class ControlCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto path = (env.root() / "Commands.nib").string();
+        std::ofstream(path) << kTemplate;
+        IBNibRef nib = nullptr;
+        ASSERT_EQ(standin::toolkit::CreateNibReferenceFromPath(path.c_str(), &nib), noErr);
+        ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Window"), &window), noErr);
+        DisposeNibReference(nib);
+        ShowWindow(window);
+        HIViewFindByID(HIViewGetRoot(window), ControlID { 'box ', 0 }, &box);
+        const EventTypeSpec specs[] = { { kEventClassControl, kEventControlHit },
+            { kEventClassCommand, kEventCommandProcess } };
+        InstallEventHandler(GetWindowEventTarget(window), Record, 2, specs, this, nullptr);
+    }
+    void TearDown() override
+    {
+        standin::toolkit::ClearMouseSteps();
+        DisposeWindow(window);
+    }
+
+    static OSStatus Record(EventHandlerCallRef, EventRef event, void* data)
+    {
+        auto* self = static_cast<ControlCommands*>(data);
+        if (GetEventClass(event) == kEventClassControl) {
+            ControlRef control = nullptr;
+            ControlPartCode part = 0;
+            GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+            GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof part, nullptr, &part);
+            self->heard.push_back({ 'hit ', UInt32(part), control, GetControl32BitValue(self->box) });
+            return eventNotHandledErr;
+        }
+        HICommandExtended command {};
+        GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+        self->heard.push_back({ command.commandID, command.attributes, command.source.control,
+            GetControl32BitValue(self->box) });
+        return noErr;
+    }
+
+    ControlRef Find(OSType signature)
+    {
+        ControlRef control = nullptr;
+        HIViewFindByID(HIViewGetRoot(window), ControlID { signature, 0 }, &control);
+        return control;
+    }
+    // A press at the control's centre, released there.
+    void Click(ControlRef control)
+    {
+        HIPoint centre = CGPointMake(10, 10);
+        HIViewConvertPoint(&centre, control, HIViewGetRoot(window));
+        standin::toolkit::ClickInWindow(window, centre);
+    }
+
+    trelvo::test::TempEnvironment env;
+    WindowRef window = nullptr;
+    ControlRef box = nullptr;
+    std::vector<Heard> heard;
+};
+
+TEST_F(ControlCommands, ANibButtonsCommandFollowsItsHitToTheWindow)
+{
+    ControlRef ok = Find('ok  ');
+    UInt32 id = 0;
+    ASSERT_EQ(GetControlCommandID(ok, &id), noErr);
+    EXPECT_EQ(id, UInt32('ok  '));
+    Click(ok);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].what, OSType('hit '));
+    EXPECT_EQ(heard[0].detail, UInt32(kControlButtonPart));
+    EXPECT_EQ(heard[0].source, ok);
+    EXPECT_EQ(heard[1].what, OSType('ok  '));
+    EXPECT_EQ(heard[1].detail, UInt32(kHICommandFromControl));
+    EXPECT_EQ(heard[1].source, ok);
+
+    // A button without a command is hit and sends nothing; given one, it sends it.
+    heard.clear();
+    ControlRef bare = Find('bare');
+    Click(bare);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].what, OSType('hit '));
+    SetControlCommandID(bare, 'bare');
+    heard.clear();
+    Click(bare);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].what, OSType('bare'));
+}
+
+TEST_F(ControlCommands, ACheckBoxTogglesBeforeItsCommand)
+{
+    ASSERT_EQ(GetControl32BitValue(box), 0);
+    Click(box);
+    Click(box);
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[1].what, OSType('rAll'));
+    EXPECT_EQ(heard[1].boxValue, 1) << "the command sees the new value";
+    EXPECT_EQ(heard[1].source, box);
+    EXPECT_EQ(heard[3].what, OSType('rAll'));
+    EXPECT_EQ(heard[3].boxValue, 0);
+}
+
+TEST_F(ControlCommands, NothingIsSentForADisabledControlOrAPressReleasedOutside)
+{
+    Click(Find('off '));
+    EXPECT_TRUE(heard.empty());
+
+    // Pressed on the check box, released away from it: no toggle, no hit, no command.
+    standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, Point { 300, 400 } },
+        { kMouseTrackingMouseUp, Point { 300, 400 } } });
+    Click(box);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(GetControl32BitValue(box), 0);
+}
+
+}
