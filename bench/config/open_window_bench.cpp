@@ -4,6 +4,7 @@
 // repeated runs; the aim is the window within five times the baseline and under 150 ms.
 
 #include "QvxMacUtils.h"
+#include "config/ConfigEntryPoints.h"
 #include "config/CorvantConfigView.h"
 #include "config/orbimenuConfigPane.h"
 #include "menus/orbimenuMenuSet.h"
@@ -19,12 +20,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern "C" {
-CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
-WindowRef GetWindowRef(CorvantConfigView* view);
-void DeleteConfigView(CorvantConfigView* view);
-}
 
 namespace {
 

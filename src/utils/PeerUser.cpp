@@ -1,5 +1,7 @@
 #include "PeerUser.h"
 
+#include "Descriptor.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -35,18 +37,6 @@ struct Found {
     std::optional<uid_t> uid;
     int state = 0;
     bool orphaned = false; // no process holds the socket any more
-};
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) { }
-    ~Descriptor() { if (m_fd >= 0) ::close(m_fd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
 };
 
 Found AskSockDiag(TcpEndpoint near, TcpEndpoint far)

@@ -7,6 +7,7 @@
 #include "command_window_fixture.h"
 
 #include <standin/toolkit.h>
+#include <standin/toolkit/buttons.h>
 
 namespace {
 
@@ -76,6 +77,42 @@ TEST_F(AppMenuSets, TheChooserStartsInTheApplicationsFolderAndMakesASetPerNewApp
     EXPECT_TRUE(fs::is_directory(Settings() / "TextEdit.app" / "~temp"));
     EXPECT_TRUE(fs::is_directory(Settings() / "Mail.app" / "~temp"));
     EXPECT_TRUE(standin::nav::Dialogs()[0].disposed);
+}
+
+TEST_F(AppMenuSets, ChosenApplicationsJoinTheListLastFirstOnceEachWithTheLastMadeSelectedAndThePopUpAsItWas)
+{
+    ControlRef popUp = nullptr;
+    ASSERT_EQ(HIViewFindByID(HIViewGetRoot(window), HIViewID { 'menu', -1 }, &popUp), noErr);
+    MenuRef sets = nullptr;
+    GetControlData(popUp, 0, kControlPopupButtonMenuRefTag, sizeof sets, &sets, nullptr);
+    const auto popUpState = [&] {
+        std::vector<std::string> state { std::to_string(GetControl32BitValue(popUp)) };
+        for (MenuItemIndex item = 1; item <= CountMenuItems(sets); ++item) {
+            CFStringRef title = nullptr;
+            CopyMenuItemTextAsCFString(sets, item, &title);
+            state.push_back(standin::cf::ToUtf8(title));
+            CFRelease(title);
+        }
+        return state;
+    };
+    const auto before = popUpState();
+    const auto count = [&](const std::string& name) {
+        std::size_t found = 0;
+        for (orbimenuMenuSetMac* set : Sets(kDataBrowserItemAnyState))
+            found += set->Name().GetUTF8() == name;
+        return found;
+    };
+
+    // Made from the last chosen to the first: Mail comes last and stays selected, alone.
+    Ask('App+');
+    Choose({ "Mail.app", "TextEdit.app", "TextEdit.app", "Preview.app" });
+    EXPECT_EQ(count("Mail.app"), 1u);
+    EXPECT_EQ(count("TextEdit.app"), 1u);
+    EXPECT_EQ(count("Preview.app"), 0u) << "an application whose set exists gets no row";
+    const auto selected = Sets(kDataBrowserItemIsSelected);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0]->Name().GetUTF8(), "Mail.app");
+    EXPECT_EQ(popUpState(), before);
 }
 
 TEST_F(AppMenuSets, TheDeleteSheetNamesOneOrSeveralSetsAndOnlyDeleteDeletes)

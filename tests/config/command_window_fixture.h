@@ -2,18 +2,13 @@
 // The configuration window the entry points make, for the pane's commands that ask in a file
 // dialog: a command is sent to the window and its dialog answered as a user would.
 
+#include "config/ConfigEntryPoints.h"
 #include "config/CorvantConfigView.h"
 
 #include "config_window_fixture.h"
 
 #include <standin/launch.h>
 #include <standin/nav.h>
-
-extern "C" {
-CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
-WindowRef GetWindowRef(CorvantConfigView* view);
-void DeleteConfigView(CorvantConfigView* view);
-}
 
 namespace configtest {
 

@@ -5,6 +5,7 @@
 
 #include "HelperApps.h"
 #include "QvxMacUtils.h"
+#include "config/ConfigEntryPoints.h"
 #include "config/CorvantConfigView.h"
 
 #include <standin/cf.h>
@@ -16,14 +17,6 @@
 
 #include <filesystem>
 #include <fstream>
-
-// The core library's entry points for the configuration application.
-extern "C" {
-CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
-WindowRef GetWindowRef(CorvantConfigView* view);
-SInt32 ReadyToClose(CorvantConfigView* view);
-void DeleteConfigView(CorvantConfigView* view);
-}
 
 namespace configtest {
 

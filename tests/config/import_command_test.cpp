@@ -2,16 +2,11 @@
 
 #include "config_window_fixture.h"
 
+#include "config/ConfigEntryPoints.h"
 #include "config/CorvantConfigView.h"
 
 #include <standin/nav.h>
 #include <standin/ppxui.h>
-
-extern "C" {
-CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar);
-WindowRef GetWindowRef(CorvantConfigView* view);
-void DeleteConfigView(CorvantConfigView* view);
-}
 
 namespace {
 

@@ -2,12 +2,16 @@
 
 #include "config/CorvantConfigView.h"
 #include "config/orbimenuConfigPane.h"
+#include "config/orbimenuMenuMac.h"
 #include "config/orbimenuMenuSetMac.h"
 
 #include "ModelFixture.h"
 #include "config_window_fixture.h"
 
 #include <standin/icons.h>
+#include <standin/toolkit/menus.h>
+
+#include <optional>
 
 namespace {
 
@@ -144,6 +148,34 @@ TEST_F(MenuSetRowWindow, TheStoredChoiceOpensOnceTheWindowRunsAndAnEmptySetGetsA
         }
         Close();
     }
+}
+
+}
+
+namespace {
+
+// The nib's list as the window makes it: its hot-key column is a custom one, so a press on a cell
+// pops the shortcuts menu up, and the nib's item names are what the cell shows.
+TEST_F(MenuSetRowWindow, APressOnAHotKeyCellPopsTheShortcutsUpAndTheChoiceIsShown)
+{
+    WriteFile(Settings() / "_System_" / "Tools", "<Menu><Name>Tools</Name><MenuItem>undo</MenuItem></Menu>\n");
+    SetMenuSetPreference(3);
+    Open();
+    DataBrowser& list = *pane->List(orbimenuConfigPane::kMenuList);
+    std::optional<DataBrowserTableViewRowIndex> tools;
+    for (DataBrowserTableViewRowIndex index = 0; list[index]; ++index)
+        if (Text(dynamic_cast<orbimenuItemMac*>(list[index])->Name().Get()) == "Tools")
+            tools = index;
+    ASSERT_TRUE(tools);
+    const std::size_t shown = standin::toolkit::PopUpsShown().size();
+    standin::toolkit::QueuePopUpChoice(9);
+    ASSERT_TRUE(standin::toolkit::BrowserPressCell(list.GetControl(), *tools, 2, 0));
+    EXPECT_EQ(standin::toolkit::PopUpsShown().size(), shown + 1);
+    auto* menu = dynamic_cast<orbimenuMenuMac*>(list[*tools]);
+    ASSERT_TRUE(menu);
+    const PPx::CFString text(menu->CopyText(orbimenuMenuMac::HotKeyTag(), list), PPx::retain_No);
+    EXPECT_EQ(Text(text.Get()), " Button2");
+    EXPECT_TRUE(IsWindowModified(window));
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "IconUtils.h"
 #include "QvxMacUtils.h"
+#include "config/ConfigEntryPoints.h"
 #include "config/CorvantConfigView.h"
 
 #include <standin/cf.h>

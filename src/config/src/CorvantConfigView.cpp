@@ -2,14 +2,13 @@
 
 #include "PPxUtils.h"
 #include "QvxMacUtils.h"
+#include "config/ConfigEntryPoints.h"
 #include "config/orbimenuConfigPane.h"
 
 #include <standin/cf.h>
 #include <standin/process.h>
 #include <standin/ppxui/nav_services.h>
 #include <standin/toolkit.h>
-
-extern "C" SInt32 ReadyToClose(CorvantConfigView* view);
 
 void RetainedSysEventHandler::Adopt(EventHandlerRef handler)
 {

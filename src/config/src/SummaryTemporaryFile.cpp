@@ -1,5 +1,6 @@
 #include "SummaryTemporaryFile.h"
 
+#include "Descriptor.h"
 #include "QvxUtils.h"
 #include "standin/core/replace_file.h"
 
@@ -19,22 +20,6 @@ void Complain(const char* what, const std::string& path, int error)
 {
     std::fprintf(stderr, "%s: %s %s: %s\n", kOurProductName, what, path.c_str(), std::strerror(error));
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : mFD(fd) { }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (mFD >= 0)
-            ::close(mFD);
-    }
-    int get() const { return mFD; }
-
-private:
-    int mFD;
-};
 
 bool ReadAll(int fd, std::string& content)
 {
@@ -80,7 +65,7 @@ bool ClearOwnLeftover(const std::string& path, uid_t user)
 
 bool CopyOwnFile(const std::string& path, uid_t user, const std::string& destination)
 {
-    const Descriptor source(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const qvx::Descriptor source(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (source.get() < 0) {
         Complain("no summary in", path, errno);
         return false;

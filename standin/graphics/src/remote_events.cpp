@@ -1,5 +1,6 @@
 #include "standin/remote_events.h"
 
+#include "standin/core/recorded_calls.h"
 #include "standin/events.h"
 
 #include <mutex>
@@ -8,7 +9,7 @@ namespace {
 
 struct RemoteEvents {
     std::mutex mutex;
-    std::vector<standin::graphics::PostedKey> posted;
+    standin::RecordedCalls<standin::graphics::PostedKey> posted;
     UInt32 modifiers = 0;
     CFTimeInterval suppression = -1;
 };
@@ -38,7 +39,8 @@ CGError CGPostKeyboardEvent(CGCharCode character, CGKeyCode virtualKey, bool key
     UInt32 modifiers = 0;
     {
         std::lock_guard lock(state.mutex);
-        state.posted.push_back({character, virtualKey, keyDown});
+        // Under the state's lock, so the keys read back in the order their modifiers took effect.
+        state.posted.Record({character, virtualKey, keyDown});
         if (const UInt32 modifier = ModifierOf(virtualKey)) {
             state.modifiers = keyDown ? (state.modifiers | modifier) : (state.modifiers & ~modifier);
             return kCGErrorSuccess;
@@ -68,13 +70,9 @@ CGError CGSetLocalEventsSuppressionInterval(CFTimeInterval seconds)
 
 namespace standin::graphics {
 
-const std::vector<PostedKey>& PostedKeys() { return State().posted; }
+std::vector<PostedKey> PostedKeys() { return State().posted.Snapshot(); }
 
-void ClearPostedKeys()
-{
-    std::lock_guard lock(State().mutex);
-    State().posted.clear();
-}
+void ClearPostedKeys() { State().posted.Clear(); }
 
 CFTimeInterval LocalEventsSuppressionInterval()
 {

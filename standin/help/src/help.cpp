@@ -1,21 +1,17 @@
 #include "standin/help.h"
 
+#include "standin/core/recorded_calls.h"
+
 #include <atomic>
 #include <filesystem>
-#include <mutex>
 
 namespace {
 
 std::atomic<Duration> gTagDelay { 1 };
 
-struct Books {
-    std::mutex mutex;
-    std::vector<std::string> paths;
-};
-
-Books& Registered()
+standin::RecordedCalls<std::string>& Registered()
 {
-    static Books books;
+    static standin::RecordedCalls<std::string> books;
     return books;
 }
 
@@ -46,22 +42,15 @@ OSStatus AHRegisterHelpBook(const FSRef* appBundleRef)
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::path(bundle) / "Contents" / "Info.plist", error))
         return fnfErr;
-    auto& books = Registered();
-    std::lock_guard lock(books.mutex);
-    books.paths.push_back(bundle);
+    Registered().Record(std::move(bundle));
     return noErr;
 }
 
 namespace {
 
-struct Pages {
-    std::mutex mutex;
-    std::vector<standin::help::PageOpened> opened;
-};
-
-Pages& Opened()
+standin::RecordedCalls<standin::help::PageOpened>& Opened()
 {
-    static Pages pages;
+    static standin::RecordedCalls<standin::help::PageOpened> pages;
     return pages;
 }
 
@@ -76,34 +65,16 @@ OSStatus AHGotoPage(CFStringRef bookName, CFStringRef path, CFStringRef anchor)
 {
     if (!bookName)
         return paramErr;
-    auto& pages = Opened();
-    std::lock_guard lock(pages.mutex);
-    pages.opened.push_back({ Utf8(bookName), Utf8(path), Utf8(anchor) });
+    Opened().Record({ Utf8(bookName), Utf8(path), Utf8(anchor) });
     return noErr;
 }
 
 namespace standin::help {
 
-std::vector<PageOpened> PagesOpened()
-{
-    auto& pages = Opened();
-    std::lock_guard lock(pages.mutex);
-    return pages.opened;
-}
+std::vector<PageOpened> PagesOpened() { return Opened().Snapshot(); }
 
-void ClearPagesOpened()
-{
-    auto& pages = Opened();
-    std::lock_guard lock(pages.mutex);
-    pages.opened.clear();
-}
+void ClearPagesOpened() { Opened().Clear(); }
 
-
-std::vector<std::string> RegisteredHelpBooks()
-{
-    auto& books = Registered();
-    std::lock_guard lock(books.mutex);
-    return books.paths;
-}
+std::vector<std::string> RegisteredHelpBooks() { return Registered().Snapshot(); }
 
 }

@@ -3,13 +3,13 @@
 #include <standin/files.h>
 #include <standin/cf/property_list.h>
 #include <standin/process/registry.h>
+#include <standin/core/recorded_calls.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -24,9 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Records {
-    std::mutex mutex;
-    std::vector<standin::launch::LaunchRecord> launches;
-    std::vector<std::string> opened;
+    standin::RecordedCalls<standin::launch::LaunchRecord> launches;
+    standin::RecordedCalls<std::string> opened;
 };
 
 Records& Shared()
@@ -70,9 +69,7 @@ using standin::launch::RunnableExecutable;
 
 void RecordOpened(CFURLRef url)
 {
-    auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    records.opened.push_back(standin::cf::ToUtf8(CFURLGetString(url)));
+    Shared().opened.Record(standin::cf::ToUtf8(CFURLGetString(url)));
 }
 
 // The platform lists a launched application at once; here a launch returns once the program has
@@ -99,11 +96,7 @@ OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::
     pid_t pid = standin::launch::Spawn(executable, arguments);
     if (pid < 0)
         return errno == ENOENT ? OSStatus(kLSApplicationNotFoundErr) : OSStatus(-10810); // kLSUnknownErr
-    {
-        auto& records = Shared();
-        std::lock_guard lock(records.mutex);
-        records.launches.push_back({executable, arguments, pid, flags});
-    }
+    Shared().launches.Record({executable, arguments, pid, flags});
     WaitForRegistration(pid);
     return noErr;
 }
@@ -201,26 +194,15 @@ pid_t Spawn(const std::string& executable, const std::vector<std::string>& argum
     return pid;
 }
 
-std::vector<LaunchRecord> Launches()
-{
-    auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    return records.launches;
-}
+std::vector<LaunchRecord> Launches() { return Shared().launches.Snapshot(); }
 
-std::vector<std::string> OpenedURLs()
-{
-    auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    return records.opened;
-}
+std::vector<std::string> OpenedURLs() { return Shared().opened.Snapshot(); }
 
 void ResetRecords()
 {
     auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    records.launches.clear();
-    records.opened.clear();
+    records.launches.Clear();
+    records.opened.Clear();
 }
 
 }

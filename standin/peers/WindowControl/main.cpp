@@ -9,6 +9,8 @@
 //                                holding the press through the steps as for press (a drag of the row)
 //   button SIGNATURE ID          clicks the centre of the first visible, enabled control of that ID
 //                                in the visible windows, front first (sheets before their parents)
+//   command CODE                 picks the menu bar item of that command (four characters): its
+//                                command goes to the key window
 //   popup ITEM                   the next pop-up menu the program opens answers that item
 //   sheet ok|cancel|other|CODE   presses that button of the sheet shown last
 //   snapshot FOLDER              writes a PNG of each visible window, printing their paths
@@ -57,7 +59,7 @@ int Usage()
                          " | drag H V [file:PATH|url:TEXT...] [end:trash|end:folder=PATH] drag|up:H,V[,WAIT_MS]..."
                          " | nav ACTION [replace] [name=N] [shown=FOLDER] [PATH...] | popup ITEM"
                          " | list SIG ID rows | list SIG ID cell ROW COLUMN [drag|up:H,V[,WAIT_MS]...]"
-                         " | sheet ok|cancel|other|CODE | button SIGNATURE ID\n");
+                         " | sheet ok|cancel|other|CODE | button SIGNATURE ID | command CODE\n");
     return 2;
 }
 
@@ -283,6 +285,9 @@ int main(int argc, char** argv)
         request.kind = standin::toolkit::kControlPressFrame;
         standin::PutU32(request.payload, FourChars(argv[3]));
         standin::PutU32(request.payload, UInt32(SInt32(std::strtol(argv[4], nullptr, 10))));
+    } else if (command == "command" && argc == 4 && std::string(argv[3]).size() == 4) {
+        request.kind = standin::toolkit::kMenuCommandFrame;
+        standin::PutU32(request.payload, FourChars(argv[3]));
     } else if (command == "popup" && argc == 4) {
         const long item = std::strtol(argv[3], nullptr, 10);
         if (item < 0 || item > 0xFFFF)

@@ -44,11 +44,7 @@ bool SetButtonData(ControlRef control, OSType tag, Size size, const void* data, 
             return true;
         }
         std::memcpy(&menu, data, sizeof menu);
-        if (menu)
-            RetainMenu(menu);
-        if (control->menu)
-            ReleaseMenu(control->menu);
-        control->menu = menu;
+        HoldMenu(control->menu, menu);
         *status = noErr;
         return true;
     }
@@ -83,9 +79,7 @@ bool GetButtonData(ControlRef control, OSType tag, Size bufferSize, void* buffer
 void ReleaseButtonData(ControlRef control)
 {
     HoldContent(control, ControlButtonContentInfo {});
-    if (control->menu)
-        ReleaseMenu(control->menu);
-    control->menu = nullptr;
+    HoldMenu(control->menu, nullptr);
 }
 
 }

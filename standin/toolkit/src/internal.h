@@ -141,6 +141,9 @@ bool IsLiveControl(ControlRef control);
 bool SetButtonData(ControlRef control, OSType tag, Size size, const void* data, OSErr* status);
 bool GetButtonData(ControlRef control, OSType tag, Size bufferSize, void* buffer, Size* actualSize, OSErr* status);
 void ReleaseButtonData(ControlRef control);
+// Makes `slot` hold one reference to `menu` (null: none), retaining it before the old one is
+// released, so that handing the same menu again keeps it alive.
+void HoldMenu(MenuRef& slot, MenuRef menu);
 // The list control's state, or null for anything else.
 BrowserState* BrowserStateOf(ControlRef browser);
 // Removes the rows from the control's containers and selection (2 each, children first).

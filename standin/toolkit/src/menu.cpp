@@ -392,11 +392,7 @@ OSErr SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex index, MenuRef sub
     MenuItem* item = ItemOf(menu, index);
     if (!item)
         return OSErr(menuItemNotFoundErr);
-    if (submenu)
-        RetainMenu(submenu);
-    if (item->submenu)
-        ReleaseMenu(item->submenu);
-    item->submenu = submenu;
+    HoldMenu(item->submenu, submenu);
     return noErr;
 }
 
@@ -561,6 +557,15 @@ void WhileNextPopUpOpen(std::function<void()> look) { Lookers().push_back(std::m
 }
 
 namespace standin::toolkit::detail {
+
+void HoldMenu(MenuRef& slot, MenuRef menu)
+{
+    if (menu)
+        RetainMenu(menu);
+    if (slot)
+        ReleaseMenu(slot);
+    slot = menu;
+}
 
 std::optional<OpenMenu> OpenPopUpMenu()
 {

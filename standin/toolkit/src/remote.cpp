@@ -5,7 +5,9 @@
 #include "standin/toolkit/event_taps.h"
 #include "standin/toolkit/held_press.h"
 #include "standin/toolkit/list_frames.h"
+#include "standin/toolkit/focus.h"
 #include "standin/toolkit/menus.h"
+#include "standin/toolkit/nibs.h"
 #include "standin/toolkit/pointer_input.h"
 #include "standin/toolkit/remote.h"
 #include "standin/toolkit/sheets.h"
@@ -123,6 +125,25 @@ void PressControl(Connection& connection, const Frame& frame)
     connection.Send({ kControlPressFrame, Answer(taken) });
 }
 
+// The command of a menu bar item, chosen as a person picking it would: to the user focus window.
+void PickMenuCommand(Connection& connection, const Frame& frame)
+{
+    UInt32 taken = 0;
+    if (frame.payload.size() == 4) {
+        HICommand command {};
+        command.attributes = kHICommandFromMenu;
+        command.commandID = GetU32(frame.payload.data());
+        for (MenuRef menu : MenuBar())
+            if (GetIndMenuItemWithCommandID(menu, command.commandID, 1, &command.menu.menuRef, &command.menu.menuItemIndex)
+                == noErr) {
+                ProcessHICommand(&command);
+                taken = 1;
+                break;
+            }
+    }
+    connection.Send({ kMenuCommandFrame, Answer(taken) });
+}
+
 void MouseSteps(Connection& connection, const Frame& frame)
 {
     constexpr std::size_t kStepSize = 10;
@@ -205,6 +226,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kSnapshotFrame, Snapshot);
         RegisterMessageKind(kClickFrame, Click);
         RegisterMessageKind(kControlPressFrame, PressControl);
+        RegisterMessageKind(kMenuCommandFrame, PickMenuCommand);
         RegisterMessageKind(kMouseStepsFrame, MouseSteps);
         RegisterMessageKind(kHotKeyFrame, HotKey);
         RegisterMessageKind(kKeyModifiersFrame, KeyModifiers);

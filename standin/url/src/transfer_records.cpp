@@ -1,15 +1,16 @@
 #include "internal.h"
 
-#include <mutex>
+#include "standin/core/recorded_calls.h"
+
+#include <atomic>
 
 namespace standin::url {
 
 namespace {
 
 struct Records {
-    std::mutex mutex;
-    std::vector<TransferRecord> transfers;
-    unsigned refused = 0;
+    RecordedCalls<TransferRecord> transfers;
+    std::atomic<unsigned> refused = 0;
 };
 
 Records& Shared()
@@ -20,39 +21,18 @@ Records& Shared()
 
 }
 
-void RecordTransfer(TransferRecord record)
-{
-    auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    records.transfers.push_back(std::move(record));
-}
+void RecordTransfer(TransferRecord record) { Shared().transfers.Record(std::move(record)); }
 
-void CountRefusal()
-{
-    auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    ++records.refused;
-}
+void CountRefusal() { ++Shared().refused; }
 
-std::vector<TransferRecord> Transfers()
-{
-    auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    return records.transfers;
-}
+std::vector<TransferRecord> Transfers() { return Shared().transfers.Snapshot(); }
 
-unsigned RefusedByGuard()
-{
-    auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    return records.refused;
-}
+unsigned RefusedByGuard() { return Shared().refused; }
 
 void ResetRecords()
 {
     auto& records = Shared();
-    std::lock_guard lock(records.mutex);
-    records.transfers.clear();
+    records.transfers.Clear();
     records.refused = 0;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -337,6 +338,43 @@ TEST_F(Remote, AControlPressFrameClicksTheFirstShownEnabledControlOfThatIDSheets
     pressed.clear();
     EXPECT_EQ(press('ok  ', 2), 0u) << "none enabled";
     EXPECT_TRUE(pressed.empty());
+}
+
+TEST_F(Remote, AMenuCommandFrameSendsWhatPickingTheMenuBarItemWould)
+{
+    const auto nibPath = (env.root() / "Bar.nib").string();
+    std::ofstream(nibPath) << R"(<nib><menubar name="MenuBar"><menu id="129" title="File">)"
+                              R"(<item title="Save" command="save"/><item title="Export" command="svas"/>)"
+                              R"(</menu></menubar></nib>)";
+    IBNibRef nib = nullptr;
+    ASSERT_EQ(standin::toolkit::CreateNibReferenceFromPath(nibPath.c_str(), &nib), noErr);
+    ASSERT_EQ(SetMenuBarFromNib(nib, CFSTR("MenuBar")), noErr);
+    DisposeNibReference(nib);
+    std::vector<HICommand> heard;
+    const EventTypeSpec spec { kEventClassCommand, kEventCommandProcess };
+    EventHandlerRef handler = nullptr;
+    InstallEventHandler(GetApplicationEventTarget(),
+        [](EventHandlerCallRef, EventRef event, void* data) -> OSStatus {
+            HICommand command {};
+            GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+            static_cast<std::vector<HICommand>*>(data)->push_back(command);
+            return noErr;
+        },
+        1, &spec, &heard, &handler);
+    const auto pick = [&](UInt32 code) {
+        standin::Bytes payload;
+        standin::PutU32(payload, code);
+        return standin::GetU32(Ask({ standin::toolkit::kMenuCommandFrame, payload }).payload.data());
+    };
+    EXPECT_EQ(pick('svas'), 1u);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].commandID, UInt32('svas'));
+    EXPECT_EQ(heard[0].attributes, UInt32(kHICommandFromMenu));
+    EXPECT_EQ(heard[0].menu.menuItemIndex, 2);
+    EXPECT_EQ(pick('open'), 0u) << "not in the menu bar";
+    EXPECT_EQ(heard.size(), 1u);
+    RemoveEventHandler(handler);
+    standin::toolkit::ClearMenuBar();
 }
 
 TEST_F(Remote, ADragFrameBringsFilesAndURLsFromAnotherProgramToAViewTheTrashOrAFolder)

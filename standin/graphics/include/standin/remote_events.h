@@ -23,7 +23,7 @@ struct PostedKey {
     bool keyDown;
 };
 // Every key posted, in order; cleared by tests.
-const std::vector<PostedKey>& PostedKeys();
+std::vector<PostedKey> PostedKeys();
 void ClearPostedKeys();
 // The last suppression interval set; -1 when none was.
 CFTimeInterval LocalEventsSuppressionInterval();

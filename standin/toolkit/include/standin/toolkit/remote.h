@@ -7,6 +7,8 @@
 //   'Wcbt' signature (U32), id (S32) -> 'Wcbt' 1 when a visible, enabled control of that ID took a
 //                                    click at its centre: the first found in the visible windows,
 //                                    front first, each window's sheets before it
+//   'Wmcm' command (U32)          -> 'Wmcm' 1 when an item of the menu bar has that command: its
+//                                    HICommand (from the menu) goes to the user focus window
 //   'Wmse' count (U32), then per step: result (U16), v, h (S16), modifiers (U32)
 //                                 -> 'Wmse' steps queued (U32); the mouse tracking steps that follow
 //   'Whky' key code (U32), modifiers (U32) -> 'Whky' 1 when a registered hot key matched
@@ -27,6 +29,7 @@ namespace standin::toolkit {
 inline constexpr FourCharCode kSnapshotFrame = 'Wsnp';
 inline constexpr FourCharCode kClickFrame = 'Wclk';
 inline constexpr FourCharCode kControlPressFrame = 'Wcbt';
+inline constexpr FourCharCode kMenuCommandFrame = 'Wmcm';
 inline constexpr FourCharCode kMouseStepsFrame = 'Wmse';
 inline constexpr FourCharCode kHotKeyFrame = 'Whky';
 inline constexpr FourCharCode kKeyModifiersFrame = 'Wkmd';
