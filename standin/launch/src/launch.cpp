@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <csignal>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -180,8 +181,21 @@ pid_t Spawn(const std::string& executable, const std::vector<std::string>& argum
     for (auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // A launched program starts as the system would start it, not with what the launching process
+    // blocked or ignored (a stand-in host blocks SIGTERM for its own loop).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int signal : { SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGCHLD })
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    int result = posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv.data(), environ);
+    int result = posix_spawn(&pid, executable.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     if (result != 0) {
         errno = result;
         return -1;

@@ -58,3 +58,31 @@ TEST(LaunchServices, LaunchesBundlesByArgumentVectorAndRecordsEverythingElse)
     for (CFTypeRef r : {CFTypeRef(url), CFTypeRef(launched), CFTypeRef(web), CFTypeRef(missing), CFTypeRef(empty)})
         CFRelease(r);
 }
+
+// A host blocks the termination signals for its own loop; what it launches must still end on them.
+TEST(LaunchServices, ALaunchedProgramStartsWithNoSignalBlockedOrIgnored)
+{
+    trelvo::test::TempEnvironment env;
+    sigset_t termination, previous;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGTERM);
+    sigaddset(&termination, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &termination, &previous);
+    struct sigaction ignore {}, was {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &was);
+    const fs::path report = env.root() / "signals";
+    const pid_t pid = standin::launch::Spawn("/bin/sh",
+        { "sh", "-c", "grep -E '^Sig(Blk|Ign)' /proc/self/status > \"$0.part\" && mv \"$0.part\" \"$0\"", report.string() });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    sigaction(SIGHUP, &was, nullptr);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(trelvo::test::WaitUntil([&] { return fs::exists(report); }));
+    std::ifstream in(report);
+    std::string blocked, ignored;
+    std::getline(in, blocked);
+    std::getline(in, ignored);
+    EXPECT_EQ(blocked, "SigBlk:\t0000000000000000");
+    const unsigned long long ignoredMask = std::stoull(ignored.substr(ignored.find('\t') + 1), nullptr, 16);
+    EXPECT_EQ(ignoredMask & (1ull << (SIGHUP - 1)), 0u) << ignored;
+}
