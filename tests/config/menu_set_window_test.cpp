@@ -4,6 +4,7 @@
 #include "config/orbimenuConfigPane.h"
 #include "config/orbimenuMenuMac.h"
 #include "config/orbimenuMenuSetMac.h"
+#include "wheel/orbimenuWheelMac.h"
 
 #include "ModelFixture.h"
 #include "config_window_fixture.h"
@@ -154,9 +155,10 @@ TEST_F(MenuSetRowWindow, TheStoredChoiceOpensOnceTheWindowRunsAndAnEmptySetGetsA
 
 namespace {
 
-// The nib's list as the window makes it: its hot-key column is a custom one, so a press on a cell
-// pops the shortcuts menu up, and the nib's item names are what the cell shows.
-TEST_F(MenuSetRowWindow, APressOnAHotKeyCellPopsTheShortcutsUpAndTheChoiceIsShown)
+// The nib's list as the window makes it: a menu selected there is shown in the preview; its
+// hot-key column is a custom one, so a press on a cell pops the shortcuts menu up, and the nib's
+// item names are what the cell shows.
+TEST_F(MenuSetRowWindow, ASelectedMenuIsPreviewedAndItsHotKeyCellPopsTheShortcutsUp)
 {
     WriteFile(Settings() / "_System_" / "Tools", "<Menu><Name>Tools</Name><MenuItem>undo</MenuItem></Menu>\n");
     SetMenuSetPreference(3);
@@ -167,12 +169,14 @@ TEST_F(MenuSetRowWindow, APressOnAHotKeyCellPopsTheShortcutsUpAndTheChoiceIsShow
         if (Text(dynamic_cast<orbimenuItemMac*>(list[index])->Name().Get()) == "Tools")
             tools = index;
     ASSERT_TRUE(tools);
+    ASSERT_TRUE(standin::toolkit::BrowserPressCell(list.GetControl(), *tools, 0, 0));
+    auto* menu = dynamic_cast<orbimenuMenuMac*>(list[*tools]);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(pane->Wheel()->MenuAt(0), static_cast<orbimenuMenu*>(menu)) << "the selected menu is in the preview";
     const std::size_t shown = standin::toolkit::PopUpsShown().size();
     standin::toolkit::QueuePopUpChoice(9);
     ASSERT_TRUE(standin::toolkit::BrowserPressCell(list.GetControl(), *tools, 2, 0));
     EXPECT_EQ(standin::toolkit::PopUpsShown().size(), shown + 1);
-    auto* menu = dynamic_cast<orbimenuMenuMac*>(list[*tools]);
-    ASSERT_TRUE(menu);
     const PPx::CFString text(menu->CopyText(orbimenuMenuMac::HotKeyTag(), list), PPx::retain_No);
     EXPECT_EQ(Text(text.Get()), " Button2");
     EXPECT_TRUE(IsWindowModified(window));
