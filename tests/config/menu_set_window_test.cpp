@@ -9,7 +9,9 @@
 #include "ModelFixture.h"
 #include "config_window_fixture.h"
 
+#include <standin/ae.h>
 #include <standin/icons.h>
+#include <standin/process.h>
 #include <standin/toolkit/menus.h>
 
 #include <optional>
@@ -17,6 +19,7 @@
 namespace {
 
 using DBx::DataBrowser;
+using model_test::ReadFile;
 using model_test::WriteFile;
 namespace fs = std::filesystem;
 
@@ -180,6 +183,46 @@ TEST_F(MenuSetRowWindow, ASelectedMenuIsPreviewedAndItsHotKeyCellPopsTheShortcut
     const PPx::CFString text(menu->CopyText(orbimenuMenuMac::HotKeyTag(), list), PPx::retain_No);
     EXPECT_EQ(Text(text.Get()), " Button2");
     EXPECT_TRUE(IsWindowModified(window));
+}
+
+// The device helper's news that the saved sets changed: the selected set reads its folder's hot keys
+// again and gives them to the rows of its list.
+TEST_F(MenuSetRowWindow, TheMenuSetsChangedEventGivesTheSelectedSetsRowsTheSavedHotKeys)
+{
+    WriteFile(Settings() / "_System_" / "Tools", "<Menu><Name>Tools</Name><MenuItem>undo</MenuItem></Menu>\n");
+    SetMenuSetPreference(3);
+    Open();
+    DataBrowser& list = *pane->List(orbimenuConfigPane::kMenuList);
+    auto hotKeyOf = [&](const char* name) {
+        for (DataBrowserTableViewRowIndex index = 0; list[index]; ++index) {
+            auto* menu = dynamic_cast<orbimenuMenuMac*>(list[index]);
+            if (menu && Text(menu->Name().Get()) == name)
+                return Text(PPx::CFString(menu->CopyText(orbimenuMenuMac::HotKeyTag(), list), PPx::retain_No).Get());
+        }
+        return std::string("(no row)");
+    };
+    EXPECT_EQ(hotKeyOf("Tools"), "None");
+    WriteFile(Settings() / "_System_" / "~hotkeys",
+        "<HotKeys TargetApp=\"_System_\"><HotKey><Menu>Tools</Menu><Key>2</Key><Device>zephrin</Device>"
+        "<Modifier></Modifier><VirtualKey>16</VirtualKey></HotKey></HotKeys>\n");
+
+    AEEventHandlerUPP handler = nullptr;
+    URefCon refCon = nullptr;
+    ASSERT_EQ(AEGetEventHandler('3DCM', '3dUP', &handler, &refCon, false), noErr);
+    ProcessSerialNumber self { 0, kCurrentProcess };
+    AEAddressDesc target {};
+    AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target);
+    AppleEvent event {}, reply {};
+    AECreateAppleEvent('3DCM', '3dUP', &target, kAutoGenerateReturnID, kAnyTransactionID, &event);
+    AECreateAppleEvent('aevt', 'ansr', &target, kAutoGenerateReturnID, kAnyTransactionID, &reply);
+    EXPECT_EQ(handler(&event, &reply, refCon), noErr);
+    AEDisposeDesc(&reply);
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&target);
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(hotKeyOf("Tools"), " Button2");
+    EXPECT_NE(ReadFile(Settings() / "_System_" / "~temp" / "~hotkeys").find("<Key>2</Key>"), std::string::npos)
+        << "the working copy took the saved hot keys";
 }
 
 }
