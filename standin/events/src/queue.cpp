@@ -1,8 +1,10 @@
 #include "event_internal.h"
 
+#include "standin/event_target.h"
 #include "standin/loop.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace standin::events::detail;
 
@@ -15,6 +17,10 @@ struct OpaqueEventQueueRef {
         EventRef event;
         EventPriority priority;
         std::uint64_t sequence;
+        // The event's target when it was posted to one: a target that went before the event's
+        // turn (a disposed window) gets nothing.
+        std::weak_ptr<OpaqueEventTargetRef> target;
+        bool targeted;
     };
     std::vector<Entry> pending;
     std::uint64_t nextSequence = 0;
@@ -26,27 +32,31 @@ struct OpaqueEventQueueRef {
             ReleaseEvent(entry.event);
     }
 
-    EventRef TakeMostUrgent()
+    std::optional<Entry> TakeMostUrgent()
     {
         std::lock_guard lock(mutex);
         if (pending.empty())
-            return nullptr;
+            return std::nullopt;
         auto best = std::min_element(pending.begin(), pending.end(), [](const Entry& a, const Entry& b) {
             return a.priority != b.priority ? a.priority > b.priority : a.sequence < b.sequence;
         });
-        EventRef event = best->event;
+        Entry entry = std::move(*best);
         pending.erase(best);
-        return event;
+        return entry;
     }
 
     void DispatchOne()
     {
-        EventRef event = TakeMostUrgent();
-        if (!event)
+        std::optional<Entry> entry = TakeMostUrgent();
+        if (!entry)
             return;
+        EventRef event = entry->event;
         EventTargetRef target = nullptr;
         OptionBits options = 0;
-        if (GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr, &target)
+        if (entry->targeted && entry->target.expired()) {
+            // Its target is gone: nothing is left to receive it.
+        } else if (GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr,
+                       &target)
             == noErr) {
             GetEventParameter(event, kEventParamPostOptions, typeEventTargetOptions, nullptr, sizeof options, nullptr, &options);
             // The dispatcher target sees every event first; what it leaves goes to the event's target.
@@ -86,7 +96,13 @@ OSStatus PostEventToQueue(EventQueueRef queue, EventRef event, EventPriority pri
         for (auto& entry : queue->pending)
             if (entry.event == event)
                 return eventAlreadyPostedErr;
-        queue->pending.push_back({ RetainEvent(event), priority, queue->nextSequence++ });
+        EventTargetRef target = nullptr;
+        const bool targeted = GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target,
+                                  nullptr, &target)
+                == noErr
+            && target;
+        queue->pending.push_back(
+            { RetainEvent(event), priority, queue->nextSequence++, standin::events::WeakTarget(targeted ? target : nullptr), targeted });
     }
     queue->loop->Post([queue] { queue->DispatchOne(); });
     return noErr;

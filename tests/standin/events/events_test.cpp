@@ -193,6 +193,38 @@ TEST(EventQueue, DispatchesByPriorityThenOrder)
     RemoveEventHandler(ref);
 }
 
+// A window disposed while an event posted to it waits: the event goes nowhere when its turn comes,
+// and what was posted to a target still there arrives.
+TEST(EventQueue, AnEventWhoseTargetWentBeforeItsTurnReachesNoOne)
+{
+    auto handler = [](EventHandlerCallRef, EventRef, void* data) -> OSStatus {
+        ++*static_cast<int*>(data);
+        return noErr;
+    };
+    int kept = 0, gone = 0, dispatcher = 0;
+    auto survivor = NewTarget();
+    auto doomed = NewTarget();
+    InstallEventHandler(survivor.get(), handler, 1, &kTestSpec, &kept, nullptr);
+    InstallEventHandler(doomed.get(), handler, 1, &kTestSpec, &gone, nullptr);
+    EventHandlerRef watch;
+    ASSERT_EQ(InstallEventHandler(GetEventDispatcherTarget(), [](EventHandlerCallRef, EventRef, void* data) -> OSStatus {
+        ++*static_cast<int*>(data);
+        return eventNotHandledErr;
+    }, 1, &kTestSpec, &dispatcher, &watch), noErr);
+    for (EventTargetRef target : { doomed.get(), survivor.get() }) {
+        EventRef event = MakeEvent();
+        SetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, sizeof target, &target);
+        ASSERT_EQ(PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard), noErr);
+        ReleaseEvent(event);
+    }
+    doomed.reset();
+    RunUntilIdle();
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(gone, 0);
+    EXPECT_EQ(dispatcher, 1) << "only the event with a target still there is dispatched";
+    RemoveEventHandler(watch);
+}
+
 TEST(EventQueue, PostingFromAnotherThreadReachesTheMainThread)
 {
     struct Seen {
