@@ -11,9 +11,12 @@
 
 #include <standin/ae.h>
 #include <standin/icons.h>
+#include <standin/loop.h>
 #include <standin/process.h>
+#include <standin/process/registry.h>
 #include <standin/toolkit/menus.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -185,44 +188,78 @@ TEST_F(MenuSetRowWindow, ASelectedMenuIsPreviewedAndItsHotKeyCellPopsTheShortcut
     EXPECT_TRUE(IsWindowModified(window));
 }
 
-// The device helper's news that the saved sets changed: the selected set reads its folder's hot keys
-// again and gives them to the rows of its list.
-TEST_F(MenuSetRowWindow, TheMenuSetsChangedEventGivesTheSelectedSetsRowsTheSavedHotKeys)
-{
-    WriteFile(Settings() / "_System_" / "Tools", "<Menu><Name>Tools</Name><MenuItem>undo</MenuItem></Menu>\n");
-    SetMenuSetPreference(3);
-    Open();
-    DataBrowser& list = *pane->List(orbimenuConfigPane::kMenuList);
-    auto hotKeyOf = [&](const char* name) {
+// The device helper's news that the saved sets changed, '3DCM'/'3dUP' delivered over the process
+// socket as from another process of the user: every set reads its folder's hot keys again, and the
+// selected set gives them to the rows of its list.
+class SaveRevertMenuSetsChanged : public MenuSetRowWindow {
+protected:
+    void SetUp() override
+    {
+        MenuSetRowWindow::SetUp();
+        registration = standin::RegisterProcess("Trelvo orbimenu", 'Corv', "");
+        WriteFile(Settings() / "_System_" / "Tools", "<Menu><Name>Tools</Name><MenuItem>undo</MenuItem></Menu>\n");
+        SetMenuSetPreference(3);
+        Open();
+        // Saved behind the window's back, as another window or an import on another computer would.
+        for (const char* set : { "_System_", "Safari" })
+            WriteFile(Settings() / set / "~hotkeys",
+                std::string("<HotKeys TargetApp=\"") + set
+                    + "\"><HotKey><Menu>Tools</Menu><Key>2</Key><Device>zephrin</Device><Modifier></Modifier>"
+                      "<VirtualKey>16</VirtualKey></HotKey></HotKeys>\n");
+    }
+    std::string HotKeyOf(const char* name)
+    {
+        DataBrowser& list = *pane->List(orbimenuConfigPane::kMenuList);
         for (DataBrowserTableViewRowIndex index = 0; list[index]; ++index) {
             auto* menu = dynamic_cast<orbimenuMenuMac*>(list[index]);
             if (menu && Text(menu->Name().Get()) == name)
                 return Text(PPx::CFString(menu->CopyText(orbimenuMenuMac::HotKeyTag(), list), PPx::retain_No).Get());
         }
-        return std::string("(no row)");
-    };
-    EXPECT_EQ(hotKeyOf("Tools"), "None");
-    WriteFile(Settings() / "_System_" / "~hotkeys",
-        "<HotKeys TargetApp=\"_System_\"><HotKey><Menu>Tools</Menu><Key>2</Key><Device>zephrin</Device>"
-        "<Modifier></Modifier><VirtualKey>16</VirtualKey></HotKey></HotKeys>\n");
+        return "(no row)";
+    }
+    bool WorkingCopyHasTheSavedKey(const char* set)
+    {
+        return ReadFile(Settings() / set / "~temp" / "~hotkeys").find("<Key>2</Key>") != std::string::npos;
+    }
+    // Sends the event to this process without waiting, then runs the loop until `done` or a while.
+    void SendMenuSetsChanged(const std::function<bool()>& done)
+    {
+        ProcessSerialNumber self { 0, UInt32(getpid()) };
+        AEAddressDesc target {};
+        AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target);
+        AppleEvent event {}, reply {};
+        AECreateAppleEvent('3DCM', '3dUP', &target, kAutoGenerateReturnID, kAnyTransactionID, &event);
+        EXPECT_EQ(AESendMessage(&event, &reply, kAENoReply, kAEDefaultTimeout), noErr);
+        AEDisposeDesc(&event);
+        AEDisposeDesc(&target);
+        for (int i = 0; i < 300 && !done(); ++i)
+            standin::RunLoop::Current().RunOnce(0.01);
+        standin::events::RunUntilIdle();
+    }
 
-    AEEventHandlerUPP handler = nullptr;
-    URefCon refCon = nullptr;
-    ASSERT_EQ(AEGetEventHandler('3DCM', '3dUP', &handler, &refCon, false), noErr);
-    ProcessSerialNumber self { 0, kCurrentProcess };
-    AEAddressDesc target {};
-    AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target);
-    AppleEvent event {}, reply {};
-    AECreateAppleEvent('3DCM', '3dUP', &target, kAutoGenerateReturnID, kAnyTransactionID, &event);
-    AECreateAppleEvent('aevt', 'ansr', &target, kAutoGenerateReturnID, kAnyTransactionID, &reply);
-    EXPECT_EQ(handler(&event, &reply, refCon), noErr);
-    AEDisposeDesc(&reply);
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&target);
-    standin::events::RunUntilIdle();
-    EXPECT_EQ(hotKeyOf("Tools"), " Button2");
-    EXPECT_NE(ReadFile(Settings() / "_System_" / "~temp" / "~hotkeys").find("<Key>2</Key>"), std::string::npos)
-        << "the working copy took the saved hot keys";
+    std::unique_ptr<standin::ProcessRegistration> registration;
+};
+
+TEST_F(SaveRevertMenuSetsChanged, EverySetReloadsAndTheSelectedSetsRowsTakeTheSavedHotKeys)
+{
+    EXPECT_EQ(HotKeyOf("Tools"), "None");
+    SendMenuSetsChanged([&] { return HotKeyOf("Tools") == " Button2"; });
+    EXPECT_EQ(HotKeyOf("Tools"), " Button2");
+    EXPECT_TRUE(WorkingCopyHasTheSavedKey("_System_"));
+    EXPECT_TRUE(WorkingCopyHasTheSavedKey("Safari"));
+}
+
+TEST_F(SaveRevertMenuSetsChanged, WithNoSetSelectedTheSetsReloadAndNoRowIsGivenKeys)
+{
+    // The pop-up's value names no set.
+    HIViewRef popup = pane->MenuSetPopup()->GetSysView();
+    SetControl32BitMinimum(popup, 0);
+    SetControl32BitValue(popup, 0);
+    ASSERT_EQ(pane->SelectedMenuSet(), nullptr);
+    SendMenuSetsChanged([&] { return WorkingCopyHasTheSavedKey("_System_") && WorkingCopyHasTheSavedKey("Safari"); });
+    EXPECT_TRUE(WorkingCopyHasTheSavedKey("_System_"));
+    EXPECT_TRUE(WorkingCopyHasTheSavedKey("Safari"));
+    EXPECT_EQ(HotKeyOf("Tools"), "(no row)") << "no set's rows are listed to be given keys";
 }
 
 }
