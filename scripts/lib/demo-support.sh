@@ -47,11 +47,24 @@ snapshots_begin() {
   mkdir -p "$kept_snapshots"
   kept_snapshots=$(cd "$kept_snapshots" && pwd)
   rm -f "$kept_snapshots/$demo_name"-*.png
+  snapshots_lock
   if [ -f "$kept_snapshots/steps.tsv" ]; then
     grep -v "^$demo_name-" "$kept_snapshots/steps.tsv" >"$kept_snapshots/steps.tsv.new" || true
     mv "$kept_snapshots/steps.tsv.new" "$kept_snapshots/steps.tsv"
   fi
   write_snapshot_index
+  snapshots_unlock
+}
+
+# Demos run at once by the tests share the kept folder: its steps list and index are rewritten
+# under a lock (descriptor 9).
+snapshots_lock() {
+  exec 9>>"$kept_snapshots/.lock"
+  flock 9
+}
+snapshots_unlock() {
+  flock -u 9
+  exec 9>&-
 }
 
 # keep_snapshot PNG STEP: copies a picture into the kept folder and prints its new path.
@@ -61,8 +74,10 @@ keep_snapshot() {
   count=$(find "$kept_snapshots" -maxdepth 1 -name "$demo_name-*.png" | wc -l)
   printf -v name '%s-%02d.png' "$demo_name" "$((count + 1))"
   cp "$source" "$kept_snapshots/$name"
+  snapshots_lock
   printf '%s\t%s\n' "$name" "$step" >>"$kept_snapshots/steps.tsv"
   write_snapshot_index
+  snapshots_unlock
   echo "$kept_snapshots/$name"
 }
 
