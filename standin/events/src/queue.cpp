@@ -45,24 +45,30 @@ struct OpaqueEventQueueRef {
         return entry;
     }
 
+    // The dispatcher target sees every event first; what it leaves goes to the event's target.
+    static void SendToPostTarget(EventRef event, EventTargetRef target)
+    {
+        OptionBits options = 0;
+        GetEventParameter(event, kEventParamPostOptions, typeEventTargetOptions, nullptr, sizeof options, nullptr, &options);
+        if (SendEventToEventTargetWithOptions(event, GetEventDispatcherTarget(), kEventTargetDontPropagate)
+            == eventNotHandledErr)
+            SendEventToEventTargetWithOptions(event, target, options);
+    }
+
     void DispatchOne()
     {
         std::optional<Entry> entry = TakeMostUrgent();
         if (!entry)
             return;
         EventRef event = entry->event;
-        EventTargetRef target = nullptr;
-        OptionBits options = 0;
-        if (entry->targeted && entry->target.expired()) {
-            // Its target is gone: nothing is left to receive it.
-        } else if (GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr,
-                       &target)
+        if (entry->targeted) {
+            // A target gone before the event's turn gets nothing.
+            if (EventTargetRef target = entry->target.lock().get())
+                SendToPostTarget(event, target);
+        } else if (EventTargetRef target = nullptr; GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef,
+                                                        nullptr, sizeof target, nullptr, &target)
             == noErr) {
-            GetEventParameter(event, kEventParamPostOptions, typeEventTargetOptions, nullptr, sizeof options, nullptr, &options);
-            // The dispatcher target sees every event first; what it leaves goes to the event's target.
-            if (SendEventToEventTargetWithOptions(event, GetEventDispatcherTarget(), kEventTargetDontPropagate)
-                == eventNotHandledErr)
-                SendEventToEventTargetWithOptions(event, target, options);
+            SendToPostTarget(event, target);
         } else {
             SendEventToEventTarget(event, GetEventDispatcherTarget());
         }
