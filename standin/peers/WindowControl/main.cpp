@@ -22,6 +22,16 @@
 //   press H V [STEP...]          presses the mouse at the global point and holds it through the
 //                                steps, each KIND:H,V[,WAIT_MS][+snap] with KIND drag or up
 //                                (+snap: a PNG of each visible window when the step comes)
+//   click H V [STEP...]          as press, with the point and the steps' points in the front
+//                                window's coordinates (a sheet before its parent): where a nib
+//                                places a control, a list's row or a tab
+//   windows                      prints the visible windows, front first (sheets before their
+//                                parents): LEFT TOP WIDTH HEIGHT of the content, a tab, the title
+//   keys TEXT                    types the text, a key press a character, into the focused field
+//                                of the key window (a Carbon window); ASCII, Return ends a list's
+//                                cell edit, Tab goes on as the field takes it
+//   key KEYCODE [MODS]           presses one key with the modifiers held, MODS a number or names
+//                                joined by "+" (cmd, shift, option, control)
 //   drag H V [file:PATH|url:TEXT...] [end:trash|end:folder=PATH] STEP...
 //                                a drag from another program pressed at the global point, carrying
 //                                one item per file ('hfs ') or URL ('url '), through the steps as
@@ -31,17 +41,23 @@
 // Exit status 0 when the process took the input (a hot key that matched, a point that was read).
 
 #include <standin/core.h>
+#include <standin/input_routing.h>
+#include <standin/keyboard_layout.h>
 #include <standin/nav.h>
 #include <standin/process/registry.h>
 #include <standin/process/socket.h>
 #include <standin/toolkit/drag_frame.h>
 #include <standin/toolkit/held_press.h>
+#include <standin/toolkit/input_frame.h>
 #include <standin/toolkit/list_frames.h>
 #include <standin/toolkit/pointer_input.h>
 #include <standin/toolkit/remote.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,7 +71,8 @@ constexpr FourCharCode kAlertAnswerFrame = 'Walr';
 int Usage()
 {
     std::fprintf(stderr, "usage: WindowControl NAME hotkey KEYCODE [MODIFIERS] | move H V | elsewhere H V | snapshot FOLDER"
-                         " | press H V [drag|up:H,V[,WAIT_MS][+snap]...] | type TEXT | alert 1|0|-1"
+                         " | press H V [drag|up:H,V[,WAIT_MS][+snap]...] | click H V [drag|up:H,V...] | windows"
+                         " | keys TEXT | key KEYCODE [MODS] | type TEXT | alert 1|0|-1"
                          " | drag H V [file:PATH|url:TEXT...] [end:trash|end:folder=PATH] drag|up:H,V[,WAIT_MS]..."
                          " | nav ACTION [replace] [name=N] [shown=FOLDER] [PATH...] | popup ITEM"
                          " | list SIG ID rows | list SIG ID cell ROW COLUMN [drag|up:H,V[,WAIT_MS]...]"
@@ -106,7 +123,7 @@ standin::Bytes Point16(const char* h, const char* v)
 }
 
 // One step of a held press, in the 'Wmsh' layout; nullopt when the text is not one.
-std::optional<standin::Bytes> HeldStep(const std::string& text)
+std::optional<standin::Bytes> HeldStep(const std::string& text, int offsetH = 0, int offsetV = 0)
 {
     const auto colon = text.find(':');
     if (colon == std::string::npos)
@@ -128,6 +145,8 @@ std::optional<standin::Bytes> HeldStep(const std::string& text)
     const int fields = std::sscanf(rest.c_str(), "%d,%d,%d%c", &h, &v, &wait, &extra);
     if (fields != 2 && fields != 3)
         return std::nullopt;
+    h += offsetH;
+    v += offsetV;
     standin::Bytes step;
     standin::PutU16(step, result);
     standin::PutU16(step, UInt16(SInt16(v)));
@@ -139,12 +158,12 @@ std::optional<standin::Bytes> HeldStep(const std::string& text)
 }
 
 // The 'Wmsh' frame of held-press steps; nullopt when one of the texts is not a step.
-std::optional<standin::Frame> HeldSteps(int count, char** texts)
+std::optional<standin::Frame> HeldSteps(int count, char** texts, int offsetH = 0, int offsetV = 0)
 {
     standin::Frame frame { standin::toolkit::kHeldPressFrame, {} };
     standin::PutU32(frame.payload, UInt32(count));
     for (int i = 0; i < count; ++i) {
-        const auto step = HeldStep(texts[i]);
+        const auto step = HeldStep(texts[i], offsetH, offsetV);
         if (!step)
             return std::nullopt;
         frame.payload.insert(frame.payload.end(), step->begin(), step->end());
@@ -205,10 +224,191 @@ std::optional<standin::Bytes> DragFrame(const char* h, const char* v, int argc, 
     return payload;
 }
 
+std::unique_ptr<standin::ProcessChannel> OpenChannel(const std::string& name)
+{
+    pid_t pid = 0;
+    try {
+        if (auto process = standin::FindProcessNamed(name))
+            pid = process->pid;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "WindowControl: %s\n", error.what());
+        return nullptr;
+    }
+    auto channel = pid ? standin::ProcessChannel::Open(pid) : nullptr;
+    if (!channel)
+        std::fprintf(stderr, "WindowControl: no process named \"%s\" to talk to\n", name.c_str());
+    return channel;
+}
+
+// Sends the frame and waits for the answer of its kind; nullopt when none came.
+std::optional<standin::Frame> Exchange(standin::ProcessChannel& channel, const standin::Frame& frame, double seconds = 10.0)
+{
+    if (!channel.Send(frame))
+        return std::nullopt;
+    auto reply = channel.Receive(standin::Clock::Now() + seconds);
+    if (!reply || reply->kind != frame.kind || reply->payload.size() < 4)
+        return std::nullopt;
+    return reply;
+}
+
+struct WindowPlace {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::string title;
+};
+
+// The visible windows of the process, front first, sheets before their parents.
+std::optional<std::vector<WindowPlace>> Windows(standin::ProcessChannel& channel)
+{
+    const auto reply = Exchange(channel, { standin::toolkit::kWindowListFrame, {} });
+    if (!reply)
+        return std::nullopt;
+    const standin::Bytes& in = reply->payload;
+    std::vector<WindowPlace> windows;
+    std::size_t at = 4;
+    for (UInt32 i = 0, count = standin::GetU32(in.data()); i < count && at + 12 <= in.size(); ++i) {
+        WindowPlace place;
+        place.left = SInt16(standin::GetU16(in.data() + at));
+        place.top = SInt16(standin::GetU16(in.data() + at + 2));
+        place.width = SInt16(standin::GetU16(in.data() + at + 4));
+        place.height = SInt16(standin::GetU16(in.data() + at + 6));
+        const UInt32 length = standin::GetU32(in.data() + at + 8);
+        at += 12;
+        if (at + length > in.size())
+            return std::nullopt;
+        place.title.assign(in.begin() + long(at), in.begin() + long(at + length));
+        at += length;
+        windows.push_back(std::move(place));
+    }
+    return windows;
+}
+
+// MODS as a number, or names joined by "+"; nullopt when a name is unknown.
+std::optional<UInt32> Modifiers(const std::string& text)
+{
+    if (!text.empty() && std::isdigit(UInt8(text[0])))
+        return UInt32(std::strtoul(text.c_str(), nullptr, 0));
+    static const std::pair<const char*, UInt32> kNames[] = { { "cmd", cmdKey }, { "shift", shiftKey },
+        { "option", optionKey }, { "control", controlKey } };
+    UInt32 modifiers = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('+', start), text.size());
+        const std::string name = text.substr(start, end - start);
+        bool known = false;
+        for (const auto& [word, bit] : kNames)
+            if (name == word) {
+                modifiers |= bit;
+                known = true;
+            }
+        if (!known)
+            return std::nullopt;
+        start = end + 1;
+    }
+    return modifiers;
+}
+
+// The key of the built-in layout that types the character (its lower case, with Shift for an
+// upper-case letter); a character no key types is sent with key code 0xFFFF and its character.
+std::pair<UInt32, UInt32> KeyFor(char character)
+{
+    const Handle resource = GetResource(kUCKeyboardLayoutResource, short(GetScriptVariable(0, smScriptKeys)));
+    const auto* layout = resource ? reinterpret_cast<const UCKeyboardLayout*>(*resource) : nullptr;
+    const bool upper = character >= 'A' && character <= 'Z';
+    const UniChar wanted = UniChar(upper ? character - 'A' + 'a' : character);
+    for (UInt16 code = 0; layout && code < 128; ++code) {
+        UInt32 dead = 0;
+        UniCharCount length = 0;
+        UniChar unit = 0;
+        if (UCKeyTranslate(layout, code, kUCKeyActionDown, 0, standin::events::kDefaultKeyboardType, 0, &dead, 1,
+                &length, &unit) == noErr
+            && length == 1 && unit == wanted)
+            return { code, upper ? UInt32(shiftKey) : 0 };
+    }
+    return { 0xFFFF, 0 };
+}
+
+// One key pressed and let go, as the keyboard would report it.
+bool PressKey(standin::ProcessChannel& channel, UInt32 keyCode, char character, UInt32 modifiers)
+{
+    for (EventKind kind : { EventKind(kEventRawKeyDown), EventKind(kEventRawKeyUp) }) {
+        const auto reply = Exchange(channel, standin::toolkit::EncodeInput(standin::events::KeyInput { kind, keyCode, character, modifiers }));
+        if (!reply || standin::GetU32(reply->payload.data()) != UInt32(noErr))
+            return false;
+    }
+    return true;
+}
+
+// The verbs that take more than one exchange: windows, click, keys, key. -1 when the command is
+// another.
+int RunWindowVerb(int argc, char** argv)
+{
+    const std::string command = argv[2];
+    const bool click = command == "click" && argc >= 5;
+    const bool keys = command == "keys" && argc == 4;
+    const bool key = command == "key" && (argc == 4 || argc == 5);
+    if (!click && !keys && !key && !(command == "windows" && argc == 3))
+        return -1;
+    std::optional<UInt32> modifiers = 0;
+    if (key && argc == 5 && !(modifiers = Modifiers(argv[4])))
+        return Usage();
+    if (keys)
+        for (const char* c = argv[3]; *c; ++c)
+            if (UInt8(*c) >= 0x80)
+                return Usage();
+    auto channel = OpenChannel(argv[1]);
+    if (!channel)
+        return 1;
+    if (key)
+        return PressKey(*channel, UInt32(std::strtoul(argv[3], nullptr, 0)), 0, *modifiers) ? 0 : 1;
+    if (keys) {
+        for (const char* c = argv[3]; *c; ++c) {
+            const auto [code, shift] = KeyFor(*c);
+            if (!PressKey(*channel, code, *c, shift))
+                return 1;
+        }
+        return 0;
+    }
+    const auto windows = Windows(*channel);
+    if (!windows) {
+        std::fprintf(stderr, "WindowControl: no answer\n");
+        return 1;
+    }
+    if (!click) {
+        for (const WindowPlace& place : *windows)
+            std::printf("%d %d %d %d\t%s\n", place.left, place.top, place.width, place.height, place.title.c_str());
+        return 0;
+    }
+    if (windows->empty()) {
+        std::fprintf(stderr, "WindowControl: no window is shown\n");
+        return 1;
+    }
+    const WindowPlace& front = windows->front();
+    const auto steps = HeldSteps(argc - 5, argv + 5, front.left, front.top);
+    if (!steps)
+        return Usage();
+    if (argc > 5) {
+        const auto queued = Exchange(*channel, *steps);
+        if (!queued || standin::GetU32(queued->payload.data()) != standin::GetU32(steps->payload.data())) {
+            std::fprintf(stderr, "WindowControl: the steps were not taken\n");
+            return 1;
+        }
+    }
+    standin::Frame press { standin::toolkit::kClickFrame, {} };
+    standin::PutU16(press.payload, UInt16(SInt16(front.left + std::atoi(argv[3]))));
+    standin::PutU16(press.payload, UInt16(SInt16(front.top + std::atoi(argv[4]))));
+    standin::PutU32(press.payload, 0);
+    const auto reply = Exchange(*channel, press, 30.0);
+    return reply && standin::GetU32(reply->payload.data()) == 1 ? 0 : 1;
+}
+
 }
 
 int main(int argc, char** argv)
 {
+    if (argc < 3)
+        return Usage();
+    if (const int status = RunWindowVerb(argc, argv); status >= 0)
+        return status;
     if (argc < 4)
         return Usage();
     const std::string name = argv[1];

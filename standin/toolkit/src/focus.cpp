@@ -1,6 +1,8 @@
 #include "internal.h"
 
+#include "standin/cf/string.h"
 #include "standin/input_routing.h"
+#include "standin/toolkit/databrowser.h"
 
 #include <map>
 
@@ -66,6 +68,41 @@ OSStatus RouteMouse(EventRef event)
     return status;
 }
 
+// What an edit field does with a key its handlers left: a list's cell editor takes it as the
+// list's typing does (Return ends the edit); another field adds the character; Delete removes the
+// last one.
+OSStatus TypeIntoField(ControlRef control, EventRef event)
+{
+    const EventKind kind = GetEventKind(event);
+    char code = 0;
+    if ((kind != kEventRawKeyDown && kind != kEventRawKeyRepeat) || control->kind.kind != kControlKindEditUnicodeText
+        || GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &code) != noErr)
+        return eventNotHandledErr;
+    ControlRef list = control->parent;
+    const BrowserState* state = list ? BrowserStateOf(list) : nullptr;
+    const bool listEditor = state && state->editField == control;
+    CFStringRef title = nullptr;
+    CopyControlTitleAsCFString(control, &title);
+    std::u16string text = standin::cf::Characters(title);
+    if (title)
+        CFRelease(title);
+    if (code == 0x08 || code == 0x7F) {
+        if (!text.empty())
+            text.pop_back();
+    } else if (listEditor) {
+        standin::toolkit::BrowserTypeIntoEditor(list, std::string(1, code));
+        return noErr;
+    } else if (UInt8(code) >= 0x20 && UInt8(code) < 0x7F) {
+        text += char16_t(code);
+    } else {
+        return eventNotHandledErr;
+    }
+    CFStringRef changed = standin::cf::CreateString(text);
+    SetControlTitleWithCFString(control, changed);
+    CFRelease(changed);
+    return noErr;
+}
+
 OSStatus RouteKey(EventRef event)
 {
     WindowRef window = GetUserFocusWindow();
@@ -74,8 +111,13 @@ OSStatus RouteKey(EventRef event)
     ControlRef control = nullptr;
     GetKeyboardFocus(window, &control);
     OSStatus status = eventNotHandledErr;
-    if (control)
+    if (control) {
+        control->Retain();
         status = SendEventToEventTargetWithOptions(event, control->target.get(), kEventTargetDontPropagate);
+        if (status != noErr && IsLiveControl(control))
+            status = TypeIntoField(control, event);
+        control->Release();
+    }
     if (status != noErr && IsLiveWindow(window))
         status = SendEventToEventTargetWithOptions(event, window->target.get(), kEventTargetDontPropagate);
     return status;

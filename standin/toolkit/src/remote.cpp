@@ -1,5 +1,6 @@
 #include "internal.h"
 
+#include "standin/cf/string.h"
 #include "standin/process/socket.h"
 #include "standin/toolkit/drag_frame.h"
 #include "standin/toolkit/event_taps.h"
@@ -125,6 +126,27 @@ void PressControl(Connection& connection, const Frame& frame)
     connection.Send({ kControlPressFrame, Answer(taken) });
 }
 
+// Where the visible windows lie, so that a press can be given in a window's own coordinates.
+void ListWindows(Connection& connection, const Frame&)
+{
+    const std::vector<WindowRef> windows = FrontFirstWithSheets();
+    Bytes payload;
+    PutU32(payload, UInt32(windows.size()));
+    for (WindowRef window : windows) {
+        for (CGFloat field : { window->bounds.origin.x, window->bounds.origin.y, window->bounds.size.width,
+                 window->bounds.size.height })
+            PutU16(payload, UInt16(SInt16(field)));
+        CFStringRef title = nullptr;
+        CopyWindowTitleAsCFString(window, &title);
+        const std::string text = standin::cf::ToUtf8(title);
+        if (title)
+            CFRelease(title);
+        PutU32(payload, UInt32(text.size()));
+        payload.insert(payload.end(), text.begin(), text.end());
+    }
+    connection.Send({ kWindowListFrame, std::move(payload) });
+}
+
 // The command of a menu bar item, chosen as a person picking it would: to the user focus window.
 void PickMenuCommand(Connection& connection, const Frame& frame)
 {
@@ -233,6 +255,7 @@ void ServeOverProcessSocket()
         RegisterMessageKind(kPopUpChoiceFrame, PopUpChoice);
         RegisterMessageKind(kSheetButtonFrame, PressSheetButtonFrame);
         RegisterMessageKind(kMouseButtonFrame, MouseButton);
+        RegisterMessageKind(kWindowListFrame, ListWindows);
         RegisterMessageKind(kFrontSwitchedFrame, FrontSwitched);
         RegisterMessageKind(kUserSessionFrame, UserSession);
         RegisterMessageKind('Winp', ServeInput);

@@ -1,9 +1,11 @@
+#include "standin/cf/string.h"
 #include "standin/input_routing.h"
 #include "standin/screen_refresh.h"
 #include "standin/toolkit.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -108,6 +110,45 @@ TEST_F(FocusTest, UserInputIsRoutedToTheWindowUnderThePointAndTheFocusedControl)
     ClearKeyboardFocus(window);
     GetKeyboardFocus(window, &focused);
     EXPECT_EQ(focused, nullptr);
+}
+
+TEST_F(FocusTest, KeysNoHandlerTookTypeIntoTheFocusedEditField)
+{
+    WindowRef window = Make(kDocumentWindowClass, {100, 100, 200, 300});
+    const Rect bounds {10, 10, 30, 150};
+    ControlRef field = nullptr;
+    ASSERT_EQ(CreateEditUnicodeTextControl(window, &bounds, CFSTR("x"), false, nullptr, &field), noErr);
+    // The field's own handler keeps "!" for itself.
+    InstallEventHandler(GetControlEventTarget(field),
+        [](EventHandlerCallRef, EventRef event, void*) -> OSStatus {
+            char code = 0;
+            GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &code);
+            return code == '!' ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
+        },
+        1, std::array {EventTypeSpec {kEventClassKeyboard, kEventRawKeyDown}}.data(), nullptr, nullptr);
+    const auto type = [](std::initializer_list<char> codes) {
+        for (char code : codes)
+            standin::events::PostUserInput(standin::events::KeyInput {kEventRawKeyDown, 0, code});
+        standin::events::RunUntilIdle();
+    };
+    const auto text = [&] {
+        CFStringRef title = nullptr;
+        CopyControlTitleAsCFString(field, &title);
+        const std::string utf8 = standin::cf::ToUtf8(title);
+        CFRelease(title);
+        return utf8;
+    };
+    type({'a'});
+    EXPECT_EQ(text(), "x") << "a field without the keyboard focus takes no keys";
+
+    SetUserFocusWindow(window);
+    ASSERT_EQ(SetKeyboardFocus(window, field, 1), noErr);
+    // Delete takes the last character back; a key that types no character and a key the field's
+    // handler took leave the text alone.
+    type({'a', 'b', 0x08, 'c', '!', 0x1C, ' ', 'Z'});
+    EXPECT_EQ(text(), "xac Z");
+    type({0x08, 0x08, 0x08, 0x08, 0x08, 0x08});
+    EXPECT_EQ(text(), "");
 }
 
 TEST_F(FocusTest, AMouseDownNobodyTookClicksTheControlThere)

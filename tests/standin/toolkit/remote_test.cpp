@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -74,6 +75,50 @@ TEST_F(Remote, SnapshotRequestWritesEachVisibleWindow)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(CGImageGetWidth(picture), 100u);
     CGImageRelease(picture);
+}
+
+TEST_F(Remote, TheWindowListGivesEachShownWindowsContentAndTitleSheetsBeforeTheirParent)
+{
+    const auto listed = [&] {
+        const standin::Frame reply = Ask({ standin::toolkit::kWindowListFrame, {} });
+        EXPECT_EQ(reply.kind, standin::toolkit::kWindowListFrame);
+        std::vector<std::string> windows;
+        std::size_t at = 4;
+        for (UInt32 i = 0; reply.payload.size() >= 4 && i < standin::GetU32(reply.payload.data()); ++i) {
+            std::string line;
+            for (int field = 0; field < 4; ++field)
+                line += std::to_string(SInt16(standin::GetU16(reply.payload.data() + at + 2 * field))) + " ";
+            const UInt32 length = standin::GetU32(reply.payload.data() + at + 8);
+            line.append(reply.payload.begin() + long(at + 12), reply.payload.begin() + long(at + 12 + length));
+            windows.push_back(line);
+            at += 12 + length;
+        }
+        EXPECT_EQ(at, reply.payload.size());
+        return windows;
+    };
+    EXPECT_EQ(listed(), std::vector<std::string> { "200 100 100 50 Remote" });
+
+    // A sheet comes before the window it is shown on; a hidden window is left out.
+    WindowRef front = nullptr, sheet = nullptr, hidden = nullptr;
+    const Rect frontBounds { 10, 20, 40, 80 }, sheetBounds { 0, 0, 30, 60 };
+    CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &frontBounds, &front);
+    SetWindowTitleWithCFString(front, CFSTR("Front \u00e9"));
+    ShowWindow(front);
+    CreateNewWindow(kSheetWindowClass, kWindowCompositingAttribute, &sheetBounds, &sheet);
+    CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &frontBounds, &hidden);
+    ASSERT_EQ(ShowSheetWindow(sheet, window), noErr);
+    const std::vector<std::string> expected { "0 0 60 30 ", "200 100 100 50 Remote", "20 10 60 30 Front \u00e9" };
+    std::vector<std::string> got = listed();
+    // The order of the two windows follows their layering; the sheet stays just before its parent.
+    const auto parent = std::find(got.begin(), got.end(), expected[1]);
+    ASSERT_NE(parent, got.end());
+    ASSERT_NE(parent, got.begin());
+    EXPECT_EQ(*(parent - 1), expected[0]);
+    EXPECT_EQ(got.size(), 3u);
+    EXPECT_NE(std::find(got.begin(), got.end(), expected[2]), got.end());
+    HideSheetWindow(sheet);
+    for (WindowRef made : { sheet, front, hidden })
+        DisposeWindow(made);
 }
 
 TEST_F(Remote, InjectedClicksAndHotKeysReachTheirTargets)

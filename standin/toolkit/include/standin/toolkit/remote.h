@@ -15,6 +15,9 @@
 //   'Wpop' item (U32)             -> 'Wpop' 1; the next pop-up menu opened answers that item
 //   'Wsht' command (U32)          -> 'Wsht' 1 when a sheet showed; its button of that command is pressed
 //   'Wkmd' modifiers (U32)        -> 'Wkmd' 1; the modifier keys now held down (GetCurrentKeyModifiers)
+//   'Wwls'                        -> 'Wwls' count (U32), then per visible window, front first, each
+//                                    window's sheets before it: its content's global left, top,
+//                                    width, height (S16 each), its title: length (U32), UTF-8
 //   'Winp' user input into the main queue: see standin/toolkit/input_frame.h
 //   'Wbtn' button (U16), h, v (S16), modifiers (U32), elsewhere (U8)
 //                                 -> 'Wbtn' 1 when a window took the press; the event taps see it
@@ -36,6 +39,7 @@ inline constexpr FourCharCode kKeyModifiersFrame = 'Wkmd';
 inline constexpr FourCharCode kPopUpChoiceFrame = 'Wpop';
 inline constexpr FourCharCode kSheetButtonFrame = 'Wsht';
 inline constexpr FourCharCode kMouseButtonFrame = 'Wbtn';
+inline constexpr FourCharCode kWindowListFrame = 'Wwls';
 
 // Registers the frame kinds above (once per process); they are served on the main loop.
 void ServeOverProcessSocket();
