@@ -1,6 +1,8 @@
 #include "internal.h"
 
 #include "standin/toolkit/pointer_input.h"
+#include "standin/toolkit/list_press.h"
+#include "standin/toolkit/tab_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,7 @@ ControlPartCode PartAt(ControlRef control, CGPoint local)
     if (!CGRectContainsPoint(bounds, local))
         return kControlNoPart;
     switch (control->kind.kind) {
+    case kControlKindTabs: return standin::toolkit::TabAt(control, local);
     case kControlKindLittleArrows: return local.y < bounds.size.height / 2 ? kControlUpButtonPart : kControlDownButtonPart;
     case kControlKindSlider:
     case kControlKindScrollBar: return kControlIndicatorPart;
@@ -52,6 +55,16 @@ ControlRef HitView(ControlRef view, CGPoint point)
             return child;
     }
     return nullptr;
+}
+
+// The click count of the mouse-down being handled, 1 when there is none.
+UInt32 CurrentClickCount()
+{
+    UInt32 clicks = 1;
+    EventRef current = GetCurrentEvent();
+    if (current && GetEventClass(current) == kEventClassMouse && GetEventKind(current) == kEventMouseDown)
+        GetEventParameter(current, kEventParamClickCount, typeUInt32, nullptr, sizeof clicks, nullptr, &clicks);
+    return std::max<UInt32>(clicks, 1);
 }
 
 void FollowIndicator(ControlRef control, CGPoint local)
@@ -87,6 +100,8 @@ void ReportHit(ControlRef control, ControlPartCode part, UInt32 modifiers)
         SetControl32BitValue(control, GetControl32BitValue(control) ? 0 : 1);
     else if (control->kind.kind == kControlKindRadioButton)
         SetControl32BitValue(control, 1);
+    else if (control->kind.kind == kControlKindTabs)
+        SetControl32BitValue(control, part);
     EventRef hit = nullptr;
     CreateEvent(nullptr, kEventClassControl, kEventControlHit, GetCurrentEventTime(), kEventAttributeNone, &hit);
     SetEventParameter(hit, kEventParamDirectObject, typeControlRef, sizeof control, &control);
@@ -164,7 +179,12 @@ OSStatus HIViewClick(HIViewRef view, EventRef mouseDownEvent)
     HIPoint global {};
     if (GetEventParameter(mouseDownEvent, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof global, nullptr, &global) != noErr)
         return paramErr;
-    HandleControlClick(view, Point { SInt16(global.y), SInt16(global.x) }, GetCurrentEventKeyModifiers(), kUseControlAction);
+    const Point where { SInt16(global.y), SInt16(global.x) };
+    // A list takes the click at its point, as a window's click reaches it.
+    if (BrowserStateOf(view))
+        standin::toolkit::BrowserPressAt(view, GlobalToView(view, where), GetCurrentEventKeyModifiers(), CurrentClickCount());
+    else
+        HandleControlClick(view, where, GetCurrentEventKeyModifiers(), kUseControlAction);
     return noErr;
 }
 
@@ -219,8 +239,12 @@ ControlRef ClickInWindow(WindowRef window, HIPoint where, UInt32 modifiers)
             if (status == noErr || !IsLiveControl(hit))
                 break;
         }
-        if (status != noErr && IsLiveControl(hit))
-            HandleControlClick(hit, global, modifiers, kUseControlAction);
+        if (status != noErr && IsLiveControl(hit)) {
+            if (BrowserStateOf(hit))
+                standin::toolkit::BrowserPressAt(hit, local, modifiers, CurrentClickCount());
+            else
+                HandleControlClick(hit, global, modifiers, kUseControlAction);
+        }
         hit->Release();
     }
     window->Release();

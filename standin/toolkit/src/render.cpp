@@ -238,6 +238,9 @@ void DrawViewDefault(ControlRef view, CGContextRef context)
         DrawTextAt(context, PopupTitle(view), kThemeSmallSystemFont, state, CGRectMake(4, 0, bounds.size.width - 18,
             bounds.size.height), teFlushLeft, false);
         break;
+    case kControlKindTabs:
+        DrawTabStrip(view, context);
+        break;
     case kControlKindCheckBox:
     case kControlKindRadioButton:
         DrawMarkAndTitle(view, context, state, bounds, view->kind.kind == kControlKindRadioButton);

@@ -1,23 +1,30 @@
 #include "standin/toolkit.h"
+#include "standin/toolkit/tab_view.h"
 
 #include "testsupport/temp_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
 
 const char* kTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
 <nib>
-  <window name="Window" class="6" bounds="100 100 300 200" title="Commands">
+  <window name="Window" class="6" bounds="100 100 500 200" title="Commands">
     <view kind="upan" id="pane" frame="0 100 300 100">
       <view kind="push" id="ok  " frame="200 60 80 28" title="OK" command="ok  "/>
     </view>
     <view kind="cbox" id="box " frame="10 10 150 20" title="Replace" max="1" command="rAll"/>
     <view kind="push" id="off " frame="10 40 80 28" title="Off" command="off " enabled="false"/>
     <view kind="push" id="bare" frame="120 40 80 28" title="Bare"/>
+    <view kind="tabs" id="tabs" frame="310 0 180 120" min="1" max="2" value="1" command="iTab">
+      <view kind="upan" id="page" idnum="1" frame="0 24 180 96" title="Finder"/>
+      <view kind="upan" id="page" idnum="2" frame="0 24 180 96" title="Commands"/>
+    </view>
   </window>
 </nib>)";
 
@@ -142,6 +149,46 @@ TEST_F(ControlCommands, NothingIsSentForADisabledControlOrAPressReleasedOutside)
     Click(box);
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(GetControl32BitValue(box), 0);
+}
+
+// The tab view draws its tabs with their labels; a click on a tab chooses it and sends the view's
+// command, also when an owner's click handler passes the click on.
+TEST_F(ControlCommands, AClickOnATabChoosesItAndSendsTheCommand)
+{
+    ControlRef tabs = Find('tabs');
+    const auto strip = standin::toolkit::TabStrip(tabs);
+    ASSERT_EQ(strip.size(), 2u);
+    EXPECT_EQ(strip[1].label, u"Commands");
+    standin::toolkit::ClearTextsDrawn();
+    CGImageRelease(standin::toolkit::RenderWindow(window));
+    std::vector<std::u16string> texts;
+    for (const auto& drawn : standin::toolkit::TextsDrawn())
+        texts.push_back(drawn.text);
+    for (const char16_t* label : { u"Finder", u"Commands" })
+        EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end());
+
+    auto passOn = [](EventHandlerCallRef next, EventRef event, void*) -> OSStatus {
+        CallNextEventHandler(next, event);
+        return noErr;
+    };
+    const EventTypeSpec click { kEventClassControl, kEventControlClick };
+    InstallEventHandler(GetControlEventTarget(tabs), passOn, 1, &click, nullptr, nullptr);
+    HIPoint second = CGPointMake(strip[1].frame.origin.x + 5, 10);
+    HIViewConvertPoint(&second, tabs, HIViewGetRoot(window));
+    standin::toolkit::ClickInWindow(window, second);
+    EXPECT_EQ(GetControl32BitValue(tabs), 2);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].detail, 2u) << "the part is the tab";
+    EXPECT_EQ(heard[1].what, OSType('iTab'));
+    EXPECT_EQ(heard[1].source, tabs);
+
+    // Beside the tabs nothing is chosen.
+    heard.clear();
+    HIPoint beside = CGPointMake(2, 10);
+    HIViewConvertPoint(&beside, tabs, HIViewGetRoot(window));
+    standin::toolkit::ClickInWindow(window, beside);
+    EXPECT_EQ(GetControl32BitValue(tabs), 2);
+    EXPECT_TRUE(heard.empty());
 }
 
 }

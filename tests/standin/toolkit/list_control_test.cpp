@@ -1,6 +1,7 @@
 #include "standin/cf/string.h"
 #include "standin/toolkit.h"
 #include "standin/toolkit/databrowser_disclosure.h"
+#include "standin/toolkit/list_press.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,7 @@ struct DragSeen {
     Rect outline {};
     DataBrowserTrackingResult tracking = kDataBrowserContentHit;
     int trackingCalls = 0;
+    Point trackingStart {};
 };
 DragSeen* dragSeen = nullptr;
 
@@ -381,9 +383,10 @@ void PostProcess(ControlRef, DragRef drag, OSStatus result)
 
 Boolean HitAnywhere(ControlRef, DataBrowserItemID, DataBrowserPropertyID, const Rect*, const Rect*) { return true; }
 
-DataBrowserTrackingResult Track(ControlRef, DataBrowserItemID, DataBrowserPropertyID, const Rect*, Point, UInt32)
+DataBrowserTrackingResult Track(ControlRef, DataBrowserItemID, DataBrowserPropertyID, const Rect*, Point start, UInt32)
 {
     ++dragSeen->trackingCalls;
+    dragSeen->trackingStart = start;
     return dragSeen->tracking;
 }
 
@@ -485,6 +488,64 @@ TEST_F(ListDrag, PressesThatDoNotDragSelectOnlyTheRow)
     }
     EXPECT_FALSE(standin::toolkit::BrowserPressCell(browser, 7, 0, 0));
     EXPECT_FALSE(standin::toolkit::BrowserPressCell(browser, 0, 5, 0));
+}
+
+// A person's presses in a window reach the list placed in it, away from the window's origin and under
+// a header strip, at the cell under the point.
+TEST_F(ListDrag, WindowPressesReachTheCellUnderThePoint)
+{
+    WindowRef window = nullptr;
+    const Rect bounds { 100, 200, 500, 600 };
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &window), noErr);
+    ControlRef root = nullptr;
+    GetRootControl(window, &root);
+    ASSERT_EQ(HIViewAddSubview(root, browser), noErr);
+    const HIRect frame = CGRectMake(20, 40, 200, 120);
+    HIViewSetFrame(browser, &frame);
+    SetDataBrowserListViewHeaderBtnHeight(browser, 16);
+    ShowWindow(window);
+    // Row r's cells lie at y 40 + 16 + 20 r in the window; 'text' at x 20 to 140, 'cust' from 140.
+    struct Case {
+        const char* what;
+        HIPoint where;
+        DataBrowserTrackingResult tracking;
+        std::vector<DataBrowserItemID> selection;
+        int trackingCalls;
+    } cases[] = {
+        { "the second row's text cell", CGPointMake(60, 40 + 16 + 30), kDataBrowserContentHit, { 2 }, 0 },
+        { "the third row's custom cell", CGPointMake(150, 40 + 16 + 45), kDataBrowserContentHit, { 3 }, 1 },
+        { "a custom cell that stops tracking", CGPointMake(150, 40 + 16 + 5), kDataBrowserStopTracking, { 1, 2 }, 1 },
+        { "the header strip", CGPointMake(60, 40 + 8), kDataBrowserContentHit, { 1, 2 }, 0 },
+        { "below the rows", CGPointMake(60, 40 + 16 + 70), kDataBrowserContentHit, {}, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DataBrowserItemID two[] = { 1, 2 };
+        SetDataBrowserSelectedItems(browser, 2, two, kDataBrowserItemsAssign);
+        seen.tracking = c.tracking;
+        seen.trackingCalls = 0;
+        const Point global { SInt16(100 + c.where.y), SInt16(200 + c.where.x) };
+        Script({ { kMouseTrackingMouseUp, global } });
+        EXPECT_EQ(standin::toolkit::ClickInWindow(window, c.where), browser);
+        EXPECT_EQ(standin::toolkit::BrowserSelection(browser), c.selection);
+        EXPECT_EQ(seen.trackingCalls, c.trackingCalls);
+        if (c.trackingCalls) {
+            // The control hands the start in window coordinates.
+            EXPECT_EQ(seen.trackingStart.h, SInt16(c.where.x));
+            EXPECT_EQ(seen.trackingStart.v, SInt16(c.where.y));
+        }
+        EXPECT_TRUE(seen.added.empty()) << "no drag";
+        standin::toolkit::ClearMouseSteps();
+    }
+
+    // A press that moves drags the selected rows, from a click as from anywhere.
+    const DataBrowserItemID two[] = { 1, 2 };
+    SetDataBrowserSelectedItems(browser, 2, two, kDataBrowserItemsAssign);
+    Script({ { kMouseTrackingMouseDragged, Point { 300, 300 } }, { kMouseTrackingMouseUp, Point { 320, 320 } } });
+    standin::toolkit::ClickInWindow(window, CGPointMake(60, 40 + 16 + 10));
+    EXPECT_EQ(seen.added, (std::vector<DataBrowserItemID> { 1, 2 }));
+    HIViewRemoveFromSuperview(browser);
+    DisposeWindow(window);
 }
 
 // The custom cells the control drew, and whether a draw event's context was in hand each time.
