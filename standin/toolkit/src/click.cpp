@@ -123,6 +123,57 @@ void ReportHit(ControlRef control, ControlPartCode part, UInt32 modifiers)
     ReleaseEvent(process);
 }
 
+// The part of a button that pops up its menu.
+constexpr ControlPartCode kMenuPart = 2;
+
+// A button with a menu (a pop-up button, a bevel button with a pop-up menu) shows it on a press: a
+// pop-up button with its chosen item over itself, a bevel button below itself. The chosen item
+// becomes a pop-up button's value; the control is hit, and the item's command goes out from the menu
+// to the control's target, from where it reaches the window and the application.
+ControlPartCode PopUpButtonMenu(ControlRef control, UInt32 modifiers)
+{
+    MenuRef menu = control->menu;
+    const bool popup = control->kind.kind == kControlKindPopupButton;
+    const CGPoint inWindow = ViewOriginInWindow(control);
+    const CGPoint window = control->window ? control->window->bounds.origin : CGPointZero;
+    const MenuItemIndex current = popup ? MenuItemIndex(control->value) : 0;
+    const auto top = SInt16(window.y + inWindow.y + (popup ? 0 : control->frame.size.height));
+    const auto left = SInt16(window.x + inWindow.x);
+    RetainMenu(menu);
+    control->Retain();
+    HiliteControl(control, kMenuPart);
+    const MenuItemIndex chosen = MenuItemIndex(PopUpMenuSelect(menu, top, left, current) & 0xFFFF);
+    ControlPartCode part = kControlNoPart;
+    if (IsLiveControl(control)) {
+        HiliteControl(control, kControlNoPart);
+        if (chosen != 0) {
+            part = kMenuPart;
+            if (popup)
+                SetControl32BitValue(control, chosen);
+            ReportHit(control, part, modifiers);
+            MenuCommand command = 0;
+            GetMenuItemCommandID(menu, chosen, &command);
+            if (command != 0 && IsLiveControl(control)) {
+                HICommandExtended hiCommand {};
+                hiCommand.attributes = kHICommandFromMenu;
+                hiCommand.commandID = command;
+                hiCommand.source.menu.menuRef = menu;
+                hiCommand.source.menu.menuItemIndex = chosen;
+                EventRef process = nullptr;
+                CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, GetCurrentEventTime(),
+                    kEventAttributeNone, &process);
+                SetEventParameter(process, kEventParamDirectObject, typeHICommand, sizeof hiCommand, &hiCommand);
+                SetEventParameter(process, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+                SendEventToEventTarget(process, control->target.get());
+                ReleaseEvent(process);
+            }
+        }
+    }
+    control->Release();
+    ReleaseMenu(menu);
+    return part;
+}
+
 }
 
 ControlPartCode HIViewGetPartHit(HIViewRef view, const HIPoint* point, ControlPartCode* outPart)
@@ -142,6 +193,8 @@ ControlPartCode HandleControlClick(ControlRef control, Point where, UInt32 modif
     const ControlPartCode pressed = PartAt(control, GlobalToView(control, where));
     if (pressed == kControlNoPart)
         return kControlNoPart;
+    if (control->menu && (control->kind.kind == kControlKindPopupButton || control->kind.kind == kControlKindBevelButton))
+        return PopUpButtonMenu(control, modifiers);
     control->Retain();
     ControlPartCode current = pressed;
     MouseTrackingResult result = kMouseTrackingMouseDown;

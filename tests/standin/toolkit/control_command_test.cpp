@@ -21,6 +21,12 @@ const char* kTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
     <view kind="cbox" id="box " frame="10 10 150 20" title="Replace" max="1" command="rAll"/>
     <view kind="push" id="off " frame="10 40 80 28" title="Off" command="off " enabled="false"/>
     <view kind="push" id="bare" frame="120 40 80 28" title="Bare"/>
+    <view kind="popb" id="popb" frame="10 80 120 22" min="1" max="3" value="1">
+      <menu id="300"><item title="One"/><item title="Two"/><item title="Three"/></menu>
+    </view>
+    <view kind="bevl" id="gear" frame="140 80 30 22">
+      <menu id="301"><item title="Add" command="add "/><item title="Off" command="off " disabled="true"/></menu>
+    </view>
     <view kind="tabs" id="tabs" frame="310 0 180 120" min="1" max="2" value="1" command="iTab">
       <view kind="upan" id="page" idnum="1" frame="0 24 180 96" title="Finder"/>
       <view kind="upan" id="page" idnum="2" frame="0 24 180 96" title="Commands"/>
@@ -189,6 +195,31 @@ TEST_F(ControlCommands, AClickOnATabChoosesItAndSendsTheCommand)
     standin::toolkit::ClickInWindow(window, beside);
     EXPECT_EQ(GetControl32BitValue(tabs), 2);
     EXPECT_TRUE(heard.empty());
+}
+
+// A button with a menu shows it on a press: the chosen item becomes a pop-up button's value, and an
+// item's command goes out from the menu; a dismissed menu or a disabled item changes nothing.
+TEST_F(ControlCommands, AButtonsMenuPopsUpOnAPressAndSendsTheChosenItem)
+{
+    ControlRef popup = Find('popb');
+    standin::toolkit::QueuePopUpChoice(2);
+    Click(popup);
+    EXPECT_EQ(GetControl32BitValue(popup), 2);
+    ASSERT_FALSE(standin::toolkit::PopUpsShown().empty());
+    EXPECT_EQ(standin::toolkit::PopUpsShown().back().popUpItem, 1) << "the chosen item over the button";
+    standin::toolkit::QueuePopUpChoice(0);
+    Click(popup);
+    EXPECT_EQ(GetControl32BitValue(popup), 2);
+
+    heard.clear();
+    ControlRef gear = Find('gear');
+    for (MenuItemIndex choice : { 2, 1 }) {
+        standin::toolkit::QueuePopUpChoice(choice);
+        Click(gear);
+    }
+    ASSERT_EQ(heard.size(), 2u) << "the disabled item sends nothing";
+    EXPECT_EQ(heard[1].what, OSType('add '));
+    EXPECT_EQ(heard[1].detail, UInt32(kHICommandFromMenu));
 }
 
 }
