@@ -1,6 +1,6 @@
 #include "config/orbimenuConfigPane.h"
 
-#include "WorkingCopies.h"
+#include "config/WorkingCopies.h"
 #include "config/SelectionState.h"
 #include "HelperApps.h"
 #include "config/orbimenuMenuMac.h"
@@ -105,7 +105,7 @@ orbimenuConfigPane::~orbimenuConfigPane()
         if (mLists[which])
             mLists[which]->Target(nullptr);
 
-    RemoveWorkingCopies(orbimenu::UserPrefsFolder().GetPOSIXPath());
+    RemoveWorkingCopies(orbimenu::UserPrefsFolder().GetPOSIXPath(), WindowWorkingCopies());
 
     try {
         CFStringRef application = PPx::PrimaryBundle::GetIdentifier();
