@@ -136,7 +136,7 @@ void ImportSet::Merge(UInt32* imported) const
         return;
     // A link in the working copy's place is never entered.
     if (!EnsureWorkingCopyFolder(UserPrefsFolder(FolderName(), kSetFolder).GetPOSIXPath()))
-        return;
+        throw PPx::RuntimeError('runt', "no working copy for the set");
     const PPx::FSObject working = UserPrefsFolder(FolderName(), kWorkingCopy);
     const FSRef workingRef = working.UseRef();
     const PPx::FSObject workingHotKeys = Child(working, kHotKeyFile);

@@ -41,6 +41,7 @@ void WriteIntegerPreference(const char* key, SInt32 number, CFStringRef applicat
 }
 
 orbimenuConfigPane::orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu)
+    : mSettingsLock(orbimenu::UserPrefsFolder().GetPOSIXPath())
 {
     // Lists holding the pane as a container never take its last count.
     take_hold();
