@@ -71,7 +71,7 @@ void SaveEdits(benchmark::State& state, Save save)
 
 void Commit(benchmark::State& state)
 {
-    SaveEdits(state, [](const MenuSet& set) { return CommitWorkingCopies(set.settings); });
+    SaveEdits(state, [](const MenuSet& set) { WorkingCopyBook book; return CommitWorkingCopies(set.settings, book); });
 }
 
 void ReplaceFilesOnly(benchmark::State& state)

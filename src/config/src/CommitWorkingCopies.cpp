@@ -4,6 +4,7 @@
 #include <standin/core/replace_file.h>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -12,8 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kWorkingCopy = "~temp";
-// Menu files, palettes, "~icon" pictures: the largest kind a set holds.
-constexpr std::size_t kMostCommittedBytes = standin::kMostPictureBytes;
 constexpr mode_t kNewFileMode = 0600;
 
 void Report(const fs::path& target, const std::string& why)
@@ -62,7 +61,7 @@ std::vector<std::string> RegularFiles(const fs::path& folder)
 // that nothing is written where it points.
 bool CopyWhole(const fs::path& from, const fs::path& to)
 {
-    const standin::FileRead read = standin::ReadUserFile(from.string(), kMostCommittedBytes);
+    const standin::FileRead read = standin::ReadUserFile(from.string(), kMostWorkingCopyFileBytes);
     if (!read.ok()) {
         Report(to, read.reason.empty() ? "cannot read " + from.string() : read.reason);
         return false;
@@ -95,22 +94,10 @@ bool CommitSettingsWorkingCopy(const fs::path& settings)
     return complete;
 }
 
-bool CommitSet(const fs::path& set)
+// Deletes the plain entries of a set folder that are not named in `kept`.
+bool DeleteOthers(const fs::path& set, const std::set<std::string>& kept)
 {
-    const fs::path working = set / kWorkingCopy;
-    const fs::file_status status = StatusOf(working);
-    if (fs::is_symlink(status)) {
-        Report(set, "its working copy is a link; the set is left as it was");
-        return false;
-    }
-    std::set<std::string> kept;
     bool complete = true;
-    if (fs::is_directory(status)) {
-        for (const std::string& name : RegularFiles(working)) {
-            kept.insert(name);
-            complete = CopyWhole(working / name, set / name) && complete;
-        }
-    }
     for (const std::string& name : PlainEntries(set)) {
         std::error_code error;
         if (!kept.count(name) && !fs::remove(set / name, error) && error) {
@@ -121,17 +108,73 @@ bool CommitSet(const fs::path& set)
     return complete;
 }
 
+// A file is copied again only when the working copy's file or the set's changed since they were
+// last equal: a save costs what changed, not the whole set.
+bool Unchanged(const WorkingCopyBook::Set* record, const fs::path& set, const std::string& name)
+{
+    if (!record)
+        return false;
+    const auto found = record->copied.find(name);
+    return found != record->copied.end() && StampOf(set / kWorkingCopy / name) == found->second.first
+        && StampOf(set / name) == found->second.second;
 }
 
-bool CommitWorkingCopies(const fs::path& settingsFolder)
+// `record` is what the window knows of the set; none for a folder it did not list.
+bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
+{
+    if (record && !record->whole) {
+        Report(set, "its working copy was not made whole; the set is left as it was");
+        return false;
+    }
+    const fs::path working = set / kWorkingCopy;
+    const fs::file_status status = StatusOf(working);
+    if (fs::is_symlink(status)) {
+        Report(set, "its working copy is a link; the set is left as it was");
+        return false;
+    }
+    std::set<std::string> kept;
+    if (record)
+        kept = record->leftInPlace;
+    if (!fs::is_directory(status)) {
+        // Only a set the user deleted loses its files; a folder the window never listed is not its to empty.
+        if (record && record->dropped)
+            return DeleteOthers(set, kept);
+        if (record)
+            Report(set, "its working copy is gone; the set is left as it was");
+        return !record;
+    }
+    bool complete = true;
+    for (const std::string& name : RegularFiles(working)) {
+        if (standin::IsSaveTemporary(name))
+            continue;
+        kept.insert(name);
+        if (Unchanged(record, set, name))
+            continue;
+        if (!CopyWhole(working / name, set / name)) {
+            complete = false;
+            continue;
+        }
+        const std::optional<FileStamp> workingStamp = StampOf(working / name);
+        const std::optional<FileStamp> setStamp = StampOf(set / name);
+        if (record && workingStamp && setStamp)
+            record->copied[name] = { *workingStamp, *setStamp };
+    }
+    if (record)
+        std::erase_if(record->copied, [&](const auto& file) { return !kept.count(file.first); });
+    return DeleteOthers(set, kept) && complete;
+}
+
+}
+
+bool CommitWorkingCopies(const fs::path& settingsFolder, WorkingCopyBook& book)
 {
     std::error_code error;
     if (!fs::is_directory(settingsFolder, error))
         return true;
     bool complete = CommitSettingsWorkingCopy(settingsFolder);
     for (const std::string& name : SubFolderNames(settingsFolder))
-        if (name[0] != '~')
-            complete = CommitSet(settingsFolder / name) && complete;
+        if (name[0] != '~' && name[0] != '.')
+            complete = CommitSet(settingsFolder / name, book.Find(settingsFolder / name)) && complete;
     return complete;
 }
 
