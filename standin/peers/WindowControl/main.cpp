@@ -25,6 +25,8 @@
 //   click H V [STEP...]          as press, with the point and the steps' points in the front
 //                                window's coordinates (a sheet before its parent): where a nib
 //                                places a control, a list's row or a tab
+//   double H V                   clicks twice at that point of the front window, as a person
+//                                double-clicks (mouse input: a press of one click, then of two)
 //   windows                      prints the visible windows, front first (sheets before their
 //                                parents): LEFT TOP WIDTH HEIGHT of the content, a tab, the title
 //   keys TEXT                    types the text, a key press a character, into the focused field
@@ -338,15 +340,16 @@ bool PressKey(standin::ProcessChannel& channel, UInt32 keyCode, char character, 
     return true;
 }
 
-// The verbs that take more than one exchange: windows, click, keys, key. -1 when the command is
+// The verbs that take more than one exchange: windows, click, double, keys, key. -1 when the command is
 // another.
 int RunWindowVerb(int argc, char** argv)
 {
     const std::string command = argv[2];
     const bool click = command == "click" && argc >= 5;
+    const bool twice = command == "double" && argc == 5;
     const bool keys = command == "keys" && argc == 4;
     const bool key = command == "key" && (argc == 4 || argc == 5);
-    if (!click && !keys && !key && !(command == "windows" && argc == 3))
+    if (!click && !twice && !keys && !key && !(command == "windows" && argc == 3))
         return -1;
     std::optional<UInt32> modifiers = 0;
     if (key && argc == 5 && !(modifiers = Modifiers(argv[4])))
@@ -383,6 +386,18 @@ int RunWindowVerb(int argc, char** argv)
         return 1;
     }
     const WindowPlace& front = windows->front();
+    if (twice) {
+        const Point where { SInt16(front.top + std::atoi(argv[4])), SInt16(front.left + std::atoi(argv[3])) };
+        for (UInt32 clicks : { 1u, 2u })
+            for (EventKind kind : { EventKind(kEventMouseDown), EventKind(kEventMouseUp) }) {
+                standin::events::MouseInput input { kind, where };
+                input.clickCount = clicks;
+                const auto reply = Exchange(*channel, standin::toolkit::EncodeInput(input));
+                if (!reply || standin::GetU32(reply->payload.data()) != UInt32(noErr))
+                    return 1;
+            }
+        return 0;
+    }
     const auto steps = HeldSteps(argc - 5, argv + 5, front.left, front.top);
     if (!steps)
         return Usage();
