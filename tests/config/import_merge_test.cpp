@@ -339,9 +339,11 @@ TEST_F(ImportMerge, HostileOffersTouchNothingOutsideTheWorkingCopy)
 TEST_F(ImportMerge, PipesAndLinksSwappedInForAMenuAreNeverOpened)
 {
     using Clock = std::chrono::steady_clock;
-    // Each import reads "Target" many times: once for each slot naming it.
-    const std::string photo = Menu("photo", std::vector<std::string>(200, "Target"));
-    Write(Offered("Safari"), { { "Photo", photo }, { "Target", Menu("target") } });
+    // Each import reads "Target" many times: once for each slot naming it, eight slots a menu.
+    Files offered { { "Target", Menu("target") } };
+    for (int n = 10; n < 35; ++n)
+        offered["Photo " + std::to_string(n)] = Menu("photo", std::vector<std::string>(8, "Target"));
+    Write(Offered("Safari"), offered);
     WriteFile(env.root() / "secret", Menu("secret"));
     const fs::path pipes = env.root() / "pipes";
     fs::create_directories(pipes);
@@ -392,7 +394,7 @@ TEST_F(ImportMerge, PipesAndLinksSwappedInForAMenuAreNeverOpened)
         ImportAll();
         ++imports;
         for (const auto& [name, text] : Contents(Working("Safari")))
-            EXPECT_TRUE(text == Menu("target") || name == "Photo") << name << ": " << text;
+            EXPECT_TRUE(text == Menu("target") || name.rfind("Photo", 0) == 0) << name << ": " << text;
     }
     done = true;
     stop = true;
