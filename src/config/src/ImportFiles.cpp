@@ -2,7 +2,6 @@
 
 #include "generated/HotKeys.h"
 #include "generated/MenuXML.h"
-#include "menus/XMLLoadSave.h"
 #include "menus/seams/Utf8Names.h"
 
 #include "QvxUtils.h"

@@ -9,7 +9,6 @@
 #include "menus/HotKeyText.h"
 #include "menus/MenuFolders.h"
 #include "menus/seams/Utf8Names.h"
-#include "menus/XMLLoadSave.h"
 #include "generated/MenuXML.h"
 
 #include <standin/files/more_files.h>
