@@ -220,6 +220,22 @@ TEST_F(CommandSetRow, AUserSetTakesAnyNameAndMarksTheWindow)
     browser->Target(nullptr);
 }
 
+// The palette writes the user's command file when a set nested in it is renamed.
+TEST_F(CommandSetRow, ARenamedNestedUserSetIsSaved)
+{
+    auto palette = Palette("Safari");
+    browser->Target(Row(palette));
+    standin::events::RunUntilIdle();
+    auto* mine = dynamic_cast<orbimenuUserCmdSetMac*>(SetNamed(nullptr, "Mine"));
+    ASSERT_TRUE(mine);
+    auto* mySet = dynamic_cast<orbimenuUserCmdSetMac*>(SetNamed(mine, "My set"));
+    ASSERT_TRUE(mySet);
+    EXPECT_EQ(mySet->SetText(orbimenuItemMac::NameTag(), *browser, CFSTR("Renamed")), noErr);
+    EXPECT_TRUE(palette->SaveChanges());
+    EXPECT_NE(model_test::ReadFile(WorkingCopy("Safari") / "~commands").find("SetName=\"Renamed\""), std::string::npos);
+    browser->Target(nullptr);
+}
+
 TEST_F(CommandSetRow, AScriptsRecordMakesNoCommandWhetherOrNotItsApplicationExists)
 {
     const std::filesystem::path app = env.home() / "Applications" / "Safari.app";
