@@ -246,6 +246,26 @@ TEST_F(MenuRow, TheNameFilterRefusesPathCharactersAndTabStartsTheCapture)
     EXPECT_EQ(server->Requests(), std::vector<std::string> {kDisable});
 }
 
+// A capture whose field cannot be made gives the background program its hot keys back, once,
+// whether Tab or the pop-up's keyboard item started it.
+TEST_F(MenuRow, ACaptureThatCannotMakeItsFieldRestoresTheHotKeys)
+{
+    orbimenuMenuMac* row = Add("Tools", false);
+    ASSERT_EQ(browser->Edit(row, kIconAndNameColumn), noErr);
+    standin::toolkit::FailNextEditTextCreation(memFullErr);
+    standin::toolkit::BrowserTypeIntoEditor(control, "\t");
+    EXPECT_FALSE(orbimenu::sEditField());
+    ASSERT_TRUE(trelvo::test::WaitUntil([&] { return server->Requests().size() >= 2; }));
+    EXPECT_EQ(server->Requests(), (std::vector<std::string> {kDisable, kEnable}));
+
+    standin::toolkit::FailNextEditTextCreation(memFullErr);
+    standin::toolkit::QueuePopUpChoice(1);
+    ClickHotKey(row);
+    EXPECT_FALSE(orbimenu::sEditField());
+    ASSERT_TRUE(trelvo::test::WaitUntil([&] { return server->Requests().size() >= 4; }));
+    EXPECT_EQ(server->Requests(), (std::vector<std::string> {kDisable, kEnable, kDisable, kEnable}));
+}
+
 TEST_F(MenuRow, DeselectingWritesAChangedUserMenuOnly)
 {
     orbimenuMenuMac* row = Add("Tools", false, "old");
