@@ -184,6 +184,9 @@ void DrawViewDefault(ControlRef view, CGContextRef context)
         break;
     case kControlKindEditText:
     case kControlKindEditUnicodeText:
+        // A field is opaque: what lies under it does not show through.
+        CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+        CGContextFillRect(context, bounds);
         ColorFor(view, context, 0.5);
         CGContextStrokeRect(context, CGRectInset(bounds, 0.5, 0.5));
         DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state, CGRectInset(bounds, 3, 0), teFlushLeft, false);

@@ -1,3 +1,4 @@
+#include "standin/graphics.h"
 #include "standin/toolkit.h"
 #include "standin/toolkit/tab_view.h"
 
@@ -27,6 +28,8 @@ const char* kTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
     <view kind="bevl" id="gear" frame="140 80 30 22">
       <menu id="301"><item title="Add" command="add "/><item title="Off" command="off " disabled="true"/></menu>
     </view>
+    <view kind="push" id="back" frame="10 110 80 28" title="None"/>
+    <view kind="eutx" id="edit" frame="10 110 80 28"/>
     <view kind="tabs" id="tabs" frame="310 0 180 120" min="1" max="2" value="1" command="iTab">
       <view kind="upan" id="page" idnum="1" frame="0 24 180 96" title="Finder"/>
       <view kind="upan" id="page" idnum="2" frame="0 24 180 96" title="Commands"/>
@@ -220,6 +223,15 @@ TEST_F(ControlCommands, AButtonsMenuPopsUpOnAPressAndSendsTheChosenItem)
     ASSERT_EQ(heard.size(), 2u) << "the disabled item sends nothing";
     EXPECT_EQ(heard[1].what, OSType('add '));
     EXPECT_EQ(heard[1].detail, UInt32(kHICommandFromMenu));
+}
+
+// An edit field is opaque: a button under it does not show through.
+TEST_F(ControlCommands, AnEditFieldHidesWhatLiesUnderIt)
+{
+    CGImageRef picture = standin::toolkit::RenderWindow(window);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(standin::graphics::PixelAt(picture, 50, 124) & 0xFFFFFF, 0xFFFFFFu);
+    CGImageRelease(picture);
 }
 
 }

@@ -2,6 +2,7 @@
 #include "standin/toolkit.h"
 #include "standin/toolkit/databrowser_disclosure.h"
 #include "standin/toolkit/list_press.h"
+#include "standin/graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -563,6 +564,74 @@ void DrawCell(ControlRef, DataBrowserItemID item, DataBrowserPropertyID property
 {
     EXPECT_EQ(property, DataBrowserPropertyID('cust'));
     cellsDrawn->push_back({ item, state, *cell, drawEventContext != nullptr });
+}
+
+// Paints the handed cell widened by 12 points on either side, as a selection band does: blue for the
+// 'cust' column, red for the 'more' column.
+void PaintWide(ControlRef browser, DataBrowserItemID, DataBrowserPropertyID property, DataBrowserItemState,
+    const Rect* cell, SInt16, Boolean)
+{
+    (void)browser;
+    CGContextRef context = drawEventContext;
+    if (!context)
+        return;
+    if (property == 'cust')
+        CGContextSetRGBFillColor(context, 0, 0, 1, 1);
+    else
+        CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(cell->left - 12, cell->top, cell->right - cell->left + 24, cell->bottom - cell->top));
+}
+
+// What a custom cell paints never reaches left of the cell: a band wider than the cell leaves the end of
+// the cell before it alone (cells right of it draw over it in turn).
+TEST_F(ListDrag, ACustomCellPaintsNothingLeftOfItself)
+{
+    DataBrowserListViewColumnDesc column {};
+    column.propertyDesc = { 'more', kDataBrowserCustomType, 0 };
+    column.headerBtnDesc.minimumWidth = 60;
+    AddDataBrowserListViewColumn(browser, &column, kDataBrowserListViewAppendColumn);
+    DataBrowserCustomCallbacks custom { kDataBrowserLatestCustomCallbacks, {} };
+    GetDataBrowserCustomCallbacks(browser, &custom);
+    custom.u.v1.drawItemCallback = PaintWide;
+    SetDataBrowserCustomCallbacks(browser, &custom);
+    const EventTypeSpec drawSpec { kEventClassControl, kEventControlDraw };
+    auto around = [](EventHandlerCallRef call, EventRef event, void*) -> OSStatus {
+        GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof drawEventContext, nullptr,
+            &drawEventContext);
+        const OSStatus status = CallNextEventHandler(call, event);
+        drawEventContext = nullptr;
+        return status;
+    };
+    EventHandlerRef handler = nullptr;
+    InstallEventHandler(GetControlEventTarget(browser), around, 1, &drawSpec, nullptr, &handler);
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    std::vector<UInt8> pixels(300 * 200 * 4, 0);
+    CGContextRef context = CGBitmapContextCreate(pixels.data(), 300, 200, 8, 1200, rgb, kCGImageAlphaPremultipliedLast);
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, kEventAttributeNone, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof browser, &browser);
+    SetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, sizeof context, &context);
+    EXPECT_EQ(SendEventToEventTarget(event, GetControlEventTarget(browser)), noErr);
+    ReleaseEvent(event);
+    RemoveEventHandler(handler);
+    CGContextFlush(context);
+    // Columns: 'text' 0 to 120, 'cust' 120 to 180, 'more' 180 to 240; the first row 0 to 20.
+    const auto at = [&](int x, int y) {
+        CGImageRef image = CGBitmapContextCreateImage(context);
+        // The bitmap's rows run bottom up in the context's coordinates.
+        const UInt32 pixel = standin::graphics::PixelAt(image, std::size_t(x), std::size_t(199 - y)) & 0xFFFFFF;
+        CGImageRelease(image);
+        return pixel;
+    };
+    const UInt32 blue = 0x0000FF, red = 0xFF0000;
+    for (int y : { 10, 50 }) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(at(175, y), blue) << "the 'more' band leaves the end of the 'cust' cell alone";
+        EXPECT_NE(at(115, y), blue) << "the 'cust' band leaves the 'text' cell alone";
+        EXPECT_EQ(at(185, y), red);
+    }
+    CGContextRelease(context);
+    CGColorSpaceRelease(rgb);
 }
 
 TEST_F(ListDrag, DrawingCallsTheDrawCallbackOncePerVisibleCustomCell)
