@@ -3,6 +3,9 @@
 #include <standin/core/read_file.h>
 #include <standin/core/replace_file.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -32,7 +35,8 @@ fs::file_status StatusOf(const fs::path& path)
 bool IsFolder(const fs::path& path) { return fs::is_directory(StatusOf(path)); }
 
 // Entries of a folder that are not folders (a link counts by what it names: a link to a folder is
-// left alone, like a folder), names beginning with "." left out.
+// left alone, like a folder), names beginning with "." left out. The kind of each entry comes with
+// the listing: only links cost a look of their own.
 std::vector<std::string> PlainEntries(const fs::path& folder)
 {
     std::vector<std::string> names;
@@ -40,20 +44,25 @@ std::vector<std::string> PlainEntries(const fs::path& folder)
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         std::error_code kind;
-        if (Hidden(name) || fs::is_directory(entry->path(), kind))
+        if (Hidden(name) || (entry->is_symlink(kind) ? fs::is_directory(entry->path(), kind) : entry->is_directory(kind)))
             continue;
         names.push_back(name);
     }
     return names;
 }
 
-// The regular files (not links) among the plain entries: what a working copy gives.
+// The regular files (not links) of a folder, names beginning with "." left out: what a working copy
+// gives.
 std::vector<std::string> RegularFiles(const fs::path& folder)
 {
     std::vector<std::string> files;
-    for (const std::string& name : PlainEntries(folder))
-        if (fs::is_regular_file(StatusOf(folder / name)))
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        std::error_code kind;
+        if (!Hidden(name) && !entry->is_symlink(kind) && entry->is_regular_file(kind))
             files.push_back(name);
+    }
     return files;
 }
 
@@ -108,15 +117,33 @@ bool DeleteOthers(const fs::path& set, const std::set<std::string>& kept)
     return complete;
 }
 
+// An open folder, closed when it goes out of scope; -1 when it could not be opened.
+class OpenFolder {
+public:
+    explicit OpenFolder(const fs::path& folder) : mFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) { }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    int Get() const { return mFd; }
+
+private:
+    int mFd;
+};
+
 // A file is copied again only when the working copy's file or the set's changed since they were
 // last equal: a save costs what changed, not the whole set.
-bool Unchanged(const WorkingCopyBook::Set* record, const fs::path& set, const std::string& name)
+bool Unchanged(const WorkingCopyBook::Set* record, const OpenFolder& working, const OpenFolder& set,
+    const std::string& name)
 {
-    if (!record)
+    if (!record || working.Get() < 0 || set.Get() < 0)
         return false;
     const auto found = record->copied.find(name);
-    return found != record->copied.end() && StampOf(set / kWorkingCopy / name) == found->second.first
-        && StampOf(set / name) == found->second.second;
+    return found != record->copied.end() && StampAt(working.Get(), name) == found->second.first
+        && StampAt(set.Get(), name) == found->second.second;
 }
 
 // `record` is what the window knows of the set; none for a folder it did not list.
@@ -144,11 +171,12 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
         return !record;
     }
     bool complete = true;
+    const OpenFolder workingFolder(working), setFolder(set);
     for (const std::string& name : RegularFiles(working)) {
         if (standin::IsSaveTemporary(name))
             continue;
         kept.insert(name);
-        if (Unchanged(record, set, name))
+        if (Unchanged(record, workingFolder, setFolder, name))
             continue;
         if (!CopyWhole(working / name, set / name)) {
             complete = false;

@@ -118,13 +118,15 @@ bool FileStamp::operator==(const FileStamp& other) const
             other.changed.tv_sec, other.changed.tv_nsec);
 }
 
-std::optional<FileStamp> StampOf(const fs::path& path)
+std::optional<FileStamp> StampAt(int folder, const std::string& name)
 {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return FileStamp { status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim };
 }
+
+std::optional<FileStamp> StampOf(const fs::path& path) { return StampAt(AT_FDCWD, path.string()); }
 
 WorkingCopyBook::Set& WorkingCopyBook::Start(const fs::path& setFolder) { return mSets[Key(setFolder)] = Set(); }
 

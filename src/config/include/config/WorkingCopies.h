@@ -29,6 +29,8 @@ struct FileStamp {
 
 // The stamp of the file at `path` itself (a link is not followed); none when there is nothing.
 std::optional<FileStamp> StampOf(const std::filesystem::path& path);
+// The same, of `name` in the open folder `folder`: no path walked from the root for each file.
+std::optional<FileStamp> StampAt(int folder, const std::string& name);
 
 // The sets whose working copies the window made, by set folder. Main thread only.
 class WorkingCopyBook {
