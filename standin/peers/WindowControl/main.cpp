@@ -376,7 +376,7 @@ int RunWindowVerb(int argc, char** argv)
         std::fprintf(stderr, "WindowControl: no answer\n");
         return 1;
     }
-    if (!click) {
+    if (!click && !twice) {
         for (const WindowPlace& place : *windows)
             std::printf("%d %d %d %d\t%s\n", place.left, place.top, place.width, place.height, place.title.c_str());
         return 0;
