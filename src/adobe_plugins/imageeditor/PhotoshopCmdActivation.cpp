@@ -188,6 +188,8 @@ int BeginStream(const std::string& parameter)
     gPreviousValue.known = qvx::GetBrushPropertyFromPS(dynChangeProperty, &gPreviousValue.unit, &gPreviousValue.value);
 
     trl::PSUIBoss& boss = trl::PSUIBoss::Instance();
+    // A value the value window already showed may still be being typed into the options bar.
+    boss.CompleteTimedWrite();
     boss.CancelTimedExec();
     installTimer(boss.GetPopupUpanValue(1));
     return kDone;

@@ -279,6 +279,24 @@ TEST_F(StreamTest, BeginSelectsTheToolAndSendsThePanelsValueToTheCore)
     EXPECT_EQ(std::string(items[0].flavors[0].data.begin(), items[0].flavors[0].data.end()), "user text");
 }
 
+TEST_F(StreamTest, ABeginDuringAnOptionsBarWriteLetsTheWriteFinish)
+{
+    // The value window shows the opacity it is typing into the bar when the core begins a stream,
+    // at every step of the write.
+    std::size_t messages = 0;
+    for (const double after : {0.0, 0.1, 0.2, 0.3}) {
+        const int written = 95 - int(after * 10);
+        boss.SetUpanValue(1, std::to_string(written).c_str());
+        RunFor(after);
+        ASSERT_TRUE(boss.IsPSUIBossBusy()) << after;
+        ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
+        RunFor(1.0);
+        EXPECT_EQ(host::Options().at("paintbrushTool.opacity"), written) << after;
+        // The stream's own read still happens.
+        EXPECT_EQ(CoreMessages(++messages).size(), messages) << after;
+    }
+}
+
 TEST_F(StreamTest, UnitNamesSelectTheHostsUnitsAndAnUnknownOneKeepsThePrevious)
 {
     const std::pair<const char*, DescriptorUnitID> units[] {{"angle", '#Ang'}, {"distance", '#Rlt'},
