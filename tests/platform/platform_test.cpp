@@ -54,8 +54,9 @@ TEST_F(PlatformTest, PortPreferenceFromTheRealPreferencesFile)
     WritePreferences("<key>Port 5539</key><integer>0</integer>");
     EXPECT_EQ(platform.GetSocketPort(5539, helper), 5539);
     // A port is an unsigned 16-bit number; outside that, the default after a line.
-    for (const auto& [stored, port] : std::vector<std::pair<int, int>> {
-             { 47542, 47542 }, { 65535, 65535 }, { 1, 1 }, { 65536, 5539 }, { 70000, 5539 }, { -1, 5539 }, { -47542, 5539 } }) {
+    for (const auto& [stored, port] : std::vector<std::pair<long long, int>> {
+             { 47542, 47542 }, { 65535, 65535 }, { 1, 1 }, { 65536, 5539 }, { 70000, 5539 }, { -1, 5539 },
+             { -47542, 5539 }, { 4294967296LL, 5539 }, { 4294982297LL, 5539 }, { 9223372036854775807LL, 5539 } }) {
         WritePreferences("<key>Port 5539</key><integer>" + std::to_string(stored) + "</integer>");
         testing::internal::CaptureStderr();
         EXPECT_EQ(platform.GetSocketPort(5539, helper), port) << stored;
