@@ -183,7 +183,7 @@ PPx::FSObject Platform::getActionsPaletteFile(SupportedAppId host)
 
 OSStatus Platform::launchApp(const char* posixPath)
 {
-    PPx::CFString path(posixPath, CFStringGetSystemEncoding());
+    PPx::CFString path(posixPath, kCFStringEncodingUTF8);
     if (!path.IsValid())
         return paramErr;
     return LSLaunchItem(path.Get());

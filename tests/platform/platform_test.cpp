@@ -4,6 +4,7 @@
 #include "QvxMacUtils.h"
 
 #include <standin/events.h>
+#include <standin/launch.h>
 #include <standin/loop.h>
 #include <standin/notification.h>
 #include <standin/process/registry.h>
@@ -71,6 +72,17 @@ TEST_F(PlatformTest, PortPreferenceFromTheRealPreferencesFile)
     EXPECT_EQ(platform.GetSocketPort(5539, helper), 5539);
     EXPECT_EQ(platform.GetPrefsFileInteger("TraceLevel", 20, helper), 60);
     EXPECT_EQ(platform.GetPrefsFileInteger("TraceLevel", 20, "com.karvesta.trelvo.orbimenu"), 20);
+}
+
+// A POSIX path is UTF-8: a name outside ASCII reaches Launch Services whole.
+TEST_F(PlatformTest, LaunchAppTakesAPathOutsideAscii)
+{
+    const fs::path file = env.home() / "Caf\u00E9 \u660E\u308B\u3055.txt";
+    std::ofstream(file) << "x";
+    standin::launch::ResetRecords();
+    EXPECT_EQ(platform.launchApp(file.c_str()), noErr);
+    EXPECT_EQ(standin::launch::OpenedURLs(),
+        std::vector<std::string> { "file://" + env.home().string() + "/Caf%C3%A9%20%E6%98%8E%E3%82%8B%E3%81%95.txt" });
 }
 
 TEST_F(PlatformTest, CreatesFoldersAndPackages)

@@ -150,6 +150,8 @@ TEST_F(CommandsTest, MenuToolAndActionRequestsAnswerAndAct)
         {"Menu=^Image^Rotate Canvas^180", "PIResult=0", {"^Image^Rotate Canvas^180°"}, ""},
         {"Menu=^Image^Rotate Canvas^90 CW", "PIResult=0", {"^Image^Rotate Canvas^90° CW"}, ""},
         {"Menu=^Image^Rotate Canvas^90 CCW", "PIResult=0", {"^Image^Rotate Canvas^90° CCW"}, ""},
+        // The core sends UTF-8: a title outside ASCII names the item as it is.
+        {"Menu=^Image^Rotate Canvas^90° CW", "PIResult=0", {"^Image^Rotate Canvas^90° CW"}, ""},
         {"Menu=^Image^No Such Item", "PIResult=4", {}, ""},
         {"Tool=eraserTool", "PIResult=0", {}, "slct"},
         {"Tool=noSuchTool", "PIResult=4", {}, "slct"},
