@@ -173,6 +173,9 @@ int BeginStream(const std::string& parameter)
         Line(__LINE__, "WPICallback: DynamicBegin parameter too long");
         return kNotDecodable;
     }
+    // A value the value window already showed may still be being typed into the options bar: it
+    // lands before the tool is selected again, which lays the bar out anew.
+    trl::PSUIBoss::Instance().CompleteTimedWrite();
     std::snprintf(dynChangeTool, sizeof dynChangeTool, "%s", parts[0].c_str());
     if (!parts[0].empty())
         PlayeventSelectTool(dynChangeTool);
@@ -189,8 +192,6 @@ int BeginStream(const std::string& parameter)
     gPreviousValue.known = qvx::GetBrushPropertyFromPS(dynChangeProperty, &gPreviousValue.unit, &gPreviousValue.value);
 
     trl::PSUIBoss& boss = trl::PSUIBoss::Instance();
-    // A value the value window already showed may still be being typed into the options bar.
-    boss.CompleteTimedWrite();
     boss.CancelTimedExec();
     installTimer(boss.GetPopupUpanValue(1));
     return kDone;
