@@ -115,7 +115,7 @@ TEST_F(CommandsTest, NamesOutsideAsciiAreSentWhole)
     Cmd(L"accented")->DoAction(accentedTarget, nullptr);
     EXPECT_EQ(app.requests, std::vector<std::string> { "Menu=Nettet\xC3\xA9 \xE2\x80\xA6 \xE6\x98\x8E\xE3\x82\x8B\xE3\x81\x95 "
                                                        "\xF0\x9F\x8E\xA8 action" });
-    EXPECT_EQ(app.applications, std::vector<std::string> { "Caf\xC3\xA9 \xC3\x89diteur" });
+    EXPECT_EQ(app.applications, std::vector<std::string> { "Caf\xC3\xA9 \xC3\x89" "diteur" });
 }
 
 OSStatus RunValueCommand(EventHandlerCallRef, EventRef, void* data)
