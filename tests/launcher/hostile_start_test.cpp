@@ -55,6 +55,8 @@ protected:
         sets = env.home() / "Library/Preferences/Trelvo orbimenu Preferences";
         log = env.home() / "Library/Logs/Trelvoorbimenu.log";
         fs::create_directories(log.parent_path());
+        pictures = env.root() / "pictures";
+        fs::create_directories(pictures);
     }
     void TearDown() override
     {
@@ -70,10 +72,12 @@ protected:
                 kill(process.pid, SIGTERM);
     }
 
+    // The launcher, with a picture of every window it shows in `pictures`.
     void StartLauncher()
     {
         launcher = std::make_unique<ChildProcess>(std::vector<std::string> { "/bin/sh", "-c", "exec \"$0\" >\"$1\" 2>&1",
-            (root / LAUNCHER_INSTALL_EXE).string(), (env.root() / "launcher.out").string() });
+            (root / LAUNCHER_INSTALL_EXE).string(), (env.root() / "launcher.out").string() },
+            std::vector<std::string> { "TRELVO_STANDIN_SNAPSHOTS=" + pictures.string() });
     }
     std::string LauncherOutput() const { return ReadText(env.root() / "launcher.out"); }
     // Whether the event server greets a client, within the wait limit.
@@ -120,6 +124,7 @@ protected:
     fs::path peers;
     fs::path sets;
     fs::path log;
+    fs::path pictures;
     std::unique_ptr<ChildProcess> launcher;
 };
 
@@ -162,13 +167,14 @@ TEST_F(HostileLocalStart, ASkinOfManyLargePicturesIsRefusedAndTheDefaultSkinShow
     EXPECT_TRUE(trelvo::test::WaitUntil([&] { return ReadText(log).find(refused) != std::string::npos; }))
         << ReadText(log);
     // The wheel on screen has the default skin's size.
-    const fs::path pictures = env.root() / "pictures";
-    std::string shown;
+    fs::path shown;
     EXPECT_TRUE(trelvo::test::WaitUntil([&] {
-        shown = Run({ (peers / "WindowControl").string(), "Trelvo orbimenu Helper", "snapshot", pictures.string() }).first;
-        return shown.find(".png") != std::string::npos;
-    })) << shown;
-    const std::string png = ReadText(shown.substr(0, shown.find('\n')));
+        for (const auto& entry : fs::directory_iterator(pictures))
+            if (entry.path().extension() == ".png")
+                shown = entry.path();
+        return !shown.empty();
+    }));
+    const std::string png = ReadText(shown);
     ASSERT_GE(png.size(), 24u);
     const auto number = [&](std::size_t at) {
         return std::uint32_t(std::uint8_t(png[at])) << 24 | std::uint32_t(std::uint8_t(png[at + 1])) << 16
