@@ -234,6 +234,9 @@ void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrows
 void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerClosed>, DataBrowser&, void*)
 {
     SaveChanges();
+    // Short names and the user's commands reach the working copy before the palette goes.
+    if (orbimenuMenuCmds* palette = Palette())
+        palette->SaveChanges();
     orbimenuMenuSet::Flush();
 }
 
