@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using reg_test::Answer;
@@ -231,4 +232,27 @@ TEST(RegDocument, ListsAnswerEveryKeyAndTheWindowIsTitled)
         CFRelease(title);
     EXPECT_EQ(form.document().dataRepresentationOfType(CFSTR("any")), nullptr);
     EXPECT_EQ(form.document().loadDataRepresentation(nullptr, CFSTR("any")), YES);
+}
+
+// Answers that would make the defaults file larger than can be read back are not saved: the file
+// stays readable, with a line.
+TEST(RegDocument, AnswersFileOverTheReadLimitIsNeverWritten)
+{
+    FormFixture form;
+    form.writePreferences(kEarlierRuns);
+    NSAutoreleasePool pool;
+    form.open();
+    const std::string huge(4600000, 'x');
+    CFStringRef text = CFStringCreateWithCString(nullptr, huge.c_str(), kCFStringEncodingUTF8);
+    form.model().setValue(text, CFSTR("ADD2"));
+    CFRelease(text);
+    testing::internal::CaptureStderr();
+    form.document().performClosingCleanup();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LE(fs::file_size(form.preferencesFile()), std::uintmax_t(8) << 20);
+    CFTypeRef saved = ReadPreferences(form.preferencesFile());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(Utf8(At(At(saved, CFSTR("Global")), CFSTR("Other"))), "stays");
+    EXPECT_NE(log.find("more than can be read back"), std::string::npos) << log;
+    EXPECT_NE(log.find("could not be saved"), std::string::npos) << log;
 }
