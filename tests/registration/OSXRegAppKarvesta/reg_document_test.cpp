@@ -256,3 +256,36 @@ TEST(RegDocument, AnswersFileOverTheReadLimitIsNeverWritten)
     EXPECT_NE(log.find("more than can be read back"), std::string::npos) << log;
     EXPECT_NE(log.find("could not be saved"), std::string::npos) << log;
 }
+
+// A defaults file that is a link to someone else's file: the link is replaced by a file of the
+// user's own, and the other file keeps its bytes, owner and mode.
+TEST(RegDocument, AnswersFileThatIsALinkIsReplacedNotWrittenThrough)
+{
+    FormFixture form;
+    const fs::path other = form.preferencesFile().parent_path().parent_path() / "someone-elses.plist";
+    fs::create_directories(form.preferencesFile().parent_path());
+    std::ofstream(other) << kEarlierRuns;
+    chmod(other.c_str(), 0644);
+    const uid_t otherUser = geteuid() == 0 ? 65534 : geteuid();
+    ASSERT_EQ(chown(other.c_str(), otherUser, otherUser == geteuid() ? gid_t(-1) : 65534), 0);
+    fs::create_symlink(other, form.preferencesFile());
+    NSAutoreleasePool pool;
+    form.open();
+    form.model().setValue(CFSTR("Ann"), CFSTR("FNAM"));
+    testing::internal::CaptureStderr();
+    form.document().performClosingCleanup();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(ReadFile(other), kEarlierRuns);
+    struct stat info {};
+    ASSERT_EQ(stat(other.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, otherUser);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    ASSERT_EQ(lstat(form.preferencesFile().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    CFTypeRef saved = ReadPreferences(form.preferencesFile());
+    EXPECT_EQ(Utf8(At(At(At(saved, CFSTR("Global")), CFSTR("Fields")), CFSTR("FNAM"))), "Ann");
+    EXPECT_NE(log.find("was a link"), std::string::npos) << log;
+}
