@@ -1,5 +1,7 @@
 #include "form_fixture.h"
 
+#include <standin/loop.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -288,4 +290,25 @@ TEST(RegDocument, AnswersFileThatIsALinkIsReplacedNotWrittenThrough)
     CFTypeRef saved = ReadPreferences(form.preferencesFile());
     EXPECT_EQ(Utf8(At(At(At(saved, CFSTR("Global")), CFSTR("Fields")), CFSTR("FNAM"))), "Ann");
     EXPECT_NE(log.find("was a link"), std::string::npos) << log;
+}
+
+// The form's application loop empties its pool after every pass: what one event autoreleased is
+// gone before the next event, not kept until the form quits.
+TEST(RegApplication, EachPassOfTheLoopHasAPoolOfItsOwn)
+{
+    FormFixture form;
+    CFMutableStringRef made = CFStringCreateMutable(nullptr, 0);
+    CFIndex nextPass = 0;
+    standin::RunLoop& loop = standin::RunLoop::Main();
+    loop.Post([&] {
+        NSAutorelease(CFRetain(made));
+        loop.Post([&] {
+            nextPass = CFGetRetainCount(made);
+            QuitApplicationEventLoop();
+        });
+    });
+    const char* argv[] = { "OSXRegAppKarvesta" };
+    EXPECT_EQ(NSApplicationMain(1, argv), 0);
+    EXPECT_EQ(nextPass, 1);
+    CFRelease(made);
 }

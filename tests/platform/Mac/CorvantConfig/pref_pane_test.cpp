@@ -239,6 +239,12 @@ TEST_P(PrefPane, ShowsAndTogglesTheBackgroundProgram)
 
 Expect Running(int timers = 0) { return { "Stop", 1, kRunning, -1, 1, timers }; }
 Expect Stopped(int timers = 0) { return { "Start", 1, kStopped, -1, 0, timers }; }
+// The host empties a pool after every event and timer call: nothing the pane makes is leaked.
+Expect Pooled(Expect e)
+{
+    e.notLogged = "just leaking";
+    return e;
+}
 
 const Case kCases[] = {
     { "SelectWhileRunning", {}, true,
@@ -254,8 +260,9 @@ const Case kCases[] = {
     { "ClickWithAnUnstartableLauncher", { .launcherUnstartable = true }, false,
         { { "select", Stopped() }, { "click", { "Start", 0, nullptr, 1, 0, 1 } }, { "advance 5", Stopped() } } },
     { "LauncherThatIgnoresTheQuitEvent", { .launcherIgnoresQuit = true }, true,
-        { { "select", Running() }, { "click", { "Stop", 0, nullptr, 0, 1, 1 } }, { "advance 5", Running(1) },
-            { "stop launcher", { .launcher = 0 } }, { "advance 5", Stopped() } } },
+        { { "select", Running() }, { "click", { "Stop", 0, nullptr, 0, 1, 1 } }, { "advance 5", Pooled(Running(1)) },
+            { "advance 5", Pooled(Running(1)) }, { "stop launcher", Pooled({ .launcher = 0 }) },
+            { "advance 5", Pooled(Stopped()) } } },
     { "NoLauncher", { .launcher = false }, false,
         { { "select", { "Start", 0, kStopped, -1, -1, 0, 0, nullptr, "IsBackendRunning" } },
             { "activate", { "Start", 0, kStopped } },
