@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -316,11 +317,12 @@ CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef application
         return 0;
     CFIndex result = 0;
     if (CFGetTypeID(value) == CFNumberGetTypeID()) {
+        // The whole width of the number: a caller that checks a range must see 2^32 as 2^32.
         double d = 0;
         CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberDoubleType, &d);
-        int i = 0;
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberIntType, &i);
-        result = i;
+        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberCFIndexType, &result);
+        if (d >= 9.2233720368547758e18)
+            result = std::numeric_limits<CFIndex>::max();
         if (keyExistsAndHasValidFormat)
             *keyExistsAndHasValidFormat = true;
     }

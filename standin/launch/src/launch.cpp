@@ -3,6 +3,7 @@
 #include <standin/files.h>
 #include <standin/cf/property_list.h>
 #include <standin/process/registry.h>
+#include <standin/core/read_file.h>
 #include <standin/core/recorded_calls.h>
 
 #include <algorithm>
@@ -356,14 +357,10 @@ namespace {
 std::string BundleIdentifier(const fs::path& bundle)
 {
     const fs::path plist = bundle / "Contents" / "Info.plist";
-    std::FILE* file = std::fopen(plist.c_str(), "rb");
-    if (!file)
+    const standin::FileRead read = standin::ReadUserFile(plist.string(), standin::kMostPropertyListBytes);
+    if (!read.ok())
         return {};
-    std::string bytes;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() < (1u << 20);)
-        bytes.append(buffer, n);
-    std::fclose(file);
+    const std::string& bytes = read.bytes;
     CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size()));
     CFPropertyListRef list = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
     CFRelease(data);

@@ -3,6 +3,7 @@
 // It finds the window's controls by their IDs, wraps the two lists, makes the wheel preview and
 // installs one handler per event kind and per command it answers.
 
+#include "config/SettingsFolderLock.h"
 #include "databrowser/DBxDataBrowser.h"
 #include "databrowser/DBxItem.h"
 #include "databrowser/PPxAuxDataBrowserDoers.h"
@@ -169,6 +170,8 @@ private:
     DBx::DataBrowser::Item* ListTarget(DBID which) const;
     void SetUpList(DBID which, PPx::View* view);
 
+    // Taken before anything else and let go after the working copies are removed.
+    SettingsFolderLock mSettingsLock;
     MenuRef mGearMenu = nullptr;
     PPx::View* mTabView = nullptr;
     PPx::View* mMenuSetPopup = nullptr;
