@@ -1,12 +1,13 @@
 #include "standin/icon_files.h"
 #include "standin/icons.h"
 
+#include <standin/core/read_file.h>
+
 #include "standin/graphics_cairo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -104,10 +105,10 @@ IconRef Acquired(IconRef icon)
 // The largest PNG element of an icon family file, or null.
 CGImageRef ReadIcnsPng(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const standin::FileRead read = standin::ReadUserFile(path, standin::kMostPictureBytes);
+    if (!read.ok())
         return nullptr;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes(read.bytes.begin(), read.bytes.end());
     auto be32 = [&](std::size_t at) {
         return UInt32(bytes[at]) << 24 | UInt32(bytes[at + 1]) << 16 | UInt32(bytes[at + 2]) << 8 | UInt32(bytes[at + 3]);
     };

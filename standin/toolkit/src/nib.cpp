@@ -96,8 +96,8 @@ constexpr OSType kActionTag = 'actn';
 constexpr OSType kCocoaAttributesTag = 'catr';
 constexpr OSType kDefaultButtonTag = 'dflt';
 // What Cocoa reads of a view besides its connections: kept as "name=value" lines.
-constexpr const char* kCocoaAttributes[] = { "bind", "content", "transformer", "formatter", "class", "identifier",
-    "tag" };
+constexpr const char* kCocoaAttributes[] = { "bind", "content", "transformer", "formatter", "optional", "class",
+    "identifier", "tag" };
 
 ControlRef MakeNibView(xmlNodePtr node, const std::string& folder);
 OSStatus BuildMenu(xmlNodePtr node, MenuRef* outMenu);
