@@ -2,6 +2,7 @@
 
 #include "config/RowDrawing.h"
 #include "config/orbimenuMenuCmdsMac.h"
+#include "FlatPopup.h"
 #include "IconUtils.h"
 #include "URLCommand.h"
 #include "menus/seams/Text.h"
@@ -202,10 +203,15 @@ bool orbimenuCmdMac::HitTest(EditTag, const DataBrowser& browser, const CGRect& 
     return DBx::IconPropertyAccessor<kEditButtonColumn, true>::HitTest(EditTag(), browser, RmInset(cell), mouse);
 }
 
-DataBrowserTrackingResult orbimenuCmdMac::Track(EditTag, const DataBrowser& browser, const CGRect&, const CGPoint&, UInt16)
+DataBrowserTrackingResult orbimenuCmdMac::Track(EditTag, const DataBrowser& browser, const CGRect& cell,
+    const CGPoint& start, UInt16 modifiers)
 {
-    // The list hands its handle over const; editing is what the button is for.
-    const_cast<DataBrowser&>(browser).Edit(this, kShortNameColumn);
+    // Like any button, it acts on a release over it: the press is tracked to its end, so the
+    // release is not left over to swallow the next press in the window.
+    if (TrackControlRect(this, browser.GetControl(), cell, start, modifiers)) {
+        // The list hands its handle over const; editing is what the button is for.
+        const_cast<DataBrowser&>(browser).Edit(this, kShortNameColumn);
+    }
     return kDataBrowserStopTracking;
 }
 

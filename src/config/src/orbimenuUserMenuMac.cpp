@@ -1,5 +1,6 @@
 #include "config/orbimenuMenuMac.h"
 #include "config/orbimenuMenuSetMac.h"
+#include "PaneFind.h"
 
 #include "menus/seams/FileObjects.h"
 #include "menus/seams/Text.h"
@@ -97,9 +98,28 @@ OSStatus orbimenuUserMenuMac::SetText(NameTag, const DataBrowser& browser, const
     return noErr;
 }
 
+namespace {
+
+// The window's description field shows the one selected menu and is read back into it when the menu is
+// left or saved: a description typed in the list's cell goes there too, or the field's old text would
+// undo it.
+void ShowDescription(const DBx::DataBrowser& browser, DBx::DataBrowser::Item* menu, CFStringRef text)
+{
+    ControlRef list = browser.GetControl();
+    ItemCount selected = 0;
+    GetDataBrowserItemCount(list, kDataBrowserNoItem, true, kDataBrowserItemIsSelected, &selected);
+    if (selected != 1 || !IsDataBrowserItemSelected(list, DBx::DataBrowser::IDOf(menu)))
+        return;
+    if (HIViewRef field = FindWindowView(WindowOf(browser), 'desc', 0))
+        SetControlData(field, 0, kControlEditTextCFStringTag, sizeof text, &text);
+}
+
+}
+
 OSStatus orbimenuUserMenuMac::SetText(TextTag, const DataBrowser& browser, const CFStringRef& text)
 {
     if (SetDescription(PPx::CFString(text, PPx::retain_Yes))) {
+        ShowDescription(browser, this, text);
         StartAutoSort(browser, kDescriptionColumn);
         SetWindowModified(WindowOf(browser), true);
     }
