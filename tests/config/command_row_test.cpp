@@ -167,9 +167,26 @@ TEST_F(CommandRow, TheEditButtonAndAClickInTheShortNameStartEditing)
     EXPECT_EQ(edit, orbimenuCmdMac::sEditShortNameWidgetIcon.AsConstRef());
     ReleaseIconRef(edit);
 
-    // On a row that is not selected.
+    // A press released away from the button: the release is taken (it would swallow the window's
+    // next press) and no editor opens.
+    standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseUp, Point { 3000, 3000 } } });
     EXPECT_EQ(close->Track(orbimenuCmdMac::EditTag(), *browser, CGRectMake(230, 0, 20, 18), CGPointMake(240, 5), 0),
         kDataBrowserStopTracking);
+    EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 0u);
+    standin::toolkit::ClearMouseSteps();
+    EXPECT_EQ(Editing().first, nullptr);
+
+    // On a row that is not selected, released over the button.
+    HIPoint over = CGPointMake(240, 5);
+    WindowRef window = HIViewGetWindow(control);
+    HIViewConvertPoint(&over, control, HIViewGetRoot(window));
+    Rect structure {};
+    GetWindowBounds(window, kWindowStructureRgn, &structure);
+    standin::toolkit::QueueMouseSteps(
+        { { kMouseTrackingMouseUp, Point { SInt16(structure.top + over.y), SInt16(structure.left + over.x) } } });
+    EXPECT_EQ(close->Track(orbimenuCmdMac::EditTag(), *browser, CGRectMake(230, 0, 20, 18), CGPointMake(240, 5), 0),
+        kDataBrowserStopTracking);
+    standin::toolkit::ClearMouseSteps();
     EXPECT_EQ(Editing(), std::make_pair(row, kShortNameColumn));
 
     // A click that selects the row: in the short-name cell only (the list sits at x 10 in the window).

@@ -313,6 +313,20 @@ TEST_F(PaneCommand, SelectionShowsTheMenuItsDescriptionAndTheLowerLeft)
     }
 }
 
+TEST_F(PaneCommand, ADescriptionTypedInTheListCellOutlivesTheFieldBeingReadBack)
+{
+    orbimenuMenuMac* mine = AddMenu("Mine", false, "old");
+    Select({ mine });
+    auto* menu = dynamic_cast<orbimenuUserMenuMac*>(mine);
+    ASSERT_NE(menu, nullptr);
+    menu->SetText(orbimenuMenuMac::TextTag(), *menus, CFSTR("typed in the cell"));
+    EXPECT_EQ(Text(Find(window, 'desc', 0)), "typed in the cell");
+    // Saving and leaving the menu read the field back into it.
+    pane->UpdateDescription(menu);
+    ReportDeselected(mine);
+    EXPECT_EQ(Description(mine), "typed in the cell");
+}
+
 TEST_F(PaneCommand, TypingMarksTheWindowAndDeselectingStoresOnlyAChangedDescription)
 {
     orbimenuMenuMac* mine = AddMenu("Mine", false, "old");
