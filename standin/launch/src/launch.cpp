@@ -73,8 +73,9 @@ void RecordOpened(CFURLRef url)
     Shared().opened.Record(standin::cf::ToUtf8(CFURLGetString(url)));
 }
 
-// The platform lists a launched application at once; here a launch returns once the program has
-// registered, has ended, or the bound has passed (a program that never registers still launched).
+// The platform lists a launched application at once; here an application launch returns once the
+// program has registered, has ended, or the bound has passed (a program that never registers still
+// launched). A URL's handler is not waited for: the caller asked for the URL, not the application.
 void WaitForRegistration(pid_t pid)
 {
     constexpr auto kBound = std::chrono::seconds(5);
@@ -90,7 +91,10 @@ void WaitForRegistration(pid_t pid)
     }
 }
 
-OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::string>& items, LSLaunchFlags flags)
+enum class Waiting { forRegistration, none };
+
+OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::string>& items, LSLaunchFlags flags,
+    Waiting waiting = Waiting::forRegistration)
 {
     std::vector<std::string> arguments{executable};
     arguments.insert(arguments.end(), items.begin(), items.end());
@@ -98,7 +102,8 @@ OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::
     if (pid < 0)
         return errno == ENOENT ? OSStatus(kLSApplicationNotFoundErr) : OSStatus(-10810); // kLSUnknownErr
     Shared().launches.Record({executable, arguments, pid, flags});
-    WaitForRegistration(pid);
+    if (waiting == Waiting::forRegistration)
+        WaitForRegistration(pid);
     return noErr;
 }
 
@@ -130,7 +135,8 @@ std::optional<OSStatus> OpenWithHandler(CFURLRef url, const std::string& scheme)
     std::string executable = RunnableExecutable(standin::files::HostPath(bundle));
     if (executable.empty())
         return OSStatus(kLSApplicationNotFoundErr);
-    return LaunchExecutable(executable, { standin::cf::ToUtf8(CFURLGetString(url)) }, kLSLaunchDefaults);
+    return LaunchExecutable(executable, { standin::cf::ToUtf8(CFURLGetString(url)) }, kLSLaunchDefaults,
+        Waiting::none);
 }
 
 }
