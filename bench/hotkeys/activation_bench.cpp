@@ -172,5 +172,3 @@ BENCHMARK(BM_BaselineDisplayMenuSentToDispatched)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }
-
-BENCHMARK_MAIN();

@@ -146,5 +146,3 @@ BENCHMARK(BM_SliderStepWithoutSending)->Unit(benchmark::kMillisecond)->Repetitio
 BENCHMARK(BM_SliderStepToThePlayer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }
-
-BENCHMARK_MAIN();

@@ -108,4 +108,3 @@ void DirectToolkitWalk(benchmark::State& state)
 
 BENCHMARK(AccessibilityLookUp)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(DirectToolkitWalk)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_MAIN();

@@ -132,5 +132,3 @@ void BM_BaselineWheelDraw(benchmark::State& state)
 BENCHMARK(BM_BaselineWheelDraw)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 }
-
-BENCHMARK_MAIN();

@@ -118,5 +118,3 @@ void BM_BaselineButtonDownToRepaint(benchmark::State& state) { RunOpenings(state
 BENCHMARK(BM_BaselineButtonDownToRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 }
-
-BENCHMARK_MAIN();

@@ -11,6 +11,8 @@
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
 
+#include "bench_support/run.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -175,11 +177,7 @@ int main(int argc, char** argv)
         EndStartedProcesses();
         std::abort();
     });
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench_support::RunBenchmarks(argc, argv);
     Held().reset();
-    return 0;
+    return status;
 }
