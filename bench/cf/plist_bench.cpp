@@ -93,7 +93,7 @@ void BM_ReadKeys(benchmark::State& state)
     }
     const std::string path = Saved(env.root() / "keys.plist", text);
     const auto read = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             CFPropertyListRef plist = standin::cf::ReadPropertyListFile(path, 0);
             const bool whole = plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()
                 && CFDictionaryGetCount(static_cast<CFDictionaryRef>(plist)) == keys;
@@ -103,7 +103,7 @@ void BM_ReadKeys(benchmark::State& state)
         }, "keys missing");
     };
     const auto parse = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
             xmlFreeDoc(doc);
             return doc != nullptr;

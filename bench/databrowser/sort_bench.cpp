@@ -73,14 +73,14 @@ void SortThroughTheList(benchmark::State& state)
         std::shuffle(shuffled.begin(), shuffled.end(), random);
         browser->AddItems(shuffled.size(), shuffled.data(), nullptr, kDataBrowserItemsPreSorted);
         browser->SortProperty('ticn');
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             browser->Sort(nullptr, false);
             return !(*browser)[1]->IsLessThan(*browser, *(*browser)[0], 'ticn');
         }, "not sorted");
     };
     const auto sortTexts = [&] {
         std::shuffle(texts.begin(), texts.end(), random);
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             std::stable_sort(texts.begin(), texts.end(), Before);
             return true;
         }, "");

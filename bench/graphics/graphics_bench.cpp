@@ -66,14 +66,14 @@ void BM_DecodePng256(benchmark::State& state)
     const auto png = MakeLayerPng(1);
     std::vector<unsigned char> pixels(256 * 256 * 4);
     const auto decode = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             CGImageRef image = Decode(png);
             CGImageRelease(image);
             return image != nullptr;
         }, "the layer did not decode");
     };
     bench_support::MeasurePaired(state, decode,
-        [&] { return bench_support::Timed([&] { return LibpngDecode(png, pixels); }, "libpng could not decode the layer"); });
+        [&] { return bench_support::TimedCpu([&] { return LibpngDecode(png, pixels); }, "libpng could not decode the layer"); });
 }
 BENCHMARK(BM_DecodePng256)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
@@ -88,7 +88,7 @@ void BM_CompositeFourLayers(benchmark::State& state)
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 256, 256);
     cairo_t* cr = cairo_create(target);
     const auto composite = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             CGContextClearRect(context, CGRectMake(0, 0, 256, 256));
             for (CGImageRef layer : layers)
                 CGContextDrawImage(context, CGRectMake(0, 0, 256, 256), layer);
@@ -98,7 +98,7 @@ void BM_CompositeFourLayers(benchmark::State& state)
         }, "");
     };
     const auto paint = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
             cairo_paint(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);

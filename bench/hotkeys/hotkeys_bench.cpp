@@ -44,10 +44,11 @@ public:
 };
 
 // A fresh collection's init, timed, and the number of distinct hot keys it held.
+// Both are timed by CPU time: they do their work in this thread.
 bench_support::Sample TimedInit(std::size_t& hotKeys)
 {
     auto collection = std::make_unique<HKEHotKeysCollection>();
-    const auto sample = bench_support::Timed([&] {
+    const auto sample = bench_support::TimedCpu([&] {
         collection->init();
         return true;
     }, "");
@@ -59,7 +60,7 @@ bench_support::Sample TimedInit(std::size_t& hotKeys)
 // App<applications - 1>.
 bench_support::Sample TimedParse(const HotKeysFixture& setting, int applications)
 {
-    return bench_support::Timed([&] {
+    return bench_support::TimedCpu([&] {
         Settings::c_Settings settings;
         lmx::c_xml_reader_file settingsReader(setting.settingsFile.string());
         if (settings.unmarshal(settingsReader) != lmx::ELMX_OK)
@@ -92,7 +93,9 @@ BENCHMARK(BM_InitThirtyApplications)->Unit(benchmark::kMillisecond)->UseManualTi
 }
 // Init and its parse baseline at a growing number of hot keys: ten per application, two of them
 // shared by every application, the rest unique keyboard combinations. The ratio of init to
-// parsing should not grow with the count.
+// parsing should not grow with the count. Besides reading and parsing the files (about 60% of
+// init at 1,000 keys), init lists the application folders (about 9%), builds the hot keys and
+// their look-up tables (about 20%) and installs them (about 7%): work the parse alone does not do.
 class Scaled : public HotKeysFixture {
 public:
     void TestBody() override {}

@@ -91,7 +91,7 @@ void BM_LoadMenuSet(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)));
     const auto load = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             trl::auto_retained<orbimenuMenuSet> set(orbimenuMenuSet::MakeOne(PPx::CFString("Safari"), PPx::CFString()));
             set->Load();
             auto hotKeys = orbimenuMenuSet::HotKeysTable(*set->HotKeyTable());
@@ -113,7 +113,7 @@ void BM_LoadMenuSet(benchmark::State& state)
         }, "");
     };
     const auto read = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             std::unique_ptr<CommandSet::c_CommandSet> commands(qvx::LoadXML<CommandSet::c_CommandSet>(fixture.commandsFile));
             std::unique_ptr<HotKeys::c_HotKeys> hotKeys(qvx::LoadXML<HotKeys::c_HotKeys>(fixture.hotKeysFile));
             if (!commands || !hotKeys)

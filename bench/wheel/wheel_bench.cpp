@@ -60,14 +60,14 @@ void BM_DrawDefaultSkinFullMenu(benchmark::State& state)
         for (std::size_t j = 0; j < setting.wheel.Skin()->levels[i]->layers.size(); ++j)
             pictures.push_back(&setting.wheel.Skin()->levels[i]->layers[j]->images[Layer::kPicture]);
     const auto draw = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             canvas.Clear();
             setting.wheel.Draw(canvas.Context(), true);
             return true;
         }, "");
     };
     const auto composite = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             canvas.Clear();
             for (const ImageInfo* picture : pictures)
                 picture->image->Draw(canvas.Context(), picture->rect);
@@ -96,10 +96,10 @@ void BM_HitTestOuterRing(benchmark::State& state)
     CGContextRef context = CGBitmapContextCreate(&pixel, 1, 1, 8, 4, space, kCGImageAlphaPremultipliedFirst);
     CGColorSpaceRelease(space);
     const auto hitTest = [&] {
-        return bench_support::Timed([&] { return setting.wheel.HitTest(outer, nullptr) >= 17; }, "the hit test moved");
+        return bench_support::TimedCpu([&] { return setting.wheel.HitTest(outer, nullptr) >= 17; }, "the hit test moved");
     };
     const auto pixelTest = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             pixel = 0;
             CGContextSaveGState(context);
             CGContextTranslateCTM(context, -236, -128);

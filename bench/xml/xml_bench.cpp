@@ -86,7 +86,7 @@ void BM_LoadMenuSet(benchmark::State& state)
 {
     MenuSet set;
     const auto load = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             for (const std::string& path : set.paths) {
                 std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(path));
                 if (!menu)
@@ -97,7 +97,7 @@ void BM_LoadMenuSet(benchmark::State& state)
         }, "a menu did not load");
     };
     const auto read = [&] {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             for (const std::string& path : set.paths)
                 if (RawPullReadFile(path) == 0)
                     return false;
@@ -198,7 +198,7 @@ void BM_BindingAgainstRawReader(benchmark::State& state)
 {
     MenuSet set;
     const auto over = [&](auto read) {
-        return bench_support::Timed([&] {
+        return bench_support::TimedCpu([&] {
             for (const std::string& document : set.documents)
                 benchmark::DoNotOptimize(read(document));
             return true;
