@@ -29,10 +29,11 @@ inline std::string Menu(const std::string& description, const std::vector<std::s
     return text + "</Menu>\n";
 }
 
-inline std::string HotKey(const std::string& menu, const std::string& key)
+inline std::string HotKey(const std::string& menu, const std::string& key, const std::string& modifier = "command",
+    const std::string& virtualKey = "")
 {
-    return "<HotKey><Menu>" + menu + "</Menu><Key>" + key
-        + "</Key><Device>keyboard</Device><Modifier>command</Modifier></HotKey>";
+    return "<HotKey><Menu>" + menu + "</Menu><Key>" + key + "</Key><Device>keyboard</Device><Modifier>" + modifier
+        + "</Modifier>" + (virtualKey.empty() ? "" : "<VirtualKey>" + virtualKey + "</VirtualKey>") + "</HotKey>";
 }
 
 inline std::string HotKeys(const std::vector<std::string>& records)

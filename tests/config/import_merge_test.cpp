@@ -4,7 +4,13 @@
 #include "generated/MenuXML.h"
 #include "menus/XMLLoadSave.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace importtest {
 namespace {
@@ -26,14 +32,18 @@ protected:
             ids.push_back(orbimenu::ToUtf8(menu->get_MenuItem(i).get_SubmenuID()));
         return ids;
     }
-    // Menu and key of every record of a hot-key file.
-    std::vector<std::string> Records(const fs::path& file)
+    // Menu and key of every record of a hot-key file; with `whole`, its modifiers and key code too.
+    std::vector<std::string> Records(const fs::path& file, bool whole = false)
     {
         std::vector<std::string> records;
         std::unique_ptr<HotKeys::c_HotKeys> table(qvx::LoadXML<HotKeys::c_HotKeys>(file.string()));
-        for (std::size_t i = 0; table && i < table->size_HotKey(); ++i)
-            records.push_back(orbimenu::ToUtf8(table->get_HotKey(i).get_Menu()) + ":"
-                + orbimenu::ToUtf8(table->get_HotKey(i).get_Key()));
+        for (std::size_t i = 0; table && i < table->size_HotKey(); ++i) {
+            const HotKeys::c_HotKeyType& record = table->get_HotKey(i);
+            records.push_back(orbimenu::ToUtf8(record.get_Menu()) + ":" + orbimenu::ToUtf8(record.get_Key()));
+            if (whole)
+                records.back() += ":" + orbimenu::ToUtf8(record.get_Modifier()) + ":"
+                    + orbimenu::ToUtf8(record.get_VirtualKey());
+        }
         return records;
     }
 };
@@ -164,6 +174,107 @@ TEST_F(ImportMerge, TwoMenusWithOneNewHotKeyBothGetIt)
     EXPECT_EQ(Records(Working("Safari") / "~hotkeys"), (std::vector<std::string> { "Mine:Q", "A:K", "B:K" }));
 }
 
+// The background program registers a keyboard hot key by its key code: a merged record is the
+// offered one, not one rebuilt from the text the sheet shows.
+TEST_F(ImportMerge, MergedHotKeysCarryTheOfferedKeyCodeAndModifiers)
+{
+    Write(Working("Safari"), { { "Mine", Menu("mine") }, { "~hotkeys", HotKeys({ HotKey("Mine", "Q", "command", "12") }) } });
+    Write(Offered("Safari"), { { "Apps", Menu("apps", { "Browsers" }) }, { "Browsers", Menu("browsers") },
+                                 { "~hotkeys", HotKeys({ HotKey("Apps", "A", "command+option", "0"),
+                                                   HotKey("Browsers", "B", "shift", "11") }) } });
+    List("Safari");
+    EXPECT_TRUE(ImportAll());
+    EXPECT_EQ(Records(Working("Safari") / "~hotkeys", true),
+        (std::vector<std::string> { "Mine:Q:command:12", "Apps:A:command+option:0", "Browsers:B:shift:11" }));
+}
+
+// With menus of the user's in the working copy, the import adds beside them: a file it did not
+// write itself is neither replaced nor deleted, whatever the offered menus name.
+TEST_F(ImportMerge, AMergeNeverReplacesOrDeletesAFileItDidNotMake)
+{
+    {
+        SCOPED_TRACE("a chain of plain submenu names ending in the user's menu");
+        const std::string mineKeys = HotKeys({ HotKey("Tools", "T", "command", "17") });
+        Write(Working("Finder"), { { "Tools", Menu("mine") }, { "~hotkeys", mineKeys } });
+        Write(Offered("Finder"), { { "Apps", Menu("apps", { "Browsers" }) }, { "Browsers", Menu("browsers", { "Tools" }) },
+                                     { "Tools", Menu("theirs") },
+                                     { "~hotkeys", HotKeys({ HotKey("Tools", "T", "command", "17"),
+                                                       HotKey("Apps", "A", "command", "0") }) } });
+        List("Finder");
+        EXPECT_TRUE(ImportAll());
+        const Files files = Contents(Working("Finder"));
+        EXPECT_EQ(files.at("Tools"), Menu("mine"));
+        EXPECT_EQ(files.at("Tools [1]"), Menu("theirs"));
+        EXPECT_EQ(files.at("Apps"), Menu("apps", { "Browsers" }));
+        EXPECT_EQ(SubmenuIDs(Working("Finder") / "Browsers"), std::vector<std::string> { "Tools [1]" });
+        EXPECT_EQ(files.size(), 5u);
+        EXPECT_EQ(Records(Working("Finder") / "~hotkeys", true),
+            (std::vector<std::string> { "Tools:T:command:17", "Apps:A:command:0", "Browsers:::" }));
+    }
+    {
+        SCOPED_TRACE("a file made after the rows were built");
+        Write(Working("Mail"), { { "Mine", Menu("mine") } });
+        Write(Offered("Mail"), { { "Photo", Menu("theirs") } });
+        List("Mail");
+        WriteFile(Working("Mail") / "Photo", Menu("late"));
+        EXPECT_TRUE(ImportAll());
+        EXPECT_EQ(Contents(Working("Mail")),
+            (Files { { "Mine", Menu("mine") }, { "Photo", Menu("late") }, { "Photo [1]", Menu("theirs") } }));
+    }
+}
+
+// The bookkeeping files of an offer stay behind even when a menu names one as its submenu.
+TEST_F(ImportMerge, NoBookkeepingFileComesFromAnOffer)
+{
+    struct Case {
+        const char* name;
+        bool replace;
+        Files working;
+    };
+    const Files mine { { "Mine", Menu("mine") }, { "~commands", "<CommandSet>mine</CommandSet>" },
+        { "~shortnames", "<plist>mine</plist>" } };
+    for (const Case& c : { Case { "beside the user's menus", false, mine }, Case { "into an empty working copy", false, {} },
+             Case { "replacing the user's menus", true, mine } }) {
+        SCOPED_TRACE(c.name);
+        ResetList();
+        ImportMenu::replaceOrbimenus = c.replace;
+        Write(Working(c.name), c.working);
+        const std::string photo = Menu("theirs", { "~commands", "~shortnames", "Sub" });
+        Write(Offered(c.name), { { "Photo", photo }, { "Sub", Menu("sub") },
+                                   { "~commands", "<CommandSet>theirs</CommandSet>" }, { "~shortnames", "<plist>theirs</plist>" } });
+        List(c.name);
+        EXPECT_TRUE(ImportAll());
+        Files expected { { "Photo", photo }, { "Sub", Menu("sub") } };
+        if (!c.replace && !c.working.empty())
+            expected = { { "Mine", Menu("mine") }, { "~commands", "<CommandSet>mine</CommandSet>" },
+                { "~shortnames", "<plist>mine</plist>" }, { "Photo", photo }, { "Sub", Menu("sub") } };
+        EXPECT_EQ(Contents(Working(c.name)), expected);
+    }
+}
+
+// Into a working copy that the import empties, or that was empty, the set comes as it is: a
+// submenu listed before the menu that names it is not copied a second time.
+TEST_F(ImportMerge, AnEmptiedWorkingCopyTakesTheSetAsItIs)
+{
+    const Files offered { { "Browsers", Menu("browsers") }, { "Tools", Menu("tools", { "Browsers", "Web" }) },
+        { "Web", Menu("web", { "Browsers" }) }, { "~hotkeys", HotKeys({ HotKey("Tools", "T", "command+shift", "17") }) } };
+    struct Case {
+        const char* name;
+        bool replace;
+    };
+    for (const Case& c : { Case { "replace", true }, Case { "empty", false } }) {
+        SCOPED_TRACE(c.name);
+        ResetList();
+        ImportMenu::replaceOrbimenus = c.replace;
+        if (c.replace)
+            Write(Working(c.name), { { "Browsers", Menu("mine") }, { "Old", Menu("old") } });
+        Write(Offered(c.name), offered);
+        List(c.name);
+        EXPECT_TRUE(ImportAll());
+        EXPECT_EQ(Contents(Working(c.name)), offered);
+    }
+}
+
 TEST_F(ImportMerge, AFolderWithoutMenusIsNoSet)
 {
     Write(Offered("Safari"), { { "~hotkeys", HotKeys({ HotKey("A", "K") }) }, { ".hidden", "x" } });
@@ -221,6 +332,78 @@ TEST_F(ImportMerge, HostileOffersTouchNothingOutsideTheWorkingCopy)
         EXPECT_EQ(Contents(Working(c.name)), (Files { { "Photo", Menu("mine", c.submenus) }, { "Photo [1]", Menu("theirs", withQ) },
                                                  { "Q", Menu("q", c.submenus) }, { "x", "mine" }, { "x [1]", Menu("x") } }));
     }
+}
+
+// The owner of an offered folder swaps a named pipe or a link in for a menu file while imports
+// run: no import waits on the pipe, and no link lands in the working copy or is read through.
+TEST_F(ImportMerge, PipesAndLinksSwappedInForAMenuAreNeverOpened)
+{
+    using Clock = std::chrono::steady_clock;
+    // Each import reads "Target" many times: once for each slot naming it, eight slots a menu.
+    Files offered { { "Target", Menu("target") } };
+    for (int n = 10; n < 35; ++n)
+        offered["Photo " + std::to_string(n)] = Menu("photo", std::vector<std::string>(8, "Target"));
+    Write(Offered("Safari"), offered);
+    WriteFile(env.root() / "secret", Menu("secret"));
+    const fs::path pipes = env.root() / "pipes";
+    fs::create_directories(pipes);
+    ImportMenu::replaceOrbimenus = true;
+    List("Safari");
+
+    std::atomic<bool> stop { false };
+    std::thread swapper([&] {
+        const fs::path spare = env.root() / "spare";
+        for (int n = 0; !stop; ++n) {
+            std::error_code error;
+            if (n % 3 == 0) {
+                WriteFile(spare, Menu("target"));
+            } else if (n % 3 == 1) {
+                // Each pipe keeps a second name, by which a waiting open can be released.
+                const fs::path pipe = pipes / std::to_string(n);
+                ::mkfifo(pipe.c_str(), 0600);
+                fs::create_hard_link(pipe, spare, error);
+            } else {
+                fs::create_symlink(env.root() / "secret", spare, error);
+            }
+            fs::rename(spare, Offered("Safari") / "Target", error);
+        }
+    });
+    // Bounds the test: an import found waiting is released by a writer on every pipe.
+    std::atomic<bool> done { false };
+    std::atomic<bool> waited { false };
+    std::thread watchdog([&] {
+        const auto limit = Clock::now() + std::chrono::seconds(15);
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (Clock::now() < limit)
+                continue;
+            waited = true;
+            stop = true;
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(pipes, error))
+                if (const int fd = ::open(entry.path().c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close(fd);
+        }
+    });
+
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    int imports = 0;
+    // Each refusal says so: many lines, not wanted in the test's output.
+    testing::internal::CaptureStderr();
+    while (Clock::now() < until && !waited) {
+        ImportAll();
+        ++imports;
+        for (const auto& [name, text] : Contents(Working("Safari")))
+            EXPECT_TRUE(text == Menu("target") || name.rfind("Photo", 0) == 0) << name << ": " << text;
+    }
+    done = true;
+    stop = true;
+    swapper.join();
+    watchdog.join();
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Target was not imported: it is a link"), std::string::npos);
+    EXPECT_FALSE(waited) << "an import waited on a pipe";
+    EXPECT_GT(imports, 0);
 }
 
 }

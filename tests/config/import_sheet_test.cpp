@@ -233,7 +233,7 @@ TEST_F(ImportSheet, NothingCheckedLeavesTheWindowUnmodified)
     EXPECT_EQ(log, std::vector<std::string> { "rSet" });
 }
 
-TEST_F(ImportSheet, AnErrorAfterAChangeLeavesTheWindowModifiedAndTheSheetUp)
+TEST_F(ImportSheet, AnErrorAfterAChangeSaysSoAndLeavesTheWindowModifiedAndTheSheetUp)
 {
     WriteFile(Offered("A") / "Photo", Menu("p"));
     WriteFile(Offered("B") / "Photo", Menu("p"));
@@ -242,11 +242,56 @@ TEST_F(ImportSheet, AnErrorAfterAChangeLeavesTheWindowModifiedAndTheSheetUp)
     const fs::path setFolder = Working("B").parent_path();
     fs::remove_all(setFolder);
     WriteFile(setFolder, "in the way");
+    testing::internal::CaptureStderr();
     Press(sheet, 'ok  ');
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("import: stopped: "), std::string::npos) << errors;
     EXPECT_TRUE(SheetUp());
     EXPECT_EQ(ReadFile(Working("A") / "Photo"), Menu("p"));
     EXPECT_TRUE(IsWindowModified(parent->window));
     EXPECT_TRUE(log.empty());
+}
+
+// Listing the offered sets makes nothing: a set folder made then would show as a new set next time.
+TEST_F(ImportSheet, CancelLeavesNoFolderBehind)
+{
+    WriteFile(Offered("Safari") / "Photo", Menu("p"));
+    WriteFile(Offered("Safari") / "~hotkeys", HotKeys({ HotKey("Photo", "P") }));
+    const fs::path preferences = Working("Safari").parent_path().parent_path();
+    fs::create_directories(preferences);
+    ShowSheet({ "Safari" });
+    Press(sheet, 'not!');
+    EXPECT_FALSE(SheetUp());
+    EXPECT_TRUE(Contents(preferences).empty());
+}
+
+// What the sheet cannot take as a menu set or a menu is not offered, and a line says why: a
+// name that text cannot carry would name another file; a file too large to be a menu is no menu.
+TEST_F(ImportSheet, WhatCannotBeTakenIsNotOfferedAndSaysSo)
+{
+    const std::string bad = "bad\xCBname";
+    WriteFile(Offered(bad) / "Photo", Menu("p"));
+    WriteFile(Offered("Safari") / "Photo", Menu("p"));
+    WriteFile(Offered("Safari") / bad, Menu("b"));
+    WriteFile(Offered("Safari") / "Big", "");
+    fs::resize_file(Offered("Safari") / "Big", (std::uintmax_t(8) << 20) + 1);
+    testing::internal::CaptureStderr();
+    ImportManager* manager = ShowSheet({ bad, "Safari" });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(manager->List().NumItems(kDataBrowserItemAnyState, nullptr, false), 1u);
+    ImportSet* set = FirstSet(manager);
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->Menus().size(), 1u);
+    EXPECT_EQ(standin::cf::ToUtf8(set->Menus()[0]->Name().Get()), "Photo");
+    for (const std::string& line : { "the menu set " + Offered(bad).string() + " is not offered: its name is not UTF-8",
+             "the menu " + (Offered("Safari") / bad).string() + " is not offered: its name is not UTF-8",
+             "the menu " + (Offered("Safari") / "Big").string() + " is not offered: it is larger than 8388608 bytes" })
+        EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
+
+    Press(sheet, 'ok  ');
+    const fs::path preferences = Working("Safari").parent_path().parent_path();
+    EXPECT_EQ(Contents(preferences), (std::map<std::string, std::string> { { "Safari/", "" } }));
+    EXPECT_EQ(Contents(Working("Safari")), (std::map<std::string, std::string> { { "Photo", Menu("p") } }));
 }
 
 // The import chooser and what it hands to the sheet.

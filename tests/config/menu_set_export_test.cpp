@@ -97,11 +97,15 @@ TEST_F(MenuSetExport, ASetWhoseCopyFailsIsLeftOutWithALine)
     EXPECT_NE(errors.find("the menu set \"Broken\" was not exported"), std::string::npos) << errors;
 }
 
-TEST_F(MenuSetExport, AFolderThatCannotBeMadeEndsTheExport)
+TEST_F(MenuSetExport, AFolderThatCannotBeMadeEndsTheExportWithALine)
 {
     PPx::FSObject folder((env.root() / "missing" / "Untitled.omexport").string());
+    testing::internal::CaptureStderr();
     EXPECT_THROW(MenuSetExporter::PerformAction(folder), PPx::OSError);
+    const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(fs::exists(env.root() / "missing"));
+    EXPECT_NE(errors.find("the menu sets were not exported to " + (env.root() / "missing" / "Untitled.omexport").string()),
+        std::string::npos) << errors;
 }
 
 }

@@ -1,18 +1,69 @@
 #include "ImportFiles.h"
 
 #include "generated/HotKeys.h"
-#include "menus/XMLLoadSave.h"
+#include "generated/MenuXML.h"
+#include "menus/seams/Utf8Names.h"
 
-#include <standin/core/read_file.h>
+#include "QvxUtils.h"
 
+#include <standin/lmx.h>
+
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace orbimenu {
 
-bool IsOfferedFile(const PPx::FSObject& file)
+namespace {
+
+template <class T>
+std::unique_ptr<T> Parse(const std::string& bytes, bool* whole)
+{
+    if (whole)
+        *whole = false;
+    try {
+        auto record = std::make_unique<T>();
+        lmx::c_xml_reader reader(bytes.data(), bytes.size());
+        const bool complete = record->unmarshal(reader) == lmx::ELMX_OK;
+        if (whole)
+            *whole = complete;
+        return record;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}
+
+bool OfferAsMenu(const PPx::FSObject& file)
 {
     struct stat info {};
-    return file.IsValid() && ::lstat(file.GetPOSIXPath().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (!file.IsValid() || ::lstat(file.GetPOSIXPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (std::size_t(info.st_size) > standin::kMostMenuBytes) {
+        SayImport("the menu " + file.GetPOSIXPath() + " is not offered: it is larger than "
+            + std::to_string(standin::kMostMenuBytes) + " bytes");
+        return false;
+    }
+    if (!HasUtf8Name(file)) {
+        SayImport("the menu " + file.GetPOSIXPath() + " is not offered: its name is not UTF-8");
+        return false;
+    }
+    return true;
+}
+
+standin::FileRead ReadOfferedFile(const PPx::FSObject& file, std::size_t mostBytes)
+{
+    if (!file.IsValid()) {
+        standin::FileRead missing;
+        missing.status = standin::FileRead::Status::kMissing;
+        return missing;
+    }
+    return standin::ReadUserFileNoFollow(file.GetPOSIXPath(), mostBytes);
+}
+
+std::unique_ptr<MenuXML::c_Menu> ParseMenu(const std::string& bytes, bool* whole)
+{
+    return Parse<MenuXML::c_Menu>(bytes, whole);
 }
 
 std::unique_ptr<HotKeys::c_HotKeys> LoadHotKeys(const PPx::FSObject& file, bool* whole)
@@ -20,15 +71,23 @@ std::unique_ptr<HotKeys::c_HotKeys> LoadHotKeys(const PPx::FSObject& file, bool*
     if (whole)
         *whole = false;
     std::unique_ptr<HotKeys::c_HotKeys> table;
-    if (IsOfferedFile(file)) {
+    const standin::FileRead read = ReadOfferedFile(file, standin::kMostHotKeysBytes);
+    if (read.ok()) {
         bool complete = false;
-        table.reset(qvx::LoadXML<HotKeys::c_HotKeys>(file.GetPOSIXPath(), standin::kMostHotKeysBytes, complete));
+        table = Parse<HotKeys::c_HotKeys>(read.bytes, &complete);
         if (whole)
             *whole = table && complete;
+    } else if (read.status != standin::FileRead::Status::kMissing) {
+        SayImport("the hot keys of " + file.GetPOSIXPath() + " were not read: " + read.reason);
     }
     if (!table)
         table = std::make_unique<HotKeys::c_HotKeys>();
     return table;
+}
+
+void SayImport(const std::string& line)
+{
+    std::fprintf(stderr, "%s: import: %s\n", kOurProductName, line.c_str());
 }
 
 }

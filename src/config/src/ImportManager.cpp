@@ -3,10 +3,9 @@
 #include "config/AssignShortcut.h"
 #include "config/ImportRows.h"
 
+#include "ImportFiles.h"
 #include "PPxUtils.h"
 #include "QvxMacUtils.h"
-
-#include <standin/opentop/tracer.h>
 
 #include <algorithm>
 
@@ -139,7 +138,7 @@ OSStatus ImportManager::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<
         mList->ForEachItem(nullptr, false, kDataBrowserItemAnyState, &ImportSet::Import, &imported);
     } catch (const std::exception& error) {
         // The window must not believe working copies clean that the import already changed.
-        ot::Tracer::Trace(16, 20, std::string("Import: stopped: ") + error.what());
+        orbimenu::SayImport(std::string("stopped: ") + error.what());
         if (imported && mParent)
             SetWindowModified(mParent, true);
         throw;

@@ -8,13 +8,14 @@
 #include "menus/HotKeyText.h"
 #include "menus/MenuFolders.h"
 #include "menus/XMLLoadSave.h"
-#include "menus/orbimenuMenu.h"
 
+#include <standin/core/replace_file.h>
 #include <standin/files/more_files.h>
-#include <standin/opentop/tracer.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -23,43 +24,47 @@ namespace orbimenu {
 
 namespace {
 
-// Taken when anything, even a dangling link, has that name in any case.
-bool NameTaken(const PPx::FSObject& folder, const std::wstring& name)
+// Anything, even a dangling link.
+bool Exists(const PPx::FSObject& item)
 {
     struct stat info {};
-    const PPx::FSObject item = Child(folder, name);
-    return (item.IsValid() && ::lstat(item.GetPOSIXPath().c_str(), &info) == 0) || NameTakenIgnoringCase(folder, name);
+    return item.IsValid() && ::lstat(item.GetPOSIXPath().c_str(), &info) == 0;
 }
 
-// Copy failures are not the user's business here: the import goes on with the next file.
-void CopyQuietly(const PPx::FSObject& source, PPx::FSObject destination)
+// Taken when anything has that name in any case.
+bool NameTaken(const PPx::FSObject& folder, const std::wstring& name)
 {
-    if (!IsOfferedFile(source) || !destination.IsValid())
-        return;
-    try {
-        CopyFile(source, destination);
-    } catch (const std::exception& error) {
-        ot::Tracer::Trace(16, 20, std::string("Import: copy failed: ") + error.what());
-    }
+    return Exists(Child(folder, name)) || NameTakenIgnoringCase(folder, name);
 }
 
-// The menu of an offered file, or null when it is no plain file or was not read whole.
-std::unique_ptr<MenuXML::c_Menu> LoadMenuFile(const PPx::FSObject& file)
+// The offered file's content, read once; nothing (with a line unless it is simply missing) when it
+// is no plain file within the menu reading limit.
+std::optional<std::string> ReadSource(const PPx::FSObject& source)
 {
-    if (!IsOfferedFile(file))
-        return nullptr;
-    bool whole = false;
-    std::unique_ptr<MenuXML::c_Menu> menu(
-        qvx::LoadXML<MenuXML::c_Menu>(file.GetPOSIXPath(), lmx::c_xml_reader_file::k_default_most_bytes, whole));
-    if (!whole)
-        return nullptr;
-    return menu;
+    standin::FileRead read = ReadOfferedFile(source);
+    if (read.ok())
+        return std::move(read.bytes);
+    if (read.status != standin::FileRead::Status::kMissing)
+        SayImport(source.GetPOSIXPath() + " was not imported: " + read.reason);
+    return std::nullopt;
 }
 
-// A submenu reference that can name a file of the same folder; any other is left alone.
+// A failed write is said and the import goes on with the next file.
+bool WriteTarget(const PPx::FSObject& target, const std::string& bytes)
+{
+    if (standin::ReplaceFileContent(target.GetPOSIXPath(), bytes))
+        return true;
+    SayImport(target.GetPOSIXPath() + " could not be written");
+    return false;
+}
+
+// A submenu reference that can name a menu file of the same folder; any other is left alone, and
+// so are the bookkeeping files, which never come from an offer.
 bool NamesSubmenuFile(const MenuXML::c_MenuItemType& item)
 {
-    return item.isset_SubmenuID() && IsSingleComponentName(item.get_SubmenuID());
+    if (!item.isset_SubmenuID() || !IsSingleComponentName(item.get_SubmenuID()))
+        return false;
+    return item.get_SubmenuID().front() != L'~';
 }
 
 void EmptyFolder(const PPx::FSObject& folder)
@@ -133,77 +138,109 @@ void ImportSet::Merge(UInt32* imported) const
     using namespace orbimenu;
     if (CheckedValue() == kThemeButtonOff)
         return;
+    const bool replace = ImportMenu::replaceOrbimenus;
     const PPx::FSObject working = UserPrefsFolder(FolderName(), kWorkingCopy);
     const FSRef workingRef = working.UseRef();
     const PPx::FSObject workingHotKeys = Child(working, kHotKeyFile);
 
     std::unique_ptr<HotKeys::c_HotKeys> table;
-    if (!ImportMenu::replaceOrbimenus && !FolderIsEmpty(&workingRef)) {
+    // Into an emptied or empty working copy the set comes as it is: every file under its own name.
+    const bool asItIs = replace || FolderIsEmpty(&workingRef);
+    if (!asItIs) {
         bool whole = false;
         table = LoadHotKeys(workingHotKeys, &whole);
         // A table read only in part is never written back over its file.
         if (!whole)
             table.reset();
     } else {
-        if (ImportMenu::replaceOrbimenus) {
+        if (replace) {
             *imported = 1;
             EmptyFolder(working);
         }
-        CopyQuietly(Child(mFolder, kHotKeyFile), workingHotKeys);
+        const standin::FileRead hotKeys = ReadOfferedFile(Child(mFolder, kHotKeyFile), standin::kMostHotKeysBytes);
+        if (hotKeys.ok())
+            WriteTarget(workingHotKeys, hotKeys.bytes);
+        else if (hotKeys.status != standin::FileRead::Status::kMissing)
+            SayImport("the hot keys of " + mFolder.GetPOSIXPath() + " were not imported: " + hotKeys.reason);
     }
 
+    // The files this import wrote into the working copy: the only ones it may replace or delete.
+    std::set<std::wstring> made;
+    auto madeHere = [&made](const PPx::FSObject& file) { return made.count(NameOf(file)) != 0; };
     bool tableChanged = false;
     for (const auto& menu : mMenus) {
         if (!menu->IsChecked())
             continue;
         *imported = 1;
-        const PPx::FSObject source = Child(mFolder, menu->Name());
-        const PPx::FSObject target = Child(working, menu->TargetName());
-        if (!target.IsValid())
+        PPx::FSObject target = Child(working, menu->TargetName());
+        // Read once: what is checked is what is copied. A menu not read brings no hot key either.
+        const std::optional<std::string> bytes = ReadSource(Child(mFolder, menu->Name()));
+        if (!target.IsValid() || !bytes)
             continue;
+        // A file that came after the rows were built is not this import's to replace.
+        if (Exists(target) && !madeHere(target))
+            target = Child(working, FindUniqueName(target));
         if (table && !menu->Clashes()) {
             table->append_HotKey();
             HotKeys::c_HotKeyType& record = table->back_HotKey();
+            if (menu->OfferedHotKey())
+                record = *menu->OfferedHotKey();
+            else
+                SetHotKeyFromString(menu->HotKey().Get(), &record);
             record.set_Menu(NameOf(target));
-            SetHotKeyFromString(menu->HotKey().Get(), &record);
             tableChanged = true;
         }
-        struct stat info {};
-        if (::lstat(target.GetPOSIXPath().c_str(), &info) == 0) {
-            // The menu it replaces takes its submenus along.
-            if (const auto old = LoadMenuFile(target)) {
-                for (std::size_t i = 0; i < old->size_MenuItem(); ++i) {
-                    if (!NamesSubmenuFile(old->get_MenuItem(i)))
-                        continue;
-                    try {
-                        DeleteFile(Child(working, old->get_MenuItem(i).get_SubmenuID()));
-                    } catch (...) {
-                    }
+        if (!asItIs && madeHere(target)) {
+            // The copy it replaces takes its submenus along, those this import made.
+            bool whole = false;
+            const standin::FileRead old = ReadOfferedFile(target);
+            const auto oldMenu = old.ok() ? ParseMenu(old.bytes, &whole) : nullptr;
+            for (std::size_t i = 0; oldMenu && whole && i < oldMenu->size_MenuItem(); ++i) {
+                const PPx::FSObject submenu = Child(working, oldMenu->get_MenuItem(i).get_SubmenuID());
+                if (!NamesSubmenuFile(oldMenu->get_MenuItem(i)) || !madeHere(submenu))
+                    continue;
+                try {
+                    DeleteFile(submenu);
+                    made.erase(NameOf(submenu));
+                } catch (...) {
                 }
             }
         }
-        CopyQuietly(source, target);
 
-        const auto record = LoadMenuFile(source);
-        if (!record)
-            continue;
+        bool whole = false;
+        const auto record = ParseMenu(*bytes, &whole);
         bool renamed = false;
-        for (std::size_t i = 0; i < record->size_MenuItem(); ++i) {
+        for (std::size_t i = 0; record && whole && i < record->size_MenuItem(); ++i) {
             MenuXML::c_MenuItemType& item = record->get_MenuItem(i);
             if (!NamesSubmenuFile(item))
                 continue;
             const std::wstring submenu = item.get_SubmenuID();
-            const PPx::CFString unique = FindUniqueName(Child(working, submenu));
-            const std::wstring name = WideText(unique.Get());
-            if (name != submenu) {
-                item.set_SubmenuID(name);
-                renamed = true;
+            PPx::FSObject submenuTarget = Child(working, submenu);
+            if (asItIs) {
+                // Copied once, as a menu of its own or as a submenu.
+                if (madeHere(submenuTarget))
+                    continue;
+            } else {
+                submenuTarget = Child(working, FindUniqueName(submenuTarget));
+                if (NameOf(submenuTarget) != submenu) {
+                    item.set_SubmenuID(NameOf(submenuTarget));
+                    renamed = true;
+                }
             }
-            CopyQuietly(Child(mFolder, submenu), Child(working, name));
+            if (const auto submenuBytes = ReadSource(Child(mFolder, submenu));
+                submenuBytes && WriteTarget(submenuTarget, *submenuBytes))
+                made.insert(NameOf(submenuTarget));
         }
-        if (renamed && !qvx::SaveXML(record.get(), target.GetPOSIXPath()))
-            ot::Tracer::Trace(16, 20, "Import: menu [" + target.GetPOSIXPath() + "] not rewritten");
+        // With new submenu names the menu is written as changed, else as it came.
+        if (renamed) {
+            if (qvx::SaveXML(record.get(), target.GetPOSIXPath()))
+                made.insert(NameOf(target));
+            else
+                SayImport("the menu " + target.GetPOSIXPath() + " could not be written");
+        } else if (WriteTarget(target, *bytes)) {
+            made.insert(NameOf(target));
+        }
     }
     if (tableChanged && !qvx::SaveXML(table.get(), workingHotKeys.GetPOSIXPath()))
-        ot::Tracer::Trace(16, 20, "Import: hot keys of [" + working.GetPOSIXPath() + "] not written");
+        SayImport("the hot keys of " + working.GetPOSIXPath() + " could not be written");
 }

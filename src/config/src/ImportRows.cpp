@@ -8,7 +8,7 @@
 #include "generated/HotKeys.h"
 #include "menus/HotKeyText.h"
 #include "menus/MenuFolders.h"
-#include "menus/XMLLoadSave.h"
+#include "menus/seams/Utf8Names.h"
 #include "generated/MenuXML.h"
 
 #include <standin/files/more_files.h>
@@ -91,26 +91,32 @@ ImportMenu::ImportMenu(const PPx::CFString& name, ImportSet* set, const PPx::CFS
     , mName(name)
     , mSet(set)
 {
+    if (record)
+        mOfferedHotKey = std::make_unique<HotKeys::c_HotKeyType>(*record);
     mHotKeyText = record ? orbimenu::HotKeyString(*record, nullptr) : PPx::CFString(CFSTR(""), PPx::retain_Yes);
     if (!mHotKeyText.IsValid())
         mHotKeyText = PPx::CFString(CFSTR(""), PPx::retain_Yes);
-    mUniqueName = orbimenu::FindUniqueName(NameClash());
+    // No working copy yet: nothing can clash.
+    const PPx::FSObject clash = NameClash();
+    mUniqueName = clash.IsValid() ? orbimenu::FindUniqueName(clash) : mName;
     mClash = workingHotKeyTexts.ContainsValue(mHotKeyText.Get()) ? 1 : 0;
     Nested::IsChecked(true);
 }
 
+ImportMenu::~ImportMenu() = default;
+
 PPx::FSObject ImportMenu::NameClash() const
 {
-    return orbimenu::Child(orbimenu::UserPrefsFolder(mSet->FolderName(), orbimenu::kWorkingCopy), mName);
+    return orbimenu::Child(orbimenu::UserPrefsPath(mSet->FolderName(), orbimenu::kWorkingCopy), mName);
 }
 
 PPx::CFString ImportMenu::TargetName() const { return replaceOrbimenus ? mName : mUniqueName; }
 
 PPx::CFString ImportMenu::Desc() const
 {
-    const PPx::FSObject file = orbimenu::Child(mSet->Folder(), mName);
-    if (orbimenu::IsOfferedFile(file)) {
-        std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(file.GetPOSIXPath()));
+    const standin::FileRead read = orbimenu::ReadOfferedFile(orbimenu::Child(mSet->Folder(), mName));
+    if (read.ok()) {
+        const std::unique_ptr<MenuXML::c_Menu> menu = orbimenu::ParseMenu(read.bytes);
         if (menu && menu->isset_Description())
             return orbimenu::CFText(menu->get_Description());
     }
@@ -152,10 +158,16 @@ ImportSet::ImportSet(const FSRef* folder, CFStringRef displayName, const DBx::Da
     : ImportCheckBox(false)
     , mFolder(*folder)
 {
+    // Its working copy is named by the folder's name: one that text cannot carry would name another.
+    if (!orbimenu::HasUtf8Name(mFolder)) {
+        orbimenu::SayImport("the menu set " + mFolder.GetPOSIXPath() + " is not offered: its name is not UTF-8");
+        throw PPx::RuntimeError('runt', "menu set name not UTF-8");
+    }
     mDisplayName = displayName ? PPx::CFString(displayName, PPx::retain_Yes) : mFolder.GetName();
     mIcon = DBx::Owned<IconRef>(orbimenuMenuSetMac::CopyIconForSet(FolderName()));
 
-    const PPx::FSObject workingCopy = orbimenu::UserPrefsFolder(FolderName(), orbimenu::kWorkingCopy);
+    // Only looked at: nothing is made before the user imports.
+    const PPx::FSObject workingCopy = orbimenu::UserPrefsPath(FolderName(), orbimenu::kWorkingCopy);
     const std::unique_ptr<HotKeys::c_HotKeys> working = orbimenu::LoadHotKeys(orbimenu::Child(workingCopy, orbimenu::kHotKeyFile));
     std::unique_ptr<HotKeys::c_HotKeys> offered = orbimenu::LoadHotKeys(orbimenu::Child(mFolder, orbimenu::kHotKeyFile));
 
@@ -186,7 +198,7 @@ Boolean ImportSet::LoadMenu(Boolean, ItemCount, const FSCatalogInfo* info, const
         || (finderFlags & kIsInvisible))
         return false;
     // Links (and anything else that is no plain file) are not offered: they could lead anywhere.
-    if (!orbimenu::IsOfferedFile(PPx::FSObject(*ref)))
+    if (!orbimenu::OfferAsMenu(PPx::FSObject(*ref)))
         return false;
     const auto found = scratch->offeredHotKeys.find(text);
     const HotKeys::c_HotKeyType* record = found == scratch->offeredHotKeys.end() ? nullptr : found->second;

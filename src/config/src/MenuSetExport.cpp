@@ -41,10 +41,18 @@ void RemovePartialCopy(const FSRef& target, const PPx::CFString& name)
 
 void MenuSetExporter::PerformAction(PPx::FSObject& target)
 {
-    PPx::Folder::CreateOnDisk(target, true);
-    target.Update();
-    FSRef made = target.UseRef();
-    SetHasBundle(made);
+    FSRef made {};
+    try {
+        PPx::Folder::CreateOnDisk(target, true);
+        target.Update();
+        made = target.UseRef();
+        SetHasBundle(made);
+    } catch (const std::exception& error) {
+        // The error goes on to the dialog, which shows nothing: the line is all the user gets.
+        std::fprintf(stderr, "%s: the menu sets were not exported to %s: %s\n", kOurProductName,
+            target.GetPOSIXPath().c_str(), error.what());
+        throw;
+    }
     const FSRef settings = orbimenu::UserPrefsFolder().UseRef();
     FSIterateContainer(&settings, 1, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, false, true, CopyFilesFilter, &made);
 }

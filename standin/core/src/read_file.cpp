@@ -1,4 +1,5 @@
 #include "standin/core/read_file.h"
+#include "standin/core/read_file_no_follow.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,13 +21,13 @@ FileRead Refused(FileRead::Status status, std::string reason)
     return result;
 }
 
-}
-
-FileRead ReadUserFile(const std::string& path, std::size_t most_bytes)
+FileRead Read(const std::string& path, std::size_t most_bytes, bool follow_links)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         const int error = errno;
+        if (error == ELOOP && !follow_links)
+            return Refused(FileRead::Status::kNotRegular, "it is a link");
         return Refused(error == ENOENT || error == ENOTDIR ? FileRead::Status::kMissing : FileRead::Status::kFailed,
             std::string("it cannot be opened: ") + std::strerror(error));
     }
@@ -69,5 +70,11 @@ FileRead ReadUserFile(const std::string& path, std::size_t most_bytes)
     result.status = FileRead::Status::kRead;
     return result;
 }
+
+}
+
+FileRead ReadUserFile(const std::string& path, std::size_t most_bytes) { return Read(path, most_bytes, true); }
+
+FileRead ReadUserFileNoFollow(const std::string& path, std::size_t most_bytes) { return Read(path, most_bytes, false); }
 
 }

@@ -72,6 +72,26 @@ TEST_F(WheelDrop, AFileOrURLBecomesAURLCommandShownAtOnceWithTheDropSoundAndTheW
     }
 }
 
+// A name that text cannot carry would become the URL of another file: such a drop is refused
+// with a line, and the slot keeps what it held.
+TEST_F(WheelDrop, AFileWhoseNameIsNotUtf8IsRefusedWithALine)
+{
+    const fs::path file = env.home() / "bad\xCBname";
+    std::ofstream(file) << "x";
+    Show(UserMenu("Top"));
+    SetWindowModified(window, false);
+    const std::string before = Reference(top.get(), 2);
+    DragRef drag = ForeignDrag({ file });
+    testing::internal::CaptureStderr();
+    DragAlong(drag, { kCentre, kSlot2 });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    DisposeDrag(drag);
+    EXPECT_EQ(Reference(top.get(), 2), before);
+    EXPECT_EQ(Shown(Spot(0, 2)), "Quiet");
+    EXPECT_FALSE(Modified());
+    EXPECT_NE(errors.find(file.string() + " is not taken: its name is not UTF-8"), std::string::npos) << errors;
+}
+
 TEST_F(WheelDrop, AMenuThatCannotBeEditedShowsTheNotAllowedCursorAndTakesNothing)
 {
     Show(BuiltInMenu("Shipped"));

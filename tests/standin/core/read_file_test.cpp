@@ -2,6 +2,7 @@
 // once, without blocking and without reading.
 
 #include "standin/core/read_file.h"
+#include "standin/core/read_file_no_follow.h"
 
 #include <testsupport/hostile_files.h>
 #include <testsupport/temp_environment.h>
@@ -63,6 +64,38 @@ TEST(HostileLocalReadFile, ANamedPipeIsRefusedWithoutWaitingForAWriter)
         [&] { read = standin::ReadUserFile((env.root() / "pipe").string(), 100); }));
     EXPECT_EQ(read.status, Status::kNotRegular);
     EXPECT_EQ(read.reason, "it is not a regular file");
+}
+
+// Where another user may swap what is there, a link is refused as well; the rest reads alike.
+TEST(HostileLocalReadFile, WithoutFollowingALinkInItsPlace)
+{
+    trelvo::test::TempEnvironment env;
+    const fs::path root = env.root();
+    std::ofstream(root / "plain", std::ios::binary) << "abc";
+    fs::create_symlink(root / "plain", root / "link");
+    fs::create_symlink(root / "absent", root / "dangling");
+    struct Case {
+        const char* name;
+        fs::path path;
+        Status status;
+        std::string reason;
+    } cases[] = {
+        { "a regular file", root / "plain", Status::kRead, "" },
+        { "a link to a regular file", root / "link", Status::kNotRegular, "it is a link" },
+        { "a dangling link", root / "dangling", Status::kNotRegular, "it is a link" },
+        { "missing", root / "absent", Status::kMissing, "it cannot be opened: No such file or directory" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const standin::FileRead read = standin::ReadUserFileNoFollow(c.path.string(), 100);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.reason, c.reason);
+        EXPECT_EQ(read.bytes, c.status == Status::kRead ? "abc" : "");
+    }
+    standin::FileRead read;
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(root / "pipe",
+        [&] { read = standin::ReadUserFileNoFollow((root / "pipe").string(), 100); }));
+    EXPECT_EQ(read.status, Status::kNotRegular);
 }
 
 }

@@ -12,6 +12,7 @@
 #include <standin/ppx.h>
 #include <standin/ppx/retained.h>
 
+#include <memory>
 #include <vector>
 
 namespace HotKeys {
@@ -92,7 +93,7 @@ public:
     // Starts checked, counted by its set. `record` is the menu's hot key in the offered folder.
     ImportMenu(const PPx::CFString& name, ImportSet* set, const PPx::CFSet& workingHotKeyTexts,
         const HotKeys::c_HotKeyType* record);
-    ~ImportMenu() override = default;
+    ~ImportMenu() override;
 
     // The process-wide state of the sheet's replace check box.
     static bool replaceOrbimenus;
@@ -113,6 +114,8 @@ public:
     // The working copy's file of the menu's own name.
     PPx::FSObject NameClash() const;
     bool Clashes() const { return mClash != 0; }
+    // The menu's hot-key record in the offered folder, or null.
+    const HotKeys::c_HotKeyType* OfferedHotKey() const { return mOfferedHotKey.get(); }
     ImportSet* Set() const { return mSet; }
 
     using ImportItem::CopyText;
@@ -127,6 +130,8 @@ private:
     PPx::CFString mUniqueName;
     UInt32 mClash = 0;
     ImportSet* mSet;
+    // Kept whole: the key code and modifiers go with the menu, not only what its text shows.
+    std::unique_ptr<HotKeys::c_HotKeyType> mOfferedHotKey;
 };
 
 class ImportSet : public virtual ImportItem,

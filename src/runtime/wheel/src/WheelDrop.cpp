@@ -5,11 +5,14 @@
 #include "wheel/DragRecieveProxy.h"
 #include "wheel/orbimenuWheelMac.h"
 
+#include "QvxUtils.h"
 #include "menus/ModelFactories.h"
+#include "menus/seams/Utf8Names.h"
 #include "menus/orbimenuUserMenu.h"
 
 #include <standin/files.h>
 
+#include <cstdio>
 #include <optional>
 
 using namespace wheel_drag;
@@ -28,7 +31,13 @@ PPx::CFURL URLOfFileFlavor(DragRef drag, DragItemRef item)
     if (GetFlavorData(drag, item, kFileFlavor, bytes.data(), &size, 0) != noErr
         || !standin::toolkit::ReadHFSFlavor(bytes.data(), size, &spec) || FSpMakeFSRef(&spec, &ref) != noErr)
         return PPx::CFURL();
-    return PPx::FSObject(ref).GetURL();
+    const PPx::FSObject file(ref);
+    // Its URL would name another file: the drop is refused.
+    if (!orbimenu::HasUtf8Path(file)) {
+        std::fprintf(stderr, "%s: %s is not taken: its name is not UTF-8\n", kOurProductName, file.GetPOSIXPath().c_str());
+        return PPx::CFURL();
+    }
+    return file.GetURL();
 }
 
 PPx::CFURL URLOfTextFlavor(DragRef drag, DragItemRef item)
