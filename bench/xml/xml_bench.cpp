@@ -167,7 +167,7 @@ void BM_SaveMenuSet(benchmark::State& state)
     };
     bench_support::MeasurePaired(state, save, write);
 }
-BENCHMARK(BM_SaveMenuSet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SaveMenuSet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 // libxml2's pull reader alone: every node visited with its name and value, nothing kept.
 std::size_t RawPullRead(const std::string& document)
