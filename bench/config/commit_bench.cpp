@@ -1,7 +1,9 @@
-// Saving a menu set of 50 menus in which one menu changed: the commit reads each working-copy file
-// and replaces its set-folder file by a complete new one. Beside it, the baseline: the same files
-// replaced from memory, nothing else. Medians of repeated runs; the aim is the commit within twice
-// the baseline.
+// Saving a menu set in which one menu changed, at 10, 100 and 1,000 menus: the window made the
+// working copy (so the save knows which files changed), one menu is rewritten in it as the window
+// writes a menu, and the save replaces what changed. Beside it, measured in the same iterations,
+// the baseline: replacing the changed file alone. Each row prints both medians and their ratio, and
+// "x_10_menus" the save's median against the 10-menu row's. The aims: within 3x of the baseline at
+// every size, and 1,000 menus within 5x of 10 menus.
 
 #include "config/CommitWorkingCopies.h"
 #include "testsupport/temp_environment.h"
@@ -10,16 +12,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kMenus = 50;
+using Clock = std::chrono::steady_clock;
 
 std::string MenuFile(int menu, int revision)
 {
@@ -30,62 +34,82 @@ std::string MenuFile(int menu, int revision)
 }
 
 struct MenuSet {
-    MenuSet()
+    explicit MenuSet(int menus)
     {
         settings = env.root() / "settings";
-        for (int menu = 0; menu < kMenus; ++menu)
-            files["Menu " + std::to_string(menu)] = MenuFile(menu, 0);
-        files["~hotkeys"] = "<HotKeys></HotKeys>\n";
-        for (const auto& [name, text] : files) {
-            fs::create_directories(settings / "Set/~temp");
-            std::ofstream(settings / "Set" / name, std::ios::binary) << text;
-            std::ofstream(settings / "Set/~temp" / name, std::ios::binary) << text;
-        }
-    }
-    // One menu edited in the working copy, as between two saves.
-    void Edit(int revision)
-    {
-        files["Menu 7"] = MenuFile(7, revision);
-        std::ofstream(settings / "Set/~temp/Menu 7", std::ios::binary) << files["Menu 7"];
+        fs::create_directories(settings / "Set");
+        for (int menu = 0; menu < menus; ++menu)
+            std::ofstream(settings / "Set" / ("Menu " + std::to_string(menu)), std::ios::binary) << MenuFile(menu, 0);
+        std::ofstream(settings / "Set/~hotkeys", std::ios::binary) << "<HotKeys></HotKeys>\n";
+        made = MakeWorkingCopy(settings / "Set", book);
     }
 
     trelvo::test::TempEnvironment env;
+    WorkingCopyBook book;
     fs::path settings;
-    std::map<std::string, std::string> files;
+    bool made = false;
 };
 
-// Each iteration saves once after one menu was edited; `save` false stops the run.
-template <class Save>
-void SaveEdits(benchmark::State& state, Save save)
+double Median(std::vector<double> values)
 {
-    MenuSet set;
-    int revision = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        set.Edit(++revision);
-        state.ResumeTiming();
-        if (!save(set))
-            state.SkipWithError("the save failed");
-    }
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// The 10-menu row's median save, for the growth of the later rows.
+std::map<int, double>& SaveMedians()
+{
+    static std::map<int, double> medians;
+    return medians;
 }
 
 void Commit(benchmark::State& state)
 {
-    SaveEdits(state, [](const MenuSet& set) { return CommitWorkingCopies(set.settings); });
+    const int menus = int(state.range(0));
+    MenuSet set(menus);
+    if (!set.made) {
+        state.SkipWithError("the working copy was not made");
+        return;
+    }
+    const fs::path edited = set.settings / "Set/~temp/Menu 1";
+    const fs::path saved = set.settings / "Set/Menu 1";
+    std::vector<double> saves, baselines;
+    int revision = 0;
+    for (auto _ : state) {
+        const std::string text = MenuFile(1, ++revision);
+        if (!standin::ReplaceFileContent(edited.string(), text, 0600)) {
+            state.SkipWithError("the menu could not be edited");
+            break;
+        }
+        auto started = Clock::now();
+        const bool committed = CommitWorkingCopies(set.settings, set.book);
+        saves.push_back(Seconds(started));
+        state.SetIterationTime(saves.back());
+        if (!committed) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+        // The same change written once more, directly: what the save cannot go below.
+        started = Clock::now();
+        const bool replaced = standin::ReplaceFileContent(saved.string(), text + " ", 0600);
+        baselines.push_back(Seconds(started));
+        if (!replaced) {
+            state.SkipWithError("the baseline failed");
+            break;
+        }
+    }
+    const double save = Median(saves), baseline = Median(baselines);
+    SaveMedians()[menus] = save;
+    state.counters["save_ms"] = save * 1e3;
+    state.counters["baseline_ms"] = baseline * 1e3;
+    state.counters["x_baseline"] = baseline > 0 ? save / baseline : 0;
+    if (const auto ten = SaveMedians().find(10); ten != SaveMedians().end() && ten->second > 0)
+        state.counters["x_10_menus"] = save / ten->second;
 }
 
-void ReplaceFilesOnly(benchmark::State& state)
-{
-    SaveEdits(state, [](const MenuSet& set) {
-        bool saved = true;
-        for (const auto& [name, text] : set.files)
-            saved = standin::ReplaceFileContent((set.settings / "Set" / name).string(), text, 0600) && saved;
-        return saved;
-    });
 }
 
-}
-
-BENCHMARK(Commit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(ReplaceFilesOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
+BENCHMARK(Commit)->ArgName("menus")->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);

@@ -55,17 +55,36 @@ Platform& Platform::instance()
 
 Platform::~Platform() = default;
 
+namespace {
+
+// The integer preference at its full width (0 when missing, not a number or 0), so that no value
+// wraps into another before it is checked.
+CFIndex ReadPrefsInteger(const char* key, const char* appId)
+{
+    if (!key || !appId)
+        return 0;
+    PPx::CFString keyString(key, kCFStringEncodingASCII);
+    PPx::CFString appString(appId, kCFStringEncodingASCII);
+    if (!keyString.IsValid() || !appString.IsValid())
+        return 0;
+    Boolean valid = false;
+    const CFIndex value = CFPreferencesGetAppIntegerValue(keyString.Get(), appString.Get(), &valid);
+    return valid ? value : 0;
+}
+
+}
+
 int Platform::GetSocketPort(int defaultPort, const char* appId)
 {
     char key[32];
     std::snprintf(key, sizeof key, "Port %d", defaultPort);
-    const int value = GetPrefsFileInteger(key, 0, appId);
+    const CFIndex value = ReadPrefsInteger(key, appId);
     if (value == 0)
         return defaultPort;
     // A TCP port is an unsigned 16-bit number: anything else would listen (or call) nowhere.
     if (value < 1 || value > 65535) {
-        std::fprintf(stderr, "%s: [%d] the preference \"%s\" of %s is %d, not a port (1-65535); using port %d\n",
-            kOurProductName, __LINE__, key, appId, value, defaultPort);
+        std::fprintf(stderr, "%s: [%d] the preference \"%s\" of %s is %lld, not a port (1-65535); using port %d\n",
+            kOurProductName, __LINE__, key, appId, static_cast<long long>(value), defaultPort);
         return defaultPort;
     }
     return int(value);
@@ -73,15 +92,8 @@ int Platform::GetSocketPort(int defaultPort, const char* appId)
 
 int Platform::GetPrefsFileInteger(const char* key, int defaultValue, const char* appId)
 {
-    if (!key || !appId)
-        return defaultValue;
-    PPx::CFString keyString(key, kCFStringEncodingASCII);
-    PPx::CFString appString(appId, kCFStringEncodingASCII);
-    if (!keyString.IsValid() || !appString.IsValid())
-        return defaultValue;
-    Boolean valid = false;
-    CFIndex value = CFPreferencesGetAppIntegerValue(keyString.Get(), appString.Get(), &valid);
-    return (valid && value != 0) ? int(value) : defaultValue;
+    const CFIndex value = ReadPrefsInteger(key, appId);
+    return value != 0 ? int(value) : defaultValue;
 }
 
 void Platform::CreateFolder(PPx::FSObject& folder, bool package)
@@ -171,7 +183,7 @@ PPx::FSObject Platform::getActionsPaletteFile(SupportedAppId host)
 
 OSStatus Platform::launchApp(const char* posixPath)
 {
-    PPx::CFString path(posixPath, CFStringGetSystemEncoding());
+    PPx::CFString path(posixPath, kCFStringEncodingUTF8);
     if (!path.IsValid())
         return paramErr;
     return LSLaunchItem(path.Get());

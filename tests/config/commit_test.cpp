@@ -53,6 +53,7 @@ protected:
     fs::path Settings() const { return env.root() / "settings"; }
 
     trelvo::test::TempEnvironment env;
+    WorkingCopyBook book;
 };
 
 }
@@ -71,6 +72,7 @@ TEST_F(CommitWorkingCopiesTest, EverySetFolderHoldsExactlyItsWorkingCopysFiles)
     WriteFile(s / "A/~temp/.hidden", "not copied");
     WriteFile(s / "A/~temp/Folder/inner", "not copied");
     // A set deleted in the window: no working copy.
+    book.Start(s / "B").dropped = true;
     WriteFile(s / "B/Main", "b");
     WriteFile(s / "B/~hotkeys", "b keys");
     WriteFile(s / "B/Nested/x", "stays");
@@ -81,7 +83,7 @@ TEST_F(CommitWorkingCopiesTest, EverySetFolderHoldsExactlyItsWorkingCopysFiles)
     WriteFile(s / "~temp/Settings", "new settings");
     WriteFile(s / "Settings", "old settings");
 
-    EXPECT_TRUE(CommitWorkingCopies(s));
+    EXPECT_TRUE(CommitWorkingCopies(s, book));
 
     EXPECT_EQ(Names(s / "A"), (std::set<std::string> { ".DS_Store", "Main", "Sub", "~hotkeys", "~temp" }));
     EXPECT_EQ(ReadFile(s / "A/Main"), "new main");
@@ -119,7 +121,7 @@ TEST_F(CommitWorkingCopiesTest, NothingIsWrittenOrDeletedThroughALink)
     fs::create_directory_symlink(outside / "~temp", s / "C/~temp");
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(CommitWorkingCopies(s));
+    EXPECT_FALSE(CommitWorkingCopies(s, book));
     const std::string diagnostics = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(ReadFile(outside / "Main"), "outside file");
@@ -148,7 +150,7 @@ TEST_F(CommitWorkingCopiesTest, AFailedCopyKeepsTheOldFileAndTheRestIsCommitted)
     standin::FailNextWriteInto((s / "A").string());
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(CommitWorkingCopies(s));
+    EXPECT_FALSE(CommitWorkingCopies(s, book));
     const std::string diagnostics = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(ReadFile(s / "A/Main"), "A old");
@@ -157,16 +159,16 @@ TEST_F(CommitWorkingCopiesTest, AFailedCopyKeepsTheOldFileAndTheRestIsCommitted)
     EXPECT_FALSE(fs::exists(s / "B/Extra"));
     EXPECT_EQ(diagnostics, "Trelvo orbimenu: could not save \"" + (s / "A/Main").string() + "\": cannot write it whole\n");
 
-    EXPECT_TRUE(CommitWorkingCopies(s));
+    EXPECT_TRUE(CommitWorkingCopies(s, book));
     EXPECT_EQ(ReadFile(s / "A/Main"), "A new");
 }
 
 TEST_F(CommitWorkingCopiesTest, AMissingOrEmptySettingsFolderHasNothingToCommit)
 {
-    EXPECT_TRUE(CommitWorkingCopies(Settings()));
+    EXPECT_TRUE(CommitWorkingCopies(Settings(), book));
     EXPECT_TRUE(SubFolderNames(Settings()).empty());
     fs::create_directories(Settings());
-    EXPECT_TRUE(CommitWorkingCopies(Settings()));
+    EXPECT_TRUE(CommitWorkingCopies(Settings(), book));
     EXPECT_TRUE(SubFolderNames(Settings()).empty());
 }
 
@@ -175,6 +177,7 @@ TEST_F(CommitWorkingCopiesTest, AMissingOrEmptySettingsFolderHasNothingToCommit)
 TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
 {
     trelvo::test::TempEnvironment env;
+    WorkingCopyBook book;
     const fs::path s = env.root() / "settings";
     constexpr int kFiles = 6;
     const auto content = [](int round, int file) {
@@ -205,7 +208,7 @@ TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            CommitWorkingCopies(s);
+            CommitWorkingCopies(s, book);
             _exit(0);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
@@ -227,7 +230,7 @@ TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
             EXPECT_TRUE(old || made) << "round " << round << ": " << name << " is neither whole old nor whole new";
         }
         // The next commit completes the round (and clears what the killed one left).
-        ASSERT_TRUE(CommitWorkingCopies(s));
+        ASSERT_TRUE(CommitWorkingCopies(s, book));
         std::set<std::string> expected { "~temp" };
         for (const auto& [name, text] : next) {
             expected.insert(name);

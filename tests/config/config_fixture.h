@@ -3,6 +3,7 @@
 // the event under way.
 
 #include "browser_fixture.h"
+#include "current_click.h"
 #include "ModelFixture.h"
 
 #include "config/orbimenuMenuCmdsMac.h"
@@ -49,26 +50,7 @@ protected:
         ASSERT_EQ(SetDataBrowserListViewHeaderDesc(control, property, &header), noErr);
     }
     // Runs `act` while a mouse event with the window location `where` is the current event.
-    void WithClickAt(HIPoint where, const std::function<void()>& act)
-    {
-        static const std::function<void()>* running = nullptr;
-        running = &act;
-        EventRef event = nullptr;
-        CreateEvent(nullptr, kEventClassMouse, kEventMouseDown, GetCurrentEventTime(), kEventAttributeNone, &event);
-        SetEventParameter(event, kEventParamWindowMouseLocation, typeHIPoint, sizeof where, &where);
-        const EventTypeSpec spec { kEventClassMouse, kEventMouseDown };
-        EventHandlerRef handler = nullptr;
-        InstallEventHandler(GetWindowEventTarget(window),
-            [](EventHandlerCallRef, EventRef, void*) -> OSStatus {
-                (*running)();
-                return noErr;
-            },
-            1, &spec, nullptr, &handler);
-        SendEventToEventTarget(event, GetWindowEventTarget(window));
-        RemoveEventHandler(handler);
-        ReleaseEvent(event);
-        running = nullptr;
-    }
+    void WithClickAt(HIPoint where, const std::function<void()>& act) { configtest::WithClickAt(window, where, act); }
     // The control's double-click on a row, at a window point.
     void DoubleClick(DataBrowser::Item* row, HIPoint where)
     {

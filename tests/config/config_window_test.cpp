@@ -188,6 +188,43 @@ TEST_F(ConfigEntryPoints, AskOnceForAModifiedWindowAndFollowTheAnswer)
     }
 }
 
+// One live window per settings folder: a second one is refused before it makes or removes any
+// working copy, and the first keeps its own; once the first is gone a window opens again.
+TEST_F(ConfigEntryPoints, ASecondWindowOnTheSameSettingsIsRefused)
+{
+    const fs::path settings = orbimenu::UserPrefsFolder().GetPOSIXPath();
+    fs::create_directories(settings / "Mine");
+    std::ofstream(settings / "Mine" / "Main") << "<Menu/>\n";
+    CorvantConfigView* first = CreateConfigView(nullptr, false);
+    ASSERT_NE(first, nullptr);
+    const auto workingCopies = [&] {
+        std::size_t count = 0;
+        for (const auto& set : fs::directory_iterator(settings))
+            count += fs::is_directory(set.path() / "~temp");
+        return count;
+    };
+    const std::size_t made = workingCopies();
+    ASSERT_EQ(made, 1u);
+    try {
+        CreateConfigView(nullptr, false);
+        FAIL() << "a second window opened";
+    } catch (const PPx::RuntimeError& error) {
+        EXPECT_EQ(error.What(), 'busy');
+        EXPECT_STREQ(error.what(), "the menu sets are open in another configuration window");
+    }
+    EXPECT_EQ(workingCopies(), made);
+    EXPECT_EQ(GetWindowList(), GetWindowRef(first)) << "the refused window is gone";
+
+    WindowRef window = GetWindowRef(first);
+    DeleteConfigView(first);
+    DisposeWindow(window);
+    CorvantConfigView* again = CreateConfigView(nullptr, false);
+    ASSERT_NE(again, nullptr);
+    window = GetWindowRef(again);
+    DeleteConfigView(again);
+    DisposeWindow(window);
+}
+
 TEST_F(ConfigEntryPoints, EmbedThePaneInAValidParentAndKeepItsTitle)
 {
     PPx::SysNib nib(CFSTR("CorvantConfig"), qvx::GetBundle().Get());

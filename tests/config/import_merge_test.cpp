@@ -120,6 +120,22 @@ TEST_F(ImportMerge, ReplaceEmptiesTheWorkingCopyFirstAndStrikesNothing)
     EXPECT_EQ(Contents(Working("Safari")), (Files { { "Photo", Menu("theirs") }, { "~hotkeys", hotKeys } }));
 }
 
+// "Replace my menus" empties the working copy, never a folder that a link in its place names.
+TEST_F(ImportMerge, ReplaceNeverEntersALinkInTheWorkingCopysPlace)
+{
+    const fs::path outside = offer.parent_path() / "outside";
+    Write(outside, { { "Photo", Menu("outside") } });
+    fs::create_directories(Working("Safari").parent_path());
+    fs::create_directory_symlink(outside, Working("Safari"));
+    Write(Offered("Safari"), { { "Photo", Menu("theirs") } });
+    ImportMenu::replaceOrbimenus = true;
+    List("Safari");
+    EXPECT_TRUE(ImportAll());
+    EXPECT_EQ(Contents(outside), (Files { { "Photo", Menu("outside") } }));
+    EXPECT_FALSE(fs::is_symlink(Working("Safari")));
+    EXPECT_EQ(Contents(Working("Safari")), (Files { { "Photo", Menu("theirs") } }));
+}
+
 TEST_F(ImportMerge, OnlyCheckedMenusAndSetsWithAnyCheckedAreImported)
 {
     Write(Offered("Set 10"), { { "A", Menu("a") }, { "B", Menu("b") }, { "~hotkeys", HotKeys({ HotKey("A", "A") }) } });

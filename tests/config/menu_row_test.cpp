@@ -10,6 +10,7 @@
 #include "config/orbimenuSeparatorMac.h"
 #include "trelvo_helper/child_process.h"
 
+#include <standin/core/write_failure.h>
 #include <standin/gestalt.h>
 #include <standin/process/registry.h>
 #include <standin/graphics_cairo.h>
@@ -245,6 +246,26 @@ TEST_F(MenuRow, TheNameFilterRefusesPathCharactersAndTabStartsTheCapture)
     EXPECT_EQ(server->Requests(), std::vector<std::string> {kDisable});
 }
 
+// A capture whose field cannot be made gives the background program its hot keys back, once,
+// whether Tab or the pop-up's keyboard item started it.
+TEST_F(MenuRow, ACaptureThatCannotMakeItsFieldRestoresTheHotKeys)
+{
+    orbimenuMenuMac* row = Add("Tools", false);
+    ASSERT_EQ(browser->Edit(row, kIconAndNameColumn), noErr);
+    standin::toolkit::FailNextEditTextCreation(memFullErr);
+    standin::toolkit::BrowserTypeIntoEditor(control, "\t");
+    EXPECT_FALSE(orbimenu::sEditField());
+    ASSERT_TRUE(trelvo::test::WaitUntil([&] { return server->Requests().size() >= 2; }));
+    EXPECT_EQ(server->Requests(), (std::vector<std::string> {kDisable, kEnable}));
+
+    standin::toolkit::FailNextEditTextCreation(memFullErr);
+    standin::toolkit::QueuePopUpChoice(1);
+    ClickHotKey(row);
+    EXPECT_FALSE(orbimenu::sEditField());
+    ASSERT_TRUE(trelvo::test::WaitUntil([&] { return server->Requests().size() >= 4; }));
+    EXPECT_EQ(server->Requests(), (std::vector<std::string> {kDisable, kEnable, kDisable, kEnable}));
+}
+
 TEST_F(MenuRow, DeselectingWritesAChangedUserMenuOnly)
 {
     orbimenuMenuMac* row = Add("Tools", false, "old");
@@ -254,6 +275,28 @@ TEST_F(MenuRow, DeselectingWritesAChangedUserMenuOnly)
     EXPECT_EQ(model_test::ReadFile(working / "Tools"), before);
     EXPECT_EQ(user->SetText(orbimenuMenuMac::TextTag(), *browser, CFSTR("new")), noErr);
     user->HandleNotification(DBx::ItemNotificationType<kDataBrowserItemDeselected>(), *browser, nullptr);
+    EXPECT_NE(model_test::ReadFile(working / "Tools").find("new"), std::string::npos);
+}
+
+// Only the list holds the menu, so a deselection lets its content go once it is written; a
+// write that fails keeps the content, and the next deselection writes the edit.
+TEST_F(MenuRow, AFailedWriteOnDeselectionKeepsTheEdit)
+{
+    auto* user = dynamic_cast<orbimenuUserMenuMac*>(Add("Tools", false, "old"));
+    orbimenuMenuMac* web = Add("Web", false);
+    ASSERT_EQ(browser->NumItems(kDataBrowserItemAnyState, nullptr, false), 2u);
+    rows.clear();
+    const auto toolsRow = browser->IndexOf(user), webRow = browser->IndexOf(web);
+    ASSERT_TRUE(standin::toolkit::BrowserClickRow(control, toolsRow, 0, false));
+    ASSERT_EQ(user->SetText(orbimenuMenuMac::TextTag(), *browser, CFSTR("new")), noErr);
+    standin::FailNextWriteInto(working.string());
+    ASSERT_TRUE(standin::toolkit::BrowserClickRow(control, webRow, 0, false));
+    EXPECT_TRUE(user->IsDirty());
+    EXPECT_NE(model_test::ReadFile(working / "Tools").find("old"), std::string::npos);
+
+    ASSERT_TRUE(standin::toolkit::BrowserClickRow(control, toolsRow, 0, false));
+    ASSERT_TRUE(standin::toolkit::BrowserClickRow(control, webRow, 0, false));
+    EXPECT_FALSE(user->IsDirty());
     EXPECT_NE(model_test::ReadFile(working / "Tools").find("new"), std::string::npos);
 }
 

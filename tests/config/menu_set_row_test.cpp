@@ -1,5 +1,6 @@
 #include "config_fixture.h"
 
+#include "config/CommitWorkingCopies.h"
 #include "config/orbimenuConfigPane.h"
 #include "config/orbimenuMenuSetMac.h"
 #include "config/orbimenuSeparatorMac.h"
@@ -400,6 +401,22 @@ TEST_F(MenuSetRowCommands, ClearEmptiesAShippedSetAndRemovesAnAddedOne)
     EXPECT_EQ(orbimenuMenuSet::sMenuSetNames().count(PPx::CFString("Added")), 0u);
     EXPECT_EQ(orbimenuMenuSet::sMenuSetNames().count(PPx::CFString("My Added")), 0u);
     EXPECT_EQ(orbimenuMenuSet::sMenuSetNames().count(PPx::CFString("Shipped")), 1u);
+}
+
+// An added set deleted and then reverted is whole again: its working copy is made anew, and a save
+// keeps its files.
+TEST_F(MenuSetRowCommands, RevertAfterAnAddedSetWasDeletedMakesItsWorkingCopyAgain)
+{
+    WriteMenu(UserFolder("Added") / "A");
+    orbimenuMenuSetMac* added = Make("Added");
+    added->Clear();
+    ASSERT_FALSE(fs::exists(UserFolder("Added") / "~temp"));
+
+    Notify(added, DBx::kItemNotificationRevert, DataBrowser::NullDB());
+    EXPECT_EQ(FilesIn(UserFolder("Added") / "~temp"), (std::vector<std::string> { "A" }));
+    EXPECT_EQ(orbimenuMenuSet::sMenuSetNames().count(PPx::CFString("Added")), 1u);
+    EXPECT_TRUE(CommitWorkingCopies(UserFolder(), WindowWorkingCopies()));
+    EXPECT_EQ(FilesIn(UserFolder("Added")), (std::vector<std::string> { "A", "~temp" }));
 }
 
 TEST_F(MenuSetRowCommands, RenameAndDeleteKeepTheRegistryOfTheTargetSet)

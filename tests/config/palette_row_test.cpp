@@ -5,6 +5,8 @@
 #include "FlatPopup.h"
 #include "standin/toolkit/theme_buttons.h"
 
+#include <standin/core/write_failure.h>
+
 namespace {
 
 using configtest::Children;
@@ -93,30 +95,55 @@ TEST_F(PaletteRow, OpeningShowsTheGlobalPaletteAndEverySetExpanded)
     browser->Target(nullptr);
 }
 
-TEST_F(PaletteRow, ClosingDropsAPalettesCommandsButTheGlobalPaletteKeepsItsOwn)
+// Closing drops the commands; a typed short name reaches the working copy first, or, when it
+// cannot be written there, stays with the palette.
+TEST_F(PaletteRow, ClosingDropsAPalettesCommandsButKeepsItsShortNamesAndTheGlobalPaletteKeepsItsOwn)
 {
-    auto palette = Palette("Safari");
-    orbimenuMenuCmdsMac* row = Row(palette);
-    browser->Target(row);
-    standin::events::RunUntilIdle();
-    orbimenuCmd* before = orbimenuMenuCmds::GetCmd(PPx::CFString("Safari"), PPx::CFString("tab.new"));
-    ASSERT_TRUE(before);
-    before->ShortName(PPx::CFString("Changed"));
-    EXPECT_TRUE(row->IsDirty());
-    browser->Target(nullptr);
-    standin::events::RunUntilIdle();
-    EXPECT_TRUE(palette->Items().empty());
-    EXPECT_FALSE(palette->UserCmdSet());
-    EXPECT_FALSE(orbimenuMenuCmds::GlobalCommands().Items().empty());
+    for (const bool writeFails : { false, true }) {
+        SCOPED_TRACE(writeFails ? "the write fails" : "written");
+        auto palette = Palette("Safari");
+        orbimenuMenuCmdsMac* row = Row(palette);
+        browser->Target(row);
+        standin::events::RunUntilIdle();
+        orbimenuCmd* before = orbimenuMenuCmds::GetCmd(PPx::CFString("Safari"), PPx::CFString("tab.new"));
+        ASSERT_TRUE(before);
+        before->ShortName(PPx::CFString(writeFails ? "Kept" : "Changed"));
+        EXPECT_TRUE(row->IsDirty());
+        if (writeFails)
+            standin::FailNextWriteInto(WorkingCopy("Safari").string());
+        browser->Target(nullptr);
+        standin::events::RunUntilIdle();
+        EXPECT_TRUE(palette->Items().empty());
+        EXPECT_FALSE(palette->UserCmdSet());
+        EXPECT_FALSE(orbimenuMenuCmds::GlobalCommands().Items().empty());
+        EXPECT_EQ(row->IsDirty(), writeFails);
+        EXPECT_NE(model_test::ReadFile(WorkingCopy("Safari") / "~shortnames").find("<string>Changed</string>"),
+            std::string::npos);
 
-    // Reopened: commands and short names again from the working copy.
-    browser->Target(row);
-    standin::events::RunUntilIdle();
-    orbimenuCmd* after = orbimenuMenuCmds::GetCmd(PPx::CFString("Safari"), PPx::CFString("tab.new"));
-    ASSERT_TRUE(after);
-    EXPECT_EQ(standin::cf::ToUtf8(after->ShortName().Get()), "NT");
-    EXPECT_TRUE(palette->UserCmdSet());
-    browser->Target(nullptr);
+        // Reopened: commands again from the working copy, short names as typed.
+        browser->Target(row);
+        standin::events::RunUntilIdle();
+        orbimenuCmd* after = orbimenuMenuCmds::GetCmd(PPx::CFString("Safari"), PPx::CFString("tab.new"));
+        ASSERT_TRUE(after);
+        EXPECT_EQ(standin::cf::ToUtf8(after->ShortName().Get()), writeFails ? "Kept" : "Changed");
+        EXPECT_TRUE(palette->UserCmdSet());
+        browser->Target(nullptr);
+        standin::ClearWriteFailures();
+    }
+}
+
+// The background program loads palettes too: reading one makes no folder.
+TEST_F(PaletteRow, LoadingAPaletteMakesNoFolder)
+{
+    const std::filesystem::path settings = WorkingCopy("Safari").parent_path().parent_path();
+    for (const orbimenu::WhichDirectory which : { orbimenu::kSetFolder, orbimenu::kWorkingCopy }) {
+        orbimenuMenuCmds::GlobalCommands().Flush();
+        auto palette = Palette("Elsewhere");
+        palette->LoadCommands(which);
+        palette->Flush();
+        EXPECT_FALSE(std::filesystem::exists(settings / "Elsewhere")) << which;
+        EXPECT_FALSE(std::filesystem::exists(settings / "~temp")) << which;
+    }
 }
 
 TEST_F(PaletteRow, AShortNameFileThatDoesNotParseLeavesNoOverrides)
@@ -190,6 +217,22 @@ TEST_F(CommandSetRow, AUserSetTakesAnyNameAndMarksTheWindow)
     standin::ResetBeepCount();
     mySet->Clear();
     EXPECT_EQ(standin::BeepCount(), 1u);
+    browser->Target(nullptr);
+}
+
+// The palette writes the user's command file when a set nested in it is renamed.
+TEST_F(CommandSetRow, ARenamedNestedUserSetIsSaved)
+{
+    auto palette = Palette("Safari");
+    browser->Target(Row(palette));
+    standin::events::RunUntilIdle();
+    auto* mine = dynamic_cast<orbimenuUserCmdSetMac*>(SetNamed(nullptr, "Mine"));
+    ASSERT_TRUE(mine);
+    auto* mySet = dynamic_cast<orbimenuUserCmdSetMac*>(SetNamed(mine, "My set"));
+    ASSERT_TRUE(mySet);
+    EXPECT_EQ(mySet->SetText(orbimenuItemMac::NameTag(), *browser, CFSTR("Renamed")), noErr);
+    EXPECT_TRUE(palette->SaveChanges());
+    EXPECT_NE(model_test::ReadFile(WorkingCopy("Safari") / "~commands").find("SetName=\"Renamed\""), std::string::npos);
     browser->Target(nullptr);
 }
 

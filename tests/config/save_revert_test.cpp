@@ -3,6 +3,7 @@
 // server) are told, and the window's modified mark.
 
 #include "config_window_fixture.h"
+#include "current_click.h"
 #include "ModelFixture.h"
 
 #include "EventServerPort.h"
@@ -15,6 +16,9 @@
 #include "trelvo_helper/helper_process.h"
 
 #include "config/CorvantConfigView.h"
+#include "config/orbimenuCmdMac.h"
+#include "config/orbimenuConfigPane.h"
+#include "config/orbimenuMenuSetMac.h"
 #include "config/orbimenuMenuCmdsMac.h"
 
 #include <standin/ae.h>
@@ -379,4 +383,167 @@ TEST_F(SaveRevertPane, ClosingWithSaveKeepsTheWindowWhenACopyFails)
     EXPECT_TRUE(IsWindowModified(window));
     EXPECT_EQ(ReadFile(Settings() / "A/Main"), "saved");
     standin::ClearWriteFailures();
+}
+
+namespace {
+
+// Edits made in the window's menu list as a person makes them: a double-click on a description
+// cell, typing, a Command-click on another menu (so the edited one leaves the preview without
+// being deselected), then the Save or Revert button.
+class SaveRevertListEdits : public WithEventServer {
+protected:
+    void SetUp() override
+    {
+        WithEventServer::SetUp();
+        for (const char* name : { "Alpha", "Beta" })
+            WriteFile(Settings() / "_System_" / name,
+                std::string("<Menu><Name>") + name + "</Name><Description>saved</Description></Menu>\n");
+        WriteFile(Settings() / "Mail" / "Inbox", "<Menu><Name>Inbox</Name></Menu>\n");
+        WriteFile(app / "Contents/Resources/menus/_System_/~commands",
+            "<CommandSet SetName=\"_System_\">" + model_test::Command("undo", "Undo") + "</CommandSet>\n");
+        view = CreateConfigView(nullptr, false);
+        ASSERT_NE(view, nullptr);
+        window = GetWindowRef(view);
+        list = view->GetPane()->List(orbimenuConfigPane::kMenuList);
+        commands = view->GetPane()->List(orbimenuConfigPane::kCommandList);
+        standin::events::RunUntilIdle();
+        Choose("_System_");
+        ASSERT_EQ(SetName(), "_System_");
+    }
+    void TearDown() override
+    {
+        standin::events::RunUntilIdle();
+        if (view) {
+            DeleteConfigView(view);
+            DisposeWindow(window);
+        }
+        orbimenuMenuCmds::ReleaseGlobalCommands();
+        orbimenuMenuCmds::Commands().clear();
+        WithEventServer::TearDown();
+    }
+    DataBrowserTableViewRowIndex RowOf(const char* name)
+    {
+        for (DataBrowserTableViewRowIndex index = 0; (*list)[index]; ++index)
+            if (standin::cf::ToUtf8(dynamic_cast<orbimenuItemMac*>((*list)[index])->Name().Get()) == name)
+                return index;
+        ADD_FAILURE() << "no row " << name;
+        return 0;
+    }
+    // Double-clicks the row's cell in the column after the name and types the text, ending with Return.
+    void TypeIntoSecondColumn(DBx::DataBrowser& browser, DataBrowserTableViewRowIndex row, const std::string& text)
+    {
+        HIRect frame {};
+        HIViewGetBounds(browser.GetControl(), &frame);
+        HIViewConvertRect(&frame, browser.GetControl(), nullptr);
+        const HIPoint where = CGPointMake(frame.origin.x + browser.ColumnWidth('ticn') + 10, frame.origin.y + 25);
+        configtest::WithClickAt(window, where, [&] { standin::toolkit::BrowserClickRow(browser.GetControl(), row, 0, true); });
+        ASSERT_TRUE(standin::toolkit::BrowserTypeIntoEditor(browser.GetControl(), text + "\r"));
+    }
+    void TypeDescription(const char* name, const std::string& text) { TypeIntoSecondColumn(*list, RowOf(name), text); }
+    // The command row's index in the command list and its short-name cell.
+    std::pair<DataBrowserTableViewRowIndex, std::string> ShortNameOf(const char* name)
+    {
+        for (DataBrowserTableViewRowIndex index = 0; (*commands)[index]; ++index) {
+            auto* command = dynamic_cast<orbimenuCmdMac*>((*commands)[index]);
+            if (command && standin::cf::ToUtf8(command->Name().Get()) == name) {
+                const PPx::CFString text(command->CopyText(orbimenuCmdMac::ShortTag(), *commands), PPx::retain_No);
+                return { index, standin::cf::ToUtf8(text.Get()) };
+            }
+        }
+        ADD_FAILURE() << "no command " << name;
+        return { 0, "" };
+    }
+    // The pop-up set to the named set, as the menu-set pop-up's choice.
+    void Choose(const char* set)
+    {
+        HIViewRef popup = configtest::Find(window, 'menu', -1);
+        MenuRef menu = nullptr;
+        GetControlData(popup, 0, 'mhan', sizeof menu, &menu, nullptr);
+        for (MenuItemIndex item = 1; item <= CountMenuItems(menu); ++item) {
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, item, &text);
+            const PPx::CFString held(text, PPx::retain_No);
+            if (standin::cf::ToUtf8(text) == set) {
+                SetControl32BitValue(popup, item);
+                standin::events::RunUntilIdle();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no set " << set;
+    }
+    std::string SetName()
+    {
+        auto* set = dynamic_cast<orbimenuMenuSetMac*>(DBx::DataBrowser::RowOf(list->Target()));
+        return set ? standin::cf::ToUtf8(set->SetName().Get()) : std::string();
+    }
+    void CommandClick(const char* name)
+    {
+        ASSERT_TRUE(standin::toolkit::BrowserClickRow(list->GetControl(), RowOf(name), cmdKey, false));
+    }
+    // A press at the centre of the button, where it is drawn.
+    void Press(OSType signature)
+    {
+        HIViewRef button = configtest::Find(window, signature, 0);
+        ASSERT_TRUE(button);
+        HIRect frame {};
+        HIViewGetBounds(button, &frame);
+        HIViewConvertRect(&frame, button, nullptr);
+        ASSERT_EQ(standin::toolkit::ClickInWindow(window, CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame))), button);
+        standin::events::RunUntilIdle();
+    }
+    std::string Description(const fs::path& file)
+    {
+        const std::string text = ReadFile(file);
+        const auto start = text.find("<Description>"), end = text.find("</Description>");
+        return start == std::string::npos || end == std::string::npos ? text : text.substr(start + 13, end - start - 13);
+    }
+
+    CorvantConfigView* view = nullptr;
+    WindowRef window = nullptr;
+    DBx::DataBrowser* list = nullptr;
+    DBx::DataBrowser* commands = nullptr;
+};
+
+}
+
+TEST_F(SaveRevertListEdits, SaveWritesAMenuEditedOffThePreview)
+{
+    TypeDescription("Alpha", "-edited");
+    CommandClick("Beta");
+    ASSERT_EQ(list->NumItems(kDataBrowserItemIsSelected, nullptr, false), 2u);
+    ASSERT_TRUE(IsWindowModified(window));
+    Press('save');
+    EXPECT_FALSE(IsWindowModified(window));
+    EXPECT_EQ(Description(Settings() / "_System_" / "Alpha"), "saved-edited") << "typed after the text the cell held";
+    EXPECT_EQ(Description(Settings() / "_System_" / "Beta"), "saved");
+}
+
+TEST_F(SaveRevertListEdits, RevertThrowsAMenuEditedOffThePreviewAway)
+{
+    TypeDescription("Alpha", "-edited");
+    CommandClick("Beta");
+    Press('rvrt');
+    ASSERT_TRUE(standin::toolkit::PressSheetButton(window, kHICommandOK));
+    standin::events::RunUntilIdle();
+    EXPECT_FALSE(IsWindowModified(window));
+    EXPECT_EQ(Description(Settings() / "_System_" / "~temp" / "Alpha"), "saved");
+    // What a later save commits is the set as it was saved.
+    SetWindowModified(window, true);
+    Press('save');
+    EXPECT_EQ(Description(Settings() / "_System_" / "Alpha"), "saved");
+    EXPECT_EQ(Description(Settings() / "_System_" / "~temp" / "Alpha"), "saved");
+}
+
+TEST_F(SaveRevertListEdits, ATypedShortNameOutlastsChoosingAnotherSetAndBackAndIsSaved)
+{
+    TypeIntoSecondColumn(*commands, ShortNameOf("Undo").first, "Un");
+    ASSERT_EQ(ShortNameOf("Undo").second, "Un");
+    Choose("Mail");
+    ASSERT_EQ(SetName(), "Mail");
+    Choose("_System_");
+    ASSERT_EQ(SetName(), "_System_");
+    EXPECT_EQ(ShortNameOf("Undo").second, "Un");
+    EXPECT_TRUE(IsWindowModified(window));
+    Press('save');
+    EXPECT_NE(ReadFile(Settings() / "_System_" / "~shortnames").find("<string>Un</string>"), std::string::npos);
 }

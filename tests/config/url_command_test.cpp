@@ -63,6 +63,10 @@ TEST_F(URLCommand, ScriptsRunThroughTheRunnerAndEverythingElseIsOpened)
         { FileURL(scripts / "Three.scpt"), { (scripts / "Three.scpt").string() }, false },
         { FileURL(scripts / "Shout.SCPT"), {}, true },
         { "http://example.com/docs/page.html", {}, true },
+        // A web address is opened whatever its path ends with.
+        { "http://example.com/tools/cleanup.scpt", {}, true },
+        { "https://example.com" + (scripts / "Three.scpt").string(), {}, true },
+        { "ftp://example.com/Three.scpt", {}, true },
     };
     const MenuXML::c_TargetAppType target;
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "browser_fixture.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -283,4 +284,42 @@ TEST_F(ColumnDrawing, PopUpCellsTrackTheirMenu)
     browser.reset();
 }
 
+
+// A row that throws while it answers (rows without a name do) leaves no region of a drag outline
+// and no reference to a pop-up cell's menu behind.
+TEST_F(ColumnDrawing, ARowThatThrowsLeavesNoRegionOrMenuReferenceBehind)
+{
+    struct NamelessRow : NamedRow {
+        NamelessRow() : NamedRow(nullptr) {}
+        CFStringRef CopyText(PropertyIDType<'ticn'>, const DataBrowser&) const override
+        {
+            throw std::runtime_error("no name");
+        }
+    } nameless;
+    const std::size_t regions = standin::toolkit::RegionsAlive();
+    RgnHandle outline = NewRgn();
+    EXPECT_ANY_THROW(nameless.GetDragRgn(*browser, 'ticn', CGRectMake(10, 20, 100, 16), outline));
+    DisposeRgn(outline);
+    EXPECT_EQ(standin::toolkit::RegionsAlive(), regions);
+
+    struct FailingChoiceRow : PopUpRow {
+        using PopUpRow::PopUpRow;
+        OSStatus SetValue(PropertyIDType<'hotk'>, const DataBrowser&, UInt16) override
+        {
+            throw std::runtime_error("no such choice");
+        }
+    };
+    MenuRef menu = nullptr;
+    CreateNewMenu(7, 0, &menu);
+    for (const char* item : { "One", "Two" })
+        AppendMenuItemTextWithCFString(menu, CFText(item).ref, 0, 0, nullptr);
+    FailingChoiceRow row(menu, 1);
+    AddColumn('hotk', 120, kDataBrowserCustomType);
+    for (int press = 0; press < 3; ++press) {
+        standin::toolkit::QueuePopUpChoice(2);
+        EXPECT_ANY_THROW(TrackCell(row, 'hotk', CGRectMake(10, 20, 120, 16)));
+    }
+    EXPECT_EQ(GetMenuRetainCount(menu), 1u);
+    ReleaseMenu(menu);
+}
 }

@@ -24,6 +24,17 @@ struct Folder : DataBrowser::Container {
     void HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerOpened>, DataBrowser&, void*) override {}
 };
 
+// A row that, told it was added, queues another row into another container.
+struct Spawner : DataBrowser::Item, DBx::SpecificItemNotificationHandler<kDataBrowserItemAdded> {
+    void HandleNotification(DBx::ItemNotificationType<kDataBrowserItemAdded>, DataBrowser& browser, void*) override
+    {
+        DataBrowser::Item* rows[] = { spawned };
+        browser.AddItems(1, rows, into, 0);
+    }
+    DataBrowser::Item* spawned = nullptr;
+    const DataBrowser::Item* into = nullptr;
+};
+
 DataBrowserItemID ID(const DataBrowser::Item& row) { return DataBrowser::IDOf(&row); }
 
 class DataBrowserBatch : public dbxtest::BrowserTest {
@@ -67,6 +78,19 @@ TEST_F(DataBrowserBatch, ABatchEndsWhenTheContainerChangesOrOrderIsKnown)
                            { ID(folderB), 0, { ID(r3) } }, { 0, kDataBrowserItemsPreSorted, { ID(r1) } } }));
     standin::events::RunUntilIdle();
     EXPECT_EQ(Calls().size(), 3u) << "no batch left behind";
+}
+
+// The batch flushed for a row may start another one: the row goes into its own container all the same.
+TEST_F(DataBrowserBatch, RowsQueuedWhileABatchIsAddedStartTheirOwn)
+{
+    dbxtest::Kept<Spawner> spawner;
+    spawner.spawned = &r3;
+    spawner.into = &folderB;
+    Add(spawner);
+    Add(r1, &folderA);
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(Calls(), (std::vector<BrowserAddCall> { { 0, 0, { ID(spawner) } }, { ID(folderB), 0, { ID(r3) } },
+                           { ID(folderA), 0, { ID(r1) } } }));
 }
 
 TEST_F(DataBrowserBatch, TheTargetAsContainerMergesWithTheRoot)

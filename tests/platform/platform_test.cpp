@@ -4,6 +4,7 @@
 #include "QvxMacUtils.h"
 
 #include <standin/events.h>
+#include <standin/launch.h>
 #include <standin/loop.h>
 #include <standin/notification.h>
 #include <standin/process/registry.h>
@@ -54,8 +55,9 @@ TEST_F(PlatformTest, PortPreferenceFromTheRealPreferencesFile)
     WritePreferences("<key>Port 5539</key><integer>0</integer>");
     EXPECT_EQ(platform.GetSocketPort(5539, helper), 5539);
     // A port is an unsigned 16-bit number; outside that, the default after a line.
-    for (const auto& [stored, port] : std::vector<std::pair<int, int>> {
-             { 47542, 47542 }, { 65535, 65535 }, { 1, 1 }, { 65536, 5539 }, { 70000, 5539 }, { -1, 5539 }, { -47542, 5539 } }) {
+    for (const auto& [stored, port] : std::vector<std::pair<long long, int>> {
+             { 47542, 47542 }, { 65535, 65535 }, { 1, 1 }, { 65536, 5539 }, { 70000, 5539 }, { -1, 5539 },
+             { -47542, 5539 }, { 4294967296LL, 5539 }, { 4294982297LL, 5539 }, { 9223372036854775807LL, 5539 } }) {
         WritePreferences("<key>Port 5539</key><integer>" + std::to_string(stored) + "</integer>");
         testing::internal::CaptureStderr();
         EXPECT_EQ(platform.GetSocketPort(5539, helper), port) << stored;
@@ -70,6 +72,17 @@ TEST_F(PlatformTest, PortPreferenceFromTheRealPreferencesFile)
     EXPECT_EQ(platform.GetSocketPort(5539, helper), 5539);
     EXPECT_EQ(platform.GetPrefsFileInteger("TraceLevel", 20, helper), 60);
     EXPECT_EQ(platform.GetPrefsFileInteger("TraceLevel", 20, "com.karvesta.trelvo.orbimenu"), 20);
+}
+
+// A POSIX path is UTF-8: a name outside ASCII reaches Launch Services whole.
+TEST_F(PlatformTest, LaunchAppTakesAPathOutsideAscii)
+{
+    const fs::path file = env.home() / "Caf\u00E9 \u660E\u308B\u3055.txt";
+    std::ofstream(file) << "x";
+    standin::launch::ResetRecords();
+    EXPECT_EQ(platform.launchApp(file.c_str()), noErr);
+    EXPECT_EQ(standin::launch::OpenedURLs(),
+        std::vector<std::string> { "file://" + env.home().string() + "/Caf%C3%A9%20%E6%98%8E%E3%82%8B%E3%81%95.txt" });
 }
 
 TEST_F(PlatformTest, CreatesFoldersAndPackages)

@@ -3,6 +3,7 @@
 #include "ILTools.h"
 #include "ILUIBoss.h"
 #include "SelectedArt.h"
+#include "QvxUtils.h"
 
 #include <algorithm>
 
@@ -82,8 +83,8 @@ std::wstring ValueControl::GetAttributeName(int index) const
     const ILToolAttribute* attribute = Attribute(index);
     if (!attribute || !attribute->name)
         return {};
-    const std::string name(attribute->name);
-    return std::wstring(name.begin(), name.end());
+    // The tables' names are UTF-8, as every text that reaches a window.
+    return qvx::conv_string_S2W(attribute->name);
 }
 
 double ValueControl::ReadAttributeValue()

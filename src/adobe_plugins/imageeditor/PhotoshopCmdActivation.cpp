@@ -84,16 +84,16 @@ void DisarmDrawTimers()
 
 bool HostIsBusy() { return trl::PSUIBoss::Instance().IsPhotoshopBusy(); }
 
-// The host's menu titles carry a degree sign (Mac Roman 0xA1).
+// The host's menu titles carry a degree sign.
 std::string MenuPathWithDegrees(const std::string& path)
 {
     static const std::pair<const char*, const char*> kRotations[] {
-        {"^Edit^Transform^Rotate 180", "^Edit^Transform^Rotate 180\xA1"},
-        {"^Edit^Transform^Rotate 90 CW", "^Edit^Transform^Rotate 90\xA1 CW"},
-        {"^Edit^Transform^Rotate 90 CCW", "^Edit^Transform^Rotate 90\xA1 CCW"},
-        {"^Image^Rotate Canvas^180", "^Image^Rotate Canvas^180\xA1"},
-        {"^Image^Rotate Canvas^90 CW", "^Image^Rotate Canvas^90\xA1 CW"},
-        {"^Image^Rotate Canvas^90 CCW", "^Image^Rotate Canvas^90\xA1 CCW"},
+        {"^Edit^Transform^Rotate 180", "^Edit^Transform^Rotate 180\u00B0"},
+        {"^Edit^Transform^Rotate 90 CW", "^Edit^Transform^Rotate 90\u00B0 CW"},
+        {"^Edit^Transform^Rotate 90 CCW", "^Edit^Transform^Rotate 90\u00B0 CCW"},
+        {"^Image^Rotate Canvas^180", "^Image^Rotate Canvas^180\u00B0"},
+        {"^Image^Rotate Canvas^90 CW", "^Image^Rotate Canvas^90\u00B0 CW"},
+        {"^Image^Rotate Canvas^90 CCW", "^Image^Rotate Canvas^90\u00B0 CCW"},
     };
     for (const auto& [plain, withDegree] : kRotations)
         if (path == plain)
@@ -106,7 +106,8 @@ int RunMenuPath(const std::string& parameter)
     const std::string path = MenuPathWithDegrees(parameter);
     if (path == "^File^Close" || path == "^File^Close All" || path == "^File^Close and Go To Bridge...")
         ShowMenuBar();
-    CFStringRef text = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingMacRoman);
+    // The core sends UTF-8; a path that is not names no menu item.
+    CFStringRef text = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
     if (!text)
         return kNotDecodable;
     const AXError error = MenuInfoSingleton::instance().execMenuItem(text, true, false, false, false);
@@ -172,6 +173,9 @@ int BeginStream(const std::string& parameter)
         Line(__LINE__, "WPICallback: DynamicBegin parameter too long");
         return kNotDecodable;
     }
+    // A value the value window already showed may still be being typed into the options bar: it
+    // lands before the tool is selected again, which lays the bar out anew.
+    trl::PSUIBoss::Instance().CompleteTimedWrite();
     std::snprintf(dynChangeTool, sizeof dynChangeTool, "%s", parts[0].c_str());
     if (!parts[0].empty())
         PlayeventSelectTool(dynChangeTool);

@@ -4,6 +4,7 @@
 #include "PSTools.h"
 #include "PSUIBoss.h"
 #include "PluginEdition.h"
+#include "QvxUtils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -90,8 +91,8 @@ std::wstring ValueControl::GetAttributeName(int index) const
     const PSToolAttribute* attribute = Attribute(index);
     if (!attribute || !attribute->name)
         return {};
-    const std::string name(attribute->name);
-    return std::wstring(name.begin(), name.end());
+    // The tables' names are UTF-8, as every text that reaches a window.
+    return qvx::conv_string_S2W(attribute->name);
 }
 
 bool ValueControl::AttributeRequiresForcedUpdate() const

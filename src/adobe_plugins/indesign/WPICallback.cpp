@@ -5,6 +5,7 @@
 #include "IDToolChooser.h"
 #include "QvxUtils.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -67,11 +68,14 @@ int DynamicBegin(CFStringRef argument)
     return kDone;
 }
 
-// Every refused change is a failure toward the core, not only status 1.
+// Every refused change is a failure toward the core, not only status 1. A value that is no finite
+// number would leave the item's bounds unusable for every later change.
 int DynamicChange(CFStringRef argument)
 {
-    const int status
-        = qvx::IDDynamicsManager::instance().doChange(kIgnoreModificationDir, CFStringGetDoubleValue(argument), nullptr);
+    const double value = CFStringGetDoubleValue(argument);
+    if (!std::isfinite(value))
+        return Fail(__LINE__, "WPICallback: error decoding dyn value", kNotDecodable);
+    const int status = qvx::IDDynamicsManager::instance().doChange(kIgnoreModificationDir, value, nullptr);
     if (status != 0) {
         SysBeep(1);
         return kFailed;

@@ -50,7 +50,7 @@ void NotifyListeningApplication()
 void CommitMenuSets(WindowRef window)
 {
     const std::filesystem::path settings = orbimenu::UserPrefsFolder().GetPOSIXPath();
-    const bool complete = CommitWorkingCopies(settings);
+    const bool complete = CommitWorkingCopies(settings, WindowWorkingCopies());
     const std::vector<std::string> names = SubFolderNames(settings);
     NotifyListeningApplication();
     if (complete)

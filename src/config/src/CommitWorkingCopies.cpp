@@ -3,7 +3,11 @@
 #include <standin/core/read_file.h>
 #include <standin/core/replace_file.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -12,8 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kWorkingCopy = "~temp";
-// Menu files, palettes, "~icon" pictures: the largest kind a set holds.
-constexpr std::size_t kMostCommittedBytes = standin::kMostPictureBytes;
 constexpr mode_t kNewFileMode = 0600;
 
 void Report(const fs::path& target, const std::string& why)
@@ -33,7 +35,8 @@ fs::file_status StatusOf(const fs::path& path)
 bool IsFolder(const fs::path& path) { return fs::is_directory(StatusOf(path)); }
 
 // Entries of a folder that are not folders (a link counts by what it names: a link to a folder is
-// left alone, like a folder), names beginning with "." left out.
+// left alone, like a folder), names beginning with "." left out. The kind of each entry comes with
+// the listing: only links cost a look of their own.
 std::vector<std::string> PlainEntries(const fs::path& folder)
 {
     std::vector<std::string> names;
@@ -41,20 +44,25 @@ std::vector<std::string> PlainEntries(const fs::path& folder)
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         std::error_code kind;
-        if (Hidden(name) || fs::is_directory(entry->path(), kind))
+        if (Hidden(name) || (entry->is_symlink(kind) ? fs::is_directory(entry->path(), kind) : entry->is_directory(kind)))
             continue;
         names.push_back(name);
     }
     return names;
 }
 
-// The regular files (not links) among the plain entries: what a working copy gives.
+// The regular files (not links) of a folder, names beginning with "." left out: what a working copy
+// gives.
 std::vector<std::string> RegularFiles(const fs::path& folder)
 {
     std::vector<std::string> files;
-    for (const std::string& name : PlainEntries(folder))
-        if (fs::is_regular_file(StatusOf(folder / name)))
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        std::error_code kind;
+        if (!Hidden(name) && !entry->is_symlink(kind) && entry->is_regular_file(kind))
             files.push_back(name);
+    }
     return files;
 }
 
@@ -62,7 +70,7 @@ std::vector<std::string> RegularFiles(const fs::path& folder)
 // that nothing is written where it points.
 bool CopyWhole(const fs::path& from, const fs::path& to)
 {
-    const standin::FileRead read = standin::ReadUserFile(from.string(), kMostCommittedBytes);
+    const standin::FileRead read = standin::ReadUserFile(from.string(), kMostWorkingCopyFileBytes);
     if (!read.ok()) {
         Report(to, read.reason.empty() ? "cannot read " + from.string() : read.reason);
         return false;
@@ -95,22 +103,10 @@ bool CommitSettingsWorkingCopy(const fs::path& settings)
     return complete;
 }
 
-bool CommitSet(const fs::path& set)
+// Deletes the plain entries of a set folder that are not named in `kept`.
+bool DeleteOthers(const fs::path& set, const std::set<std::string>& kept)
 {
-    const fs::path working = set / kWorkingCopy;
-    const fs::file_status status = StatusOf(working);
-    if (fs::is_symlink(status)) {
-        Report(set, "its working copy is a link; the set is left as it was");
-        return false;
-    }
-    std::set<std::string> kept;
     bool complete = true;
-    if (fs::is_directory(status)) {
-        for (const std::string& name : RegularFiles(working)) {
-            kept.insert(name);
-            complete = CopyWhole(working / name, set / name) && complete;
-        }
-    }
     for (const std::string& name : PlainEntries(set)) {
         std::error_code error;
         if (!kept.count(name) && !fs::remove(set / name, error) && error) {
@@ -121,17 +117,92 @@ bool CommitSet(const fs::path& set)
     return complete;
 }
 
+// An open folder, closed when it goes out of scope; -1 when it could not be opened.
+class OpenFolder {
+public:
+    explicit OpenFolder(const fs::path& folder) : mFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) { }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    int Get() const { return mFd; }
+
+private:
+    int mFd;
+};
+
+// A file is copied again only when the working copy's file or the set's changed since they were
+// last equal: a save costs what changed, not the whole set.
+bool Unchanged(const WorkingCopyBook::Set* record, const OpenFolder& working, const OpenFolder& set,
+    const std::string& name)
+{
+    if (!record || working.Get() < 0 || set.Get() < 0)
+        return false;
+    const auto found = record->copied.find(name);
+    return found != record->copied.end() && StampAt(working.Get(), name) == found->second.first
+        && StampAt(set.Get(), name) == found->second.second;
 }
 
-bool CommitWorkingCopies(const fs::path& settingsFolder)
+// `record` is what the window knows of the set; none for a folder it did not list.
+bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
+{
+    if (record && !record->whole) {
+        Report(set, "its working copy was not made whole; the set is left as it was");
+        return false;
+    }
+    const fs::path working = set / kWorkingCopy;
+    const fs::file_status status = StatusOf(working);
+    if (fs::is_symlink(status)) {
+        Report(set, "its working copy is a link; the set is left as it was");
+        return false;
+    }
+    std::set<std::string> kept;
+    if (record)
+        kept = record->leftInPlace;
+    if (!fs::is_directory(status)) {
+        // Only a set the user deleted loses its files; a folder the window never listed is not its to empty.
+        if (record && record->dropped)
+            return DeleteOthers(set, kept);
+        if (record)
+            Report(set, "its working copy is gone; the set is left as it was");
+        return !record;
+    }
+    bool complete = true;
+    const OpenFolder workingFolder(working), setFolder(set);
+    for (const std::string& name : RegularFiles(working)) {
+        if (standin::IsSaveTemporary(name))
+            continue;
+        kept.insert(name);
+        if (Unchanged(record, workingFolder, setFolder, name))
+            continue;
+        if (!CopyWhole(working / name, set / name)) {
+            complete = false;
+            continue;
+        }
+        const std::optional<FileStamp> workingStamp = StampOf(working / name);
+        const std::optional<FileStamp> setStamp = StampOf(set / name);
+        if (record && workingStamp && setStamp)
+            record->copied[name] = { *workingStamp, *setStamp };
+    }
+    if (record)
+        std::erase_if(record->copied, [&](const auto& file) { return !kept.count(file.first); });
+    return DeleteOthers(set, kept) && complete;
+}
+
+}
+
+bool CommitWorkingCopies(const fs::path& settingsFolder, WorkingCopyBook& book)
 {
     std::error_code error;
     if (!fs::is_directory(settingsFolder, error))
         return true;
     bool complete = CommitSettingsWorkingCopy(settingsFolder);
     for (const std::string& name : SubFolderNames(settingsFolder))
-        if (name[0] != '~')
-            complete = CommitSet(settingsFolder / name) && complete;
+        if (name[0] != '~' && name[0] != '.')
+            complete = CommitSet(settingsFolder / name, book.Find(settingsFolder / name)) && complete;
     return complete;
 }
 

@@ -3,6 +3,7 @@
 #include "config/ImportRows.h"
 
 #include "ImportFiles.h"
+#include "config/WorkingCopies.h"
 #include "generated/HotKeys.h"
 #include "generated/MenuXML.h"
 #include "menus/HotKeyText.h"
@@ -138,6 +139,9 @@ void ImportSet::Merge(UInt32* imported) const
     using namespace orbimenu;
     if (CheckedValue() == kThemeButtonOff)
         return;
+    // A link in the working copy's place is never entered.
+    if (!EnsureWorkingCopyFolder(UserPrefsFolder(FolderName(), kSetFolder).GetPOSIXPath()))
+        throw PPx::RuntimeError('runt', "no working copy for the set");
     const bool replace = ImportMenu::replaceOrbimenus;
     const PPx::FSObject working = UserPrefsFolder(FolderName(), kWorkingCopy);
     const FSRef workingRef = working.UseRef();

@@ -10,6 +10,7 @@
 #include "config/orbimenuMenuCmdsMac.h"
 #include "config/orbimenuMenuMac.h"
 #include "config/orbimenuMenuSetMac.h"
+#include "databrowser/DBxItemNotification.h"
 #include "wheel/orbimenuWheelMac.h"
 
 #include <standin/cf.h>
@@ -47,6 +48,10 @@ void orbimenuConfigPane::SaveChanges(bool commit)
         UpdateDescription(nullptr);
     if (mWheel)
         mWheel->SaveChanges();
+    // A menu edited in the list while it is not on the preview (several rows selected) holds its
+    // edit until it is deselected: it is written now.
+    if (mLists[kMenuList])
+        mLists[kMenuList]->NotifyItems(kDataBrowserItemAnyState, DBx::kItemNotificationSave, nullptr, nullptr, false);
     MenuRef menu = MenuSetMenu();
     for (UInt16 item = menu ? CountMenuItems(menu) : 0; item > 0; --item) {
         orbimenuMenuSetMac* set = GetMenuSet(item);

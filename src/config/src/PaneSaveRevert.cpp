@@ -2,7 +2,9 @@
 
 #include "config/orbimenuConfigPane.h"
 
+#include "PaneFind.h"
 #include "config/CommitMenuSets.h"
+#include "config/orbimenuMenuMac.h"
 #include "databrowser/DBxItemNotification.h"
 #include "config/AssignShortcut.h"
 
@@ -13,6 +15,20 @@ namespace {
 
 constexpr AEEventClass kMenuSetsClass = '3DCM';
 constexpr AEEventID kMenuSetsChanged = '3dUP';
+
+// The edits the listed menus still hold in memory belong to the working copies being thrown away.
+void DiscardListedMenuEdits(WindowRef window)
+{
+    DBx::DataBrowser* list = DBx::DataBrowser::Instance(FindWindowView(window, 'DB  ', orbimenuConfigPane::kMenuList));
+    if (!list)
+        return;
+    list->ForEachItem(nullptr, false, kDataBrowserItemAnyState,
+        [](DataBrowserItemID item, DataBrowserItemState, void*) {
+            if (auto* menu = dynamic_cast<orbimenuUserMenuMac*>(DBx::DataBrowser::RowOf(item)))
+                menu->DiscardChanges();
+        },
+        nullptr);
+}
 
 DBx::DataBrowser::Item* RowOfItem(MenuRef menu, MenuItemIndex item)
 {
@@ -44,6 +60,7 @@ protected:
     {
         try {
             if (ioCommand.commandID == kHICommandOK) {
+                DiscardListedMenuEdits(window);
                 for (MenuItemIndex item = menu ? CountMenuItems(menu) : 0; item > 0; --item)
                     if (DBx::DataBrowser::Item* row = RowOfItem(menu, item))
                         row->HandleNotification(DBx::DataBrowser::NullDB(), DBx::kItemNotificationRevert, nullptr);

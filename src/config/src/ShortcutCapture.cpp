@@ -153,8 +153,13 @@ bool StartEditingShortcut(ControlRef list, DataBrowserItemID row, const PPx::CFS
     const Rect bounds {SInt16(frame.origin.y), SInt16(frame.origin.x), SInt16(frame.origin.y + frame.size.height),
         SInt16(frame.origin.x + frame.size.width)};
     sEditField().reset();
-    if (CreateEditUnicodeTextControl(nullptr, &bounds, text.Get(), false, &style, &control) != noErr || !control)
+    if (CreateEditUnicodeTextControl(nullptr, &bounds, text.Get(), false, &style, &control) != noErr || !control) {
+        // The capture ends before it began: the hot keys suspended here come back now; those the
+        // pop-up suspended come back when it closes without a field.
+        if (!hotKeysSuspended)
+            qvx::DeviceEventClient::sendEnableHotKeysEvent();
         return false;
+    }
     auto field = std::make_unique<ShortcutEditField>(keyHandler);
     field->Initialize(control, nullptr, frame, true, true);
     CFRelease(control); // the field object holds it now

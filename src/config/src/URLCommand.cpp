@@ -64,8 +64,10 @@ void URLCommand::DoCmdAction(const MenuXML::c_TargetAppType&, Trelvo::Hudlet*) c
             RunScriptRunner({ "-e", text.GetUTF8() });
         return;
     }
+    // Only a script file on this machine runs: a web address whose path ends in ".scpt" is opened,
+    // never taken for a local path.
     const PPx::CFString extension = Take(CFURLCopyPathExtension(url));
-    if (Is(extension.Get(), "scpt")) {
+    if (Is(scheme.Get(), "file") && Is(extension.Get(), "scpt")) {
         const PPx::CFString path = Take(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
         if (path.IsValid())
             RunScriptRunner({ path.GetUTF8() });

@@ -4,6 +4,7 @@
 #include "config/RowDrawing.h"
 #include "config/orbimenuCmdMac.h"
 #include "databrowser/DBxDrawing.h"
+#include "menus/orbimenuMenuCmds.h"
 #include "menus/seams/Text.h"
 #include "standin/launch.h"
 #include "standin/toolkit/theme_buttons.h"
@@ -167,8 +168,15 @@ void orbimenuUserCmdSetMac::Populate(const PPx::CFString& setName)
 OSStatus orbimenuUserCmdSetMac::SetText(NameTag, const DataBrowser& browser, const CFStringRef& text)
 {
     SetWindowModified(GetControlOwner(browser.GetControl()), true);
-    // Marked so that the palette's save writes the user's file with the new name.
+    // The palette writes the user's file when the file's top set is marked: a nested set marks it too.
     MarkDirty();
+    orbimenuUserCmdSet* top = this;
+    while (auto* parent = dynamic_cast<orbimenuUserCmdSet*>(top->ParentSet())) {
+        if (dynamic_cast<orbimenuMenuCmds*>(parent))
+            break;
+        top = parent;
+    }
+    top->MarkDirty();
     if (mRecord)
         mRecord->set_SetName(orbimenu::WideText(text));
     return noErr;

@@ -1,6 +1,6 @@
 #include "config/orbimenuConfigPane.h"
 
-#include "WorkingCopies.h"
+#include "config/WorkingCopies.h"
 #include "config/SelectionState.h"
 #include "HelperApps.h"
 #include "config/orbimenuMenuMac.h"
@@ -41,6 +41,7 @@ void WriteIntegerPreference(const char* key, SInt32 number, CFStringRef applicat
 }
 
 orbimenuConfigPane::orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu)
+    : mSettingsLock(orbimenu::UserPrefsFolder().GetPOSIXPath())
 {
     // Lists holding the pane as a container never take its last count.
     take_hold();
@@ -105,7 +106,7 @@ orbimenuConfigPane::~orbimenuConfigPane()
         if (mLists[which])
             mLists[which]->Target(nullptr);
 
-    RemoveWorkingCopies(orbimenu::UserPrefsFolder().GetPOSIXPath());
+    RemoveWorkingCopies(orbimenu::UserPrefsFolder().GetPOSIXPath(), WindowWorkingCopies());
 
     try {
         CFStringRef application = PPx::PrimaryBundle::GetIdentifier();

@@ -9,9 +9,11 @@ namespace {
 
 constexpr const char* kShortNamesFile = "~shortnames";
 
-PPx::CFURL ShortNamesURL(const PPx::CFString& setName, orbimenu::WhichDirectory which)
+// Reading makes no folder: the background program reads palettes too.
+PPx::CFURL ShortNamesURL(const PPx::CFString& setName, orbimenu::WhichDirectory which, bool forWriting)
 {
-    const PPx::FSObject folder = orbimenu::UserPrefsFolder(setName, which);
+    const PPx::FSObject folder =
+        forWriting ? orbimenu::UserPrefsFolder(setName, which) : orbimenu::UserPrefsPath(setName, which);
     return PPx::CFURL(PPx::CFString(folder.GetPOSIXPath() + "/" + kShortNamesFile).UseRef(), false);
 }
 
@@ -58,10 +60,11 @@ void orbimenuMenuCmdsMac::LoadCommands(orbimenu::WhichDirectory which)
 {
     if (!Items().empty())
         return;
-    const PPx::CFURL url = ShortNamesURL(Name(), which);
+    const PPx::CFURL url = ShortNamesURL(Name(), which, false);
     CFDataRef data = nullptr;
     SInt32 error = 0;
-    if (url.IsValid() && CFURLCreateDataAndPropertiesFromResource(nullptr, url.Get(), &data, nullptr, nullptr, &error)
+    // Overrides that could not be written yet are newer than the file's.
+    if (!IsDirty() && url.IsValid() && CFURLCreateDataAndPropertiesFromResource(nullptr, url.Get(), &data, nullptr, nullptr, &error)
         && error == 0 && data) {
         CFStringRef parseError = nullptr;
         CFPropertyListRef list
@@ -93,7 +96,7 @@ bool orbimenuMenuCmdsMac::SaveChanges()
         CFDictionarySetValue(dictionary, commandID.Get(), shortName.Get());
     CFDataRef data = CFPropertyListCreateXMLData(nullptr, dictionary);
     CFRelease(dictionary);
-    const PPx::CFURL url = ShortNamesURL(Name(), orbimenu::kWorkingCopy);
+    const PPx::CFURL url = ShortNamesURL(Name(), orbimenu::kWorkingCopy, true);
     SInt32 error = 0;
     // Written whole over the old file: a failed write leaves the old overrides and the change pending.
     const bool saved = data && url.IsValid() && CFURLWriteDataAndPropertiesToResource(url.Get(), data, nullptr, &error);
@@ -152,6 +155,9 @@ void orbimenuMenuCmdsMac::HandleNotification(DBx::ItemNotificationType<kDataBrow
 void orbimenuMenuCmdsMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerClosed>, DataBrowser&, void*)
 {
     mOpen = 0;
-    if (this != &GlobalCommands())
-        Flush();
+    if (this == &GlobalCommands())
+        return;
+    // The edits go to the working copy before the commands are dropped.
+    SaveChanges();
+    Flush();
 }

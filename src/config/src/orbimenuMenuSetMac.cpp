@@ -3,6 +3,7 @@
 #include "CaseInsensitive.h"
 #include "FolderEntries.h"
 #include "config/orbimenuConfigPane.h"
+#include "config/WorkingCopies.h"
 #include "config/orbimenuSeparatorMac.h"
 #include "menus/seams/Errors.h"
 
@@ -38,33 +39,15 @@ bool IsHidden(const std::filesystem::path& item)
     return name.empty() || name[0] == '.';
 }
 
-// Copies every plain file directly in `from` into `to`, replacing files of the same name.
-// A failing copy is skipped: the working copy keeps what it had.
-void CopyPlainFiles(const PPx::FSObject& from, const PPx::FSObject& to)
+// Empties a working copy, leaving the items whose names begin with "."; a link in its place is not
+// entered.
+void DeleteContents(const std::filesystem::path& folder)
 {
-    if (!from.IsFolder() || !to.IsFolder())
-        return;
-    const FSRef destination = to.UseRef();
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(from.GetPOSIXPath(), error), end; !error && entry != end;
-         entry.increment(error)) {
-        std::error_code status;
-        if (IsHidden(entry->path()) || !entry->is_regular_file(status) || entry->is_symlink(status))
-            continue;
-        FSRef source {};
-        if (standin::files::MakeRef(entry->path().string(), source) == noErr)
-            FSCopyObjectSync(&source, &destination, nullptr, nullptr, kFSFileOperationOverwrite);
-    }
-}
-
-// Empties a folder, leaving the items whose names begin with ".".
-void DeleteContents(const PPx::FSObject& folder)
-{
-    if (!folder.IsFolder())
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error)))
         return;
-    std::error_code error;
     std::vector<std::filesystem::path> doomed;
-    for (std::filesystem::directory_iterator entry(folder.GetPOSIXPath(), error), end; !error && entry != end;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error))
         if (!IsHidden(entry->path()))
             doomed.push_back(entry->path());
@@ -181,7 +164,7 @@ orbimenuMenuSetMac::orbimenuMenuSetMac(const PPx::CFString& folderName, const PP
             FSCopyObjectSync(&source, &destination, nullptr, nullptr, kFSFileOperationOverwrite);
         }
     }
-    CopyPlainFiles(setFolder, FileRef(orbimenu::kWorkingCopy));
+    MakeWorkingCopy(setFolder.GetPOSIXPath(), WindowWorkingCopies());
     if (application.IsValid()) {
         const FSRef ref = application.UseRef();
         IconRef icon = nullptr;
@@ -251,6 +234,9 @@ void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrows
 void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerClosed>, DataBrowser&, void*)
 {
     SaveChanges();
+    // Short names and the user's commands reach the working copy before the palette goes.
+    if (orbimenuMenuCmds* palette = Palette())
+        palette->SaveChanges();
     orbimenuMenuSet::Flush();
 }
 
@@ -311,11 +297,10 @@ void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItem
 {
     ClearDirty();
     DropLoadedState();
-    const PPx::FSObject workingCopy = orbimenu::UserPrefsPath(SetName(), orbimenu::kWorkingCopy);
-    if (!workingCopy.IsFolder())
-        return;
-    DeleteContents(workingCopy);
-    CopyPlainFiles(orbimenu::UserPrefsPath(SetName(), orbimenu::kSetFolder), workingCopy);
+    // A set deleted since it was listed comes back whole: its working copy is made again.
+    sMenuSetNames().insert(SetName());
+    sMenuSetNames().insert(Name());
+    RemakeWorkingCopy(FileRef(orbimenu::kSetFolder).GetPOSIXPath(), WindowWorkingCopies());
 }
 
 void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItemNotificationMenuSetsUpdated>,
@@ -359,15 +344,25 @@ void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItem
             menu->SetShortcut(AppendRecord(table), false);
 }
 
+bool orbimenuMenuSetMac::IsShipped() const
+{
+    return CFStringCompare(SetName().Get(), CFSTR("_System_"), 0) == kCFCompareEqualTo || DefaultsOf(SetName()).IsValid();
+}
+
 void orbimenuMenuSetMac::Clear()
 {
     MarkDirty();
+    const std::filesystem::path setFolder = orbimenu::UserPrefsPath(SetName(), orbimenu::kSetFolder).GetPOSIXPath();
     if (DefaultsOf(SetName()).IsValid()) {
-        DeleteContents(orbimenu::UserPrefsPath(SetName(), orbimenu::kWorkingCopy));
+        DeleteContents(setFolder / orbimenu::kTempFolderName);
         return;
     }
     std::error_code error;
-    std::filesystem::remove_all(orbimenu::UserPrefsPath(SetName(), orbimenu::kWorkingCopy).GetPOSIXPath(), error);
+    std::filesystem::remove_all(setFolder / orbimenu::kTempFolderName, error);
+    WorkingCopyBook::Set* record = WindowWorkingCopies().Find(setFolder);
+    if (!record)
+        record = &WindowWorkingCopies().Start(setFolder);
+    record->dropped = true;
     sMenuSetNames().erase(Name());
     sMenuSetNames().erase(SetName());
 }

@@ -106,6 +106,12 @@ OSStatus orbimenuUserMenuMac::SetText(TextTag, const DataBrowser& browser, const
     return noErr;
 }
 
+void orbimenuUserMenuMac::DiscardChanges()
+{
+    ClearDirty();
+    mRecord.reset();
+}
+
 void orbimenuUserMenuMac::PostProcessDrag(DataBrowser& browser, DragRef drag, DragItemRef, OSStatus trackDragResult)
 {
     StandardDropLocation location = kDragStandardDropLocationUnknown;
@@ -129,7 +135,9 @@ void orbimenuUserMenuMac::HandleNotification(DBx::ItemNotificationType<DBx::kIte
 void orbimenuUserMenuMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserItemDeselected>, DataBrowser& browser, void* data)
 {
     SaveChanges();
-    orbimenuMenuMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserItemDeselected>(), browser, data);
+    // A menu whose write failed keeps its content: it holds the only copy of the edit.
+    if (!IsDirty())
+        orbimenuMenuMac::HandleNotification(DBx::ItemNotificationType<kDataBrowserItemDeselected>(), browser, data);
 }
 
 AutoSortTimer::AutoSortTimer(ControlRef list) : mList(list)

@@ -293,7 +293,8 @@ OSStatus DataBrowser::AddItems(ItemCount count, Item* const* rows, const Item* c
     if (containerID != kDataBrowserNoItem && containerID == Target())
         containerID = kDataBrowserNoItem;
     AddItemsTimer*& pending = AddItemsTimer::currentTimer;
-    if (pending && (preSortProperty != 0 || !pending->Matches(mControl, containerID)))
+    // A row told it was added may queue rows of its own: the batch is looked at again after each flush.
+    while (pending && (preSortProperty != 0 || !pending->Matches(mControl, containerID)))
         AddItemsTimer::AddItemsNow();
     if (count == 0 || !rows)
         return noErr;

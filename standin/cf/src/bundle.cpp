@@ -3,12 +3,12 @@
 #include <standin/cf/bundle.h>
 #include <standin/cf/collections.h>
 #include <standin/cf/property_list.h>
+#include <standin/core/read_file.h>
 
 #include <cctype>
 #include <climits>
 #include <optional>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -231,12 +231,10 @@ struct StringsParser {
 
 CFDictionaryRef LoadTable(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    standin::FileRead read = standin::ReadUserFile(path, standin::kMostPropertyListBytes);
+    if (!read.ok())
         return nullptr;
-    std::ostringstream buffer;
-    buffer << file.rdbuf();
-    std::string bytes = buffer.str();
+    const std::string bytes = std::move(read.bytes);
     if (bytes.rfind("<?xml", 0) == 0 || bytes.rfind("<plist", 0) == 0) {
         CFPropertyListRef plist = ReadPropertyListFile(path, kCFPropertyListImmutable);
         if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID())

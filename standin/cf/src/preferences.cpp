@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -232,6 +233,17 @@ Boolean CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef, CFStrin
                 path.c_str(), Utf8FromUtf16(key).c_str());
             return false;
         }
+    // A link in the file's place is replaced by a file of this user's own, as every save does:
+    // nothing is read from, written to or given a mode where it points.
+    struct stat named {};
+    const bool link = ::lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
+    if (link && ::unlink(path.c_str()) != 0) {
+        std::fprintf(stderr, "CFPreferences: %s is a link that cannot be removed; the changes are not saved\n",
+            path.c_str());
+        return false;
+    }
+    if (link)
+        std::fprintf(stderr, "CFPreferences: %s was a link; a file of this user's own takes its place\n", path.c_str());
     std::string unreadable;
     CFMutableDictionaryRef contents = ReadFile(path, &unreadable);
     if (!unreadable.empty()) {
@@ -305,11 +317,12 @@ CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef application
         return 0;
     CFIndex result = 0;
     if (CFGetTypeID(value) == CFNumberGetTypeID()) {
+        // The whole width of the number: a caller that checks a range must see 2^32 as 2^32.
         double d = 0;
         CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberDoubleType, &d);
-        int i = 0;
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberIntType, &i);
-        result = i;
+        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberCFIndexType, &result);
+        if (d >= 9.2233720368547758e18)
+            result = std::numeric_limits<CFIndex>::max();
         if (keyExistsAndHasValidFormat)
             *keyExistsAndHasValidFormat = true;
     }

@@ -1,6 +1,7 @@
 #include "string_object.h"
 
 #include <standin/cf/url.h>
+#include <standin/core/read_file.h>
 #include <standin/core/replace_file.h>
 
 #include <cctype>
@@ -557,27 +558,18 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef, CFURLRef url, C
 {
     if (data)
         *data = nullptr;
-    std::string path = PosixPath(url);
-    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!file) {
+    const std::string path = PosixPath(url);
+    // Read as every user file is: a named pipe in the file's place cannot hold the caller up.
+    const standin::FileRead read = path.empty() ? standin::FileRead {} : standin::ReadUserFile(path, standin::kMostPictureBytes);
+    if (!read.ok()) {
+        const bool missing = path.empty() || read.status == standin::FileRead::Status::kMissing
+            || read.status == standin::FileRead::Status::kFailed;
         if (errorCode)
-            *errorCode = -10; // kCFURLResourceNotFoundError
-        return false;
-    }
-    std::vector<UInt8> bytes;
-    UInt8 chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) {
-        if (errorCode)
-            *errorCode = -12; // kCFURLUnknownError
+            *errorCode = missing ? -10 : -12; // kCFURLResourceNotFoundError, kCFURLUnknownError
         return false;
     }
     if (data)
-        *data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
+        *data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(read.bytes.data()), CFIndex(read.bytes.size()));
     if (errorCode)
         *errorCode = 0;
     return true;

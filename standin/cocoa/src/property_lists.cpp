@@ -2,10 +2,10 @@
 
 #include "standin/cocoa.h"
 
+#include <standin/core/read_file.h>
 #include <standin/core/replace_file.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -101,18 +101,11 @@ CFDataRef NSData::dataWithContentsOfFile(CFStringRef path)
 {
     if (!path)
         return nullptr;
-    std::string file = standin::cf::ToUtf8(path);
-    struct stat st;
-    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || std::size_t(st.st_size) > kMaxFileSize)
-        return nullptr;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return nullptr;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.size() > kMaxFileSize)
+    const standin::FileRead read = standin::ReadUserFile(standin::cf::ToUtf8(path), kMaxFileSize);
+    if (!read.ok())
         return nullptr;
     return static_cast<CFDataRef>(NSAutorelease(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size()))));
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(read.bytes.data()), CFIndex(read.bytes.size()))));
 }
 
 BOOL NSData::writeToFile(CFDataRef data, CFStringRef path, BOOL)

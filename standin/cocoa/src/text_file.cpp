@@ -1,37 +1,10 @@
 #include "standin/cocoa.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include <standin/core/read_file.h>
+
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// A regular file of at most `limit` bytes, opened so that a pipe at the path cannot block.
-bool ReadBounded(const std::string& path, std::size_t limit, std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::size_t(info.st_size) <= limit;
-    char chunk[65536];
-    while (ok) {
-        const ssize_t count = ::read(fd, chunk, sizeof chunk);
-        if (count == 0)
-            break;
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 || bytes.size() + std::size_t(count) > limit) {
-            ok = false;
-            break;
-        }
-        bytes.append(chunk, std::size_t(count));
-    }
-    ::close(fd);
-    return ok;
-}
 
 bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -40,9 +13,12 @@ bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 CFStringRef NSString::initWithContentsOfFile(CFStringRef path)
 {
-    std::string bytes;
-    if (!path || !ReadBounded(standin::cf::ToUtf8(path), kMaxTextFileSize, bytes))
+    if (!path)
         return nullptr;
+    const standin::FileRead read = standin::ReadUserFile(standin::cf::ToUtf8(path), kMaxTextFileSize);
+    if (!read.ok())
+        return nullptr;
+    const std::string& bytes = read.bytes;
     if (bytes.size() < 2 || bytes.size() % 2 != 0)
         return nullptr;
     const auto byte = [&](std::size_t i) { return char16_t(static_cast<unsigned char>(bytes[i])); };

@@ -23,24 +23,16 @@ FileRead Refused(FileRead::Status status, std::string reason)
 
 FileRead Read(const std::string& path, std::size_t most_bytes, bool follow_links)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW));
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ELOOP && !follow_links)
-            return Refused(FileRead::Status::kNotRegular, "it is a link");
-        return Refused(error == ENOENT || error == ENOTDIR ? FileRead::Status::kMissing : FileRead::Status::kFailed,
-            std::string("it cannot be opened: ") + std::strerror(error));
-    }
+    UserFile file(path, O_RDONLY | (follow_links ? 0 : O_NOFOLLOW));
+    if (!file.ok())
+        return Refused(file.status(), file.reason());
+    const int fd = file.fd();
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Refused(FileRead::Status::kNotRegular, "it is not a regular file");
-    }
-    if (std::uintmax_t(info.st_size) > most_bytes) {
-        ::close(fd);
+    if (::fstat(fd, &info) != 0)
+        return Refused(FileRead::Status::kFailed, std::string("it cannot be read: ") + std::strerror(errno));
+    if (std::uintmax_t(info.st_size) > most_bytes)
         return Refused(FileRead::Status::kTooLarge,
             "it is larger than " + std::to_string(most_bytes) + " bytes (" + std::to_string(info.st_size) + ")");
-    }
     FileRead result;
     // The file may grow after the check: one byte past the limit says so without reading on.
     result.bytes.resize(std::size_t(info.st_size) + 1);
@@ -61,7 +53,6 @@ FileRead Read(const std::string& path, std::size_t most_bytes, bool follow_links
             result.bytes.resize(done + std::min<std::size_t>(65536, cap - done));
     }
     const int error = errno;
-    ::close(fd);
     if (failed)
         return Refused(FileRead::Status::kFailed, std::string("it cannot be read: ") + std::strerror(error));
     if (done > most_bytes)
@@ -71,6 +62,50 @@ FileRead Read(const std::string& path, std::size_t most_bytes, bool follow_links
     return result;
 }
 
+}
+
+UserFile::UserFile(const std::string& path, int flags, mode_t mode)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) {
+        const int error = errno;
+        m_error = error;
+        if (error == ELOOP && (flags & O_NOFOLLOW)) {
+            m_status = FileRead::Status::kNotRegular;
+            m_reason = "it is a link";
+        } else if (error == ENXIO) {
+            // A named pipe without a reader answers a write-only open so.
+            m_status = FileRead::Status::kNotRegular;
+            m_reason = "it is not a regular file";
+        } else {
+            m_status = error == ENOENT || error == ENOTDIR ? FileRead::Status::kMissing : FileRead::Status::kFailed;
+            m_reason = std::string("it cannot be opened: ") + std::strerror(error);
+        }
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        m_status = FileRead::Status::kNotRegular;
+        m_reason = "it is not a regular file";
+        return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_fd = fd;
+    m_status = FileRead::Status::kRead;
+}
+
+UserFile::~UserFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int UserFile::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
 }
 
 FileRead ReadUserFile(const std::string& path, std::size_t most_bytes) { return Read(path, most_bytes, true); }

@@ -59,18 +59,21 @@ std::string TemporaryPrefix(const std::string& target_name) { return "~" + targe
 
 // A temporary file that a running save writes is held locked by it; one nobody holds was left by a
 // save that died. Only this user's regular files are touched.
+void RemoveIfStale(const std::filesystem::path& path)
+{
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {}, named {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)
+        || opened.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    if (::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+        ::unlink(path.c_str());
+}
+
 void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& target_name)
 {
-    for (const std::string& name : detail::TakeSaveLeftovers(folder, target_name)) {
-        const std::filesystem::path path = folder / name;
-        Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat opened {}, named {};
-        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)
-            || opened.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-            continue;
-        if (::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
-            ::unlink(path.c_str());
-    }
+    for (const std::string& name : detail::TakeSaveLeftovers(folder, target_name))
+        RemoveIfStale(folder / name);
 }
 
 // Creates the temporary 0600 and holds it locked while the save writes it.
@@ -122,6 +125,16 @@ bool IsSaveTemporaryOf(const std::string& target_name, const std::string& name)
         if (name[i] < '0' || name[i] > '9')
             return false;
     return true;
+}
+
+bool IsSaveTemporary(const std::string& name) { return !detail::TargetOfTemporary(name).empty(); }
+
+void RemoveStaleSaveTemporaries(const std::string& folder)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        if (IsSaveTemporary(entry->path().filename().string()))
+            RemoveIfStale(entry->path());
 }
 
 bool ReplaceFileContent(const std::string& path, std::string_view content, mode_t new_file_mode)

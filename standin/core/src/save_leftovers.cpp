@@ -26,7 +26,8 @@ struct FolderKey {
 
 using LeftoversByTarget = std::map<std::string, std::vector<std::string>>;
 
-// "~<target>.<digits>.tmp": the target of a name of that pattern, or empty.
+}
+
 std::string TargetOfTemporary(const std::string& name)
 {
     const std::string suffix = ".tmp";
@@ -38,6 +39,8 @@ std::string TargetOfTemporary(const std::string& name)
     std::string target = name.substr(1, dot - 1);
     return !target.empty() && IsSaveTemporaryOf(target, name) ? target : std::string();
 }
+
+namespace {
 
 LeftoversByTarget ListLeftovers(const std::filesystem::path& folder)
 {

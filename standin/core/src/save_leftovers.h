@@ -8,6 +8,9 @@
 
 namespace standin::detail {
 
+// "~<target>.<digits>.tmp": the target of a name of that pattern, or empty.
+std::string TargetOfTemporary(const std::string& name);
+
 // The leftover temporaries of `target_name` in `folder` not handed out before (names only).
 std::vector<std::string> TakeSaveLeftovers(const std::filesystem::path& folder, const std::string& target_name);
 

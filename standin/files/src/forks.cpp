@@ -2,6 +2,8 @@
 
 #include <standin/files.h>
 
+#include <standin/core/read_file.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -73,10 +75,15 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar*, 
         return fnfErr;
     if (S_ISDIR(st.st_mode))
         return notAFileErr;
-    int flags = (permissions & fsWrPerm) ? ((permissions & fsRdPerm) ? O_RDWR : O_WRONLY) : O_RDONLY;
-    int fd = open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EACCES ? permErr : OSErr(ioErr);
+    const int flags = (permissions & fsWrPerm) ? ((permissions & fsRdPerm) ? O_RDWR : O_WRONLY) : O_RDONLY;
+    // Opened as every user file is: a named pipe or device in the file's place is no fork.
+    standin::UserFile file(path, flags);
+    if (!file.ok()) {
+        if (file.status() == standin::FileRead::Status::kNotRegular)
+            return notAFileErr;
+        return file.error() == EACCES ? permErr : OSErr(ioErr);
+    }
+    const int fd = file.release();
     auto& table = Table();
     std::lock_guard lock(table.mutex);
     FSIORefNum number = table.next;

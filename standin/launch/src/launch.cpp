@@ -3,6 +3,7 @@
 #include <standin/files.h>
 #include <standin/cf/property_list.h>
 #include <standin/process/registry.h>
+#include <standin/core/read_file.h>
 #include <standin/core/recorded_calls.h>
 
 #include <algorithm>
@@ -12,8 +13,11 @@
 #include <filesystem>
 #include <optional>
 #include <csignal>
+#include <cstdio>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -73,38 +77,69 @@ void RecordOpened(CFURLRef url)
     Shared().opened.Record(standin::cf::ToUtf8(CFURLGetString(url)));
 }
 
-// The platform lists a launched application at once; here an application launch returns once the
-// program has registered, has ended, or the bound has passed (a program that never registers still
-// launched). A URL's handler is not waited for: the caller asked for the URL, not the application.
-void WaitForRegistration(pid_t pid)
+constexpr OSStatus kLSUnknownErr = -10810;
+
+enum class Arrival { kRegistered, kEnded, kSilent };
+
+// The platform lists a launched application at once; here a launch waits until the program has
+// registered, has ended, or the bound has passed.
+Arrival WaitForRegistration(pid_t pid)
 {
     constexpr auto kBound = std::chrono::seconds(5);
     const auto deadline = std::chrono::steady_clock::now() + kBound;
-    while (std::chrono::steady_clock::now() < deadline && standin::IsProcessAlive(pid)) {
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!standin::IsProcessAlive(pid))
+            return Arrival::kEnded;
         try {
             if (standin::FindProcess(pid))
-                return;
+                return Arrival::kRegistered;
         } catch (const std::exception&) {
-            return; // no usable runtime folder: nothing will register there
+            return Arrival::kRegistered; // no usable runtime folder: nothing will register there
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return Arrival::kSilent;
 }
 
-enum class Waiting { forRegistration, none };
+// Ends the program this process started (through its process descriptor, so that a number reused
+// after it was reaped is never signalled): asked first, then made to.
+void EndLaunched(int pidfd)
+{
+    if (pidfd < 0)
+        return;
+    syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0);
+    pollfd ended { pidfd, POLLIN, 0 };
+    if (poll(&ended, 1, 1000) <= 0)
+        syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+}
 
+// `asApplication`: the program must come up as an application. One that ends before it registers
+// did not launch, as the platform reports an application that dies while it starts; one that stays
+// silent past the bound is nothing the system could see or address, so it is ended and did not
+// launch either. A URL's handler is not waited for: it launched once it is spawned.
 OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::string>& items, LSLaunchFlags flags,
-    Waiting waiting = Waiting::forRegistration)
+    bool asApplication = false)
 {
     std::vector<std::string> arguments{executable};
     arguments.insert(arguments.end(), items.begin(), items.end());
     pid_t pid = standin::launch::Spawn(executable, arguments);
     if (pid < 0)
-        return errno == ENOENT ? OSStatus(kLSApplicationNotFoundErr) : OSStatus(-10810); // kLSUnknownErr
+        return errno == ENOENT ? OSStatus(kLSApplicationNotFoundErr) : kLSUnknownErr;
+    const int pidfd = asApplication ? int(syscall(SYS_pidfd_open, pid, 0)) : -1;
     Shared().launches.Record({executable, arguments, pid, flags});
-    if (waiting == Waiting::forRegistration)
-        WaitForRegistration(pid);
-    return noErr;
+    OSStatus status = noErr;
+    const Arrival arrival = asApplication ? WaitForRegistration(pid) : Arrival::kRegistered;
+    if (arrival != Arrival::kRegistered) {
+        if (arrival == Arrival::kSilent)
+            EndLaunched(pidfd);
+        std::fprintf(stderr, "LaunchServices: %s %s\n", executable.c_str(),
+            arrival == Arrival::kEnded ? "ended before it came up as an application"
+                                       : "did not come up as an application in time and was ended");
+        status = kLSUnknownErr;
+    }
+    if (pidfd >= 0)
+        close(pidfd);
+    return status;
 }
 
 std::string LowerScheme(std::string scheme)
@@ -135,8 +170,7 @@ std::optional<OSStatus> OpenWithHandler(CFURLRef url, const std::string& scheme)
     std::string executable = RunnableExecutable(standin::files::HostPath(bundle));
     if (executable.empty())
         return OSStatus(kLSApplicationNotFoundErr);
-    return LaunchExecutable(executable, { standin::cf::ToUtf8(CFURLGetString(url)) }, kLSLaunchDefaults,
-        Waiting::none);
+    return LaunchExecutable(executable, { standin::cf::ToUtf8(CFURLGetString(url)) }, kLSLaunchDefaults);
 }
 
 }
@@ -279,7 +313,7 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launched
         std::string itemPath = standin::cf::PosixPath(item);
         items.push_back(itemPath.empty() ? standin::cf::ToUtf8(CFURLGetString(item)) : itemPath);
     }
-    OSStatus status = LaunchExecutable(executable, items, launchSpec->launchFlags);
+    OSStatus status = LaunchExecutable(executable, items, launchSpec->launchFlags, true);
     if (status == noErr && launchedURL)
         *launchedURL = static_cast<CFURLRef>(CFRetain(launchSpec->appURL));
     return status;
@@ -323,14 +357,10 @@ namespace {
 std::string BundleIdentifier(const fs::path& bundle)
 {
     const fs::path plist = bundle / "Contents" / "Info.plist";
-    std::FILE* file = std::fopen(plist.c_str(), "rb");
-    if (!file)
+    const standin::FileRead read = standin::ReadUserFile(plist.string(), standin::kMostPropertyListBytes);
+    if (!read.ok())
         return {};
-    std::string bytes;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() < (1u << 20);)
-        bytes.append(buffer, n);
-    std::fclose(file);
+    const std::string& bytes = read.bytes;
     CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size()));
     CFPropertyListRef list = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
     CFRelease(data);

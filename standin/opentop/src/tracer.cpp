@@ -2,6 +2,8 @@
 
 #include "standin/opentop/exception.h"
 
+#include <standin/core/read_file.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -30,28 +32,21 @@ TracerState& State()
     return state;
 }
 
-// Opened without blocking and only as a regular file: a named pipe in the log's place must not
-// hold the program up. Null, with the reason, when it cannot be the log.
+// Opened as every user file is: a named pipe in the log's place must not hold the program up.
+// Null, with the reason, when it cannot be the log.
 FILE* OpenLog(const std::string& path, std::string& problem)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
-    // A pipe without a reader answers ENXIO here.
-    if (fd < 0) {
-        problem = errno == ENXIO ? path + ": not a regular file" : ErrnoMessage(path.c_str(), errno);
+    standin::UserFile log(path, O_WRONLY | O_APPEND | O_CREAT);
+    if (!log.ok()) {
+        problem = path + ": " + log.reason();
         return nullptr;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        problem = path + ": not a regular file";
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* file = ::fdopen(fd, "a");
+    FILE* file = ::fdopen(log.fd(), "a");
     if (!file) {
         problem = ErrnoMessage(path.c_str(), errno);
-        ::close(fd);
+        return nullptr;
     }
+    log.release();
     return file;
 }
 

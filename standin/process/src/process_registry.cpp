@@ -1,5 +1,7 @@
 #include "standin/process/registry.h"
 
+#include <standin/core/read_file.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cerrno>
@@ -152,9 +154,10 @@ std::optional<pid_t> FrontProcessRecord()
     struct stat st {};
     if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
         return std::nullopt;
-    std::ifstream in(file);
+    const FileRead read = ReadUserFile(file.string(), kMaxRecordFileSize);
+    std::istringstream in(read.bytes);
     long pid = 0;
-    if (!(in >> pid) || pid <= 0)
+    if (!read.ok() || !(in >> pid) || pid <= 0)
         return std::nullopt;
     return pid_t(pid);
 }

@@ -4,6 +4,7 @@
 #include "standin/toolkit/scroll_bar.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <thread>
@@ -56,8 +57,24 @@ standin::toolkit::MouseStep NextStep()
 
 }
 
-RgnHandle NewRgn() { return new OpaqueRgnHandle; } // owned: DisposeRgn frees it
-void DisposeRgn(RgnHandle region) { delete region; }
+namespace {
+std::atomic<std::size_t> g_regionsAlive { 0 };
+}
+
+RgnHandle NewRgn() // owned: DisposeRgn frees it
+{
+    ++g_regionsAlive;
+    return new OpaqueRgnHandle;
+}
+
+void DisposeRgn(RgnHandle region)
+{
+    if (region)
+        --g_regionsAlive;
+    delete region;
+}
+
+std::size_t standin::toolkit::RegionsAlive() { return g_regionsAlive; }
 
 void RectRgn(RgnHandle region, const Rect* rect)
 {

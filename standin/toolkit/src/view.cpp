@@ -1,6 +1,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 using namespace standin::toolkit::detail;
@@ -119,6 +120,8 @@ ControlRef MakeView(ControlKind kind, const CGRect& frame)
         view->browser = std::make_unique<BrowserState>();
         InstallBrowserDrawing(view);
     }
+    if (kind.kind == kControlKindTabs)
+        InstallTabViewClick(view);
     return view;
 }
 
@@ -398,9 +401,20 @@ OSStatus CreateLittleArrowsControl(WindowRef window, const Rect* bounds, SInt32 
     return status;
 }
 
+namespace {
+std::atomic<OSStatus> g_editTextFailure { noErr };
+}
+
+void standin::toolkit::FailNextEditTextCreation(OSStatus error) { g_editTextFailure = error; }
+
 OSStatus CreateEditUnicodeTextControl(WindowRef window, const Rect* bounds, CFStringRef text, Boolean,
     const ControlFontStyleRec* style, ControlRef* outControl)
 {
+    if (const OSStatus failure = g_editTextFailure.exchange(noErr); failure != noErr) {
+        if (outControl)
+            *outControl = nullptr;
+        return failure;
+    }
     ControlRef view = nullptr;
     OSStatus status = Made(window, bounds, kControlKindEditUnicodeText, outControl, &view);
     if (view) {

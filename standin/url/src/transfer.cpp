@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <standin/core/read_file.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,15 +41,18 @@ CURLcode AddExtraTrust(CURL*, void* context, void*)
     const char* file = std::getenv("TRELVO_STANDIN_CA_FILE");
     if (!file || !*file)
         return CURLE_OK;
-    FILE* in = std::fopen(file, "r");
+    const standin::FileRead read = standin::ReadUserFile(file, standin::kMostPropertyListBytes);
+    if (!read.ok())
+        return CURLE_OK;
+    BIO* in = BIO_new_mem_buf(read.bytes.data(), int(read.bytes.size()));
     if (!in)
         return CURLE_OK;
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
-    while (X509* certificate = PEM_read_X509(in, nullptr, nullptr, nullptr)) {
+    while (X509* certificate = PEM_read_bio_X509(in, nullptr, nullptr, nullptr)) {
         X509_STORE_add_cert(store, certificate);
         X509_free(certificate);
     }
-    std::fclose(in);
+    BIO_free(in);
     return CURLE_OK;
 }
 

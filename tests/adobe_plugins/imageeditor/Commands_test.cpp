@@ -150,6 +150,8 @@ TEST_F(CommandsTest, MenuToolAndActionRequestsAnswerAndAct)
         {"Menu=^Image^Rotate Canvas^180", "PIResult=0", {"^Image^Rotate Canvas^180°"}, ""},
         {"Menu=^Image^Rotate Canvas^90 CW", "PIResult=0", {"^Image^Rotate Canvas^90° CW"}, ""},
         {"Menu=^Image^Rotate Canvas^90 CCW", "PIResult=0", {"^Image^Rotate Canvas^90° CCW"}, ""},
+        // The core sends UTF-8: a title outside ASCII names the item as it is.
+        {"Menu=^Image^Rotate Canvas^90° CW", "PIResult=0", {"^Image^Rotate Canvas^90° CW"}, ""},
         {"Menu=^Image^No Such Item", "PIResult=4", {}, ""},
         {"Tool=eraserTool", "PIResult=0", {}, "slct"},
         {"Tool=noSuchTool", "PIResult=4", {}, "slct"},
@@ -277,6 +279,24 @@ TEST_F(StreamTest, BeginSelectsTheToolAndSendsThePanelsValueToTheCore)
     const auto items = standin::pasteboard::ClipboardItems();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(std::string(items[0].flavors[0].data.begin(), items[0].flavors[0].data.end()), "user text");
+}
+
+TEST_F(StreamTest, ABeginDuringAnOptionsBarWriteLetsTheWriteFinish)
+{
+    // The value window shows the opacity it is typing into the bar when the core begins a stream,
+    // at every step of the write.
+    std::size_t messages = 0;
+    for (const double after : {0.0, 0.1, 0.2, 0.3}) {
+        const int written = 95 - int(after * 10);
+        boss.SetUpanValue(1, std::to_string(written).c_str());
+        RunFor(after);
+        ASSERT_TRUE(boss.IsPSUIBossBusy()) << after;
+        ASSERT_EQ(Send("DynamicBegin=paintbrushTool,masterDiameter,px"), "PIResult=0");
+        RunFor(1.0);
+        EXPECT_EQ(host::Options().at("paintbrushTool.opacity"), written) << after;
+        // The stream's own read still happens.
+        EXPECT_EQ(CoreMessages(++messages).size(), messages) << after;
+    }
 }
 
 TEST_F(StreamTest, UnitNamesSelectTheHostsUnitsAndAnUnknownOneKeepsThePrevious)

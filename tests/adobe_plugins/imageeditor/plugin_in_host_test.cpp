@@ -292,13 +292,21 @@ TEST_F(PluginInHost, APortPreferenceAbove32767IsServedAndOneOutsideThePortsIsRef
         auto host = Start(edition);
         EXPECT_EQ(runtime_test::RawRequest(high, "Unknown=1"), "PIResult=0") << edition.profile;
         EXPECT_EQ(host->Quit(), 0);
-        runtime_test::WritePortPreference(env, edition.domain, edition.defaultPort, 70000);
-        host = Start(edition);
-        EXPECT_EQ(runtime_test::RawRequest(edition.defaultPort, "Unknown=1"), "PIResult=0") << edition.profile;
-        EXPECT_EQ(host->Quit(), 0);
-        EXPECT_TRUE(Has(host->output(), "the preference \"Port " + std::to_string(edition.defaultPort) + "\" of "
-                + edition.domain + " is 70000, not a port (1-65535); using port " + std::to_string(edition.defaultPort)))
-            << ::testing::PrintToString(host->output());
+        // Whatever its width: 2^32 + 15001 must not serve on 15001, nor 2^32 silently on the default.
+        for (const long long outside : {70000LL, 4294982297LL, 4294967296LL, -4294967295LL}) {
+            runtime_test::WritePortPreference(env, edition.domain, edition.defaultPort, outside);
+            host = Start(edition);
+            EXPECT_EQ(runtime_test::RawRequest(edition.defaultPort, "Unknown=1"), "PIResult=0") << outside;
+            const int wrapped = runtime_test::RawConnect(int(outside & 0xFFFF));
+            EXPECT_LT(wrapped, 0) << outside;
+            if (wrapped >= 0)
+                close(wrapped);
+            EXPECT_EQ(host->Quit(), 0);
+            EXPECT_TRUE(Has(host->output(), "the preference \"Port " + std::to_string(edition.defaultPort) + "\" of "
+                    + edition.domain + " is " + std::to_string(outside) + ", not a port (1-65535); using port "
+                    + std::to_string(edition.defaultPort)))
+                << outside << ::testing::PrintToString(host->output());
+        }
     }
 }
 

@@ -31,7 +31,8 @@ protected:
                 + Attribute("Size", "px", "<SelectedAdornmentFile>sel.png</SelectedAdornmentFile>")
                 + Attribute("Hardness", "%"))
             + Command("plain", "Plain", "<Tooltip>Does it</Tooltip>")
-            + Command("ghost", "Ghost", "<IconFile>nowhere.png</IconFile>"),
+            + Command("ghost", "Ghost", "<IconFile>nowhere.png</IconFile>")
+            + Command("accented", "Nettet\u00E9 \u2026 \u660E\u308B\u3055 \U0001F3A8"),
             "Photoshop");
         palette = std::make_unique<LoadedPalette>(CF(L"Photoshop"));
         target.set_Name(L"Photoshop");
@@ -103,6 +104,18 @@ TEST_F(CommandsTest, PlainCommandsSendKindAndActionToTheMenusTarget)
     orbimenu::SetApp(nullptr);
     Cmd(L"plain")->DoAction(target, nullptr);
     EXPECT_EQ(app.requests.size(), 2u);
+}
+
+// Kind, action and application name reach the command client as UTF-8, whatever they hold.
+TEST_F(CommandsTest, NamesOutsideAsciiAreSentWhole)
+{
+    RecordingApp app;
+    MenuXML::c_TargetAppType accentedTarget;
+    accentedTarget.set_Name(L"Caf\u00E9 \u00C9diteur");
+    Cmd(L"accented")->DoAction(accentedTarget, nullptr);
+    EXPECT_EQ(app.requests, std::vector<std::string> { "Menu=Nettet\xC3\xA9 \xE2\x80\xA6 \xE6\x98\x8E\xE3\x82\x8B\xE3\x81\x95 "
+                                                       "\xF0\x9F\x8E\xA8 action" });
+    EXPECT_EQ(app.applications, std::vector<std::string> { "Caf\xC3\xA9 \xC3\x89" "diteur" });
 }
 
 OSStatus RunValueCommand(EventHandlerCallRef, EventRef, void* data)

@@ -169,6 +169,27 @@ TEST_F(WheelDrop, AValueCommandOnASubmenuSlotWaitsForTheSheetAndOnAValueCommandR
     }
 }
 
+// The preview shows another menu by the time OK is pressed: the command goes into the menu the
+// drop was made on, and the slot shown now keeps what its own menu holds.
+TEST_F(WheelDrop, OKActsOnTheMenuTheDropWasMadeOnWhenThePreviewChangedMeanwhile)
+{
+    WriteWorking("Other", MenuXml({ "back", "quiet" }));
+    const trl::auto_retained<orbimenuMenu> dropped = top;
+    DragRef drag = RowDrag(Row("zoom"));
+    EXPECT_EQ(DragAlong(drag, { kSlot1 }), noErr);
+    DisposeDrag(drag);
+    Show(UserMenu("Other"));
+    SetWindowModified(window, false);
+    ASSERT_TRUE(standin::toolkit::PressSheetButton(window, 'ok  '));
+
+    EXPECT_EQ(Reference(dropped.get(), 1), "zoom");
+    EXPECT_TRUE(dynamic_cast<const orbimenuUserItem&>(*dropped).IsDirty());
+    EXPECT_EQ(Shown(Spot(0, 1)), "Quiet");
+    EXPECT_EQ(Reference(top.get(), 1), "quiet");
+    EXPECT_FALSE(dynamic_cast<const orbimenuUserItem&>(*top).IsDirty());
+    EXPECT_TRUE(Modified());
+}
+
 TEST_F(WheelDrop, ClosingTheWindowUnderAnUnansweredSheetLetsGoOfTheDropAndChangesNothing)
 {
     orbimenuCmd* zoom = Row("zoom");

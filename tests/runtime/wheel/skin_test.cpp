@@ -418,3 +418,54 @@ TEST_F(HostileLocalSkin, PictureBombsPipesAndHugeDescriptionsRefuseTheSkin)
 }
 
 }
+
+namespace {
+
+// Pictures that each pass the side limit but together would take far more than a skin needs: the
+// skin is refused with one line, before the picture over the bound is decoded. A picture named
+// many times counts once.
+TEST_F(HostileLocalSkin, ManyLargePicturesTogetherRefuseTheSkin)
+{
+    auto tracer = ot::MakeRef<trelvo::test::RecordingTracer>(16, 20);
+    ot::Tracer::SetTracer(tracer);
+    ot::Tracer::SetLevel(20);
+    ot::Tracer::Enable(true);
+    PPx::FSObject good = Folder(WriteSkin(env.root() / "Good", SkinXml(RingXml(0, LayerXml("", true)))));
+    ASSERT_TRUE(wheel.LoadSkin(good));
+    const SkinData* kept = wheel.Skin();
+
+    const fs::path many = env.root() / "Many";
+    WriteSolidPng(many / "p0.png", 4096, 4096, 0xFF0000FF);
+    std::string layers;
+    const int pictures = int(kMostSkinPictureBytes / (std::size_t(4096) * 4096 * 4)) + 1;
+    for (int i = 0; i < pictures; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        if (i > 0)
+            fs::copy_file(many / "p0.png", many / name);
+        layers += LayerXml(ImageElement("Image", name), true);
+    }
+    WriteFile(many / "~skin", SkinXml(RingXml(0, layers)));
+    PPx::FSObject manyFolder = Folder(many);
+    EXPECT_TRUE(wheel.LoadSkin(manyFolder));
+    EXPECT_EQ(wheel.Skin(), kept);
+    EXPECT_EQ(tracer->lines,
+        std::vector<std::string> { "orbimenuWheel::LoadSkin: skin " + (many / "~skin").string() + " refused: its picture p"
+            + std::to_string(pictures - 1) + ".png is refused: the skin's pictures together take more than "
+            + std::to_string(kMostSkinPictureBytes) + " bytes decoded" });
+
+    // The same picture on every layer is one picture.
+    tracer->lines.clear();
+    WriteFile(many / "~skin", SkinXml(RingXml(0, [&] {
+        std::string same;
+        for (int i = 0; i < pictures * 2; ++i)
+            same += LayerXml(ImageElement("Image", "p0.png"), true);
+        return same;
+    }())));
+    RecordingWheel other;
+    EXPECT_TRUE(other.LoadSkin(manyFolder));
+    EXPECT_TRUE(tracer->lines.empty()) << tracer->lines.front();
+    EXPECT_EQ(other.Skin()->levels[0]->layers.size(), std::size_t(pictures * 2));
+    ot::Tracer::SetTracer(nullptr);
+}
+
+}

@@ -125,3 +125,45 @@ TEST(LaunchServices, AURLHandlerIsNotWaitedForAnApplicationIs)
     for (const auto& launch : launches)
         kill(launch.pid, SIGTERM);
 }
+
+// An application launch succeeds only when the program comes up as an application: one that ends
+// first fails, and one that stays silent past the bound fails and is ended.
+TEST(LaunchServices, AnApplicationThatDoesNotComeUpFailsToLaunch)
+{
+    trelvo::test::TempEnvironment env;
+    struct Case {
+        const char* name;
+        const char* script; // empty: the stand-in helper application
+        OSStatus status;
+    };
+    for (const Case& c : { Case { "Ends", "#!/bin/sh\nexit 3\n", -10810 },
+             Case { "Silent", "#!/bin/sh\nexec sleep 60\n", -10810 }, Case { "Helper", "", noErr } }) {
+        SCOPED_TRACE(c.name);
+        standin::launch::ResetRecords();
+        const fs::path app = env.root() / (std::string(c.name) + ".app");
+        fs::create_directories(app / "Contents/MacOS");
+        std::ofstream(app / "Contents/Info.plist")
+            << "<plist version=\"1.0\"><dict><key>CFBundleExecutable</key><string>Program</string></dict></plist>";
+        if (*c.script) {
+            std::ofstream(app / "Contents/MacOS/Program") << c.script;
+            fs::permissions(app / "Contents/MacOS/Program", fs::perms::owner_all);
+        } else {
+            fs::copy_file(STANDIN_HELPER_APP, app / "Contents/MacOS/Program");
+        }
+        CFURLRef url = standin::cf::CreateFileURL(app.string(), true);
+        LSLaunchURLSpec request { url, nullptr, nullptr, kLSLaunchNoParams, nullptr };
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(LSOpenFromURLSpec(&request, nullptr), c.status);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+        CFRelease(url);
+        const auto launches = standin::launch::Launches();
+        ASSERT_EQ(launches.size(), 1u);
+        const pid_t pid = launches[0].pid;
+        if (c.status == noErr) {
+            EXPECT_TRUE(standin::FindProcess(pid).has_value());
+            kill(pid, SIGTERM);
+        } else {
+            EXPECT_TRUE(trelvo::test::WaitUntil([pid] { return !standin::IsProcessAlive(pid); }));
+        }
+    }
+}

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 
 namespace runtime_test {
 
-void WritePortPreference(const trelvo::test::TempEnvironment& env, const std::string& appId, int defaultPort, int port)
+void WritePortPreference(const trelvo::test::TempEnvironment& env, const std::string& appId, int defaultPort,
+    long long port)
 {
     fs::create_directories(env.home() / "Library/Preferences");
     std::ofstream(env.home() / "Library/Preferences" / (appId + ".plist"))

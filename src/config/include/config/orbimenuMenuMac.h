@@ -102,6 +102,8 @@ public:
     void HandleNotification(DBx::ItemNotificationType<kDataBrowserEditStarted>, DataBrowser& browser, void* data) override;
     IconRef Icon() const override { return nullptr; }
     bool SaveChanges() override { return orbimenuUserMenu::SaveChanges(); }
+    // Forgets the edits held in memory: nothing is written, and the file is read again when needed.
+    void DiscardChanges();
     // Renames the menu's file; a name that is no single file name, or is taken, is refused.
     OSStatus SetText(NameTag, const DataBrowser& browser, const CFStringRef& text) override;
     OSStatus SetText(TextTag, const DataBrowser& browser, const CFStringRef& text) override;

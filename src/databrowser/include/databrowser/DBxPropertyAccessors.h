@@ -8,6 +8,7 @@
 #include "databrowser/DBxDrawing.h"
 #include "databrowser/DBxOwned.h"
 
+#include <memory>
 #include <type_traits>
 
 namespace DBx {
@@ -346,10 +347,9 @@ public:
     {
         const CGRect square = detail::IconSquare(cell);
         IconPart::DragRgn(Tag(), browser, square, region);
-        RgnHandle text = NewRgn();
-        TextPart::DragRgn(Tag(), browser, detail::TextAfter(cell, square.size.width, detail::kIconTextGap), text);
-        UnionRgn(region, text, region);
-        DisposeRgn(text);
+        const std::unique_ptr<OpaqueRgnHandle, void (*)(RgnHandle)> text(NewRgn(), DisposeRgn);
+        TextPart::DragRgn(Tag(), browser, detail::TextAfter(cell, square.size.width, detail::kIconTextGap), text.get());
+        UnionRgn(region, text.get(), region);
     }
     DataBrowserDragFlags AcceptDrag(Tag, DataBrowser& browser, const CGRect&, DragRef drag) override
     {
@@ -398,16 +398,12 @@ public:
     // goes to SetValue and refreshes the cell. Tracking stops either way.
     DataBrowserTrackingResult Track(Tag, const DataBrowser& browser, const CGRect& cell, const CGPoint&, UInt16) override
     {
-        MenuRef menu = CopyProperty(Tag(), browser, static_cast<MenuRef*>(nullptr));
-        if (!IsValidMenu(menu)) {
-            if (menu)
-                ReleaseMenu(menu);
+        const Owned<MenuRef> menu(CopyProperty(Tag(), browser, static_cast<MenuRef*>(nullptr)));
+        if (!IsValidMenu(menu.Get()))
             return kDataBrowserNothingHit;
-        }
-        const UInt16 chosen = TrackFlatPopupMenu(menu, cell.origin, GetValue(Tag(), browser), browser.GetControl());
+        const UInt16 chosen = TrackFlatPopupMenu(menu.Get(), cell.origin, GetValue(Tag(), browser), browser.GetControl());
         if (chosen != 0 && SetValue(Tag(), browser, chosen) == noErr)
             detail::RefreshCell(browser, *this, 'hotk');
-        ReleaseMenu(menu);
         return kDataBrowserStopTracking;
     }
     void DragRgn(Tag, const DataBrowser&, const CGRect&, RgnHandle) override {}

@@ -112,8 +112,8 @@ void StdCommand::DoCmdAction(const MenuXML::c_TargetAppType& target, Trelvo::Hud
             window->Show(true, Trelvo::Hudlet::kNoFade);
         return;
     }
-    const std::string request = orbimenu::NarrowLowBytes(mRecord->isset_Kind() ? mRecord->get_Kind() : std::wstring()) + "="
-        + orbimenu::NarrowLowBytes(mRecord->get_Action());
+    const std::string request = orbimenu::RequestBytes(mRecord->isset_Kind() ? mRecord->get_Kind() : std::wstring()) + "="
+        + orbimenu::RequestBytes(mRecord->get_Action());
     if (orbimenu::Application* app = orbimenu::App())
         app->execCommand(orbimenu::SystemText(applicationName), request);
 }

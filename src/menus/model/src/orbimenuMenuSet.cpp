@@ -147,7 +147,9 @@ void orbimenuMenuSet::Flush()
 {
     if (mPalette)
         mPalette->Flush();
-    mPalette.reset();
+    // A palette holding changes that could not be written stays with the set, so that they are not lost.
+    if (mPalette && !mPalette->IsDirty())
+        mPalette.reset();
     mHotKeys.reset();
     mMenuNames.clear();
 }

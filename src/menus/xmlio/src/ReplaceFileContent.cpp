@@ -1,5 +1,6 @@
 #include "menus/XMLLoadSave.h"
 
+#include "standin/core/read_file.h"
 #include "standin/core/replace_file.h"
 
 #include <fcntl.h>
@@ -14,11 +15,12 @@ namespace {
 // folder, a FIFO, a failed read) is "no", so that the save goes ahead and reports it.
 bool HoldsExactly(const std::string& path, const std::string& content)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const standin::UserFile file(path, O_RDONLY);
+    if (!file.ok())
         return false;
+    const int fd = file.fd();
     struct stat st {};
-    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) == content.size();
+    bool same = ::fstat(fd, &st) == 0 && std::size_t(st.st_size) == content.size();
     char buffer[16384];
     for (std::size_t at = 0; same && at < content.size();) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -28,7 +30,6 @@ bool HoldsExactly(const std::string& path, const std::string& content)
         else
             at += std::size_t(count);
     }
-    ::close(fd);
     return same;
 }
 

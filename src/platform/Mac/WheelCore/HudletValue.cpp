@@ -212,7 +212,7 @@ void HudletMac::AddAttribute(const Attribute& attribute)
         }
     }
     const std::wstring& text = attribute.isset_Description() ? attribute.get_Description() : attribute.get_Attribute();
-    PPx::CFString name = qvx::Convert(text, qvx::kToCFString);
+    PPx::CFString name = qvx::CFFromWide(text);
     PPx::ThrowIfNilCF(name.Get());
     MenuRef menu = mAttributesMenu.AsConstRef();
     MenuItemIndex index = 0;

@@ -3,6 +3,7 @@
 #include "HudletSupport.h"
 
 #include <IconUtils.h>
+#include <cstdint>
 
 namespace Trelvo {
 
@@ -49,11 +50,12 @@ void LevercastGraphic::InstallTriggers()
     WindowRef hudlet = GetPairedWindow(levercastOverlay);
     UInt32 count = 0;
     {
-        // The count is read the way it is stored, so a negative one reads as very large.
+        // A negative count, or one beyond 32 bits, reads as very large.
         PPx::CFString key(kLevercastGraphicTimesShownCounter);
         PPx::CFString app = GetPrefsFile(hudlet);
         Boolean exists = false;
-        count = UInt32(CFPreferencesGetAppIntegerValue(key.Get(), app.Get(), &exists));
+        const CFIndex stored = CFPreferencesGetAppIntegerValue(key.Get(), app.Get(), &exists);
+        count = stored < 0 || stored > CFIndex(UINT32_MAX) ? UINT32_MAX : UInt32(stored);
     }
     if (count > kMostTimesArmed)
         return;

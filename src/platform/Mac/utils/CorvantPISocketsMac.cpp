@@ -35,10 +35,15 @@ EventHandlerRef sSwitchHandler = nullptr;
 std::map<CFSocketRef, std::string> sQueuedReplies;
 EventLoopTimerRef sFlushTimer = nullptr;
 
-// Connections of other users, said at most once a minute in event-loop time; the timer says the
-// ones counted after a line when their minute is over.
-qvx::CountedReport sRefusals { "PISocketServer: refused", "connections from other users" };
-EventLoopTimerRef sRefusalTimer = nullptr;
+// Connections refused, said at most once a minute in event-loop time; the timer says the ones
+// counted after a line when their minute is over. A client of our own that closed before it was
+// accepted can no longer be told from another user's, and is counted apart, as the event server does.
+struct RefusalCount {
+    qvx::CountedReport report;
+    EventLoopTimerRef timer = nullptr;
+};
+RefusalCount sOtherUsers { { "PISocketServer: refused", "connections from other users" } };
+RefusalCount sGone { { "PISocketServer: dropped", "connections whose client had already closed them" } };
 
 void Diagnose(int line, const char* message)
 {
@@ -143,36 +148,37 @@ qvx::CountedReport::Time EventLoopNow()
     return qvx::CountedReport::Time(GetCurrentEventTime());
 }
 
-void ReportPendingRefusals(EventLoopTimerRef, void*);
+void ReportPendingRefusals(EventLoopTimerRef timer, void* count);
 
-void ArmRefusalTimer(qvx::CountedReport::Time now)
+void ArmRefusalTimer(RefusalCount& count, qvx::CountedReport::Time now)
 {
-    const auto dueAt = sRefusals.dueAt();
-    if (sRefusalTimer || !dueAt)
+    const auto dueAt = count.report.dueAt();
+    if (count.timer || !dueAt)
         return;
     InstallEventLoopTimer(GetCurrentEventLoop(), std::max(0.0, (*dueAt - now).count()), 0,
-                          NewEventLoopTimerUPP(ReportPendingRefusals), nullptr, &sRefusalTimer);
+                          NewEventLoopTimerUPP(ReportPendingRefusals), &count, &count.timer);
 }
 
-void ReportPendingRefusals(EventLoopTimerRef timer, void*)
+void ReportPendingRefusals(EventLoopTimerRef timer, void* data)
 {
+    RefusalCount& count = *static_cast<RefusalCount*>(data);
     RemoveEventLoopTimer(timer);
-    sRefusalTimer = nullptr;
+    count.timer = nullptr;
     const auto now = EventLoopNow();
-    if (const auto line = sRefusals.due(now))
+    if (const auto line = count.report.due(now))
         Diagnose(__LINE__, line->c_str());
     else
-        ArmRefusalTimer(now); // woke a rounding error early
+        ArmRefusalTimer(count, now); // woke a rounding error early
 }
 
-// Another user may connect as often as it likes: one line a minute at most, whatever it does.
-void CountRefusal()
+// A client may connect as often as it likes: one line a minute at most, whatever it does.
+void CountRefusal(RefusalCount& count)
 {
     const auto now = EventLoopNow();
-    if (const auto line = sRefusals.add(now))
+    if (const auto line = count.report.add(now))
         Diagnose(__LINE__, line->c_str());
     else
-        ArmRefusalTimer(now);
+        ArmRefusalTimer(count, now);
 }
 
 }
@@ -234,9 +240,9 @@ void PISocketServer::socket_callback(CFSocketRef, CFSocketCallBackType type, CFD
     const CFSocketNativeHandle handle = *static_cast<const CFSocketNativeHandle*>(data);
     if (handle <= 0)
         return;
-    if (!qvx::PeerIsOurUser(handle)) {
+    if (const qvx::PeerOwner owner = qvx::OwnerOfPeer(handle); owner != qvx::PeerOwner::kOurUser) {
         close(handle);
-        CountRefusal();
+        CountRefusal(owner == qvx::PeerOwner::kGone ? sGone : sOtherUsers);
         return;
     }
     // Replies are a few bytes each: a small kernel buffer finds a client that does not read them

@@ -91,13 +91,19 @@ OSStatus DragRecieveProxy::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandT
     orbimenuWheelMac* target = LiveWheel();
     if (!target || !menu->Assign(command.get(), UInt16(slotIndex)))
         return noErr;
-    target->RequestRedraw();
-    target->ShowInSlot(hotSpot, command.get());
+    menu->MarkDirty();
+    SetWindowModified(target->Window(), true);
+    // The preview may show another menu at that level by now: its slot is left alone.
     short ring = -2;
     if (const SkinData* skin = target->Skin(); skin && skin->MenuItemIndex(hotSpot, &ring) >= 0 && ring >= 0) {
-        SetDirtyBits(target, static_cast<unsigned short>(skin->levels[std::size_t(ring)]->level));
-        if (target->IsSelected(hotSpot))
-            target->ReopenSubmenu(hotSpot);
+        const auto level = static_cast<unsigned short>(skin->levels[std::size_t(ring)]->level);
+        if (target->MenuAt(level) == menu.get()) {
+            target->RequestRedraw();
+            target->ShowInSlot(hotSpot, command.get());
+            SetDirtyBits(target, level);
+            if (target->IsSelected(hotSpot))
+                target->ReopenSubmenu(hotSpot);
+        }
     }
     if (source)
         target->RemoveDraggedCommand(source->menu.get(), source->hotSpot, source->slotIndex, source->level,

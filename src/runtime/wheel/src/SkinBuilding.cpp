@@ -18,14 +18,14 @@ constexpr std::size_t kMostNumbered = SHRT_MAX;
 
 template <class Element>
 void LoadIfGiven(bool given, const PPx::FSObject& folder, CGSize& extent, ImageInfo& placement, const Element& element,
-    std::string* refusal)
+    std::string* refusal, PictureBudget& budget)
 {
     if (given)
-        LoadLayerImage(folder, extent, placement, element, refusal);
+        LoadLayerImage(folder, extent, placement, element, refusal, &budget);
 }
 
 std::unique_ptr<Layer> BuildLayer(const MenuSkin::c_LayerType& record, const PPx::FSObject& folder, CGSize& extent,
-    std::string* refusal)
+    std::string* refusal, PictureBudget& budget)
 {
     std::unique_ptr<Layer> layer;
     Hotspot* hotSpot = nullptr;
@@ -36,10 +36,10 @@ std::unique_ptr<Layer> BuildLayer(const MenuSkin::c_LayerType& record, const PPx
     } else {
         layer = std::make_unique<Layer>();
     }
-    LoadIfGiven(record.isset_Image(), folder, extent, layer->images[Layer::kPicture], record.get_Image(), refusal);
-    LoadIfGiven(record.isset_MaskImage(), folder, extent, layer->images[Layer::kMask], record.get_MaskImage(), refusal);
-    LoadIfGiven(record.isset_RolloverImage(), folder, extent, layer->images[Layer::kRollover], record.get_RolloverImage(), refusal);
-    LoadIfGiven(record.isset_SelectedImage(), folder, extent, layer->images[Layer::kSelected], record.get_SelectedImage(), refusal);
+    LoadIfGiven(record.isset_Image(), folder, extent, layer->images[Layer::kPicture], record.get_Image(), refusal, budget);
+    LoadIfGiven(record.isset_MaskImage(), folder, extent, layer->images[Layer::kMask], record.get_MaskImage(), refusal, budget);
+    LoadIfGiven(record.isset_RolloverImage(), folder, extent, layer->images[Layer::kRollover], record.get_RolloverImage(), refusal, budget);
+    LoadIfGiven(record.isset_SelectedImage(), folder, extent, layer->images[Layer::kSelected], record.get_SelectedImage(), refusal, budget);
     if (hotSpot) {
         const CGRect& base = layer->images[Layer::kPicture].rect;
         if (record.isset_IconBounds())
@@ -57,9 +57,9 @@ std::unique_ptr<Layer> BuildLayer(const MenuSkin::c_LayerType& record, const PPx
 }
 
 std::unique_ptr<ImageToken> LoadRootImage(bool given, const PPx::FSObject& folder, const std::wstring& name,
-    std::string* refusal)
+    std::string* refusal, PictureBudget& budget)
 {
-    return given ? LoadImageFile(folder, name, refusal) : nullptr;
+    return given ? LoadImageFile(folder, name, refusal, &budget) : nullptr;
 }
 
 }
@@ -111,16 +111,18 @@ trl::auto_retained<SkinData> BuildSkin(const MenuSkin::c_MenuSkin& description, 
 {
     trl::auto_retained<SkinData> skin(new SkinData);
     skin->folder = folder;
+    // The pictures of a skin are bounded together, not one by one only: many large ones refuse it.
+    PictureBudget budget(kMostSkinPictureBytes);
     skin->levels.reserve(description.size_MenuLevel());
     if (description.isset_Width())
         skin->size.width = description.get_Width();
     if (description.isset_Height())
         skin->size.height = description.get_Height();
-    skin->feedbackImage = LoadRootImage(description.isset_Feedback(), folder, description.get_Feedback(), refusal);
+    skin->feedbackImage = LoadRootImage(description.isset_Feedback(), folder, description.get_Feedback(), refusal, budget);
     skin->selectedSubmenuAdornment = LoadRootImage(description.isset_SelectedSubmenuAdornment(), folder,
-        description.get_SelectedSubmenuAdornment(), refusal);
+        description.get_SelectedSubmenuAdornment(), refusal, budget);
     skin->unselectedSubmenuAdornment = LoadRootImage(description.isset_UnselectedSubmenuAdornment(), folder,
-        description.get_UnselectedSubmenuAdornment(), refusal);
+        description.get_UnselectedSubmenuAdornment(), refusal, budget);
     for (std::size_t i = 0; i < description.size_MenuLevel(); ++i) {
         const MenuSkin::c_MenuSkin::c_MenuLevel& record = description.get_MenuLevel(i);
         if (!record.is_occurs_ok())
@@ -137,7 +139,7 @@ trl::auto_retained<SkinData> BuildSkin(const MenuSkin::c_MenuSkin& description, 
             const MenuSkin::c_LayerType& layerRecord = record.get_Layer(j);
             if (!layerRecord.is_occurs_ok())
                 continue;
-            Layer* layer = ring->layers.push_back(BuildLayer(layerRecord, folder, ring->size, refusal));
+            Layer* layer = ring->layers.push_back(BuildLayer(layerRecord, folder, ring->size, refusal, budget));
             if (layer->IsHotSpot())
                 ++skin->hotSpotCount;
         }
@@ -160,11 +162,12 @@ std::string SkinCacheKey(const PPx::FSObject& folder)
 
 }
 
-std::unique_ptr<ImageToken> LoadImageFile(const PPx::FSObject& folder, const std::wstring& name, std::string* refusal)
+std::unique_ptr<ImageToken> LoadImageFile(const PPx::FSObject& folder, const std::wstring& name, std::string* refusal,
+    PictureBudget* budget)
 {
     const PPx::CFString text = qvx::CFFromWide(name);
     std::string reason;
-    std::unique_ptr<ImageToken> image(LoadImageFile(folder, text, &reason));
+    std::unique_ptr<ImageToken> image(LoadImageFile(folder, text, &reason, budget));
     if (refusal && !reason.empty() && refusal->empty())
         *refusal = "its picture " + text.GetUTF8() + " is refused: " + reason;
     return image;

@@ -39,6 +39,8 @@ struct LSLaunchURLSpec {
 // without an executable or a handler that is missing.
 OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL);
 // Launches `appURL` (a bundle folder or an executable file); item URLs are passed as arguments.
+// Returns once the program has registered as an application; kLSUnknownErr (-10810) when it ended
+// before that, or had not registered within 5 seconds (it is then ended, with a line).
 OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launchedURL);
 // A file URL's item name without its extension; kLSApplicationNotFoundErr for another URL or a
 // missing item.

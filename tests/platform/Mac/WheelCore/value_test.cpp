@@ -234,6 +234,41 @@ TEST_F(HudletValue, AttributesThroughTheMonitor)
     EXPECT_EQ(window->CurrentAttribute(), 0);
 }
 
+// Attribute names outside ASCII reach the menu and the label as they are written.
+TEST_F(HudletValue, NamesOutsideAsciiShowWhole)
+{
+    auto window = ValueWindow();
+    Watch(*window);
+    const std::vector<std::pair<std::wstring, std::u16string>> names {
+        { L"Luminosit\u00E9", u"Luminosit\u00E9" },
+        { L"Gr\u00F6\u00DFe", u"Gr\u00F6\u00DFe" },
+        { L"\u660E\u308B\u3055", u"\u660E\u308B\u3055" },
+        { L"Farbe \U0001F3A8", u"Farbe \U0001F3A8" },
+        { L"\u0152uvre \u2026", u"\u0152uvre \u2026" },
+    };
+    std::vector<Attribute> attributes;
+    for (const auto& [name, shown] : names)
+        attributes.push_back(Make(L"attribute", name.c_str()));
+    for (const Attribute& attribute : attributes)
+        window->AddAttribute(attribute);
+    MenuRef menu = window->AttributesMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(CountMenuItems(menu), int(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        CFStringRef text = nullptr;
+        CopyMenuItemTextAsCFString(menu, MenuItemIndex(i + 1), &text);
+        EXPECT_EQ(standin::cf::Characters(text), names[i].second) << i;
+        if (text)
+            CFRelease(text);
+    }
+    ASSERT_TRUE(window->SetAttribute(1));
+    window->Show(true, Hudlet::kNoFade);
+    CGImageRef picture = standin::toolkit::RenderWindow(window->GetWindow());
+    CGImageRelease(picture);
+    const auto texts = Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), names[0].second), texts.end()) << "the label";
+}
+
 TEST_F(HudletValue, ControlTabCyclesOverAttributesOnly)
 {
     auto window = ValueWindow();

@@ -6,6 +6,7 @@
 #include <standin/launch.h>
 #include <standin/notification.h>
 #include <standin/ppx.h>
+#include <testsupport/hostile_files.h>
 #include <testsupport/temp_environment.h>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,27 @@ TEST_F(CocoaUtils, LogFileHasItsModeFromTheFirstRun)
     struct stat status {};
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+// What is at the log's place and is no regular file (a named pipe, a link) is neither waited for
+// nor changed.
+TEST_F(CocoaUtils, LogPathLeavesWhatIsNoRegularFileAlone)
+{
+    std::string name = "Trelvoorbimenu.log";
+    const fs::path log = env.home() / "Library/Logs/Trelvoorbimenu.log";
+    fs::create_directories(log.parent_path());
+    std::string path;
+    EXPECT_TRUE(trelvo::test::ReturnsDespiteNamedPipe(log, [&] { path = GetCorvantLogFullPath(name); }));
+    EXPECT_EQ(path, log.string());
+    fs::remove(log);
+    const fs::path target = env.root() / "elsewhere";
+    std::ofstream(target) << "x";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(target, log);
+    EXPECT_EQ(GetCorvantLogFullPath(name), log.string());
+    struct stat status {};
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST_F(CocoaUtils, LogFallsBackToTheHomeFolder)

@@ -246,6 +246,26 @@ TEST_F(HostileLocalCommandServer, RepliesASlowReaderTakesLateArriveWholeAndInOrd
     EXPECT_GT(gRequests.size(), 300u);
 }
 
+TEST_F(PISocketServerTest, AClientGoneBeforeTheCheckIsDroppedAsGoneNotAsAnotherUser)
+{
+    PISocketServer server(RecordAndCount, short(port));
+    ASSERT_TRUE(PISocketServer::start());
+    // A port check: the client connects, writes and closes before the server's loop accepts it, so
+    // its socket no longer tells whose it was.
+    const int fd = RawConnect(port);
+    ASSERT_GE(fd, 0);
+    send(fd, "Tool=x", 6, MSG_NOSIGNAL);
+    close(fd);
+    testing::internal::CaptureStderr();
+    // A client of our own that waits for its reply is served after it.
+    EXPECT_EQ(WhileServing([&] { return RawRequest(port, "Tool=yz"); }), "PIResult=7");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gRequests, std::vector<std::string> { "Tool=yz" });
+    EXPECT_NE(said.find("PISocketServer: dropped 1 connections whose client had already closed them"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("from other users"), std::string::npos) << said;
+}
+
 TEST_F(HostileLocalCommandServer, AnotherUsersConnectionsAreClosedUnreadAndReportedOnceAMinute)
 {
     standin::Clock::UseVirtual(true);

@@ -21,7 +21,7 @@ namespace runtime_test {
 
 // Writes the integer preference "Port <defaultPort>" = port into `appId`'s preferences file.
 void WritePortPreference(const trelvo::test::TempEnvironment& env, const std::string& appId, int defaultPort,
-                         int port);
+                         long long port);
 
 class RecordingDispatcher {
 public:

@@ -5,6 +5,7 @@
 #include <standin/core/read_file.h>
 #include <standin/opentop/tracer.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -44,19 +45,32 @@ bool PNGSize(const std::string& bytes, UInt32& width, UInt32& height)
     return true;
 }
 
+std::string OverBudget(const PictureBudget& budget)
+{
+    return "the skin's pictures together take more than " + std::to_string(budget.Most()) + " bytes decoded";
+}
+
 // The picture at the path, decoded; null when it is missing, no PNG, or refused before decoding
-// (then `refusal` says why and the trace names the file).
-CGImageRef DecodePath(const std::string& path, std::string* refusal)
+// (then `refusal` says why and, unless the budget refused it, the trace names the file). The budget
+// charges it as `budgetKey`, the name it is cached by.
+CGImageRef DecodePath(const std::string& path, std::string* refusal, PictureBudget* budget = nullptr,
+    const std::string& budgetKey = {})
 {
     standin::FileRead read = standin::ReadUserFile(path, standin::kMostPictureBytes);
     std::string reason = read.reason;
     UInt32 width = 0;
     UInt32 height = 0;
-    if (read.ok() && PNGSize(read.bytes, width, height) && (width > kMostPictureSide || height > kMostPictureSide))
+    const bool sized = read.ok() && PNGSize(read.bytes, width, height);
+    if (sized && (width > kMostPictureSide || height > kMostPictureSide)) {
         reason = "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than "
             + std::to_string(kMostPictureSide) + " a side";
-    else if (read.ok())
+    } else if (sized && budget && !budget->Charge(budgetKey, width, height)) {
+        if (refusal)
+            *refusal = OverBudget(*budget);
+        return nullptr;
+    } else if (read.ok()) {
         reason.clear();
+    }
     if (!reason.empty() && read.status != standin::FileRead::Status::kMissing) {
         ot::Tracer::Trace(16, 20, "Picture " + path + " refused: " + reason);
         if (refusal)
@@ -75,12 +89,13 @@ CGImageRef DecodePath(const std::string& path, std::string* refusal)
     return image;
 }
 
-CGImageRef DecodeURL(CFURLRef url, std::string* refusal = nullptr)
+CGImageRef DecodeURL(CFURLRef url, std::string* refusal = nullptr, PictureBudget* budget = nullptr,
+    const std::string& budgetKey = {})
 {
     char path[4096] = {};
     if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
         return nullptr;
-    return DecodePath(path, refusal);
+    return DecodePath(path, refusal, budget, budgetKey);
 }
 
 Rect ToQD(CGRect r)
@@ -177,18 +192,37 @@ CGImageRef LoadPNGImage(CFStringRef name, CFBundleRef bundle)
     return image;
 }
 
-CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name, std::string* refusal)
+bool PictureBudget::Charge(const std::string& path, UInt32 width, UInt32 height)
+{
+    if (mCharged.count(path))
+        return true;
+    const std::uint64_t bytes = std::uint64_t(width) * height * 4; // ARGB, however the PNG holds it
+    if (bytes > mLeft)
+        return false;
+    mLeft -= std::size_t(bytes);
+    mCharged.insert(path);
+    return true;
+}
+
+CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name, std::string* refusal,
+    PictureBudget* budget)
 {
     CFMutableDictionaryRef cache = Cache().Get();
     if (!name.IsValid() || name.IsEmpty())
         return nullptr;
-    PPx::CFString key(folder.GetPOSIXPath() + "/" + name.GetUTF8());
+    const std::string path = folder.GetPOSIXPath() + "/" + name.GetUTF8();
+    PPx::CFString key(path);
     CGImageRef image = nullptr;
     if (auto cached = static_cast<CGImageRef>(const_cast<void*>(CFDictionaryGetValue(cache, key.Get())))) {
+        if (budget && !budget->Charge(path, UInt32(CGImageGetWidth(cached)), UInt32(CGImageGetHeight(cached)))) {
+            if (refusal)
+                *refusal = OverBudget(*budget);
+            return nullptr;
+        }
         image = CGImageRetain(cached);
     } else if (folder.Exists()) {
         CFURLRef url = CFURLCreateCopyAppendingPathComponent(nullptr, folder.GetURL().UseRef(), name.Get(), false);
-        image = url ? DecodeURL(url, refusal) : nullptr;
+        image = url ? DecodeURL(url, refusal, budget, path) : nullptr;
         if (url)
             CFRelease(url);
         if (image)

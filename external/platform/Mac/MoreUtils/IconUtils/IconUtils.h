@@ -10,6 +10,7 @@
 #include <standin/ppx.h>
 #include <standin/toolkit.h>
 
+#include <set>
 #include <string>
 #include <type_traits>
 
@@ -106,10 +107,27 @@ public:
 CGImageRef LoadPNGImage(CFStringRef name, CFBundleRef bundle);
 // Pictures larger than any wheel can show are refused before they are decoded.
 inline constexpr UInt32 kMostPictureSide = 4096;
+// What a set of pictures loaded together (a skin's) may take once decoded, all of them: each one
+// is charged once, by its path, before it is decoded.
+class PictureBudget {
+public:
+    explicit PictureBudget(std::size_t mostBytes) : mLeft(mostBytes), mMost(mostBytes) { }
+    // False, charging nothing, when the picture would take more than is left.
+    bool Charge(const std::string& path, UInt32 width, UInt32 height);
+    std::size_t Most() const { return mMost; }
+
+private:
+    std::size_t mLeft;
+    std::size_t mMost;
+    std::set<std::string> mCharged;
+};
+// Far more than any skin's pictures take, as the side limit is for one picture.
+inline constexpr std::size_t kMostSkinPictureBytes = std::size_t(256) << 20;
 // A new token for the PNG file of that name in the folder, or null; each path is read once. A file
-// refused before decoding (no regular file, too large) is traced with its path, and `refusal`
-// says why.
-CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name, std::string* refusal = nullptr);
+// refused before decoding (no regular file, too large, over the budget when one is given) sets
+// `refusal` to why; all but a budget's refusal are traced with the path.
+CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name, std::string* refusal = nullptr,
+    PictureBudget* budget = nullptr);
 // A new token for the icon of the item at the path, or null.
 ImageToken* GetFileIcon(const PPx::CFString& posixPath);
 // A new token for the icon of the URL, or null; a null URL throws RuntimeError 'cfnr'.

@@ -10,9 +10,10 @@
 #include <string>
 
 // The PNG file of that name in the folder, or null when it is missing or no PNG. A picture refused
-// before decoding (too large, no regular file) sets `refusal` to a text naming it.
+// before decoding (too large, no regular file, over the skin's budget) sets `refusal` to a text
+// naming it.
 std::unique_ptr<ImageToken> LoadImageFile(const PPx::FSObject& folder, const std::wstring& name,
-    std::string* refusal = nullptr);
+    std::string* refusal = nullptr, PictureBudget* budget = nullptr);
 
 // The file name an image element holds.
 inline const std::wstring& ElementText(const MenuSkin::c_LayerType::c_Image& e) { return e.get_Image(); }
@@ -24,10 +25,10 @@ inline const std::wstring& ElementText(const MenuSkin::c_LayerType::c_SelectedIm
 // An image that cannot be loaded leaves the placement as it was.
 template <class ImageElement>
 void LoadLayerImage(const PPx::FSObject& folder, CGSize& extent, ImageInfo& placement, const ImageElement& element,
-    std::string* refusal = nullptr)
+    std::string* refusal = nullptr, PictureBudget* budget = nullptr)
 {
     const std::wstring& name = ElementText(element);
-    placement.image = LoadImageFile(folder, name, refusal);
+    placement.image = LoadImageFile(folder, name, refusal, budget);
     if (!placement.image)
         return;
     placement.opacity = element.isset_Opacity() ? element.get_Opacity() : 1.0f;

@@ -20,5 +20,9 @@ namespace standin {
 
 // The leftovers of interrupted saves of `target` that ReplaceFileContent would remove.
 [[nodiscard]] bool IsSaveTemporaryOf(const std::string& target_name, const std::string& name);
+// The same, of any target.
+[[nodiscard]] bool IsSaveTemporary(const std::string& name);
+// Removes from `folder` every such leftover that no running save holds (this user's regular files).
+void RemoveStaleSaveTemporaries(const std::string& folder);
 
 }

@@ -5,6 +5,7 @@
 
 #include "standin/toolkit/types.h"
 
+#include <cstddef>
 #include <vector>
 
 struct OpaqueRgnHandle;
@@ -33,6 +34,9 @@ Boolean WaitMouseMoved(Point initialGlobal);
 Boolean StillDown();
 
 namespace standin::toolkit {
+
+// Regions made and not yet disposed of, for tests that look for leaks.
+std::size_t RegionsAlive();
 
 struct MouseStep {
     MouseTrackingResult result;

@@ -320,5 +320,7 @@ ControlRef NewView(WindowRef window, ControlKind kind, const HIRect& frame);
 ControlRef ClickInWindow(WindowRef window, HIPoint where, UInt32 modifiers = 0);
 // Draw passes the window received, for tests.
 unsigned DrawCount(WindowRef window);
+// The next CreateEditUnicodeTextControl (any thread) answers `error` and makes nothing.
+void FailNextEditTextCreation(OSStatus error);
 
 }

@@ -8,16 +8,18 @@
 
 namespace orbimenu {
 
-// Each character's low 8 bits: the form the command protocol's peers read.
-inline std::string NarrowLowBytes(const std::wstring& text)
+// A request's text as UTF-8, the form every peer of the command protocol decodes: a name outside
+// ASCII reaches the target whole.
+inline std::string RequestBytes(const std::wstring& text)
 {
-    return qvx::Convert(text, qvx::kToStdString);
+    return qvx::conv_string_W2S(text);
 }
 
-// A name in the system encoding, as names go to the command client; a null name throws 'cfnr'.
+// A name as UTF-8, as names go to the command client; a null name throws 'cfnr'.
 inline std::string SystemText(const PPx::CFString& text)
 {
-    return qvx::Convert(text.UseRef(), qvx::kToStdString);
+    text.UseRef(); // throws for a null name
+    return text.GetUTF8();
 }
 
 }
