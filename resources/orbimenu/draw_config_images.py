@@ -9,18 +9,25 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from glyphs import text, text_width  # noqa: E402
 from png_writer import write_png  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def panel(fill, mark):
-    """A light panel with a dark mark in its top-left quarter, so a flipped picture shows."""
+def panel(fill, mark, lines=(), scale=1):
+    """A light panel with a dark mark in its top-left quarter, so a flipped picture shows, and its
+    lines of text in the mark's colour, centred below the mark."""
     def pixel(w, h):
+        height = (len(lines) * 10 - 3) * scale
+        widest = max((text_width(line, scale) for line in lines), default=0)
+        left = max(6, (w - widest) / 2)
+        writing = text(list(lines), mark, scale, left, (h - height) / 2)
+
         def at(x, y):
             if x < w / 4 and y < h / 4:
                 return mark
-            return fill
+            return writing(x, y) or fill
         return at
     return pixel
 
@@ -61,17 +68,20 @@ def icns(path, size, pixel):
 
 
 def main():
+    # Texts dark on light, each well over 4.5:1.
     pictures = {
-        "Trelvo": (160, 40, (220, 230, 245, 255), (40, 60, 120, 255)),
-        "Drag'n'drop ARROW": (64, 32, (245, 235, 210, 255), (120, 80, 20, 255)),
-        "url": (200, 24, (225, 240, 225, 255), (30, 100, 30, 255)),
-        "version": (120, 24, (235, 235, 235, 255), (60, 60, 60, 255)),
-        "orbimenu": (96, 96, (230, 225, 245, 255), (70, 50, 130, 255)),
-        "Finder": (180, 120, (235, 240, 250, 255), (50, 70, 110, 255)),
-        "FinderDefault": (180, 120, (245, 245, 235, 255), (90, 90, 50, 255)),
+        "Trelvo": (160, 40, (220, 230, 245, 255), (30, 45, 100, 255), ["TRELVO"], 2),
+        "Drag'n'drop ARROW": (64, 32, (245, 235, 210, 255), (100, 60, 10, 255), ["DRAG", "--->"], 1),
+        "url": (200, 24, (225, 240, 225, 255), (20, 80, 20, 255), ["KARVESTA.EXAMPLE/TRELVO"], 1),
+        "version": (120, 24, (235, 235, 235, 255), (50, 50, 50, 255), ["VERSION 1.0"], 1),
+        "orbimenu": (96, 96, (230, 225, 245, 255), (60, 40, 120, 255), ["ORBI", "MENU"], 2),
+        "Finder": (180, 120, (235, 240, 250, 255), (40, 60, 100, 255),
+                   ["DRAG COMMANDS FROM", "THE COMMANDS TAB", "ONTO THE WHEEL'S", "SLOTS."], 1),
+        "FinderDefault": (180, 120, (245, 245, 235, 255), (80, 80, 30, 255),
+                          ["A BUILT-IN MENU:", "DUPLICATE IT TO", "MAKE A MENU OF", "YOUR OWN."], 1),
     }
-    for name, (w, h, fill, mark) in pictures.items():
-        write_png(os.path.join(HERE, name + ".png"), w, h, panel(fill, mark)(w, h))
+    for name, (w, h, fill, mark, lines, scale) in pictures.items():
+        write_png(os.path.join(HERE, name + ".png"), w, h, panel(fill, mark, lines, scale)(w, h))
     icns(os.path.join(HERE, "Plus.icns"), 32, disc((60, 140, 60, 255), plus))
     icns(os.path.join(HERE, "Gear.icns"), 32, disc((90, 90, 100, 255), gear))
 

@@ -57,6 +57,39 @@ protected:
         standin::events::RunUntilIdle();
     }
 
+    // The window made again, as its fixture makes it.
+    void Close()
+    {
+        DeleteConfigView(view);
+        DisposeWindow(window);
+        view = nullptr;
+    }
+    void Open()
+    {
+        view = CreateConfigView(nullptr, false);
+        ASSERT_NE(view, nullptr);
+        window = GetWindowRef(view);
+        standin::events::RunUntilIdle();
+        pane = view->GetPane();
+        list = pane->List(orbimenuConfigPane::kMenuList);
+    }
+    // Whether the gear menu, as it pops up, offers the command.
+    bool GearEnables(UInt32 command)
+    {
+        MenuRef gear = pane->GearMenu();
+        standin::toolkit::ClearPopUpsShown();
+        PopUpMenuSelect(gear, 0, 0, 0);
+        const auto& shown = standin::toolkit::PopUpsShown().back().enabled;
+        for (MenuItemIndex item = 1; item <= CountMenuItems(gear); ++item) {
+            MenuCommand found = 0;
+            GetMenuItemCommandID(gear, item, &found);
+            if (found == command)
+                return shown[item - 1];
+        }
+        ADD_FAILURE() << "no item for the command";
+        return false;
+    }
+
     orbimenuConfigPane* pane = nullptr;
     DBx::DataBrowser* list = nullptr;
 };
@@ -115,56 +148,67 @@ TEST_F(AppMenuSets, ChosenApplicationsJoinTheListLastFirstOnceEachWithTheLastMad
     EXPECT_EQ(popUpState(), before);
 }
 
-TEST_F(AppMenuSets, TheDeleteSheetNamesOneOrSeveralSetsAndOnlyDeleteDeletes)
+// "Delete Menu Set" deletes the set the pop-up shows, after asking, and only a set the user made:
+// never a shipped set nor "_System_".
+TEST_F(AppMenuSets, DeleteMenuSetDeletesTheChosenSetOnlyWhenTheUserMadeIt)
 {
-    // Two sets listed under the pane, with a hold of the test's own so that the rows outlive the
-    // list's reactions while the test reads them; each is given up at the end.
-    std::vector<DBx::DataBrowser::Item*> rows;
-    std::vector<orbimenuMenuSetMac*> sets;
-    for (const char* name : { "TextEdit.app", "Mail.app" }) {
-        orbimenuMenuSetMac* set = orbimenuMenuSetMac::MakeOne(PPx::CFString(name), PPx::CFString());
-        ASSERT_NE(set, nullptr);
-        static_cast<const trl::retained*>(set)->take_hold();
-        sets.push_back(set);
-        rows.push_back(set);
-    }
-    ASSERT_EQ(list->AddItems(rows.size(), rows.data(), pane, '****'), noErr);
-    standin::events::RunUntilIdle();
-
-    struct Case {
-        std::size_t selected;
-        const char* message;
+    Close();
+    const fs::path menus = app / "Contents/Resources/menus";
+    for (const char* set : { "Finder", "_System_" })
+        model_test::WriteFile(menus / set / "Files", "<Menu><MenuItem>a</MenuItem></Menu>\n");
+    Open();
+    ControlRef popUp = nullptr;
+    ASSERT_EQ(HIViewFindByID(HIViewGetRoot(window), HIViewID { 'menu', -1 }, &popUp), noErr);
+    MenuRef sets = nullptr;
+    GetControlData(popUp, 0, kControlPopupButtonMenuRefTag, sizeof sets, &sets, nullptr);
+    const auto itemOf = [&](const std::string& name) -> MenuItemIndex {
+        for (MenuItemIndex item = 1; item <= CountMenuItems(sets); ++item) {
+            CFStringRef title = nullptr;
+            CopyMenuItemTextAsCFString(sets, item, &title);
+            const bool found = standin::cf::ToUtf8(title) == name;
+            CFRelease(title);
+            if (found)
+                return item;
+        }
+        return 0;
     };
-    for (const Case& c : { Case { 0, "Do you want to delete the selected menu set?" },
-             Case { 1, "Do you want to delete the selected menu set?" },
-             Case { 2, "Do you want to delete the selected menu sets?" } }) {
-        SCOPED_TRACE(c.selected);
-        list->Select(c.selected, rows.data(), kDataBrowserItemsAssign);
+    const auto choose = [&](const std::string& name) {
+        SetControl32BitValue(popUp, itemOf(name));
+        standin::events::RunUntilIdle();
+    };
+    ASSERT_EQ(CountMenuItems(sets), 3);
+
+    for (const char* shipped : { "Finder", "_System_" }) {
+        SCOPED_TRACE(shipped);
+        choose(shipped);
+        EXPECT_FALSE(GearEnables('App-'));
+        const std::size_t before = standin::toolkit::SheetsShown().size();
+        EXPECT_EQ(PPx::EventUtils::SendCommandID('App-', GetWindowEventTarget(window)), noErr);
+        EXPECT_EQ(standin::toolkit::SheetsShown().size(), before) << "nothing asked";
+    }
+
+    choose("Preview.app");
+    EXPECT_TRUE(GearEnables('App-'));
+    for (UInt32 answer : { kHICommandCancel, kHICommandOK }) {
         const std::size_t before = standin::toolkit::SheetsShown().size();
         EXPECT_EQ(PPx::EventUtils::SendCommandID('App-', GetWindowEventTarget(window)), noErr);
         ASSERT_EQ(standin::toolkit::SheetsShown().size(), before + 1);
         const auto& sheet = standin::toolkit::SheetsShown().back();
         EXPECT_EQ(sheet.type, kAlertCautionAlert);
-        EXPECT_EQ(Utf8(sheet.error), c.message);
-        EXPECT_EQ(Utf8(sheet.explanation), "Their menus and hot keys are deleted as well. This cannot be undone.");
+        EXPECT_EQ(Utf8(sheet.error), "Do you want to delete the selected menu set?");
         EXPECT_EQ(Utf8(sheet.defaultButton.text), "Delete");
-        EXPECT_EQ(Utf8(sheet.cancelButton.text), "Cancel");
-        ASSERT_TRUE(standin::toolkit::PressSheetButton(window, kHICommandCancel));
-        EXPECT_TRUE(fs::is_directory(Settings() / "TextEdit.app" / "~temp"));
-        EXPECT_TRUE(fs::is_directory(Settings() / "Mail.app" / "~temp"));
+        ASSERT_TRUE(standin::toolkit::PressSheetButton(window, answer));
+        standin::events::RunUntilIdle();
+        EXPECT_EQ(fs::is_directory(Settings() / "Preview.app" / "~temp"), answer == kHICommandCancel);
     }
-
-    list->Select(1, rows.data(), kDataBrowserItemsAssign);
-    const std::string gone = "TextEdit.app";
-    const std::string kept = "Mail.app";
-    const std::size_t before = standin::toolkit::SheetsShown().size();
-    EXPECT_EQ(PPx::EventUtils::SendCommandID('App-', GetWindowEventTarget(window)), noErr);
-    ASSERT_EQ(standin::toolkit::SheetsShown().size(), before + 1);
-    ASSERT_TRUE(standin::toolkit::PressSheetButton(window, kHICommandOK));
-    EXPECT_FALSE(fs::exists(Settings() / gone / "~temp"));
-    EXPECT_TRUE(fs::is_directory(Settings() / kept / "~temp"));
-    for (orbimenuMenuSetMac* set : sets)
-        static_cast<const trl::retained*>(set)->give_up_hold();
+    EXPECT_EQ(itemOf("Preview.app"), 0) << "gone from the pop-up";
+    EXPECT_EQ(CountMenuItems(sets), 2);
+    EXPECT_EQ(GetControl32BitValue(popUp), 1) << "the first set in its place";
+    auto* shown = dynamic_cast<orbimenuMenuSetMac*>(DBx::DataBrowser::RowOf(list->Target()));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->Name().GetUTF8(), "Finder");
+    EXPECT_TRUE(IsWindowModified(window)) << "saving makes it so";
+    EXPECT_TRUE(fs::is_directory(Settings() / "Finder")) << "nothing else deleted";
 }
 
 }

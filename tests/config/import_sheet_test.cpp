@@ -377,6 +377,61 @@ TEST_F(NavDialogsImport, AChosenExportOffersItsVisibleSetsOnly)
     EXPECT_EQ(ReadFile(Working("Finder") / "Photo"), Menu("Finder"));
 }
 
+// Where the sheet draws a cell, in the sheet window's coordinates: `dx` into the cell, half way down.
+HIPoint CellPoint(ControlRef list, DBx::DataBrowser::Item* row, DataBrowserPropertyID column, CGFloat dx)
+{
+    Rect cell {};
+    EXPECT_EQ(GetDataBrowserItemPartBounds(list, DBx::DataBrowser::IDOf(row), column, 0, &cell), noErr);
+    HIPoint point = CGPointMake(cell.left + dx, (cell.top + cell.bottom) / 2.0);
+    HIViewConvertPoint(&point, list, nullptr);
+    return point;
+}
+
+// A person's press at a point of the sheet, released where it was pressed.
+void PressAt(WindowRef window, HIPoint point)
+{
+    Rect bounds {};
+    GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
+    standin::toolkit::QueueMouseSteps(
+        { { kMouseTrackingMouseUp, Point { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) } } });
+    standin::toolkit::ClickInWindow(window, point);
+    standin::toolkit::ClearMouseSteps();
+}
+
+// The sheet as its nib makes it: rows of the nib's height, the columns at its widths, and a press on
+// a box or a triangle where it is drawn (the list stands at 20, 40) works it.
+TEST_F(ImportSheet, ThePressesOfAPersonWorkTheSheetAsItsNibLaysItOut)
+{
+    WriteFile(Offered("Safari") / "Photo", Menu("Edit pictures"));
+    WriteFile(Offered("Safari") / "Mail", Menu("Write letters"));
+    ImportManager* manager = ShowSheet({ "Safari" });
+    ControlRef list = manager->List().GetControl();
+    HIRect frame {};
+    HIViewGetFrame(list, &frame);
+    ASSERT_EQ(frame.origin.x, 20);
+    ASSERT_EQ(frame.origin.y, 40);
+    UInt16 height = 0, description = 0;
+    GetDataBrowserTableViewRowHeight(list, &height);
+    GetDataBrowserTableViewNamedColumnWidth(list, kImportDescriptionColumn, &description);
+    EXPECT_GT(height, 0) << "rows are drawn and pressed";
+    EXPECT_EQ(description, 180);
+    ImportSet* set = FirstSet(manager);
+    ASSERT_TRUE(set);
+    ImportMenu* mail = MenuNamed(set, "Mail");
+    ASSERT_TRUE(mail);
+
+    PressAt(sheet, CellPoint(list, mail, kImportCheckColumn, 5));
+    EXPECT_FALSE(mail->IsChecked()) << "the box was pressed";
+    EXPECT_EQ(set->CheckedValue(), kThemeButtonMixed);
+    PressAt(sheet, CellPoint(list, mail, kImportCheckColumn, 5));
+    EXPECT_TRUE(mail->IsChecked());
+
+    PressAt(sheet, CellPoint(list, set, kImportNameColumn, 4));
+    EXPECT_EQ(manager->List().NumItems(kDataBrowserItemAnyState, nullptr, true), 1u) << "the triangle closes the set";
+    PressAt(sheet, CellPoint(list, set, kImportNameColumn, 4));
+    EXPECT_EQ(manager->List().NumItems(kDataBrowserItemAnyState, nullptr, true), 3u);
+}
+
 TEST_F(ImportSheet, APictureOfTheSheet)
 {
     WriteFile(Working("Safari") / "Photo", Menu("mine"));
@@ -388,7 +443,6 @@ TEST_F(ImportSheet, APictureOfTheSheet)
     WriteFile(Offered("Set 10") / "Links", Menu("Follow links"));
     ImportManager* manager = ShowSheet({ "Safari", "Set 10", "Set 2" });
     DBx::DataBrowser& list = manager->List();
-    list.RowHeight(20);
     ImportSet* safari = nullptr;
     for (DataBrowserItemID id : standin::toolkit::BrowserItems(list.GetControl(), kDataBrowserNoItem))
         if (auto* set = dynamic_cast<ImportSet*>(DBx::DataBrowser::RowOf(id)); set && standin::cf::ToUtf8(set->Name().Get()) == "Safari")

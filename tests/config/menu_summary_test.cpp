@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -246,6 +248,81 @@ TEST_F(MenuSummary, AnEntryOfAnotherUserRefusesTheRun)
         EXPECT_EQ(ReadText(target), "the stranger's target");
         fs::remove(OurTemporary());
     }
+}
+
+// A script that does not end holds the window no longer than the time limit: it is stopped with a
+// line, and no page comes of it, not even the part it had written.
+TEST_F(MenuSummary, AScriptThatRunsTooLongIsStoppedWithALine)
+{
+    const fs::path folder = env.root() / "slow-bin";
+    const fs::path pidFile = env.root() / "perl.pid";
+    // It has begun its page when it stops answering.
+    WriteText(folder / "perl",
+        "#!/bin/sh\necho $$ > \"$SLOW_PERL_PID\"\n"
+        "umask 077; set -C\nprintf '<html>half' > \"/tmp/Trelvoorbimenu-Summary$(id -u).html\"\nexec sleep 60\n");
+    fs::permissions(folder / "perl", fs::perms::owner_all);
+    savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (folder.string() + ":" + savedPath).c_str(), 1);
+    setenv("SLOW_PERL_PID", pidFile.c_str(), 1);
+    qvx::OrbimenuSummary::SetScriptTimeLimit(0.5);
+    const fs::path destination = env.root() / "summary.html";
+    qvx::OrbimenuSummary summary{PPx::FSObject(destination.string())};
+    testing::internal::CaptureStderr();
+    const auto started = std::chrono::steady_clock::now();
+    const int result = summary.generate();
+    const auto took = std::chrono::steady_clock::now() - started;
+    const std::string errors = testing::internal::GetCapturedStderr();
+    qvx::OrbimenuSummary::SetScriptTimeLimit(qvx::OrbimenuSummary::kScriptTimeLimit);
+    unsetenv("SLOW_PERL_PID");
+    EXPECT_EQ(result, -1);
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_NE(errors.find("The Orbimenu Summary was not written within 0.5 seconds; its script was stopped"),
+        std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_FALSE(fs::exists(OurTemporary()));
+    const pid_t script = std::atoi(ReadText(pidFile).c_str());
+    ASSERT_GT(script, 0);
+    EXPECT_NE(kill(script, 0), 0);
+}
+
+// Menus whose slots open each other: each submenu file is shown once, where it is first named, and
+// linked from every later mention; a page that would pass the bound stops with a line.
+TEST_F(MenuSummary, NestedMenusAreShownOnceAndThePageIsBounded)
+{
+    UseFixtureMenus();
+    const fs::path set = env.home() / "Library/Preferences/Trelvo orbimenu Preferences/Loops";
+    constexpr int kMenus = 4;
+    for (int k = 1; k <= kMenus; ++k) {
+        std::string menu = "<Menu><Name>Loop" + std::to_string(k) + "</Name>";
+        for (int slot = 0; slot < 8; ++slot)
+            menu += "<MenuItem SubmenuID=\"Loop" + std::to_string(k % kMenus + 1) + "\">copy</MenuItem>";
+        WriteText(set / ("Loop" + std::to_string(k)), menu + "</Menu>");
+    }
+    const fs::path big = env.home() / "Library/Preferences/Trelvo orbimenu Preferences/Zebra";
+    const std::string description(1500 * 1024, 'd');
+    for (const char* name : { "Big1", "Big2", "Big3", "Big4" })
+        WriteText(big / name, std::string("<Menu><Description>") + description + "</Description></Menu>");
+    const fs::path destination = env.root() / "summary.html";
+    qvx::OrbimenuSummary summary{PPx::FSObject(destination.string())};
+    ASSERT_EQ(summary.generate(), 0);
+
+    const std::string page = ReadText(destination);
+    EXPECT_LE(page.size(), (std::size_t(4) << 20) + 16384);
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t found = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    const auto from = page.find("<h2>Loops</h2>");
+    ASSERT_NE(from, std::string::npos);
+    const std::string loops = page.substr(from, page.find("<h2>", from + 1) - from);
+    // Each menu's slots show as a menu and once more where the menu is first named as a submenu;
+    // every other of their 8 mentions each is a link.
+    EXPECT_EQ(count(loops, "<ol class=\"slots\" id=\"submenu-"), std::size_t(kMenus));
+    EXPECT_EQ(count(loops, "<a class=\"see\" href=\"#submenu-"), std::size_t(2 * kMenus * 8 - kMenus));
+    EXPECT_EQ(count(page, "<h3>Big"), 2u);
+    EXPECT_NE(page.find("The summary stops here: the whole of it would be larger than 4 MB."), std::string::npos);
 }
 
 TEST_F(MenuSummary, EachUserHasATemporaryFileOfTheirOwn)

@@ -238,19 +238,21 @@ TEST_F(PaneMenuEnabling, FollowsTheSelectedMenus)
         std::vector<orbimenuMenuMac*> selected;
         std::map<UInt32, bool> expected;
     };
+    // Adding an application's set is always offered; deleting follows the chosen set, not the
+    // menus, and the set here is a shipped one.
     const Case cases[] = {
         { "none", {},
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', false }, { 'Edit', false }, { 'Mod-', false },
-                { 'Cmd-', false }, { 'App-', false }} },
+                { 'Cmd-', false }, { 'App-', false }, { 'App+', true } } },
         { "one editable", { first },
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', true }, { 'Mod-', true }, { 'Cmd-', true },
-                { 'App-', true }} },
+                { 'App-', false }, { 'App+', true } } },
         { "two editable", { first, second },
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', false }, { 'Mod-', true },
-                { 'Cmd-', true }, { 'App-', true }} },
+                { 'Cmd-', true }, { 'App-', false }, { 'App+', true } } },
         { "a read-only one among them", { first, builtIn },
             { { 'Mod+', true }, { 'Cmd+', true }, { 'copy', true }, { 'Edit', false }, { 'Mod-', false },
-                { 'Cmd-', false }, { 'App-', false }} },
+                { 'Cmd-', false }, { 'App-', false }, { 'App+', true } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,18 +48,21 @@ protected:
 
 }
 
-// A save touches only the sets the window listed: one the user deleted is emptied; one whose
+// A save touches only the sets the window listed: one the user deleted is emptied and removed; one whose
 // working copy went behind the window's back (another window closing) is left with a line; folders
 // the window never listed, hidden ones among them, keep every file.
 TEST_F(WorkingCopyTest, ASaveEmptiesOnlyASetTheUserDeleted)
 {
     const fs::path s = Settings();
-    for (const char* set : { "Deleted", "Vanished", "Kept", ".git", "Copied in by hand" })
+    for (const char* set : { "Deleted", "Deleted holding more", "Vanished", "Kept", ".git", "Copied in by hand" })
         WriteFile(s / set / "Main", std::string(set) + " main");
-    for (const char* set : { "Deleted", "Vanished", "Kept" })
+    WriteFile(s / "Deleted holding more/.sync", "not the window's");
+    for (const char* set : { "Deleted", "Deleted holding more", "Vanished", "Kept" })
         ASSERT_TRUE(MakeWorkingCopy(s / set, book));
-    fs::remove_all(s / "Deleted/~temp");
-    book.Find(s / "Deleted")->dropped = true;
+    for (const char* set : { "Deleted", "Deleted holding more" }) {
+        fs::remove_all(s / set / "~temp");
+        book.Find(s / set)->dropped = true;
+    }
     fs::remove_all(s / "Vanished/~temp");
     WriteFile(s / "Kept/~temp/Main", "edited");
 
@@ -67,7 +70,8 @@ TEST_F(WorkingCopyTest, ASaveEmptiesOnlyASetTheUserDeleted)
     EXPECT_FALSE(CommitWorkingCopies(s, book));
     const std::string said = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(Names(s / "Deleted"), std::set<std::string> {});
+    EXPECT_FALSE(fs::exists(s / "Deleted")) << "a deleted set goes from disk";
+    EXPECT_EQ(Names(s / "Deleted holding more"), std::set<std::string> { ".sync" });
     EXPECT_EQ(ReadFile(s / "Kept/Main"), "edited");
     for (const char* set : { "Vanished", ".git", "Copied in by hand" })
         EXPECT_EQ(ReadFile(s / set / "Main"), std::string(set) + " main") << set;

@@ -387,11 +387,12 @@ TEST_F(DataBrowserCallback, CustomCellsAnswerThroughTheirRows)
     EXPECT_EQ(outline.bottom, 36);
     DisposeRgn(region);
 
-    // A press that does not move selects the row only.
+    // A press that does not move selects the row only. The control hands the start in window
+    // coordinates; the row gets it where its cell is, in the list's (placed at 10, 10).
     browser->Select(&other, kDataBrowserItemsAssign);
     EXPECT_EQ(custom.trackingCallback(control, id, 'cust', &cell, Point { 25, 50 }, 0), kDataBrowserContentHit);
-    EXPECT_EQ(row.pressed.x, 50);
-    EXPECT_EQ(row.pressed.y, 25);
+    EXPECT_EQ(row.pressed.x, 40);
+    EXPECT_EQ(row.pressed.y, 15);
     EXPECT_EQ(standin::toolkit::BrowserSelection(control), std::vector<DataBrowserItemID> { id });
     // A column that nothing tracks hits nothing and selects nothing.
     browser->Select(&other, kDataBrowserItemsAssign);
@@ -436,6 +437,7 @@ struct DropTarget {
             }
             if (CGImageRef image = standin::toolkit::SettingsOfDrag(drag)->image)
                 target->image = CGImageRetain(image);
+            target->imageOffset = standin::toolkit::SettingsOfDrag(drag)->imageOffset;
         }
         return noErr;
     }
@@ -447,6 +449,7 @@ struct DropTarget {
     int drops = 0;
     std::vector<DataBrowserItemID> rows;
     CGImageRef image = nullptr;
+    HIPoint imageOffset {};
 };
 
 TEST_F(DataBrowserCallback, APressThatMovesDragsTheSelectedRowsWithTheirPartOfTheListsPicture)
@@ -499,6 +502,10 @@ TEST_F(DataBrowserCallback, APressThatMovesDragsTheSelectedRowsWithTheirPartOfTh
     std::sort(dragged.begin(), dragged.end());
     EXPECT_EQ(dragged, sortedBoth) << "'item' for each selected row";
     ASSERT_NE(target.image, nullptr);
+    // The picture is the list's: the press (the cell's centre) keeps its spot on it, wherever the
+    // list stands in the window.
+    EXPECT_EQ(target.imageOffset.x, -(cell.left + cell.right) / 2);
+    EXPECT_EQ(target.imageOffset.y, -(cell.top + cell.bottom) / 2);
 
     std::filesystem::create_directories(DATABROWSER_SNAPSHOTS);
     EXPECT_TRUE(standin::graphics::WritePNGFile(target.image, DATABROWSER_SNAPSHOTS "/list-drag-image.png"));

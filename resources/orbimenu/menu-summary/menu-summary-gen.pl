@@ -6,7 +6,9 @@
 # when there is one and else the set's folder, plus the shipped menus of the set that no user menu
 # shadows (names compared without regard to case). The shipped menus lie in "menus" beside this
 # script's folder. Every text taken from the files is escaped and URLs are shown as text only, so
-# that an imported menu cannot put markup or script into the page.
+# that an imported menu cannot put markup or script into the page. Each submenu file is shown once
+# per page, where it is first named; later mentions link there, and the page stops growing at a
+# bound, so that menus naming each other cannot make it grow without end.
 use strict;
 use warnings;
 use Fcntl qw(O_WRONLY O_CREAT O_EXCL O_NOFOLLOW);
@@ -21,6 +23,7 @@ my $kWorkingCopy = '~temp';
 my $kLargestFile = 4 * 1024 * 1024;
 my $kSlots = 8;
 my $kDeepestSubmenu = 8;
+my $kLargestPage = 4 * 1024 * 1024;
 my %kMetaMenus = ('MRU Apps' => 'Recent applications', 'MRU Docs' => 'Recent documents');
 my %kModifierGlyphs = (command => "\x{2318}", option => "\x{2325}", control => "\x{2303}", shift => "\x{21E7}");
 
@@ -111,9 +114,13 @@ sub hot_keys {
 
 sub is_url { my ($text) = @_; return $text =~ m{^[A-Za-z][A-Za-z0-9+.\-]*:}; }
 
-# The list of a menu's slots; submenus (files beside the menu) nested.
+# Submenu files shown so far on the page ("folder\0name"), with the anchor of their slots.
+my %shown_submenus;
+
+# The list of a menu's slots; a submenu (a file beside the menu) nested where it is first named,
+# a link to that place at every later mention.
 sub slots_html {
-    my ($menu, $folder, $commands, $depth, $seen) = @_;
+    my ($menu, $folder, $commands, $depth) = @_;
     my @items = $menu->getChildrenByTagName('MenuItem');
     my $html = "<ol class=\"slots\">\n";
     for my $index (0 .. $#items) {
@@ -137,12 +144,20 @@ sub slots_html {
         if (defined $submenu && length $submenu) {
             if (exists $kMetaMenus{$submenu}) {
                 $content .= ' <span class="kind">' . esc($kMetaMenus{$submenu}) . '</span>';
-            } elsif ($submenu !~ m{[/\x00]} && $submenu ne '.' && $submenu ne '..' && $depth < $kDeepestSubmenu
-                     && !$seen->{$submenu}) {
-                my $doc = load_xml(File::Spec->catfile($folder, $submenu));
-                if ($doc && $doc->documentElement->nodeName eq 'Menu') {
-                    $content .= "\n" . slots_html($doc->documentElement, $folder, $commands, $depth + 1,
-                        { %$seen, $submenu => 1 });
+            } elsif ($submenu !~ m{[/\x00]} && $submenu ne '.' && $submenu ne '..') {
+                my $key = "$folder\0$submenu";
+                if (exists $shown_submenus{$key}) {
+                    $content .= ' <a class="see" href="#' . $shown_submenus{$key} . '">' . esc(name_text($submenu))
+                        . '</a>';
+                } elsif ($depth < $kDeepestSubmenu) {
+                    my $doc = load_xml(File::Spec->catfile($folder, $submenu));
+                    if ($doc && $doc->documentElement->nodeName eq 'Menu') {
+                        my $anchor = 'submenu-' . (1 + keys %shown_submenus);
+                        $shown_submenus{$key} = $anchor;
+                        my $nested = slots_html($doc->documentElement, $folder, $commands, $depth + 1);
+                        $nested =~ s/^<ol class="slots">/<ol class="slots" id="$anchor">/;
+                        $content .= "\n" . $nested;
+                    }
                 }
             }
         }
@@ -166,7 +181,7 @@ sub menu_html {
     $html .= '<p class="hotkey">Hot key: ' . (defined $key ? '<kbd>' . esc($key) . '</kbd>' : 'none') . "</p>\n";
     my $description = child_text($menu, 'Description');
     $html .= '<p class="description">' . esc($description) . "</p>\n" if defined $description && length $description;
-    $html .= slots_html($menu, $folder, $commands, 0, {});
+    $html .= slots_html($menu, $folder, $commands, 0);
     return $html . "</div>\n";
 }
 
@@ -209,9 +224,21 @@ sub set_html {
     $html .= "<p class=\"empty\">No menus.</p>\n" unless @menus;
     for my $entry (sort { lc $a->[0] cmp lc $b->[0] } @menus) {
         my ($name, $folder, $builtin) = @$entry;
-        $html .= menu_html(File::Spec->catfile($folder, $name), $folder, $name, $commands, $keys, $builtin);
+        my $menu = menu_html(File::Spec->catfile($folder, $name), $folder, $name, $commands, $keys, $builtin);
+        last if page_full(length($html) + length($menu));
+        $html .= $menu;
     }
     return $html . "</div>\n";
+}
+
+# Bytes of the sets written so far; a menu that would take the page past the bound is left out,
+# and so is everything after it.
+my $page_bytes = 0;
+my $page_cut = 0;
+sub page_full {
+    my ($pending) = @_;
+    $page_cut = 1 if $page_bytes + $pending > $kLargestPage;
+    return $page_cut;
 }
 
 sub logo_html {
@@ -228,7 +255,15 @@ sub page {
     my @sets = set_folders($defaults);
     my %shipped = map { $_ => 1 } @sets;
     push @sets, grep { !$shipped{$_} } set_folders($prefs);
-    my $body = join('', map { set_html($_) } @sets);
+    my $body = '';
+    for my $set (@sets) {
+        last if page_full(0);
+        my $html = set_html($set);
+        $page_bytes += length $html;
+        $body .= $html;
+    }
+    $body .= '<p class="empty">The summary stops here: the whole of it would be larger than '
+        . ($kLargestPage / (1024 * 1024)) . " MB.</p>\n" if $page_cut;
     $body = "<p class=\"empty\">No menu sets.</p>\n" unless @sets;
     return <<"END";
 <!DOCTYPE html>
@@ -254,6 +289,7 @@ h1 { font-size: 22px; margin: 0 0 16px 0; }
 .slot { display: inline-block; width: 16px; color: #888; }
 .id, .kind { color: #777; }
 .url { word-break: break-all; }
+.see { color: #36c; }
 .empty { color: #999; }
 </style>
 </head>

@@ -1,12 +1,27 @@
 #include "ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
-bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments)
+namespace {
+
+void Reap(pid_t child)
+{
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}
+
+ChildEnd RunAndWaitAtMost(const std::string& program, const std::vector<std::string>& arguments, double mostSeconds)
 {
     std::vector<std::string> copies;
     copies.reserve(arguments.size() + 1);
@@ -18,9 +33,25 @@ bool RunAndWait(const std::string& program, const std::vector<std::string>& argu
     argv.push_back(nullptr);
     pid_t child = 0;
     if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        return ChildEnd::kNotStarted;
+    if (mostSeconds <= 0) {
+        Reap(child);
+        return ChildEnd::kEnded;
     }
-    return true;
+    // The child is ours until it is reaped, so its number names no other process meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(mostSeconds);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR))
+            return ChildEnd::kEnded;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    Reap(child);
+    return ChildEnd::kStopped;
 }

@@ -5,6 +5,14 @@
 #include <string>
 #include <vector>
 
-// Runs `program` with `arguments` (argv[0] is the program's name) and waits for it to end.
-// Returns false when it could not be started.
-bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments);
+enum class ChildEnd { kEnded, kNotStarted, kStopped };
+
+// Runs `program` with `arguments` (argv[0] is the program's name) and waits for it to end; after
+// `mostSeconds` (when above 0) a child still running is killed (kStopped).
+ChildEnd RunAndWaitAtMost(const std::string& program, const std::vector<std::string>& arguments, double mostSeconds);
+
+// Without a time limit; false when it could not be started.
+inline bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments)
+{
+    return RunAndWaitAtMost(program, arguments, 0) != ChildEnd::kNotStarted;
+}

@@ -164,8 +164,15 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
         kept = record->leftInPlace;
     if (!fs::is_directory(status)) {
         // Only a set the user deleted loses its files; a folder the window never listed is not its to empty.
-        if (record && record->dropped)
-            return DeleteOthers(set, kept);
+        if (record && record->dropped) {
+            if (!DeleteOthers(set, kept))
+                return false;
+            // A set the user made and deleted goes from disk, or it would be listed again as an
+            // empty set; a folder still holding anything (hidden names, files left in place) stays.
+            std::error_code ignored;
+            fs::remove(set, ignored);
+            return true;
+        }
         if (record)
             Report(set, "its working copy is gone; the set is left as it was");
         return !record;

@@ -18,6 +18,8 @@ const CFStringRef OrbimenuSummary::kPerlScriptName = CFSTR("menu-summary-gen.pl"
 const CFStringRef OrbimenuSummary::kPerlScriptFolderName = CFSTR("menu-summary");
 const CFStringRef OrbimenuSummary::kTrelvoLogoImgName = CFSTR("Trelvo.png");
 
+double OrbimenuSummary::sScriptTimeLimit = OrbimenuSummary::kScriptTimeLimit;
+
 namespace {
 
 PPx::CFString AbsolutePath(const PPx::FSObject& object)
@@ -82,9 +84,20 @@ int OrbimenuSummary::generate()
     const std::string temporary = mTmpFile.GetUTF8();
     if (!ClearOwnLeftover(temporary, user))
         return -1;
-    if (!RunAndWait("perl", arguments))
+    const ChildEnd end = RunAndWaitAtMost("perl", arguments, sScriptTimeLimit);
+    if (end == ChildEnd::kNotStarted)
         std::fprintf(stderr, "%s: cannot start perl for the Orbimenu Summary\n", kOurProductName);
-    const int result = CopyOwnFile(temporary, user, standin::files::HostPath(mDestination.GetUTF8())) ? 0 : -1;
+    if (end == ChildEnd::kStopped) {
+        std::fprintf(stderr,
+            "%s: [%d] The Orbimenu Summary was not written within %g seconds; its script was stopped\n",
+            kOurProductName, __LINE__, sScriptTimeLimit);
+        // A page the script had begun is cut short: no page.
+        ClearOwnLeftover(temporary, user);
+    }
+    const int result = end != ChildEnd::kStopped
+            && CopyOwnFile(temporary, user, standin::files::HostPath(mDestination.GetUTF8()))
+        ? 0
+        : -1;
     LSLaunchItem(mDestination.UseRef());
     return result;
 }

@@ -4,6 +4,8 @@
 #include "config/StdNavResponders.h"
 #include "config/orbimenuConfigPane.h"
 #include "config/orbimenuMenuSetMac.h"
+#include "config/SelectionState.h"
+#include "wheel/orbimenuWheelMac.h"
 
 #include "PPxUtils.h"
 
@@ -86,12 +88,22 @@ void orbimenuConfigPane::CreateAppMenuSet(const FSRef& application)
     list.Select(1, &item, kDataBrowserItemsAssign);
 }
 
+orbimenuMenuSetMac* orbimenuConfigPane::DeletableMenuSet() const
+{
+    orbimenuMenuSetMac* set = SelectedMenuSet();
+    return set && !set->IsShipped() ? set : nullptr;
+}
+
+// "Delete Menu Set" deletes the set it names: the chosen one, when the user made it. The menu list's
+// rows are menus, which "Delete Menu" deletes.
 OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'App-'>)
 {
-    DBx::DataBrowser& list = *List(kMenuList);
-    const ItemCount selected = list.NumItems(kDataBrowserItemIsSelected, nullptr, true);
+    if (!DeletableMenuSet()) {
+        SysBeep(1);
+        return noErr;
+    }
     const PPx::CFString format = orbimenu::CoreString(CFSTR("DeleteWarning"));
-    const PPx::CFString sets = orbimenu::CoreString(selected < 2 ? CFSTR("MenuSetSingle") : CFSTR("MenuSetPlural"));
+    const PPx::CFString sets = orbimenu::CoreString(CFSTR("MenuSetSingle"));
     const PPx::CFString message(CFStringCreateWithFormat(nullptr, nullptr, format.UseRef(), sets.UseRef()), PPx::retain_No);
     const PPx::CFString explanation = orbimenu::CoreString(CFSTR("DeleteExplanation"));
     const PPx::CFString deleteTitle = orbimenu::CoreString(CFSTR("Delete"));
@@ -106,8 +118,26 @@ OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::Comman
 
 OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'APP-'>)
 {
+    orbimenuMenuSetMac* set = DeletableMenuSet();
+    if (!set)
+        return noErr;
+    // Held while the lists and the pop-up let go of it; deleted with this hold.
+    DBx::DataBrowser::Item* row = set;
+    row->take_hold();
     DBx::DataBrowser& list = *List(kMenuList);
     list.Edit(nullptr, kDataBrowserItemNoProperty);
-    list.NotifyItems(kDataBrowserItemIsSelected, DBx::kItemNotificationClear, nullptr, nullptr, false);
+    if (mWheel)
+        mWheel->LoadMenu(nullptr, nullptr);
+    SendControlMessage(mMenuSetPopup->GetSysView(), kSelectionChangedMessage, nullptr);
+    set->Clear();
+    SetWindowModified(Window(), true);
+    // The first set opens in its place.
+    const SInt32 chosen = mMenuSetPopup->GetValue();
+    if (chosen != 1)
+        mMenuSetPopup->SetValue(1);
+    RemoveMenuSetItem(set);
+    if (chosen == 1)
+        ShowChosenMenuSet();
+    row->give_up_hold();
     return noErr;
 }

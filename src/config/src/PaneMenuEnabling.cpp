@@ -35,8 +35,10 @@ OSStatus orbimenuConfigPane::DoMenuEnableItems(PPx::SysCarbonEvent&, MenuRef inM
             break;
         case 'Mod-':
         case 'Cmd-':
-        case 'App-':
             enable = selected >= 1 && allEditable;
+            break;
+        case 'App-':
+            enable = DeletableMenuSet() != nullptr;
             break;
         default:
             continue;

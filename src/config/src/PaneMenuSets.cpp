@@ -8,6 +8,8 @@
 
 #include <standin/toolkit.h>
 
+#include <algorithm>
+
 namespace {
 
 // A pop-up button's menu (control data).
@@ -101,6 +103,21 @@ void orbimenuConfigPane::PopulateMenuSets(PPx::View* popup)
         return;
     AddMenuItem functor(menu);
     PopulateMenuSets(functor);
+}
+
+void orbimenuConfigPane::RemoveMenuSetItem(orbimenuMenuSetMac* set)
+{
+    MenuRef menu = MenuSetMenu();
+    DBx::DataBrowser::Item* row = set;
+    for (MenuItemIndex item = menu ? CountMenuItems(menu) : 0; item > 0; --item) {
+        URefCon refCon = 0;
+        if (GetMenuItemRefCon(menu, item, &refCon) != noErr || refCon != reinterpret_cast<URefCon>(row))
+            continue;
+        DeleteMenuItem(menu, item);
+        SetControl32BitMaximum(mMenuSetPopup->GetSysView(), std::max<SInt32>(CountMenuItems(menu), 1));
+        row->give_up_hold();
+        return;
+    }
 }
 
 void orbimenuConfigPane::HandleNotification(DBx::ItemNotificationType<kDataBrowserContainerOpened>,

@@ -115,10 +115,9 @@ void orbimenuConfigPane::ConfigureLowerLeftPane(WindowRef window, bool show)
     ControlRef commands = ListControl(kCommandList);
     HIViewSetVisible(commands, !show || tab == 2);
 
-    DBx::DataBrowser::Item* first = GetMenuSet(1);
-    const bool showingFirst = first && ListTarget(kMenuList) == first;
-    if (show == showingFirst)
+    if (show == mFirstSetArrangement)
         return;
+    mFirstSetArrangement = show;
     const CGFloat shift = show ? kLowerLeftShift : -kLowerLeftShift;
     MoveDown(commands, shift, true);
     if (HIViewRef strip = FindWindowView(window, 'hdr ', 1)) {
@@ -129,6 +128,12 @@ void orbimenuConfigPane::ConfigureLowerLeftPane(WindowRef window, bool show)
 
 void orbimenuConfigPane::ShowChosenMenuSet()
 {
+    // The pop-up's check mark is on the chosen item alone.
+    if (MenuRef menu = MenuSetMenu(); menu && mMenuSetPopup) {
+        const SInt32 chosen = mMenuSetPopup->GetValue();
+        for (MenuItemIndex item = CountMenuItems(menu); item > 0; --item)
+            CheckMenuItem(menu, item, item == chosen);
+    }
     orbimenuMenuSetMac* set = SelectedMenuSet();
     DBx::DataBrowser::Item* row = set;
     if (row != ListTarget(kMenuList) && mMenuSetPopup) {

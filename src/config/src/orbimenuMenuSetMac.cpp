@@ -344,6 +344,11 @@ void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItem
             menu->SetShortcut(AppendRecord(table), false);
 }
 
+bool orbimenuMenuSetMac::IsShipped() const
+{
+    return CFStringCompare(SetName().Get(), CFSTR("_System_"), 0) == kCFCompareEqualTo || DefaultsOf(SetName()).IsValid();
+}
+
 void orbimenuMenuSetMac::Clear()
 {
     MarkDirty();

@@ -429,10 +429,14 @@ DataBrowserTrackingResult DataBrowser::Callbacks::DBCallbackTracking(ControlRef 
     if (!browser || !browser->mCallbacks)
         return kDataBrowserNothingHit;
     return Guarded("tracking", DataBrowserTrackingResult(kDataBrowserNothingHit), [&]() -> DataBrowserTrackingResult {
+        // The control hands the start in window coordinates and the cell in its own: the rows and
+        // the drag image take the start where the cell is.
+        HIPoint inControl = CGPointMake(start.h, start.v);
+        HIViewConvertPoint(&inControl, nullptr, control);
         DataBrowserTrackingResult result = kDataBrowserNothingHit;
         if (item != kDataBrowserNoItem) {
-            result = browser->mCallbacks->TrackCustomDBItem(browser, Row(item), property, CellOf(cell),
-                CGPointMake(start.h, start.v), UInt16(modifiers));
+            result = browser->mCallbacks->TrackCustomDBItem(browser, Row(item), property, CellOf(cell), inControl,
+                UInt16(modifiers));
         } else if (const auto previous = browser->mCallbacks->mPreviousCustom.u.v1.trackingCallback) {
             result = previous(control, item, property, cell, start, modifiers);
         }
@@ -444,7 +448,7 @@ DataBrowserTrackingResult DataBrowser::Callbacks::DBCallbackTracking(ControlRef 
         const Point global { SInt16(start.v + port.top), SInt16(start.h + port.left) };
         if (!WaitMouseMoved(global))
             return kDataBrowserContentHit;
-        return DragSelectedRows(*browser, control, start) ? DataBrowserTrackingResult(kDataBrowserStopTracking)
+        return DragSelectedRows(*browser, control, Point { SInt16(inControl.y), SInt16(inControl.x) }) ? DataBrowserTrackingResult(kDataBrowserStopTracking)
                                                           : DataBrowserTrackingResult(kDataBrowserContentHit);
     });
 }

@@ -233,6 +233,17 @@ Boolean CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef, CFStrin
                 path.c_str(), Utf8FromUtf16(key).c_str());
             return false;
         }
+    // A link in the file's place is replaced by a file of this user's own, as every save does:
+    // nothing is read from, written to or given a mode where it points.
+    struct stat named {};
+    const bool link = ::lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
+    if (link && ::unlink(path.c_str()) != 0) {
+        std::fprintf(stderr, "CFPreferences: %s is a link that cannot be removed; the changes are not saved\n",
+            path.c_str());
+        return false;
+    }
+    if (link)
+        std::fprintf(stderr, "CFPreferences: %s was a link; a file of this user's own takes its place\n", path.c_str());
     std::string unreadable;
     CFMutableDictionaryRef contents = ReadFile(path, &unreadable);
     if (!unreadable.empty()) {

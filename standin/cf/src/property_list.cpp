@@ -551,6 +551,13 @@ bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist, std
 {
     std::string reason;
     CFDataRef data = CreatePropertyListXML(plist, reason);
+    // A file that could not be read back would lose every value in it at the next reading.
+    if (data && std::size_t(CFDataGetLength(data)) > standin::kMostPropertyListBytes) {
+        CFRelease(data);
+        data = nullptr;
+        reason = "it would be larger than " + std::to_string(standin::kMostPropertyListBytes)
+            + " bytes, more than can be read back";
+    }
     bool ok = data
         && standin::ReplaceFileContent(path,
             std::string_view(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data))),

@@ -6,6 +6,7 @@
 
 #include "quit_event.h"
 #include <standin/events.h>
+#include <standin/events/application_loop.h>
 #include <standin/loop.h>
 #include <standin/process/registry.h>
 #include <standin/process/socket.h>
@@ -90,8 +91,8 @@ void NSApplication::terminate(NSObject*)
     if (mDelegate)
         mDelegate->applicationWillTerminate(nullptr);
     mTerminated = true;
-    if (standin::RunLoop::Main().IsRunning())
-        QuitApplicationEventLoop();
+    // Also seen by a loop run pass by pass, which is not a Run of the main loop.
+    QuitApplicationEventLoop();
 }
 
 void NSApplication::resetForTesting()
@@ -117,7 +118,7 @@ int NSApplicationMain(int, const char**)
         standin::cocoa::detail::InstallQuitEvent([] { NSApp().terminate(nullptr); });
         OpenUntitledDocument(bundle);
         if (!NSApp().hasTerminated())
-            RunApplicationEventLoop();
+            standin::cocoa::RunApplicationEventLoopWithPools();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "NSApplicationMain: %s\n", error.what());
         return 1;
@@ -167,6 +168,15 @@ void PerformAfterDelay(NSObject* target, std::function<void()> work, double seco
     auto keep = target ? target->weak_from_this().lock() : nullptr;
     standin::RunLoop::Main().AddTimer(standin::Clock::Now() + seconds, 0,
         [keep = std::move(keep), work = std::move(work)] { work(); });
+}
+
+void RunApplicationEventLoopWithPools()
+{
+    standin::events::BeginApplicationEventLoop();
+    for (bool more = true; more;) {
+        NSAutoreleasePool pool;
+        more = standin::events::RunApplicationEventLoopPass();
+    }
 }
 
 void ServeFormFrames()

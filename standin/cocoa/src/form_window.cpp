@@ -118,7 +118,9 @@ BOOL NSWindow::commitField(NSTextField* field)
         return YES;
     CFStringRef text = FieldText(field);
     CFTypeRef value = text;
-    if (binding->formatter) {
+    if (binding->emptyAllowed && CFStringGetLength(text) == 0) {
+        value = nullptr;
+    } else if (binding->formatter) {
         CFTypeRef object = nullptr;
         CFStringRef error = nullptr;
         if (!binding->formatter->getObjectValue(&object, text, &error)) {

@@ -178,6 +178,7 @@ std::shared_ptr<NSWindow> AwakeNibWindow(WindowRef window, const std::string& ni
                 std::shared_ptr<NSObject> made = type->alloc();
                 binding.formatter = std::dynamic_pointer_cast<NSFormatter>(made);
             }
+            binding.emptyAllowed = toolkit::NibAttribute(view, "optional") == "true";
             cocoa->addBinding(std::move(binding));
         }
     }

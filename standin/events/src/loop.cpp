@@ -1,5 +1,6 @@
 #include "event_internal.h"
 
+#include "standin/events/application_loop.h"
 #include "standin/loop.h"
 
 // The Carbon face of a thread's RunLoop.
@@ -80,6 +81,16 @@ EventTime GetCurrentEventTime() { return standin::Clock::Now(); }
 namespace standin::events {
 
 bool RunOnePass(double timeout) { return standin::RunLoop::Current().RunOnce(timeout); }
+
+void BeginApplicationEventLoop() { GetMainEventLoop()->quitRequested = false; }
+
+bool RunApplicationEventLoopPass()
+{
+    EventLoopRef main = GetMainEventLoop();
+    if (!main->quitRequested)
+        main->loop->RunOnce(-1);
+    return !main->quitRequested;
+}
 
 int RunUntilIdle(int limit)
 {

@@ -31,11 +31,49 @@ constexpr int kIconSide = 32;
 std::set<IconRef> g_live;
 std::map<std::pair<OSType, OSType>, IconRef> g_byType;
 
+// A padlock: a grey shackle over a golden body with a dark keyhole.
+void DrawPadlock(std::vector<UInt32>& pixels)
+{
+    for (int y = 0; y < kIconSide; ++y)
+        for (int x = 0; x < kIconSide; ++x) {
+            const double dx = x + 0.5 - kIconSide / 2.0, dy = y + 0.5 - 13.0;
+            const double ring = std::sqrt(dx * dx + dy * dy);
+            UInt32 colour = 0;
+            if (y >= 14 && y < 30 && x >= 6 && x < 26)
+                colour = (x >= 14 && x < 18 && y >= 18 && y < 25) ? 0xFF202020 : 0xFFD9A520;
+            else if (y < 15 && ring >= 6 && ring <= 9)
+                colour = 0xFF707070;
+            pixels[y * kIconSide + x] = colour;
+        }
+}
+
+// A pencil across the square: a yellow shaft, a pale tip at the lower left, a pink eraser.
+void DrawPencil(std::vector<UInt32>& pixels)
+{
+    for (int y = 0; y < kIconSide; ++y)
+        for (int x = 0; x < kIconSide; ++x) {
+            // Along the diagonal from the lower left (0) to the upper right (1), and across it.
+            const double along = (x + (kIconSide - 1 - y)) / (2.0 * (kIconSide - 1));
+            const double across = std::abs(x - (kIconSide - 1 - y)) / std::sqrt(2.0);
+            UInt32 colour = 0;
+            if (across <= 4 && along >= 0.1 && along <= 0.95)
+                colour = along < 0.25 ? (along < 0.15 ? 0xFF303030 : 0xFFF0D9B0) : along > 0.82 ? 0xFFE07A8A : 0xFFF2C21B;
+            pixels[y * kIconSide + x] = colour;
+        }
+}
+
 // A picture made from the type code: a disc of the code's colour on a transparent square, with a
-// dark block in the top-left quarter.
+// dark block in the top-left quarter; the lock and the pencil of editing look like themselves.
 CGImageRef MakeSystemPicture(OSType type)
 {
     std::vector<UInt32> pixels(kIconSide * kIconSide, 0);
+    if (type == 'lock' || type == 'writ') {
+        if (type == 'lock')
+            DrawPadlock(pixels);
+        else
+            DrawPencil(pixels);
+        return standin::graphics::CreateImageFromPixels(kIconSide, kIconSide, pixels.data());
+    }
     const UInt32 r = (type >> 24) & 0xFF, g = ((type >> 16) & 0xFF) ^ 0x5A, b = (type & 0xFF) ^ 0xA5;
     for (int y = 0; y < kIconSide; ++y)
         for (int x = 0; x < kIconSide; ++x) {

@@ -13,8 +13,11 @@
 #include <filesystem>
 #include <optional>
 #include <csignal>
+#include <cstdio>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -74,33 +77,70 @@ void RecordOpened(CFURLRef url)
     Shared().opened.Record(standin::cf::ToUtf8(CFURLGetString(url)));
 }
 
-// The platform lists a launched application at once; here a launch returns once the program has
-// registered, has ended, or the bound has passed (a program that never registers still launched).
-void WaitForRegistration(pid_t pid)
+constexpr OSStatus kLSUnknownErr = -10810;
+
+enum class Arrival { kRegistered, kEnded, kSilent };
+
+// The platform lists a launched application at once; here a launch waits until the program has
+// registered, has ended, or the bound has passed.
+Arrival WaitForRegistration(pid_t pid)
 {
     constexpr auto kBound = std::chrono::seconds(5);
     const auto deadline = std::chrono::steady_clock::now() + kBound;
-    while (std::chrono::steady_clock::now() < deadline && standin::IsProcessAlive(pid)) {
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!standin::IsProcessAlive(pid))
+            return Arrival::kEnded;
         try {
             if (standin::FindProcess(pid))
-                return;
+                return Arrival::kRegistered;
         } catch (const std::exception&) {
-            return; // no usable runtime folder: nothing will register there
+            return Arrival::kRegistered; // no usable runtime folder: nothing will register there
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return Arrival::kSilent;
 }
 
-OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::string>& items, LSLaunchFlags flags)
+// Ends the program this process started (through its process descriptor, so that a number reused
+// after it was reaped is never signalled): asked first, then made to.
+void EndLaunched(int pidfd)
+{
+    if (pidfd < 0)
+        return;
+    syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0);
+    pollfd ended { pidfd, POLLIN, 0 };
+    if (poll(&ended, 1, 1000) <= 0)
+        syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+}
+
+// `asApplication`: the program must come up as an application. One that ends before it registers
+// did not launch, as the platform reports an application that dies while it starts; one that stays
+// silent past the bound is nothing the system could see or address, so it is ended and did not
+// launch either. Otherwise a program that ends or never registers still launched; a URL's handler
+// (`waiting` off) is not waited for at all: it launched once it is spawned.
+OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::string>& items, LSLaunchFlags flags,
+    bool asApplication = false, bool waiting = true)
 {
     std::vector<std::string> arguments{executable};
     arguments.insert(arguments.end(), items.begin(), items.end());
     pid_t pid = standin::launch::Spawn(executable, arguments);
     if (pid < 0)
-        return errno == ENOENT ? OSStatus(kLSApplicationNotFoundErr) : OSStatus(-10810); // kLSUnknownErr
+        return errno == ENOENT ? OSStatus(kLSApplicationNotFoundErr) : kLSUnknownErr;
+    const int pidfd = asApplication ? int(syscall(SYS_pidfd_open, pid, 0)) : -1;
     Shared().launches.Record({executable, arguments, pid, flags});
-    WaitForRegistration(pid);
-    return noErr;
+    OSStatus status = noErr;
+    const Arrival arrival = waiting ? WaitForRegistration(pid) : Arrival::kRegistered;
+    if (asApplication && arrival != Arrival::kRegistered) {
+        if (arrival == Arrival::kSilent)
+            EndLaunched(pidfd);
+        std::fprintf(stderr, "LaunchServices: %s %s\n", executable.c_str(),
+            arrival == Arrival::kEnded ? "ended before it came up as an application"
+                                       : "did not come up as an application in time and was ended");
+        status = kLSUnknownErr;
+    }
+    if (pidfd >= 0)
+        close(pidfd);
+    return status;
 }
 
 std::string LowerScheme(std::string scheme)
@@ -131,7 +171,7 @@ std::optional<OSStatus> OpenWithHandler(CFURLRef url, const std::string& scheme)
     std::string executable = RunnableExecutable(standin::files::HostPath(bundle));
     if (executable.empty())
         return OSStatus(kLSApplicationNotFoundErr);
-    return LaunchExecutable(executable, { standin::cf::ToUtf8(CFURLGetString(url)) }, kLSLaunchDefaults);
+    return LaunchExecutable(executable, { standin::cf::ToUtf8(CFURLGetString(url)) }, kLSLaunchDefaults, false, false);
 }
 
 }
@@ -274,7 +314,7 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launched
         std::string itemPath = standin::cf::PosixPath(item);
         items.push_back(itemPath.empty() ? standin::cf::ToUtf8(CFURLGetString(item)) : itemPath);
     }
-    OSStatus status = LaunchExecutable(executable, items, launchSpec->launchFlags);
+    OSStatus status = LaunchExecutable(executable, items, launchSpec->launchFlags, true);
     if (status == noErr && launchedURL)
         *launchedURL = static_cast<CFURLRef>(CFRetain(launchSpec->appURL));
     return status;

@@ -288,10 +288,10 @@ void RunLoop::Stop()
 {
     {
         std::lock_guard lock(m_impl->mutex);
-        if (m_impl->run_stack.empty())
-            return;
-        *m_impl->run_stack.back() = true;
+        if (!m_impl->run_stack.empty())
+            *m_impl->run_stack.back() = true;
     }
+    // A caller running the loop pass by pass learns of the stop when the waiting pass returns.
     m_impl->Wake();
 }
 

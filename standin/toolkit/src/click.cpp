@@ -1,6 +1,8 @@
 #include "internal.h"
 
 #include "standin/toolkit/pointer_input.h"
+#include "standin/toolkit/list_press.h"
+#include "standin/toolkit/tab_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,7 @@ ControlPartCode PartAt(ControlRef control, CGPoint local)
     if (!CGRectContainsPoint(bounds, local))
         return kControlNoPart;
     switch (control->kind.kind) {
+    case kControlKindTabs: return standin::toolkit::TabAt(control, local);
     case kControlKindLittleArrows: return local.y < bounds.size.height / 2 ? kControlUpButtonPart : kControlDownButtonPart;
     case kControlKindSlider:
     case kControlKindScrollBar: return kControlIndicatorPart;
@@ -52,6 +55,16 @@ ControlRef HitView(ControlRef view, CGPoint point)
             return child;
     }
     return nullptr;
+}
+
+// The click count of the mouse-down being handled, 1 when there is none.
+UInt32 CurrentClickCount()
+{
+    UInt32 clicks = 1;
+    EventRef current = GetCurrentEvent();
+    if (current && GetEventClass(current) == kEventClassMouse && GetEventKind(current) == kEventMouseDown)
+        GetEventParameter(current, kEventParamClickCount, typeUInt32, nullptr, sizeof clicks, nullptr, &clicks);
+    return std::max<UInt32>(clicks, 1);
 }
 
 void FollowIndicator(ControlRef control, CGPoint local)
@@ -87,6 +100,8 @@ void ReportHit(ControlRef control, ControlPartCode part, UInt32 modifiers)
         SetControl32BitValue(control, GetControl32BitValue(control) ? 0 : 1);
     else if (control->kind.kind == kControlKindRadioButton)
         SetControl32BitValue(control, 1);
+    else if (control->kind.kind == kControlKindTabs)
+        SetControl32BitValue(control, part);
     EventRef hit = nullptr;
     CreateEvent(nullptr, kEventClassControl, kEventControlHit, GetCurrentEventTime(), kEventAttributeNone, &hit);
     SetEventParameter(hit, kEventParamDirectObject, typeControlRef, sizeof control, &control);
@@ -108,6 +123,57 @@ void ReportHit(ControlRef control, ControlPartCode part, UInt32 modifiers)
     ReleaseEvent(process);
 }
 
+// The part of a button that pops up its menu.
+constexpr ControlPartCode kMenuPart = 2;
+
+// A button with a menu (a pop-up button, a bevel button with a pop-up menu) shows it on a press: a
+// pop-up button with its chosen item over itself, a bevel button below itself. The chosen item
+// becomes a pop-up button's value; the control is hit, and the item's command goes out from the menu
+// to the control's target, from where it reaches the window and the application.
+ControlPartCode PopUpButtonMenu(ControlRef control, UInt32 modifiers)
+{
+    MenuRef menu = control->menu;
+    const bool popup = control->kind.kind == kControlKindPopupButton;
+    const CGPoint inWindow = ViewOriginInWindow(control);
+    const CGPoint window = control->window ? control->window->bounds.origin : CGPointZero;
+    const MenuItemIndex current = popup ? MenuItemIndex(control->value) : 0;
+    const auto top = SInt16(window.y + inWindow.y + (popup ? 0 : control->frame.size.height));
+    const auto left = SInt16(window.x + inWindow.x);
+    RetainMenu(menu);
+    control->Retain();
+    HiliteControl(control, kMenuPart);
+    const MenuItemIndex chosen = MenuItemIndex(PopUpMenuSelect(menu, top, left, current) & 0xFFFF);
+    ControlPartCode part = kControlNoPart;
+    if (IsLiveControl(control)) {
+        HiliteControl(control, kControlNoPart);
+        if (chosen != 0) {
+            part = kMenuPart;
+            if (popup)
+                SetControl32BitValue(control, chosen);
+            ReportHit(control, part, modifiers);
+            MenuCommand command = 0;
+            GetMenuItemCommandID(menu, chosen, &command);
+            if (command != 0 && IsLiveControl(control)) {
+                HICommandExtended hiCommand {};
+                hiCommand.attributes = kHICommandFromMenu;
+                hiCommand.commandID = command;
+                hiCommand.source.menu.menuRef = menu;
+                hiCommand.source.menu.menuItemIndex = chosen;
+                EventRef process = nullptr;
+                CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, GetCurrentEventTime(),
+                    kEventAttributeNone, &process);
+                SetEventParameter(process, kEventParamDirectObject, typeHICommand, sizeof hiCommand, &hiCommand);
+                SetEventParameter(process, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+                SendEventToEventTarget(process, control->target.get());
+                ReleaseEvent(process);
+            }
+        }
+    }
+    control->Release();
+    ReleaseMenu(menu);
+    return part;
+}
+
 }
 
 ControlPartCode HIViewGetPartHit(HIViewRef view, const HIPoint* point, ControlPartCode* outPart)
@@ -127,6 +193,8 @@ ControlPartCode HandleControlClick(ControlRef control, Point where, UInt32 modif
     const ControlPartCode pressed = PartAt(control, GlobalToView(control, where));
     if (pressed == kControlNoPart)
         return kControlNoPart;
+    if (control->menu && (control->kind.kind == kControlKindPopupButton || control->kind.kind == kControlKindBevelButton))
+        return PopUpButtonMenu(control, modifiers);
     control->Retain();
     ControlPartCode current = pressed;
     MouseTrackingResult result = kMouseTrackingMouseDown;
@@ -164,7 +232,12 @@ OSStatus HIViewClick(HIViewRef view, EventRef mouseDownEvent)
     HIPoint global {};
     if (GetEventParameter(mouseDownEvent, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof global, nullptr, &global) != noErr)
         return paramErr;
-    HandleControlClick(view, Point { SInt16(global.y), SInt16(global.x) }, GetCurrentEventKeyModifiers(), kUseControlAction);
+    const Point where { SInt16(global.y), SInt16(global.x) };
+    // A list takes the click at its point, as a window's click reaches it.
+    if (BrowserStateOf(view))
+        standin::toolkit::BrowserPressAt(view, GlobalToView(view, where), GetCurrentEventKeyModifiers(), CurrentClickCount());
+    else
+        HandleControlClick(view, where, GetCurrentEventKeyModifiers(), kUseControlAction);
     return noErr;
 }
 
@@ -219,8 +292,12 @@ ControlRef ClickInWindow(WindowRef window, HIPoint where, UInt32 modifiers)
             if (status == noErr || !IsLiveControl(hit))
                 break;
         }
-        if (status != noErr && IsLiveControl(hit))
-            HandleControlClick(hit, global, modifiers, kUseControlAction);
+        if (status != noErr && IsLiveControl(hit)) {
+            if (BrowserStateOf(hit))
+                standin::toolkit::BrowserPressAt(hit, local, modifiers, CurrentClickCount());
+            else
+                HandleControlClick(hit, global, modifiers, kUseControlAction);
+        }
         hit->Release();
     }
     window->Release();

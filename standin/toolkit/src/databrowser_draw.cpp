@@ -70,7 +70,12 @@ void DrawCustomCell(ControlRef browser, CGContextRef context, DataBrowserItemID 
     const CGRect area = CGRectMake(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
     if (!CGRectIntersectsRect(area, CGRectMake(0, 0, browser->frame.size.width, browser->frame.size.height)))
         return;
+    // A cell paints nothing left of its own edge: a selection band widened by the content inset
+    // leaves the end of the cell before it alone, while a band meant to run along the row (a
+    // group header's) still reaches right, under the cells drawn after it.
     CGContextSaveGState(context);
+    CGContextClipToRect(context, CGRectMake(area.origin.x, 0, std::max<CGFloat>(0, browser->frame.size.width - area.origin.x),
+        browser->frame.size.height));
     draw(browser, item, property, itemState, &cell, 32, true);
     CGContextRestoreGState(context);
 }

@@ -1,5 +1,7 @@
 #include "internal.h"
 
+#include "standin/toolkit/list_press.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -107,12 +109,9 @@ void DuringPress(ControlRef browser, Point press, UInt32 modifiers, std::functio
     ReleaseEvent(event);
 }
 
-}
-
-namespace standin::toolkit {
-
-bool BrowserPressCell(ControlRef browser, DataBrowserTableViewRowIndex row, DataBrowserTableViewColumnIndex column,
-    UInt32 modifiers)
+// A press at a global point on a cell the control shows (display row, column index).
+bool PressCell(ControlRef browser, DataBrowserTableViewRowIndex row, DataBrowserTableViewColumnIndex column,
+    Point press, UInt32 modifiers, bool doubleClick)
 {
     BrowserState* state = BrowserStateOf(browser);
     if (!state || column >= state->columns.size())
@@ -124,9 +123,7 @@ bool BrowserPressCell(ControlRef browser, DataBrowserTableViewRowIndex row, Data
     Rect cell {};
     if (GetDataBrowserItemPartBounds(browser, item, property.propertyID, 0, &cell) != noErr)
         return false;
-    const SInt16 h = SInt16((cell.left + cell.right) / 2), v = SInt16((cell.top + cell.bottom) / 2);
-    const Point press = ToGlobal(browser, h, v);
-    SetMouseLocation(press);
+    standin::toolkit::SetMouseLocation(press);
 
     if (property.propertyType == kDataBrowserCustomType) {
         // The tracking callback itself says whether the press hit content (a check box hits nothing
@@ -141,21 +138,97 @@ bool BrowserPressCell(ControlRef browser, DataBrowserTableViewRowIndex row, Data
                 result = custom.u.v1.trackingCallback(browser, item, property.propertyID, &cell, inWindow, modifiers);
             });
         if (result == kDataBrowserContentHit && IsLiveControl(browser))
-            BrowserClickRow(browser, row, modifiers, false);
+            standin::toolkit::BrowserClickRow(browser, row, modifiers, doubleClick);
         return true;
     }
 
     // A press on a row already selected keeps the others, so that all of them can be dragged.
     if (!IsSelected(browser, item) || modifiers)
-        BrowserClickRow(browser, row, modifiers, false);
+        standin::toolkit::BrowserClickRow(browser, row, modifiers, false);
     if (!IsLiveControl(browser))
         return true;
     if (WaitMouseMoved(press) && IsSelected(browser, item)) {
         DragSelectedRows(browser, press, modifiers);
-    } else if (!modifiers) {
-        BrowserClickRow(browser, row, modifiers, false);
+    } else if (!modifiers || doubleClick) {
+        standin::toolkit::BrowserClickRow(browser, row, modifiers, doubleClick);
     }
     return true;
+}
+
+}
+
+namespace standin::toolkit {
+
+bool BrowserPressCell(ControlRef browser, DataBrowserTableViewRowIndex row, DataBrowserTableViewColumnIndex column,
+    UInt32 modifiers)
+{
+    BrowserState* state = BrowserStateOf(browser);
+    if (!state || column >= state->columns.size())
+        return false;
+    DataBrowserItemID item = kDataBrowserNoItem;
+    if (GetDataBrowserTableViewItemID(browser, row, &item) != noErr)
+        return false;
+    Rect cell {};
+    if (GetDataBrowserItemPartBounds(browser, item, state->columns[column].propertyDesc.propertyID, 0, &cell) != noErr)
+        return false;
+    const SInt16 h = SInt16((cell.left + cell.right) / 2), v = SInt16((cell.top + cell.bottom) / 2);
+    return PressCell(browser, row, column, ToGlobal(browser, h, v), modifiers, false);
+}
+
+BrowserPlace BrowserPlaceAt(ControlRef browser, CGPoint local)
+{
+    BrowserPlace place;
+    const BrowserState* state = BrowserStateOf(browser);
+    if (!state || local.x < 0 || local.y < 0 || local.x >= browser->frame.size.width
+        || local.y >= browser->frame.size.height)
+        return place;
+    if (local.y < state->headerHeight) {
+        place.part = BrowserPlace::kHeader;
+        return place;
+    }
+    place.part = BrowserPlace::kEmpty;
+    const double x = local.x + state->scrollLeft;
+    const double y = local.y - state->headerHeight + state->scrollTop;
+    double left = 0;
+    std::optional<DataBrowserTableViewColumnIndex> column;
+    for (std::size_t index = 0; index < state->columns.size() && !column; ++index) {
+        const double width = BrowserColumnWidth(*state, state->columns[index]);
+        if (x >= left && x < left + width)
+            column = DataBrowserTableViewColumnIndex(index);
+        left += width;
+    }
+    if (!column || state->rowHeight == 0)
+        return place;
+    const auto row = DataBrowserTableViewRowIndex(y / state->rowHeight);
+    if (row >= BrowserDisplayRows(browser).size())
+        return place;
+    place.part = BrowserPlace::kCell;
+    place.row = row;
+    place.column = *column;
+    return place;
+}
+
+bool BrowserPressAt(ControlRef browser, CGPoint local, UInt32 modifiers, UInt32 clickCount)
+{
+    const BrowserPlace place = BrowserPlaceAt(browser, local);
+    switch (place.part) {
+    case BrowserPlace::kCell:
+        return PressCell(browser, place.row, place.column, ToGlobal(browser, SInt32(local.x), SInt32(local.y)), modifiers,
+            clickCount > 1);
+    case BrowserPlace::kEmpty: {
+        // Below the rows: editing ends and the selection empties, where the flags allow it.
+        if (BrowserState* state = BrowserStateOf(browser); state && state->editItem != kDataBrowserNoItem)
+            BrowserEndEditing(browser, true);
+        if (IsLiveControl(browser) && !modifiers)
+            SetDataBrowserSelectedItems(browser, 0, nullptr, kDataBrowserItemsAssign);
+        return true;
+    }
+    case BrowserPlace::kHeader:
+        return true;
+    case BrowserPlace::kOutside:
+        break;
+    }
+    return false;
 }
 
 }

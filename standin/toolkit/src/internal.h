@@ -201,6 +201,9 @@ void ForgetDirty(WindowRef window);
 // "<title or window>-<pid>-<n>.png", numbered through the process.
 std::string SnapshotFileName(WindowRef window);
 void DrawViewDefault(ControlRef view, CGContextRef context);
+// Tab views (tab_view.cpp): their own click handling, installed when made, and their tab strip.
+void InstallTabViewClick(ControlRef tabs);
+void DrawTabStrip(ControlRef tabs, CGContextRef context);
 
 // Text drawing with the fixed font (used by the default drawing of text views).
 void DrawTextAt(CGContextRef context, const std::u16string& text, ThemeFontID font, ThemeDrawState state,

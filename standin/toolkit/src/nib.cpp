@@ -96,8 +96,8 @@ constexpr OSType kActionTag = 'actn';
 constexpr OSType kCocoaAttributesTag = 'catr';
 constexpr OSType kDefaultButtonTag = 'dflt';
 // What Cocoa reads of a view besides its connections: kept as "name=value" lines.
-constexpr const char* kCocoaAttributes[] = { "bind", "content", "transformer", "formatter", "class", "identifier",
-    "tag" };
+constexpr const char* kCocoaAttributes[] = { "bind", "content", "transformer", "formatter", "optional", "class",
+    "identifier", "tag" };
 
 ControlRef MakeNibView(xmlNodePtr node, const std::string& folder);
 OSStatus BuildMenu(xmlNodePtr node, MenuRef* outMenu);
@@ -121,7 +121,7 @@ void AttachNibMenu(xmlNodePtr node, ControlRef view)
 }
 
 // <column property="ticn" type="ticn" flags="0" width="120" title="Name"/> inside a list view; "min"
-// and "max" give the header's limits (the width when absent).
+// and "max" give the header's limits (the width when absent); the column starts at its width.
 void AddNibColumns(xmlNodePtr node, ControlRef view)
 {
     for (xmlNodePtr child = node->children; child; child = child->next) {
@@ -136,6 +136,7 @@ void AddNibColumns(xmlNodePtr node, ControlRef view)
         column.headerBtnDesc.maximumWidth = UInt16(Number(child, "max", width));
         column.headerBtnDesc.titleString = Text(child, "title");
         AddDataBrowserListViewColumn(view, &column, kDataBrowserListViewAppendColumn);
+        SetDataBrowserTableViewNamedColumnWidth(view, column.propertyDesc.propertyID, width);
         CFRelease(column.headerBtnDesc.titleString);
     }
 }
@@ -207,6 +208,9 @@ ControlRef MakeNibView(xmlNodePtr node, const std::string& folder)
     // "rowheight" as the nib's list views give it; without it rows have no height and are not drawn.
     if (kind.kind == kControlKindDataBrowser && Has(node, "rowheight"))
         SetDataBrowserTableViewRowHeight(view, UInt16(Number(node, "rowheight", 0)));
+    // "headerheight": the strip of column titles above the rows; without it there is none.
+    if (kind.kind == kControlKindDataBrowser && Has(node, "headerheight"))
+        SetDataBrowserListViewHeaderBtnHeight(view, UInt16(Number(node, "headerheight", 0)));
     if (kind.kind == kControlKindDataBrowser && Has(node, "disclosure"))
         SetDataBrowserListViewDisclosureColumn(view, Code(Attribute(node, "disclosure")), true);
     if (kind.kind == kControlKindPopupButton || kind.kind == kControlKindBevelButton)

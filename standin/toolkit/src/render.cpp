@@ -184,6 +184,9 @@ void DrawViewDefault(ControlRef view, CGContextRef context)
         break;
     case kControlKindEditText:
     case kControlKindEditUnicodeText:
+        // A field is opaque: what lies under it does not show through.
+        CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+        CGContextFillRect(context, bounds);
         ColorFor(view, context, 0.5);
         CGContextStrokeRect(context, CGRectInset(bounds, 0.5, 0.5));
         DrawTextAt(context, TextOf(view->text), kThemeSmallSystemFont, state, CGRectInset(bounds, 3, 0), teFlushLeft, false);
@@ -237,6 +240,9 @@ void DrawViewDefault(ControlRef view, CGContextRef context)
         CGContextFillRect(context, CGRectMake(bounds.size.width - 12, bounds.size.height / 2 - 2, 8, 4));
         DrawTextAt(context, PopupTitle(view), kThemeSmallSystemFont, state, CGRectMake(4, 0, bounds.size.width - 18,
             bounds.size.height), teFlushLeft, false);
+        break;
+    case kControlKindTabs:
+        DrawTabStrip(view, context);
         break;
     case kControlKindCheckBox:
     case kControlKindRadioButton:

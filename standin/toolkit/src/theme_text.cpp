@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 
 using namespace standin::toolkit::detail;
@@ -68,9 +69,11 @@ int WidthOf(std::size_t characters, ThemeFontID font)
     return int(std::ceil(double(characters) * MetricsFor(font).advance - 1e-9));
 }
 
-// Breaks at spaces so that each line fits `width` (a word longer than the width gets its own line).
+// Breaks at spaces so that each line fits `width`; a word longer than the width is broken where the
+// width ends, so that nothing is cut at the edge.
 std::vector<std::u16string> Wrap(const std::u16string& text, ThemeFontID font, int width)
 {
+    const std::size_t fits = std::max<std::size_t>(1, std::size_t(std::max(0, width)) / std::max(1, WidthOf(1, font)));
     std::vector<std::u16string> lines;
     std::u16string line;
     std::size_t at = 0;
@@ -86,9 +89,42 @@ std::vector<std::u16string> Wrap(const std::u16string& text, ThemeFontID font, i
         } else {
             line = candidate;
         }
+        while (line.size() > fits && WidthOf(line.size(), font) > width) {
+            lines.push_back(line.substr(0, fits));
+            line.erase(0, fits);
+        }
         at = space + 1;
     }
     lines.push_back(line);
+    return lines;
+}
+
+constexpr std::size_t kTabStop = 4;
+
+// The lines a text shows: a line break (CR, LF, CR LF, the Unicode line and paragraph separators)
+// starts a new line, a tab goes to the next stop of four characters, other control characters show
+// as spaces; with `wrap`, each line is then wrapped to the width.
+std::vector<std::u16string> LinesOf(const std::u16string& text, ThemeFontID font, int width, bool wrap)
+{
+    std::vector<std::u16string> paragraphs(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' || c == u'\n' || c == u'\u2028' || c == u'\u2029') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            paragraphs.emplace_back();
+        } else if (c == u'\t') {
+            paragraphs.back().append(kTabStop - paragraphs.back().size() % kTabStop, u' ');
+        } else {
+            paragraphs.back().push_back(c < 0x20 || c == 0x7F ? u' ' : c);
+        }
+    }
+    if (!wrap)
+        return paragraphs;
+    std::vector<std::u16string> lines;
+    for (const std::u16string& paragraph : paragraphs)
+        for (std::u16string& line : Wrap(paragraph, font, width))
+            lines.push_back(std::move(line));
     return lines;
 }
 
@@ -149,7 +185,7 @@ void DrawTextAt(CGContextRef context, const std::u16string& text, ThemeFontID fo
     if (!cr || text.empty())
         return;
     const Metrics m = MetricsFor(font);
-    const auto lines = wrap ? Wrap(text, font, int(box.size.width)) : std::vector<std::u16string> { text };
+    const auto lines = LinesOf(text, font, int(box.size.width), wrap);
     cairo_save(cr);
     if (cairo_font_face_t* face = FontFace())
         cairo_set_font_face(cr, face);
@@ -184,15 +220,11 @@ OSStatus GetThemeTextDimensions(CFStringRef text, ThemeFontID font, ThemeDrawSta
     const std::u16string characters = TextOf(text);
     const Metrics m = MetricsFor(font);
     const int lineHeight = standin::toolkit::ThemeLineHeight(font);
-    int width = WidthOf(characters.size(), font);
-    int height = lineHeight;
-    if (wrapToWidth && ioBounds->h > 0) {
-        const auto lines = Wrap(characters, font, ioBounds->h);
-        width = 0;
-        for (const auto& line : lines)
-            width = std::max(width, WidthOf(line.size(), font));
-        height = lineHeight * int(lines.size());
-    }
+    const auto lines = LinesOf(characters, font, ioBounds->h, wrapToWidth && ioBounds->h > 0);
+    int width = 0;
+    for (const auto& line : lines)
+        width = std::max(width, WidthOf(line.size(), font));
+    const int height = lineHeight * int(lines.size());
     ioBounds->h = SInt16(width);
     ioBounds->v = SInt16(height);
     if (outBaseline)

@@ -120,6 +120,8 @@ ControlRef MakeView(ControlKind kind, const CGRect& frame)
         view->browser = std::make_unique<BrowserState>();
         InstallBrowserDrawing(view);
     }
+    if (kind.kind == kControlKindTabs)
+        InstallTabViewClick(view);
     return view;
 }
 

@@ -1,11 +1,14 @@
 #include "form_fixture.h"
 
+#include <standin/loop.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using reg_test::Answer;
@@ -231,4 +234,81 @@ TEST(RegDocument, ListsAnswerEveryKeyAndTheWindowIsTitled)
         CFRelease(title);
     EXPECT_EQ(form.document().dataRepresentationOfType(CFSTR("any")), nullptr);
     EXPECT_EQ(form.document().loadDataRepresentation(nullptr, CFSTR("any")), YES);
+}
+
+// Answers that would make the defaults file larger than can be read back are not saved: the file
+// stays readable, with a line.
+TEST(RegDocument, AnswersFileOverTheReadLimitIsNeverWritten)
+{
+    FormFixture form;
+    form.writePreferences(kEarlierRuns);
+    NSAutoreleasePool pool;
+    form.open();
+    const std::string huge(4600000, 'x');
+    CFStringRef text = CFStringCreateWithCString(nullptr, huge.c_str(), kCFStringEncodingUTF8);
+    form.model().setValue(text, CFSTR("ADD2"));
+    CFRelease(text);
+    testing::internal::CaptureStderr();
+    form.document().performClosingCleanup();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LE(fs::file_size(form.preferencesFile()), std::uintmax_t(8) << 20);
+    CFTypeRef saved = ReadPreferences(form.preferencesFile());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(Utf8(At(At(saved, CFSTR("Global")), CFSTR("Other"))), "stays");
+    EXPECT_NE(log.find("more than can be read back"), std::string::npos) << log;
+    EXPECT_NE(log.find("could not be saved"), std::string::npos) << log;
+}
+
+// A defaults file that is a link to someone else's file: the link is replaced by a file of the
+// user's own, and the other file keeps its bytes, owner and mode.
+TEST(RegDocument, AnswersFileThatIsALinkIsReplacedNotWrittenThrough)
+{
+    FormFixture form;
+    const fs::path other = form.preferencesFile().parent_path().parent_path() / "someone-elses.plist";
+    fs::create_directories(form.preferencesFile().parent_path());
+    std::ofstream(other) << kEarlierRuns;
+    chmod(other.c_str(), 0644);
+    const uid_t otherUser = geteuid() == 0 ? 65534 : geteuid();
+    ASSERT_EQ(chown(other.c_str(), otherUser, otherUser == geteuid() ? gid_t(-1) : 65534), 0);
+    fs::create_symlink(other, form.preferencesFile());
+    NSAutoreleasePool pool;
+    form.open();
+    form.model().setValue(CFSTR("Ann"), CFSTR("FNAM"));
+    testing::internal::CaptureStderr();
+    form.document().performClosingCleanup();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(ReadFile(other), kEarlierRuns);
+    struct stat info {};
+    ASSERT_EQ(stat(other.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, otherUser);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    ASSERT_EQ(lstat(form.preferencesFile().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    CFTypeRef saved = ReadPreferences(form.preferencesFile());
+    EXPECT_EQ(Utf8(At(At(At(saved, CFSTR("Global")), CFSTR("Fields")), CFSTR("FNAM"))), "Ann");
+    EXPECT_NE(log.find("was a link"), std::string::npos) << log;
+}
+
+// The form's application loop empties its pool after every pass: what one event autoreleased is
+// gone before the next event, not kept until the form quits.
+TEST(RegApplication, EachPassOfTheLoopHasAPoolOfItsOwn)
+{
+    FormFixture form;
+    CFMutableStringRef made = CFStringCreateMutable(nullptr, 0);
+    CFIndex nextPass = 0;
+    standin::RunLoop& loop = standin::RunLoop::Main();
+    loop.Post([&] {
+        NSAutorelease(CFRetain(made));
+        loop.Post([&] {
+            nextPass = CFGetRetainCount(made);
+            QuitApplicationEventLoop();
+        });
+    });
+    const char* argv[] = { "OSXRegAppKarvesta" };
+    EXPECT_EQ(NSApplicationMain(1, argv), 0);
+    EXPECT_EQ(nextPass, 1);
+    CFRelease(made);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -246,3 +248,127 @@ TEST(RegModel, AFormatterRefusalKeepsTheTextAndTheAnswer)
     EXPECT_EQ(Utf8(title), "California");
     CFRelease(title);
 }
+
+namespace {
+
+// The form's text field that shows `text` (the first one), or null.
+NSTextField* FieldShowing(NSWindow& window, HIViewRef parent, const std::string& text)
+{
+    for (HIViewRef child = HIViewGetFirstSubview(parent); child; child = HIViewGetNextView(child)) {
+        if (auto* field = dynamic_cast<NSTextField*>(window.cocoaViewFor(child))) {
+            CFStringRef shown = field->copyStringValue();
+            const bool same = Utf8(shown) == text;
+            if (shown)
+                CFRelease(shown);
+            if (same)
+                return field;
+        }
+        if (NSTextField* found = FieldShowing(window, child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+}
+
+// The telephone field is optional: left empty, or a number cleared, it lets the user go on, and the
+// empty answer replaces the number in the answers, in what is sent and in what is saved. A text
+// that is no number is still refused.
+TEST(RegModel, TheOptionalTelephoneFieldTakesAnEmptyText)
+{
+    FormFixture form;
+    {
+        NSAutoreleasePool pool;
+        form.writePreferences(R"(<plist version="1.0"><dict><key>Global</key><dict><key>Fields</key><dict>
+            <key>EMAL</key><string>old@example.com</string><key>PHON</key><string>5551234567</string>
+            </dict></dict></dict></plist>)");
+        form.open();
+        NSWindow& window = form.window();
+        HIViewRef root = form.model().tabView()->view();
+        NSTextField* email = FieldShowing(window, root, "old@example.com");
+        NSTextField* phone = FieldShowing(window, root, "(555) 123-4567");
+        ASSERT_NE(email, nullptr);
+        ASSERT_NE(phone, nullptr);
+
+        ASSERT_TRUE(window.makeFirstResponder(phone));
+        ASSERT_TRUE(window.typeText(CFSTR("555")));
+        EXPECT_FALSE(window.makeFirstResponder(email));
+        ASSERT_EQ(standin::cocoa::AlertPanelsShown().size(), 1u);
+        EXPECT_EQ(standin::cocoa::AlertPanelsShown()[0].message, "The phone number must be in the format (NNN) NNN-NNNN");
+
+        phone->setStringValue(CFSTR(""));
+        EXPECT_TRUE(window.makeFirstResponder(email));
+        EXPECT_EQ(window.firstResponder(), email);
+        EXPECT_EQ(standin::cocoa::AlertPanelsShown().size(), 1u);
+        EXPECT_EQ(Answer(CFSTR("PHON")), "");
+        const std::string sent = Utf8(form.document().dictionaryToString(myCurrentAnswers, myAnswerOrder, CFSTR("\n")));
+        EXPECT_NE(("\n" + sent + "\n").find("\nPHON:\n"), std::string::npos) << sent;
+
+        // Entered and left without typing: nothing to refuse either.
+        ASSERT_TRUE(window.makeFirstResponder(phone));
+        EXPECT_TRUE(window.makeFirstResponder(email));
+        EXPECT_EQ(standin::cocoa::AlertPanelsShown().size(), 1u);
+        form.document().performClosingCleanup();
+    }
+    std::ifstream saved(form.preferencesFile());
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("5551234567"), std::string::npos) << text;
+    EXPECT_NE(text.find("<key>PHON</key>"), std::string::npos) << text;
+}
+
+namespace {
+
+struct TypingCase {
+    const char* name;
+    const char* field;   // the text it shows before (a saved answer)
+    std::string typed;
+    bool accepted;
+};
+
+void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
+
+class RegModelTyping : public testing::TestWithParam<TypingCase> {};
+
+}
+
+// What the saved answers cannot carry, or what would make a field longer than its most length, is
+// refused as it is typed, with a beep; the field keeps what it had.
+TEST_P(RegModelTyping, WhatNoAnswerMayHoldIsRefusedAsItIsTyped)
+{
+    const TypingCase& c = GetParam();
+    FormFixture form;
+    NSAutoreleasePool pool;
+    form.writePreferences(R"(<plist version="1.0"><dict><key>Global</key><dict><key>Fields</key><dict>
+        <key>FNAM</key><string>Jane</string><key>EMAL</key><string>jane@example.com</string>
+        <key>PHON</key><string>5551234567</string></dict></dict></dict></plist>)");
+    form.open();
+    NSWindow& window = form.window();
+    NSTextField* field = FieldShowing(window, form.model().tabView()->view(), c.field);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(window.makeFirstResponder(field));
+    ASSERT_TRUE(window.typeText(CFSTR("")));
+    standin::ResetBeepCount();
+    CFStringRef typed = standin::cf::CreateStringUtf8(c.typed.c_str());
+    EXPECT_TRUE(window.typeText(typed));
+    CFRelease(typed);
+    CFStringRef shown = field->copyStringValue();
+    EXPECT_EQ(Utf8(shown), c.accepted ? c.typed : "");
+    CFRelease(shown);
+    EXPECT_EQ(standin::BeepCount(), c.accepted ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RegModel, RegModelTyping,
+    testing::Values(TypingCase { "startOfHeading", "Jane", "Ann\x01", false },
+        TypingCase { "verticalTab", "Jane", "Ann\x0b", false },
+        TypingCase { "formFeed", "Jane", "\x0c", false },
+        TypingCase { "escape", "Jane", "\x1b[2J", false },
+        TypingCase { "tab", "Jane", "Ann\tDoe", false },
+        TypingCase { "accentsAndAstral", "Jane", "Zoë \xF0\x9F\x98\x80", true },
+        TypingCase { "nameAtItsMostLength", "Jane", std::string(256, 'a'), true },
+        TypingCase { "nameTooLong", "Jane", std::string(257, 'a'), false },
+        TypingCase { "mailControl", "jane@example.com", "jane\x1b@example.com", false },
+        TypingCase { "mailTooLong", "jane@example.com", std::string(250, 'j') + "@e.com", false },
+        TypingCase { "phoneControl", "(555) 123-4567", "555\x01", false },
+        TypingCase { "phoneTooLong", "(555) 123-4567", std::string(33, '5'), false },
+        TypingCase { "phone", "(555) 123-4567", "(555) 765-4321", true }),
+    [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });

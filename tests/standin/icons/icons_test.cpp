@@ -1,4 +1,5 @@
 #include "standin/icon_files.h"
+#include "standin/graphics.h"
 #include "standin/icons.h"
 
 #include "testsupport/temp_environment.h"
@@ -30,6 +31,31 @@ TEST(Icons, SystemIconsAreSharedAndCounted)
 
     IconRef none = nullptr;
     EXPECT_EQ(GetIconRef(kOnSystemDisk, 'zzzz', 'ques', &none), noSuchIconErr);
+}
+
+// The lock of a built-in menu and the pencil of the edit button must not be told apart by shape
+// alone: their pictures differ over most of their opaque pixels, and neither is the plain disc.
+TEST(Icons, TheLockAndThePencilLookUnlikeEachOther)
+{
+    IconRef lock = nullptr, pencil = nullptr;
+    ASSERT_EQ(GetIconRef(kOnSystemDisk, 'macs', 'lock', &lock), noErr);
+    ASSERT_EQ(GetIconRef(kOnSystemDisk, 'macs', 'writ', &pencil), noErr);
+    CGImageRef a = standin::icons::ImageOf(lock), b = standin::icons::ImageOf(pencil);
+    ASSERT_TRUE(a && b);
+    int differing = 0, opaque = 0;
+    for (std::size_t y = 0; y < CGImageGetHeight(a); ++y)
+        for (std::size_t x = 0; x < CGImageGetWidth(a); ++x) {
+            const UInt32 p = standin::graphics::PixelAt(a, x, y), q = standin::graphics::PixelAt(b, x, y);
+            if ((p >> 24) == 0 && (q >> 24) == 0)
+                continue;
+            ++opaque;
+            differing += p != q;
+        }
+    EXPECT_GT(differing, opaque * 9 / 10);
+    // The centre of a disc is opaque; the lock's shackle leaves its top centre clear.
+    EXPECT_EQ(standin::graphics::PixelAt(a, 16, 12) >> 24, 0u);
+    ReleaseIconRef(lock);
+    ReleaseIconRef(pencil);
 }
 
 TEST(Icons, PlottedRightSideUpAndHitByOpaquePixels)

@@ -1,6 +1,8 @@
 #include "standin/cf/string.h"
 #include "standin/toolkit.h"
 #include "standin/toolkit/databrowser_disclosure.h"
+#include "standin/toolkit/list_press.h"
+#include "standin/graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +355,7 @@ struct DragSeen {
     Rect outline {};
     DataBrowserTrackingResult tracking = kDataBrowserContentHit;
     int trackingCalls = 0;
+    Point trackingStart {};
 };
 DragSeen* dragSeen = nullptr;
 
@@ -381,9 +384,10 @@ void PostProcess(ControlRef, DragRef drag, OSStatus result)
 
 Boolean HitAnywhere(ControlRef, DataBrowserItemID, DataBrowserPropertyID, const Rect*, const Rect*) { return true; }
 
-DataBrowserTrackingResult Track(ControlRef, DataBrowserItemID, DataBrowserPropertyID, const Rect*, Point, UInt32)
+DataBrowserTrackingResult Track(ControlRef, DataBrowserItemID, DataBrowserPropertyID, const Rect*, Point start, UInt32)
 {
     ++dragSeen->trackingCalls;
+    dragSeen->trackingStart = start;
     return dragSeen->tracking;
 }
 
@@ -487,6 +491,64 @@ TEST_F(ListDrag, PressesThatDoNotDragSelectOnlyTheRow)
     EXPECT_FALSE(standin::toolkit::BrowserPressCell(browser, 0, 5, 0));
 }
 
+// A person's presses in a window reach the list placed in it, away from the window's origin and under
+// a header strip, at the cell under the point.
+TEST_F(ListDrag, WindowPressesReachTheCellUnderThePoint)
+{
+    WindowRef window = nullptr;
+    const Rect bounds { 100, 200, 500, 600 };
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &window), noErr);
+    ControlRef root = nullptr;
+    GetRootControl(window, &root);
+    ASSERT_EQ(HIViewAddSubview(root, browser), noErr);
+    const HIRect frame = CGRectMake(20, 40, 200, 120);
+    HIViewSetFrame(browser, &frame);
+    SetDataBrowserListViewHeaderBtnHeight(browser, 16);
+    ShowWindow(window);
+    // Row r's cells lie at y 40 + 16 + 20 r in the window; 'text' at x 20 to 140, 'cust' from 140.
+    struct Case {
+        const char* what;
+        HIPoint where;
+        DataBrowserTrackingResult tracking;
+        std::vector<DataBrowserItemID> selection;
+        int trackingCalls;
+    } cases[] = {
+        { "the second row's text cell", CGPointMake(60, 40 + 16 + 30), kDataBrowserContentHit, { 2 }, 0 },
+        { "the third row's custom cell", CGPointMake(150, 40 + 16 + 45), kDataBrowserContentHit, { 3 }, 1 },
+        { "a custom cell that stops tracking", CGPointMake(150, 40 + 16 + 5), kDataBrowserStopTracking, { 1, 2 }, 1 },
+        { "the header strip", CGPointMake(60, 40 + 8), kDataBrowserContentHit, { 1, 2 }, 0 },
+        { "below the rows", CGPointMake(60, 40 + 16 + 70), kDataBrowserContentHit, {}, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DataBrowserItemID two[] = { 1, 2 };
+        SetDataBrowserSelectedItems(browser, 2, two, kDataBrowserItemsAssign);
+        seen.tracking = c.tracking;
+        seen.trackingCalls = 0;
+        const Point global { SInt16(100 + c.where.y), SInt16(200 + c.where.x) };
+        Script({ { kMouseTrackingMouseUp, global } });
+        EXPECT_EQ(standin::toolkit::ClickInWindow(window, c.where), browser);
+        EXPECT_EQ(standin::toolkit::BrowserSelection(browser), c.selection);
+        EXPECT_EQ(seen.trackingCalls, c.trackingCalls);
+        if (c.trackingCalls) {
+            // The control hands the start in window coordinates.
+            EXPECT_EQ(seen.trackingStart.h, SInt16(c.where.x));
+            EXPECT_EQ(seen.trackingStart.v, SInt16(c.where.y));
+        }
+        EXPECT_TRUE(seen.added.empty()) << "no drag";
+        standin::toolkit::ClearMouseSteps();
+    }
+
+    // A press that moves drags the selected rows, from a click as from anywhere.
+    const DataBrowserItemID two[] = { 1, 2 };
+    SetDataBrowserSelectedItems(browser, 2, two, kDataBrowserItemsAssign);
+    Script({ { kMouseTrackingMouseDragged, Point { 300, 300 } }, { kMouseTrackingMouseUp, Point { 320, 320 } } });
+    standin::toolkit::ClickInWindow(window, CGPointMake(60, 40 + 16 + 10));
+    EXPECT_EQ(seen.added, (std::vector<DataBrowserItemID> { 1, 2 }));
+    HIViewRemoveFromSuperview(browser);
+    DisposeWindow(window);
+}
+
 // The custom cells the control drew, and whether a draw event's context was in hand each time.
 struct CellDrawn {
     DataBrowserItemID item;
@@ -502,6 +564,74 @@ void DrawCell(ControlRef, DataBrowserItemID item, DataBrowserPropertyID property
 {
     EXPECT_EQ(property, DataBrowserPropertyID('cust'));
     cellsDrawn->push_back({ item, state, *cell, drawEventContext != nullptr });
+}
+
+// Paints the handed cell widened by 12 points on either side, as a selection band does: blue for the
+// 'cust' column, red for the 'more' column.
+void PaintWide(ControlRef browser, DataBrowserItemID, DataBrowserPropertyID property, DataBrowserItemState,
+    const Rect* cell, SInt16, Boolean)
+{
+    (void)browser;
+    CGContextRef context = drawEventContext;
+    if (!context)
+        return;
+    if (property == 'cust')
+        CGContextSetRGBFillColor(context, 0, 0, 1, 1);
+    else
+        CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(cell->left - 12, cell->top, cell->right - cell->left + 24, cell->bottom - cell->top));
+}
+
+// What a custom cell paints never reaches left of the cell: a band wider than the cell leaves the end of
+// the cell before it alone (cells right of it draw over it in turn).
+TEST_F(ListDrag, ACustomCellPaintsNothingLeftOfItself)
+{
+    DataBrowserListViewColumnDesc column {};
+    column.propertyDesc = { 'more', kDataBrowserCustomType, 0 };
+    column.headerBtnDesc.minimumWidth = 60;
+    AddDataBrowserListViewColumn(browser, &column, kDataBrowserListViewAppendColumn);
+    DataBrowserCustomCallbacks custom { kDataBrowserLatestCustomCallbacks, {} };
+    GetDataBrowserCustomCallbacks(browser, &custom);
+    custom.u.v1.drawItemCallback = PaintWide;
+    SetDataBrowserCustomCallbacks(browser, &custom);
+    const EventTypeSpec drawSpec { kEventClassControl, kEventControlDraw };
+    auto around = [](EventHandlerCallRef call, EventRef event, void*) -> OSStatus {
+        GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof drawEventContext, nullptr,
+            &drawEventContext);
+        const OSStatus status = CallNextEventHandler(call, event);
+        drawEventContext = nullptr;
+        return status;
+    };
+    EventHandlerRef handler = nullptr;
+    InstallEventHandler(GetControlEventTarget(browser), around, 1, &drawSpec, nullptr, &handler);
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    std::vector<UInt8> pixels(300 * 200 * 4, 0);
+    CGContextRef context = CGBitmapContextCreate(pixels.data(), 300, 200, 8, 1200, rgb, kCGImageAlphaPremultipliedLast);
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, kEventAttributeNone, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof browser, &browser);
+    SetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, sizeof context, &context);
+    EXPECT_EQ(SendEventToEventTarget(event, GetControlEventTarget(browser)), noErr);
+    ReleaseEvent(event);
+    RemoveEventHandler(handler);
+    CGContextFlush(context);
+    // Columns: 'text' 0 to 120, 'cust' 120 to 180, 'more' 180 to 240; the first row 0 to 20.
+    const auto at = [&](int x, int y) {
+        CGImageRef image = CGBitmapContextCreateImage(context);
+        // The bitmap's rows run bottom up in the context's coordinates.
+        const UInt32 pixel = standin::graphics::PixelAt(image, std::size_t(x), std::size_t(199 - y)) & 0xFFFFFF;
+        CGImageRelease(image);
+        return pixel;
+    };
+    const UInt32 blue = 0x0000FF, red = 0xFF0000;
+    for (int y : { 10, 50 }) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(at(175, y), blue) << "the 'more' band leaves the end of the 'cust' cell alone";
+        EXPECT_NE(at(115, y), blue) << "the 'cust' band leaves the 'text' cell alone";
+        EXPECT_EQ(at(185, y), red);
+    }
+    CGContextRelease(context);
+    CGColorSpaceRelease(rgb);
 }
 
 TEST_F(ListDrag, DrawingCallsTheDrawCallbackOncePerVisibleCustomCell)

@@ -1,3 +1,4 @@
+#include "standin/cf/string.h"
 #include "standin/toolkit.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,33 @@ TEST(ThemeText, FixedFontMeasuresByCharacterCount)
     size = Point { 0, SInt16(width4 + 2) };
     GetThemeTextDimensions(CFSTR("abcd efgh ijkl"), kThemeSmallSystemFont, kThemeStateActive, true, &size, nullptr);
     EXPECT_EQ(size.v, 3 * standin::toolkit::ThemeLineHeight(kThemeSmallSystemFont));
+}
+
+// Text as a person reads it: line breaks break lines, tabs go to the next stop of four, other control
+// characters show as spaces, and a wrapped word longer than the width is broken, not cut.
+TEST(ThemeText, BreaksTabsAndLongWordsLayOutReadably)
+{
+    const int line = standin::toolkit::ThemeLineHeight(kThemeSmallSystemFont);
+    const int w = standin::toolkit::ThemeCharWidth(kThemeSmallSystemFont);
+    struct Case {
+        CFStringRef text;
+        bool wrap;
+        int width; // in characters
+        int shownWidth;
+        int lines;
+    } cases[] = {
+        { CFSTR("one\ntwo\r\nthree\rfour"), false, 0, 5, 4 },
+        { CFSTR("NAME:Ann\tMAIL:a@b"), false, 0, 20, 1 },
+        { CFSTR("a\x1F" "b"), false, 0, 3, 1 },
+        { CFSTR("NAME:Ann\tMAIL:ann@example.org"), true, 10, 10, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(standin::cf::ToUtf8(c.text));
+        Point size { 0, SInt16(c.width * w) };
+        ASSERT_EQ(GetThemeTextDimensions(c.text, kThemeSmallSystemFont, kThemeStateActive, c.wrap, &size, nullptr), noErr);
+        EXPECT_EQ(size.h, c.shownWidth * w);
+        EXPECT_EQ(size.v, c.lines * line);
+    }
 }
 
 TEST(ThemeText, TruncationFitsTheWidthWithAnEllipsis)

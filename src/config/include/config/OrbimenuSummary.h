@@ -30,7 +30,13 @@ public:
     // kTmpSummary, the user id in decimal and ".html": each user's temporary file.
     static PPx::CFString TemporaryPathFor(uid_t user);
 
+    // The window waits for the script on its main thread: a run that takes longer than this is
+    // stopped, with a line, and gives no page (ours). Tests shorten it.
+    static constexpr double kScriptTimeLimit = 30.0;
+    static void SetScriptTimeLimit(double seconds) { sScriptTimeLimit = seconds; }
+
 private:
+    static double sScriptTimeLimit;
     PPx::CFString mDestination;
     PPx::CFString mTmpFile;
 };

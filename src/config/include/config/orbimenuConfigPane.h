@@ -88,6 +88,8 @@ public:
     // The set of a pop-up item (0, or beyond the last item: the chosen one); null for an item without one.
     orbimenuMenuSetMac* GetMenuSet(UInt16 index) const;
     orbimenuMenuSetMac* SelectedMenuSet() const { return GetMenuSet(0); }
+    // The chosen set when the user may delete it (one the user made); null otherwise.
+    orbimenuMenuSetMac* DeletableMenuSet() const;
     // The list's one selected top-level row; null for none, several or another kind.
     orbimenuItemMac* SelectedItem(DBID which) const;
     // Hands the description field's text to the menu; true when that changed its description.
@@ -162,6 +164,8 @@ private:
     void SetUpViews(HIViewRef root);
     // What choosing a menu set in the pop-up shows: the set opened and announced, the main area or the panel.
     void ShowChosenMenuSet();
+    // Takes the set's item out of the pop-up, which gives up its hold on the row.
+    void RemoveMenuSetItem(orbimenuMenuSetMac* set);
     WindowRef Window() const;
     // The menu-set pop-up's menu, whose items carry the menu-set rows; null before there is one.
     MenuRef MenuSetMenu() const;
@@ -175,6 +179,9 @@ private:
     MenuRef mGearMenu = nullptr;
     PPx::View* mTabView = nullptr;
     PPx::View* mMenuSetPopup = nullptr;
+    // Whether the command list and its header strip stand where the first set wants them; the nib
+    // places them for the other sets.
+    bool mFirstSetArrangement = false;
     std::unique_ptr<orbimenuWheelMac> mWheel;
     std::array<std::unique_ptr<DBx::DataBrowser>, 2> mLists;
 };

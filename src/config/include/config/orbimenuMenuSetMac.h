@@ -31,6 +31,9 @@ public:
     IconRef Icon() const override { return mIcon.AsConstRef(); }
     PPx::CFString Name() const override { return orbimenuMenuSet::Name(); }
     void Clear() override;
+    // A set shipped with the program (it has a defaults folder) or the system's own "_System_": the
+    // user deletes neither.
+    bool IsShipped() const;
     bool SaveChanges() override { return orbimenuMenuSet::SaveChanges(); }
     bool AcceptDragItem(DataBrowser&, DragRef, DragItemRef) const override { return false; }
     bool ReceiveDragItem(DataBrowser&, DragRef, DragItemRef) override { return false; }

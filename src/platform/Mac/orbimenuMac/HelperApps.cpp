@@ -193,10 +193,15 @@ Boolean ToggleBackendState(CFStringRef bundlePath, Boolean* launched, Boolean re
         launch = true;
     }
     if (launch) {
+        const bool wasLoginItem = UpdateLoginItems(appURL.UseRef(), name.Get(), kJustSeeIfItsThere);
         UpdateLoginItems(appURL.UseRef(), name.Get(), kAddIfNotFound);
-        OSStatus status = Launch(executable.Get());
+        // A launcher that did not come up (Launch Services ends one that never does) must not
+        // come back at every login either.
+        const bool started = Launch(executable.Get()) == noErr && qvx::IsRunning(executable.Get(), nullptr);
+        if (!started && !wasLoginItem)
+            UpdateLoginItems(appURL.UseRef(), name.Get(), kRemoveIfFound);
         if (launched)
-            *launched = status == noErr;
+            *launched = started;
     }
     return true;
 }

@@ -15,7 +15,8 @@ CFURLRef CopyITunesHelperURL(CFStringRef bundlePath, CFStringRef* outName, CFURL
 Boolean IsBackendRunning(CFStringRef bundlePath, Boolean* found);
 Boolean IsITunesHelperRunning(CFStringRef bundlePath, Boolean* found);
 
-// Starts or stops the background program; false only when it was not found.
+// Starts or stops the background program; false only when it was not found. `launched` tells that
+// a start brought it up; a start that did not takes away the login item it added.
 Boolean ToggleBackendState(CFStringRef bundlePath, Boolean* launched, Boolean resumeOnly);
 
 // 0 when running already, else the launch result; kLSApplicationNotFoundErr when not found.

@@ -1,5 +1,7 @@
 #include "EMailFormatter.h"
 
+#include "VoAnswerFormatter.h"
+
 namespace {
 
 // The C library's space class in the C locale, for every character code.
@@ -62,14 +64,15 @@ BOOL EMailFormatter::isPartialStringValid(CFStringRef partialString, CFStringRef
         *newString = nullptr;
     if (error)
         *error = nullptr;
-    return isEmailValid(partialString, YES);
+    return VoAcceptTypedAnswer(partialString, kVoMostEMailLength) && isEmailValid(partialString, YES) ? YES : NO;
 }
 
 BOOL EMailFormatter::isPartialStringValid(CFStringRef* partialString, CFRange*, CFStringRef, CFRange, CFStringRef* error)
 {
     if (error)
         *error = nullptr;
-    return isEmailValid(partialString ? *partialString : nullptr, YES);
+    CFStringRef text = partialString ? *partialString : nullptr;
+    return VoAcceptTypedAnswer(text, kVoMostEMailLength) && isEmailValid(text, YES) ? YES : NO;
 }
 
 CFStringRef EMailFormatter::stringForObjectValue(CFTypeRef value)

@@ -1,6 +1,7 @@
 #include "VoRegDocument.h"
 
 #include "EMailFormatter.h"
+#include "VoAnswerFormatter.h"
 #include "VoPopupButton.h"
 #include "VoRegistrationAddresses.h"
 #include "VoStringList.h"
@@ -63,6 +64,9 @@ void VoRegDocument::initialize()
         [](HIViewRef view) -> std::unique_ptr<NSView> { return std::make_unique<VoPopupButton>(view); });
     standin::cocoa::RegisterClass("EMailFormatter", []() -> std::shared_ptr<NSObject> {
         return std::make_shared<EMailFormatter>();
+    });
+    standin::cocoa::RegisterClass("VoAnswerFormatter", []() -> std::shared_ptr<NSObject> {
+        return std::make_shared<VoAnswerFormatter>();
     });
     standin::cocoa::RegisterClass("VoUSTelephoneFormatter", []() -> std::shared_ptr<NSObject> {
         return std::make_shared<VoUSTelephoneFormatter>();

@@ -1,5 +1,7 @@
 #include "VoUSTelephoneFormatter.h"
 
+#include "VoAnswerFormatter.h"
+
 #include <string>
 
 namespace {
@@ -53,9 +55,10 @@ CFStringRef VoUSTelephoneFormatter::stringForObjectValue(CFTypeRef value)
 
 CFTypeRef VoUSTelephoneFormatter::attributedStringForObjectValue(CFTypeRef, CFDictionaryRef) { return nullptr; }
 
-BOOL VoUSTelephoneFormatter::isPartialStringValid(CFStringRef*, CFRange*, CFStringRef, CFRange, CFStringRef* error)
+BOOL VoUSTelephoneFormatter::isPartialStringValid(CFStringRef* partialString, CFRange*, CFStringRef, CFRange,
+    CFStringRef* error)
 {
     if (error)
         *error = nullptr;
-    return YES;
+    return VoAcceptTypedAnswer(partialString ? *partialString : nullptr, kVoMostTelephoneLength);
 }

@@ -12,7 +12,8 @@ public:
     BOOL getObjectValue(CFTypeRef* object, CFStringRef string, CFStringRef* error) override;
     CFStringRef stringForObjectValue(CFTypeRef value) override;
     CFTypeRef attributedStringForObjectValue(CFTypeRef value, CFDictionaryRef attributes) override;
-    // Any typing is accepted; the check comes when editing ends.
+    // Any number-like typing is accepted (the check comes when editing ends); only what no answer
+    // may hold is refused.
     BOOL isPartialStringValid(CFStringRef* partialString, CFRange* proposedSelectedRange, CFStringRef originalString,
         CFRange originalSelectedRange, CFStringRef* error) override;
 };

@@ -2,8 +2,9 @@
 // Launch Services: literal system paths ("/Library/...") lie under TRELVO_STANDIN_ROOT as for the
 // files stand-in. A bundle folder or an executable named as the application is started with
 // posix_spawn and an argument vector (never a shell). A URL whose scheme has a handler in the
-// scheme table launches that application with the URL as its argument; other URLs (documents,
-// packages, schemes without a handler) are handed to the opener, which here records them.
+// scheme table launches that application with the URL as its argument, returning once it is
+// spawned; other URLs (documents, packages, schemes without a handler) are handed to the opener,
+// which here records them.
 
 #include <standin/cf.h>
 
@@ -38,6 +39,8 @@ struct LSLaunchURLSpec {
 // without an executable or a handler that is missing.
 OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL);
 // Launches `appURL` (a bundle folder or an executable file); item URLs are passed as arguments.
+// Returns once the program has registered as an application; kLSUnknownErr (-10810) when it ended
+// before that, or had not registered within 5 seconds (it is then ended, with a line).
 OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* launchSpec, CFURLRef* launchedURL);
 // A file URL's item name without its extension; kLSApplicationNotFoundErr for another URL or a
 // missing item.

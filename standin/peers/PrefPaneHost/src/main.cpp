@@ -11,6 +11,7 @@
 
 #include "pref_pane_host/control.h"
 #include "pref_pane_host/host.h"
+#include "standin/cocoa/application.h"
 #include "standin/events.h"
 #include "standin/loop.h"
 #include "standin/loop/termination.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
             standin::RunLoop::Main().AddFd(signals, POLLIN, [](short) { QuitApplicationEventLoop(); });
         std::printf("ready\n");
         std::fflush(stdout);
-        RunApplicationEventLoop();
+        standin::cocoa::RunApplicationEventLoopWithPools();
         host.Deselect();
         standin::UnregisterMessageKind(kStateFrame);
         standin::UnregisterMessageKind(kCommandFrame);

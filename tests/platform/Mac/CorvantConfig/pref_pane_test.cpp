@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 using pref_pane_host::testing::HostProcess;
@@ -33,6 +34,7 @@ struct Layout {
     bool launcher = true;
     bool launcherIgnoresQuit = false;
     bool launcherUnstartable = false;
+    std::string launcherScript {}; // non-empty: the launcher's executable is this shell script
     std::string configStrings {}; // empty: the core's table
     std::optional<std::string> paneStrings {}; // nullopt: the pane's own table
 };
@@ -71,7 +73,12 @@ public:
             << "<plist version=\"1.0\"><dict><key>CFBundleName</key><string>Trelvo orbimenu Helper</string>"
                "<key>CFBundleExecutable</key><string>StandinHelperApp</string>"
             << (layout.launcherIgnoresQuit ? "<key>TrelvoStandinIgnoresQuit</key><true/>" : "") << "</dict></plist>";
-        fs::copy_file(STANDIN_HELPER_APP, launcherApp / "Contents/MacOS/StandinHelperApp");
+        if (layout.launcherScript.empty()) {
+            fs::copy_file(STANDIN_HELPER_APP, launcherApp / "Contents/MacOS/StandinHelperApp");
+        } else {
+            std::ofstream(launcherApp / "Contents/MacOS/StandinHelperApp") << layout.launcherScript;
+            fs::permissions(launcherApp / "Contents/MacOS/StandinHelperApp", fs::perms::owner_all);
+        }
         if (layout.launcherUnstartable)
             fs::permissions(launcherApp / "Contents/MacOS/StandinHelperApp", fs::perms::owner_read | fs::perms::owner_write);
     }
@@ -111,6 +118,16 @@ public:
     {
         return WaitFor([&] { return LauncherRunning() == running; });
     }
+    // The processes a launcher script started (it writes its pid beside itself): how many, and how
+    // many of them still run.
+    std::pair<int, int> ScriptLaunches() const
+    {
+        std::ifstream pids(launcherApp.string() + "/Contents/MacOS/StandinHelperApp.pids");
+        int started = 0, running = 0;
+        for (pid_t pid = 0; pids >> pid; ++started)
+            running += standin::IsProcessAlive(pid);
+        return { started, running };
+    }
     bool LoginItem() const
     {
         const std::string items = Read(env.home() / "Library/Preferences/loginwindow.plist");
@@ -149,6 +166,7 @@ struct Expect {
     int configApps = -1; // configuration application processes
     const char* sheetTitle = nullptr; // of the last sheet
     const char* sheetMessage = nullptr;
+    int scriptLaunches = -1; // started by a launcher script, none of which may still run
 };
 
 struct Step {
@@ -224,6 +242,9 @@ TEST_P(PrefPane, ShowsAndTogglesTheBackgroundProgram)
         if (e.configApps >= 0) {
             EXPECT_EQ(tree.Processes("Trelvo orbimenu"), e.configApps);
         }
+        if (e.scriptLaunches >= 0) {
+            EXPECT_EQ(tree.ScriptLaunches(), std::make_pair(e.scriptLaunches, 0));
+        }
         const std::string last = std::to_string(std::max(0, std::atoi(Value(state, "sheets").c_str()) - 1));
         if (e.sheetTitle) {
             EXPECT_EQ(Value(state, "sheet." + last + ".title"), e.sheetTitle);
@@ -239,6 +260,18 @@ TEST_P(PrefPane, ShowsAndTogglesTheBackgroundProgram)
 
 Expect Running(int timers = 0) { return { "Stop", 1, kRunning, -1, 1, timers }; }
 Expect Stopped(int timers = 0) { return { "Start", 1, kStopped, -1, 0, timers }; }
+// A start that did not come up: no login item, the timer path, and no copy of the launcher left.
+Expect FailedStart(int timers, int scriptLaunches)
+{
+    return { .title = "Start", .enabled = 0, .loginItem = 0, .launcher = 0, .timers = timers,
+        .scriptLaunches = scriptLaunches };
+}
+// The host empties a pool after every event and timer call: nothing the pane makes is leaked.
+Expect Pooled(Expect e)
+{
+    e.notLogged = "just leaking";
+    return e;
+}
 
 const Case kCases[] = {
     { "SelectWhileRunning", {}, true,
@@ -251,11 +284,20 @@ const Case kCases[] = {
             { "advance 10", Stopped() } } },
     { "ClickWhileStopped", {}, false,
         { { "select", Stopped() }, { "click", { "Stop", 1, kRunning, 1, 1, 0 } } } },
+    // A start that fails leaves no login item and no launcher behind, however often it is tried.
     { "ClickWithAnUnstartableLauncher", { .launcherUnstartable = true }, false,
-        { { "select", Stopped() }, { "click", { "Start", 0, nullptr, 1, 0, 1 } }, { "advance 5", Stopped() } } },
+        { { "select", Stopped() }, { "click", { "Start", 0, nullptr, 0, 0, 1 } }, { "advance 5", Stopped() },
+            { "click", { "Start", 0, nullptr, 0, 0, 1 } } } },
+    { "ClickWithALauncherThatEnds", { .launcherScript = "#!/bin/sh\necho $$ >> \"$0.pids\"\nexit 1\n" }, false,
+        { { "select", Stopped() }, { "click", FailedStart(1, 1) }, { "advance 5", Stopped() } } },
+    { "ClickWithALauncherThatNeverComesUp",
+        { .launcherScript = "#!/bin/sh\necho $$ >> \"$0.pids\"\nexec sleep 60\n" }, false,
+        { { "select", Stopped() }, { "click", FailedStart(1, 1) }, { "send toggleFBAHelper:", FailedStart(2, 2) },
+            { "advance 5", Stopped() } } },
     { "LauncherThatIgnoresTheQuitEvent", { .launcherIgnoresQuit = true }, true,
-        { { "select", Running() }, { "click", { "Stop", 0, nullptr, 0, 1, 1 } }, { "advance 5", Running(1) },
-            { "stop launcher", { .launcher = 0 } }, { "advance 5", Stopped() } } },
+        { { "select", Running() }, { "click", { "Stop", 0, nullptr, 0, 1, 1 } }, { "advance 5", Pooled(Running(1)) },
+            { "advance 5", Pooled(Running(1)) }, { "stop launcher", Pooled({ .launcher = 0 }) },
+            { "advance 5", Pooled(Stopped()) } } },
     { "NoLauncher", { .launcher = false }, false,
         { { "select", { "Start", 0, kStopped, -1, -1, 0, 0, nullptr, "IsBackendRunning" } },
             { "activate", { "Start", 0, kStopped } },

@@ -52,6 +52,7 @@ std::string PropertyListProblem(CFPropertyListRef plist);
 CFPropertyListRef ReadPropertyListFile(const std::string& path, CFOptionFlags mutability,
     std::string* error = nullptr);
 // Writes a property list to a file atomically; false on any failure, with the reason in `error`.
+// A list larger than ReadPropertyListFile reads is not written.
 bool WritePropertyListFile(const std::string& path, CFPropertyListRef plist, std::string* error = nullptr,
     mode_t new_file_mode = 0666);
 

@@ -91,6 +91,11 @@ void SetOperatingSystemVersion(CFStringRef version);
 // its clock (virtual in tests); `target` is kept alive until then.
 void PerformAfterDelay(NSObject* target, std::function<void()> work, double seconds);
 
+// The application's event loop as a Cocoa application runs it (NSApplicationMain's): until
+// QuitApplicationEventLoop, each pass (the events, frames and timers handled together) inside an
+// autorelease pool of its own, emptied before the next.
+void RunApplicationEventLoopWithPools();
+
 // Frames of ours on the process socket (served by NSApplicationMain):
 //   'Wtyp' text (UTF-8) -> 'Wtyp' 1 when the key window's first responder took the text
 //   'Walr' answer (S32: 1, 0 or -1) -> 'Walr' 1; the answer of the next alert

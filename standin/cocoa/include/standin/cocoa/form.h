@@ -2,7 +2,8 @@
 // A document window of Cocoa views over the toolkit's views, with its first responder, its field
 // being edited and the bindings its nib declares: a control's value bound to a key path of a nib
 // object (read when the window loads, written when editing ends), through a value transformer by
-// name and a formatter by class, and a pop-up's items bound to a key path.
+// name and a formatter by class (which an optional field's empty text bypasses), and a pop-up's
+// items bound to a key path.
 
 #include <standin/cocoa/formatting.h>
 #include <standin/cocoa/views.h>
@@ -115,6 +116,9 @@ struct NSBinding {
     CFStringRef keyPath = nullptr;       // owned
     CFStringRef transformerName = nullptr; // owned; may be null
     std::shared_ptr<NSFormatter> formatter;
+    // An optional field ("optional" nib attribute): an empty text is the empty answer (nil), which
+    // the formatter is not asked about.
+    bool emptyAllowed = false;
 };
 
 class NSWindow : public NSObject {

@@ -1,0 +1,222 @@
+// The configuration window as its nib lays it out, pressed where its controls and rows are drawn.
+
+#include "config/orbimenuCmdSetMac.h"
+#include "config/orbimenuConfigPane.h"
+#include "config/orbimenuMenuMac.h"
+#include "config/orbimenuMenuSetMac.h"
+
+#include "ModelFixture.h"
+#include "config_window_fixture.h"
+
+#include <standin/graphics.h>
+#include <standin/toolkit.h>
+#include <standin/toolkit/tab_view.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using DBx::DataBrowser;
+using configtest::Find;
+
+std::string NameOf(DataBrowser::Item* row)
+{
+    auto* item = dynamic_cast<orbimenuItemMac*>(row);
+    return item ? standin::cf::ToUtf8(item->Name().Get()) : std::string();
+}
+
+class ShippedWindow : public configtest::ConfigWindowTest {
+protected:
+    void SetUp() override
+    {
+        ConfigWindowTest::SetUp();
+        const fs::path menus = app / "Contents/Resources/menus";
+        // Two shipped sets, the first with a built-in menu; a command set for every application.
+        for (const char* set : { "Finder", "Safari" })
+            model_test::WriteFile(menus / set / "Files", "<Menu><MenuItem>a</MenuItem></Menu>\n");
+        model_test::WriteFile(menus / "~commands",
+            "<CommandSet SetName=\"All\"><CommandSet SetName=\"Everywhere\">" + model_test::Command("all.copy", "Copy")
+                + "</CommandSet></CommandSet>\n");
+        view = CreateConfigView(nullptr, false);
+        ASSERT_NE(view, nullptr);
+        window = GetWindowRef(view);
+        pane = view->GetPane();
+        ShowWindow(window);
+        standin::events::RunUntilIdle();
+    }
+    void TearDown() override
+    {
+        standin::toolkit::ClearMouseSteps();
+        DeleteConfigView(view);
+        DisposeWindow(window);
+        ConfigWindowTest::TearDown();
+    }
+    // A person's press at a point of the window, released where it was pressed.
+    void PressAt(HIPoint point)
+    {
+        Rect bounds {};
+        GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
+        standin::toolkit::QueueMouseSteps(
+            { { kMouseTrackingMouseUp, Point { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) } } });
+        standin::toolkit::ClickInWindow(window, point);
+        standin::toolkit::ClearMouseSteps();
+        standin::events::RunUntilIdle();
+    }
+    // Where the list draws the row's cell, `dx` into it, half way down, in the window.
+    HIPoint CellPoint(DataBrowser& list, DataBrowser::Item* row, DataBrowserPropertyID column, CGFloat dx) const
+    {
+        Rect cell {};
+        EXPECT_EQ(GetDataBrowserItemPartBounds(list.GetControl(), DataBrowser::IDOf(row), column, 0, &cell), noErr);
+        HIPoint point = CGPointMake(cell.left + dx, (cell.top + cell.bottom) / 2.0);
+        HIViewConvertPoint(&point, list.GetControl(), nullptr);
+        return point;
+    }
+    HIPoint TabPoint(int tab) const
+    {
+        HIViewRef tabs = Find(window, 'tab ', 0);
+        const auto strip = standin::toolkit::TabStrip(tabs);
+        EXPECT_GE(strip.size(), std::size_t(tab));
+        HIPoint point = CGPointMake(strip[tab - 1].frame.origin.x + 6, strip[tab - 1].frame.size.height / 2);
+        HIViewConvertPoint(&point, tabs, nullptr);
+        return point;
+    }
+    DataBrowser::Item* RowNamed(DataBrowser& list, const std::string& name) const
+    {
+        for (DataBrowserTableViewRowIndex index = 0; list[index]; ++index)
+            if (NameOf(list[index]) == name)
+                return list[index];
+        ADD_FAILURE() << "no row " << name;
+        return nullptr;
+    }
+    HIRect Frame(HIViewRef view) const
+    {
+        HIRect frame {};
+        HIViewGetFrame(view, &frame);
+        return frame;
+    }
+
+    CorvantConfigView* view = nullptr;
+    WindowRef window = nullptr;
+    orbimenuConfigPane* pane = nullptr;
+};
+
+// The command list stands at 330, 106 or lower: a single press on a command set's name opens it,
+// another closes it.
+TEST_F(ShippedWindow, ASinglePressOnACommandSetsNameOpensAndClosesIt)
+{
+    DataBrowser& commands = *pane->List(orbimenuConfigPane::kCommandList);
+    ASSERT_TRUE(HIViewIsVisible(commands.GetControl()));
+    auto* set = dynamic_cast<orbimenuCmdSetMac*>(RowNamed(commands, "Everywhere"));
+    ASSERT_TRUE(set);
+    const bool open = set->IsOpen();
+    PressAt(CellPoint(commands, set, 'ticn', 20));
+    EXPECT_NE(set->IsOpen(), open);
+    PressAt(CellPoint(commands, set, 'ticn', 20));
+    EXPECT_EQ(set->IsOpen(), open);
+    if (!set->IsOpen())
+        PressAt(CellPoint(commands, set, 'ticn', 20));
+    EXPECT_TRUE(RowNamed(commands, "Copy")) << "its commands are listed";
+}
+
+// The first set's tab view shows its tabs; a press on one switches the lower left, and the built-in
+// menu's picture shows although the tab view is hidden for it.
+TEST_F(ShippedWindow, TheTabsSwitchTheFirstSetsLowerLeft)
+{
+    HIViewRef tabs = Find(window, 'tab ', 0);
+    HIViewRef picture = Find(window, 'fndr', 0);
+    HIViewRef strip = Find(window, 'hdr ', 1);
+    ControlRef commands = pane->List(orbimenuConfigPane::kCommandList)->GetControl();
+    // A press on "+" makes a menu of the user's own, which can be edited: the tab view shows.
+    HIViewRef add = Find(window, 'Mod+', 0);
+    HIPoint plus = CGPointMake(Frame(add).size.width / 2, Frame(add).size.height / 2);
+    HIViewConvertPoint(&plus, add, nullptr);
+    PressAt(plus);
+    pane->List(orbimenuConfigPane::kMenuList)->Edit(nullptr, kDataBrowserItemNoProperty);
+    ASSERT_TRUE(HIViewIsVisible(tabs));
+    ASSERT_EQ(GetControl32BitValue(tabs), 2);
+
+    PressAt(TabPoint(1));
+    EXPECT_EQ(GetControl32BitValue(tabs), 1);
+    EXPECT_TRUE(HIViewIsVisible(picture));
+    EXPECT_FALSE(HIViewIsVisible(commands));
+    EXPECT_FALSE(HIViewIsVisible(strip));
+    PressAt(TabPoint(2));
+    EXPECT_EQ(GetControl32BitValue(tabs), 2);
+    EXPECT_FALSE(HIViewIsVisible(picture));
+    EXPECT_TRUE(HIViewIsVisible(commands));
+    EXPECT_TRUE(HIViewIsVisible(strip));
+
+    // A press on the built-in menu's row selects it: the tab view goes, its picture shows.
+    DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+    PressAt(CellPoint(menus, RowNamed(menus, "Files"), 'ticn', 30));
+    ASSERT_TRUE(dynamic_cast<orbimenuMenuMac*>(pane->SelectedItem(orbimenuConfigPane::kMenuList)));
+    EXPECT_FALSE(HIViewIsVisible(tabs));
+    EXPECT_TRUE(HIViewIsVisible(picture));
+}
+
+// Reloading the first set (after an import, a Revert, a save elsewhere) leaves the lower left where
+// it is; each switch of sets moves it once.
+TEST_F(ShippedWindow, ReloadingTheFirstSetLeavesTheCommandListInPlace)
+{
+    ControlRef commands = pane->List(orbimenuConfigPane::kCommandList)->GetControl();
+    HIViewRef strip = Find(window, 'hdr ', 1);
+    const HIRect first = Frame(commands);
+    const HIRect firstStrip = Frame(strip);
+    EXPECT_EQ(first.origin.y, 106 + 18) << "the first set's arrangement";
+    for (int reload = 0; reload < 2; ++reload)
+        PPx::EventUtils::SendCommandID('rSet', GetApplicationEventTarget());
+    standin::events::RunUntilIdle();
+    EXPECT_TRUE(CGRectEqualToRect(Frame(commands), first));
+    EXPECT_TRUE(CGRectEqualToRect(Frame(strip), firstStrip));
+
+    HIViewRef popUp = pane->MenuSetPopup()->GetSysView();
+    SetControl32BitValue(popUp, 2);
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(Frame(commands).origin.y, 106) << "the nib's arrangement for the other sets";
+    PPx::EventUtils::SendCommandID('rSet', GetApplicationEventTarget());
+    SetControl32BitValue(popUp, 1);
+    standin::events::RunUntilIdle();
+    EXPECT_TRUE(CGRectEqualToRect(Frame(commands), first));
+}
+
+// The pop-up, pressed where it is drawn, shows the sets with a check on the chosen one alone.
+TEST_F(ShippedWindow, ThePopUpsCheckMarkFollowsTheChosenSet)
+{
+    HIViewRef popUp = pane->MenuSetPopup()->GetSysView();
+    HIPoint centre = CGPointMake(Frame(popUp).size.width / 2, Frame(popUp).size.height / 2);
+    HIViewConvertPoint(&centre, popUp, nullptr);
+    standin::toolkit::QueuePopUpChoice(2);
+    PressAt(centre);
+    EXPECT_EQ(GetControl32BitValue(popUp), 2);
+    EXPECT_EQ(NameOf(DataBrowser::RowOf(pane->List(orbimenuConfigPane::kMenuList)->Target())), "Safari");
+    standin::toolkit::QueuePopUpChoice(0);
+    standin::toolkit::ClearPopUpsShown();
+    PressAt(centre);
+    ASSERT_EQ(standin::toolkit::PopUpsShown().size(), 1u);
+    const auto& marks = standin::toolkit::PopUpsShown()[0].marks;
+    ASSERT_GE(marks.size(), 2u);
+    EXPECT_EQ(marks[0], 0) << "no longer on the first set";
+    EXPECT_EQ(marks[1], checkMark);
+}
+
+// The pictures of the window carry their words: the logo, the panel shown without a menu set and the
+// first tab's two pictures are not plain blocks.
+TEST(ConfigPictures, CarryTheirWords)
+{
+    for (const char* name : { "Trelvo", "url", "version", "orbimenu", "Finder", "FinderDefault" }) {
+        SCOPED_TRACE(name);
+        CGImageRef image = standin::graphics::LoadPNGFile((std::string(CORE_RESOURCES) + "/" + name + ".png").c_str());
+        ASSERT_TRUE(image);
+        const std::size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
+        // Dark pixels right of the flip mark's quarter, on the light panel.
+        int dark = 0;
+        for (std::size_t y = 0; y < height; ++y)
+            for (std::size_t x = width / 4; x < width; ++x) {
+                const UInt32 pixel = standin::graphics::PixelAt(image, x, y);
+                dark += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 128;
+            }
+        EXPECT_GT(dark, 20);
+        CGImageRelease(image);
+    }
+}
+
+}
