@@ -276,7 +276,7 @@ endfunction()
 function(trelvo_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
-  target_link_libraries(${B_NAME} PRIVATE trelvo_testsupport ${B_LIBS} benchmark::benchmark)
+  target_link_libraries(${B_NAME} PRIVATE trelvo_testsupport ${B_LIBS} bench_support benchmark::benchmark)
 endfunction()
 
 # trelvo_fuzz(NAME <name> SOURCES <files...> [LIBS <targets...>] [CORPUS <dir>])

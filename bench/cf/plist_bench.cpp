@@ -1,22 +1,23 @@
-// Reading property-list files: time against the number of keys (the slope should be flat per
-// key), with libxml2's own parse of the same bytes measured in the same run as the baseline; and
-// the memory a long string costs while it is read.
+// Reading property-list files: time against the number of keys (the time per key should stay flat),
+// in turns with libxml2's own parse of the same file as the baseline; the refusal of a file over
+// the size limit; and the memory a long string costs while it is read.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <standin/cf.h>
+#include <standin/core/read_file.h>
+
+#include "bench_support/paired.h"
 
 #include "testsupport/temp_environment.h"
 
 #include <malloc.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -46,12 +47,13 @@ long StatusKilobytes(const char* field)
     return 0;
 }
 
-// A 50 MB string: the highest resident memory while it is read, over the file's size. The string
-// itself is held in UTF-16, twice the file. Registered first, so that it runs in a fresh heap.
+// A string just under the size limit: the highest resident memory while it is read, over the
+// file's size. The string itself is held in UTF-16, twice the file. Registered first, so that it
+// runs in a fresh heap.
 void BM_ReadLongString(benchmark::State& state)
 {
     trelvo::test::TempEnvironment env;
-    const std::size_t size = 50'000'000;
+    const std::size_t size = standin::kMostPropertyListBytes - 1024;
     const std::string path = Saved(env.root() / "long.plist",
         "<plist version=\"1.0\"><string>" + std::string(size, 'a') + "</string></plist>");
     double peak_ratio = 0, result_ratio = 0;
@@ -64,47 +66,83 @@ void BM_ReadLongString(benchmark::State& state)
         const long after = StatusKilobytes("VmRSS:");
         peak_ratio = double(StatusKilobytes("VmHWM:") - before) * 1024 / double(size);
         result_ratio = double(after - before) * 1024 / double(size);
-        if (!plist || CFStringGetLength(static_cast<CFStringRef>(plist)) != CFIndex(size))
-            state.SkipWithError("string not read");
+        const bool whole = plist && CFGetTypeID(plist) == CFStringGetTypeID()
+            && CFStringGetLength(static_cast<CFStringRef>(plist)) == CFIndex(size);
         if (plist)
             CFRelease(plist);
+        if (!whole) {
+            state.SkipWithError("string not read");
+            return;
+        }
     }
     state.counters["peak_over_file"] = peak_ratio;
     state.counters["result_over_file"] = result_ratio;
 }
 BENCHMARK(BM_ReadLongString)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Per key: reading the file into dictionary entries, and libxml2 parsing the same bytes into its
-// tree and freeing it. "ratio" is read / parse.
+// Reading the file into dictionary entries, in turns with libxml2 parsing the same file into its
+// tree and freeing it. The files stay under the size limit.
 void BM_ReadKeys(benchmark::State& state)
 {
     trelvo::test::TempEnvironment env;
     const std::int64_t keys = state.range(0);
     const std::string text = KeysDocument(keys);
-    const std::string path = Saved(env.root() / "keys.plist", text);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration parse{}, read{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        xmlDoc* doc = xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr, XML_PARSE_NONET);
-        xmlFreeDoc(doc);
-        const auto middle = Clock::now();
-        CFPropertyListRef plist = standin::cf::ReadPropertyListFile(path, 0);
-        if (CFDictionaryGetCount(static_cast<CFDictionaryRef>(plist)) != keys)
-            state.SkipWithError("keys missing");
-        CFRelease(plist);
-        read += Clock::now() - middle;
-        parse += middle - start;
+    if (text.size() > standin::kMostPropertyListBytes) {
+        state.SkipWithError("the file is over the size limit");
+        return;
     }
-    const double per_key = double(state.iterations()) * double(keys);
-    state.counters["read_ns_per_key"] = std::chrono::duration<double, std::nano>(read).count() / per_key;
-    state.counters["parse_ns_per_key"] = std::chrono::duration<double, std::nano>(parse).count() / per_key;
-    state.counters["ratio"] = std::chrono::duration<double>(read) / std::chrono::duration<double>(parse);
+    const std::string path = Saved(env.root() / "keys.plist", text);
+    const auto read = [&] {
+        return bench_support::TimedCpu([&] {
+            CFPropertyListRef plist = standin::cf::ReadPropertyListFile(path, 0);
+            const bool whole = plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()
+                && CFDictionaryGetCount(static_cast<CFDictionaryRef>(plist)) == keys;
+            if (plist)
+                CFRelease(plist);
+            return whole;
+        }, "keys missing");
+    };
+    const auto parse = [&] {
+        return bench_support::TimedCpu([&] {
+            xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+            xmlFreeDoc(doc);
+            return doc != nullptr;
+        }, "libxml2 did not parse the file");
+    };
+    bench_support::MeasurePaired(state, read, parse);
+    state.counters["ns_per_key"] = state.counters["median_us"] * 1000 / double(keys);
     state.counters["file_MB"] = double(text.size()) / 1e6;
 }
-BENCHMARK(BM_ReadKeys)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Arg(1'250'000)->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_ReadKeys)->Arg(10'000)->Arg(40'000)->Arg(150'000)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(3);
+
+// A file over the size limit is refused without being read: in turns with reading a file of 100
+// keys.
+void BM_RefuseOversizedFile(benchmark::State& state)
+{
+    trelvo::test::TempEnvironment env;
+    const std::string large = Saved(env.root() / "large.plist", KeysDocument(1'000'000));
+    const std::string small = Saved(env.root() / "small.plist", KeysDocument(100));
+    const auto refuse = [&] {
+        return bench_support::Timed([&] {
+            std::string error;
+            CFPropertyListRef plist = standin::cf::ReadPropertyListFile(large, 0, &error);
+            if (plist)
+                CFRelease(plist);
+            return !plist && !error.empty();
+        }, "the oversized file was not refused");
+    };
+    const auto read = [&] {
+        return bench_support::Timed([&] {
+            CFPropertyListRef plist = standin::cf::ReadPropertyListFile(small, 0);
+            if (plist)
+                CFRelease(plist);
+            return plist != nullptr;
+        }, "the small file did not read");
+    };
+    bench_support::MeasurePaired(state, refuse, read);
+    state.counters["file_MB"] = double(fs::file_size(large)) / 1e6;
+}
+BENCHMARK(BM_RefuseOversizedFile)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }
-
-BENCHMARK_MAIN();

@@ -1,28 +1,27 @@
 // Device client timings against a real TrelvoHelper process: one register round trip, and the
-// latency from the helper sending an injected record to the installed callback running; beside
-// them their baseline, a raw round trip of a request-sized message over a Unix stream socket to
-// an echoing thread.
+// latency from the helper sending an injected record to the installed callback running; each in
+// turns with its baseline, a raw round trip of the same size over a Unix stream socket to an
+// echoing process.
 
 #include "TrelvoClient.h"
+#include "bench_support/echo_process.h"
 #include "standin/core.h"
 #include "standin/loop.h"
 #include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <ctime>
-#include <thread>
-#include <vector>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
+using bench_support::Sample;
 using trelvo::test::MonotonicNanoseconds;
-std::vector<double> g_latencies_us;
+
+// The register request's record and a reply's worth of envelope.
+constexpr std::size_t kRequestSize = kTrelvoClientRecordSize + 64;
+
+double g_latency_us = 0;
 bool g_arrived = false;
 
 // The record's time stamp (bytes 12 to 19) is the helper's monotonic clock when it sent it.
@@ -35,103 +34,56 @@ void OnMessage(UInt32, UInt32 type, void* record)
     UInt64 sent = 0;
     for (int i = 12; i < 20; ++i)
         sent = (sent << 8) | r[i];
-    g_latencies_us.push_back(double(now - sent) / 1000.0);
+    g_latency_us = double(now - sent) / 1000.0;
     g_arrived = true;
 }
 
-void Percentiles(benchmark::State& state, std::vector<double> values, const char* unit)
-{
-    if (values.empty())
-        return;
-    std::sort(values.begin(), values.end());
-    auto at = [&](double q) { return values[std::size_t(q * double(values.size() - 1))]; };
-    state.counters[std::string("median_") + unit] = at(0.5);
-    state.counters[std::string("p99_") + unit] = at(0.99);
-}
-
+// Each registration finds the helper, connects to it, asks and waits for the reply; the baseline
+// connects to another process over a Unix stream socket, sends a request of the same size and reads
+// its echo.
 void BM_RegisterRoundTrip(benchmark::State& state)
 {
     trelvo::test::TempEnvironment env;
     trelvo_helper::testing::HelperProcess helper;
-    std::vector<double> times_us;
-    for (auto _ : state) {
-        UInt64 start = MonotonicNanoseconds();
-        UInt16 id = RegisterTrelvoClient('****', nullptr, 1, 0x1C);
-        times_us.push_back(double(MonotonicNanoseconds() - start) / 1000.0);
-        if (id == 0) {
-            state.SkipWithError("registration failed");
-            break;
-        }
-        benchmark::DoNotOptimize(id);
+    bench_support::EchoProcess echo;
+    if (!echo.running()) {
+        state.SkipWithError("no echoing process");
+        return;
     }
-    Percentiles(state, times_us, "us");
+    const auto registration = [] {
+        return bench_support::Timed([] { return RegisterTrelvoClient('****', nullptr, 1, 0x1C) != 0; },
+            "registration failed");
+    };
+    bench_support::MeasurePaired(state, registration, [&] { return echo.ConnectedRoundTrip(kRequestSize); });
 }
-BENCHMARK(BM_RegisterRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterRoundTrip)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
+// From the helper's send of a record to the callback; the baseline a round trip of a record's size
+// over a kept Unix stream connection to another process.
 void BM_InjectedRecordToCallback(benchmark::State& state)
 {
     trelvo::test::TempEnvironment env;
     trelvo_helper::testing::HelperProcess helper;
+    bench_support::EchoProcess echo;
+    if (!echo.running()) {
+        state.SkipWithError("no echoing process");
+        return;
+    }
     if (InstallTrelvoHandlers(OnMessage, nullptr, nullptr) != noErr) {
         state.SkipWithError("installation failed");
         return;
     }
-    g_latencies_us.clear();
-    for (auto _ : state) {
+    const auto record = [&] {
         g_arrived = false;
         helper.Control({ "step", "1" });
-        while (!g_arrived)
+        const UInt64 end = MonotonicNanoseconds() + 5'000'000'000u;
+        while (!g_arrived && MonotonicNanoseconds() < end)
             standin::RunLoop::Current().RunOnce(1.0);
-    }
+        return g_arrived ? Sample { g_latency_us } : Sample { 0, "no record arrived" };
+    };
+    bench_support::MeasurePaired(state, record, [&] { return echo.RoundTrip(kTrelvoEventRecordSize); });
     CleanupTrelvoHandlers();
-    Percentiles(state, g_latencies_us, "us");
 }
-BENCHMARK(BM_InjectedRecordToCallback)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InjectedRecordToCallback)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-
-bool ReadFully(int fd, char* data, std::size_t size)
-{
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t count = ::read(fd, data + done, size - done);
-        if (count <= 0)
-            return false;
-        done += std::size_t(count);
-    }
-    return true;
 }
-
-// Baseline: the same kind of exchange with nothing but the kernel between the two ends.
-void BM_BaselineUnixSocketRoundTrip(benchmark::State& state)
-{
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        state.SkipWithError("no socket pair");
-        return;
-    }
-    // Echoes until the other end closes.
-    std::thread echo([fd = ends[1]] {
-        char message[64];
-        while (ReadFully(fd, message, sizeof message))
-            if (::write(fd, message, sizeof message) != ssize_t(sizeof message))
-                break;
-    });
-    std::vector<double> times_us;
-    char message[64] = { 'r', 'e', 'g' };
-    for (auto _ : state) {
-        const UInt64 start = MonotonicNanoseconds();
-        if (::write(ends[0], message, sizeof message) != ssize_t(sizeof message) || !ReadFully(ends[0], message, sizeof message)) {
-            state.SkipWithError("the echo failed");
-            break;
-        }
-        times_us.push_back(double(MonotonicNanoseconds() - start) / 1000.0);
-    }
-    ::shutdown(ends[0], SHUT_RDWR);
-    echo.join();
-    ::close(ends[0]);
-    ::close(ends[1]);
-    Percentiles(state, times_us, "us");
-}
-BENCHMARK(BM_BaselineUnixSocketRoundTrip)->Unit(benchmark::kMicrosecond);
-}
-
-BENCHMARK_MAIN();

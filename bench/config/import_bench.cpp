@@ -119,5 +119,3 @@ void CopyFilesOnly(benchmark::State& state)
 BENCHMARK(CopyFilesOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }
-
-BENCHMARK_MAIN();

@@ -6,6 +6,8 @@
 #include "databrowser/DBxItem.h"
 #include "standin/toolkit.h"
 
+#include "bench_support/paired.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -37,54 +39,44 @@ struct List {
     std::vector<Row> rows;
 };
 
+// In turns with the baseline: the rows added to a new wrapped control in one call.
 void WrapperOneCallPerRow(benchmark::State& state)
-{
-    List list;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ControlRef control = list.NewControl();
-        auto browser = std::make_unique<DBx::DataBrowser>(control);
-        state.ResumeTiming();
-        for (Row& row : list.rows) {
-            DBx::DataBrowser::Item* one[] = { &row };
-            browser->AddItems(1, one, nullptr, 0);
-        }
-        standin::events::RunOnePass();
-        state.PauseTiming();
-        if (standin::toolkit::BrowserItems(control, 0).size() != kRows)
-            state.SkipWithError("rows missing");
-        browser.reset();
-        DisposeControl(control);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-void BaselineOneControlCall(benchmark::State& state)
 {
     List list;
     std::vector<DataBrowserItemID> ids;
     for (Row& row : list.rows)
         ids.push_back(DBx::DataBrowser::IDOf(&row));
-    for (auto _ : state) {
-        state.PauseTiming();
+    // Fills a new control with `fill` timed; false when rows are missing afterwards.
+    const auto timedFill = [&](auto fill) {
         ControlRef control = list.NewControl();
         auto browser = std::make_unique<DBx::DataBrowser>(control);
-        state.ResumeTiming();
-        AddDataBrowserItems(control, 0, ids.size(), ids.data(), 0);
-        state.PauseTiming();
-        if (standin::toolkit::BrowserItems(control, 0).size() != kRows)
-            state.SkipWithError("rows missing");
+        const auto sample = bench_support::Timed([&] {
+            fill(control, *browser);
+            return true;
+        }, "");
+        const bool whole = standin::toolkit::BrowserItems(control, 0).size() == kRows;
         browser.reset();
         DisposeControl(control);
-        state.ResumeTiming();
-    }
+        return whole ? sample : bench_support::Sample { 0, "rows missing" };
+    };
+    const auto oneCallPerRow = [&] {
+        return timedFill([&](ControlRef, DBx::DataBrowser& browser) {
+            for (Row& row : list.rows) {
+                DBx::DataBrowser::Item* one[] = { &row };
+                browser.AddItems(1, one, nullptr, 0);
+            }
+            standin::events::RunOnePass();
+        });
+    };
+    const auto oneControlCall = [&] {
+        return timedFill([&](ControlRef control, DBx::DataBrowser&) {
+            AddDataBrowserItems(control, 0, ids.size(), ids.data(), 0);
+        });
+    };
+    bench_support::MeasurePaired(state, oneCallPerRow, oneControlCall);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(WrapperOneCallPerRow)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BaselineOneControlCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WrapperOneCallPerRow)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }
-
-BENCHMARK_MAIN();

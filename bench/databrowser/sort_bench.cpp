@@ -6,6 +6,8 @@
 #include "standin/cf/string.h"
 #include "standin/toolkit.h"
 
+#include "bench_support/paired.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,6 +47,7 @@ bool Before(CFStringRef a, CFStringRef b)
     return CFStringCompare(a, b, kCFCompareCaseInsensitive | kCFCompareNumerically) < 0;
 }
 
+// In turns with the baseline: the same texts sorted with std::stable_sort.
 void SortThroughTheList(benchmark::State& state)
 {
     const std::size_t count = std::size_t(state.range(0));
@@ -60,45 +63,33 @@ void SortThroughTheList(benchmark::State& state)
     std::vector<DBx::DataBrowser::Item*> shuffled;
     for (auto& row : rows)
         shuffled.push_back(row.get());
+    std::vector<CFStringRef> texts;
+    for (auto& row : rows)
+        texts.push_back(row->name);
     std::mt19937 random(11);
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto sortList = [&] {
         browser->SortProperty(0);
         browser->RemoveItems(0, nullptr, nullptr, 0);
         std::shuffle(shuffled.begin(), shuffled.end(), random);
         browser->AddItems(shuffled.size(), shuffled.data(), nullptr, kDataBrowserItemsPreSorted);
         browser->SortProperty('ticn');
-        state.ResumeTiming();
-        browser->Sort(nullptr, false);
-    }
-    DBx::DataBrowser::Item* first = (*browser)[0];
-    DBx::DataBrowser::Item* second = (*browser)[1];
-    if (second->IsLessThan(*browser, *first, 'ticn'))
-        state.SkipWithError("not sorted");
+        return bench_support::TimedCpu([&] {
+            browser->Sort(nullptr, false);
+            return !(*browser)[1]->IsLessThan(*browser, *(*browser)[0], 'ticn');
+        }, "not sorted");
+    };
+    const auto sortTexts = [&] {
+        std::shuffle(texts.begin(), texts.end(), random);
+        return bench_support::TimedCpu([&] {
+            std::stable_sort(texts.begin(), texts.end(), Before);
+            return true;
+        }, "");
+    };
+    bench_support::MeasurePaired(state, sortList, sortTexts);
     browser.reset();
     DisposeWindow(window);
-    state.SetComplexityN(state.range(0));
 }
 
-void SortBaselineStableSort(benchmark::State& state)
-{
-    std::vector<CFStringRef> texts;
-    for (const std::string& name : Names(std::size_t(state.range(0))))
-        texts.push_back(standin::cf::CreateStringUtf8(name));
-    std::vector<CFStringRef> shuffled = texts;
-    std::mt19937 random(11);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::shuffle(shuffled.begin(), shuffled.end(), random);
-        state.ResumeTiming();
-        std::stable_sort(shuffled.begin(), shuffled.end(), Before);
-    }
-    for (CFStringRef text : texts)
-        CFRelease(text);
-    state.SetComplexityN(state.range(0));
-}
-
-BENCHMARK(SortThroughTheList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(SortBaselineStableSort)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(SortThroughTheList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }

@@ -4,6 +4,8 @@
 
 #include "standin/graphics_cairo.h"
 
+#include "bench_support/paired.h"
+
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -46,39 +48,36 @@ CGImageRef Decode(const std::vector<unsigned char>& png)
     return image;
 }
 
+// Baseline: libpng's simplified reader over the same bytes, into BGRA.
+bool LibpngDecode(const std::vector<unsigned char>& png, std::vector<unsigned char>& pixels)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+        return false;
+    image.format = PNG_FORMAT_BGRA;
+    const bool decoded = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    benchmark::DoNotOptimize(pixels.data());
+    return decoded;
+}
+
 void BM_DecodePng256(benchmark::State& state)
 {
     const auto png = MakeLayerPng(1);
-    for (auto _ : state) {
-        CGImageRef image = Decode(png);
-        benchmark::DoNotOptimize(image);
-        CGImageRelease(image);
-    }
-}
-BENCHMARK(BM_DecodePng256)->Unit(benchmark::kMicrosecond);
-
-// Baseline: libpng's simplified reader over the same bytes, into BGRA.
-void BM_BaselineLibpngDecode256(benchmark::State& state)
-{
-    const auto png = MakeLayerPng(1);
     std::vector<unsigned char> pixels(256 * 256 * 4);
-    for (auto _ : state) {
-        png_image image {};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-            state.SkipWithError("libpng could not read the layer");
-            return;
-        }
-        image.format = PNG_FORMAT_BGRA;
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-            state.SkipWithError("libpng could not decode the layer");
-            return;
-        }
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    const auto decode = [&] {
+        return bench_support::TimedCpu([&] {
+            CGImageRef image = Decode(png);
+            CGImageRelease(image);
+            return image != nullptr;
+        }, "the layer did not decode");
+    };
+    bench_support::MeasurePaired(state, decode,
+        [&] { return bench_support::TimedCpu([&] { return LibpngDecode(png, pixels); }, "libpng could not decode the layer"); });
 }
-BENCHMARK(BM_BaselineLibpngDecode256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodePng256)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
+// Baseline: the same four layers painted with cairo alone onto an image surface.
 void BM_CompositeFourLayers(benchmark::State& state)
 {
     CGImageRef layers[4];
@@ -86,46 +85,40 @@ void BM_CompositeFourLayers(benchmark::State& state)
         layers[i] = Decode(MakeLayerPng(i));
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
     CGContextRef context = CGBitmapContextCreate(nullptr, 256, 256, 8, 0, space, kCGImageAlphaPremultipliedFirst);
-    for (auto _ : state) {
-        CGContextClearRect(context, CGRectMake(0, 0, 256, 256));
-        for (CGImageRef layer : layers)
-            CGContextDrawImage(context, CGRectMake(0, 0, 256, 256), layer);
-        CGContextFlush(context);
-        benchmark::DoNotOptimize(CGBitmapContextGetData(context));
-    }
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 256, 256);
+    cairo_t* cr = cairo_create(target);
+    const auto composite = [&] {
+        return bench_support::TimedCpu([&] {
+            CGContextClearRect(context, CGRectMake(0, 0, 256, 256));
+            for (CGImageRef layer : layers)
+                CGContextDrawImage(context, CGRectMake(0, 0, 256, 256), layer);
+            CGContextFlush(context);
+            benchmark::DoNotOptimize(CGBitmapContextGetData(context));
+            return true;
+        }, "");
+    };
+    const auto paint = [&] {
+        return bench_support::TimedCpu([&] {
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            for (CGImageRef layer : layers) {
+                cairo_set_source_surface(cr, standin::graphics::SurfaceOf(layer), 0, 0);
+                cairo_paint(cr);
+            }
+            cairo_surface_flush(target);
+            benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+            return true;
+        }, "");
+    };
+    bench_support::MeasurePaired(state, composite, paint);
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
     CGContextRelease(context);
     CGColorSpaceRelease(space);
     for (CGImageRef layer : layers)
         CGImageRelease(layer);
 }
-BENCHMARK(BM_CompositeFourLayers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompositeFourLayers)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-
-// Baseline: the same four layers painted with cairo alone onto an image surface.
-void BM_BaselineCairoPaintFourLayers(benchmark::State& state)
-{
-    CGImageRef layers[4];
-    for (int i = 0; i < 4; ++i)
-        layers[i] = Decode(MakeLayerPng(i));
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 256, 256);
-    cairo_t* cr = cairo_create(target);
-    for (auto _ : state) {
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        for (CGImageRef layer : layers) {
-            cairo_set_source_surface(cr, standin::graphics::SurfaceOf(layer), 0, 0);
-            cairo_paint(cr);
-        }
-        cairo_surface_flush(target);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(target);
-    for (CGImageRef layer : layers)
-        CGImageRelease(layer);
 }
-BENCHMARK(BM_BaselineCairoPaintFourLayers)->Unit(benchmark::kMicrosecond);
-}
-
-BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 // A device button injected at a real TrelvoHelper until the background program's event server
-// dispatches the "display_menu" message that its hot key asks for, beside two baselines measured
-// in the same run: the same injection until the device event reaches the main loop (a button
+// dispatches the "display_menu" message that its hot key asks for, in turns with one of two
+// baselines: the same injection until the device event reaches the main loop (a button
 // without hot key), and a "display_menu" message sent straight to the event server.
 
 #include "App.h"
@@ -15,6 +15,8 @@
 #include <standin/cocoa.h>
 #include <standin/events.h>
 #include <standin/opentop/tracer.h>
+
+#include "bench_support/paired.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,62 +117,51 @@ struct Program {
 };
 
 // Presses device `button` at the helper, timed until `counter` moves; the release is not timed.
-void MeasurePresses(benchmark::State& state, int button, const std::atomic<int>& counter, const char* missing)
+bench_support::Sample Press(Program& program, int button, const std::atomic<int>& counter, const char* missing)
 {
-    Program& program = Program::Get();
-    if (!program.ready) {
-        state.SkipWithError("the program did not start");
-        return;
-    }
-    for (auto _ : state) {
-        const int before = counter.load();
+    const int before = counter.load();
+    const auto sample = bench_support::Timed([&] {
         program.helper->Control({ "button", "down", std::to_string(button) });
-        if (!Program::RunUntilPast(counter, before)) {
-            state.SkipWithError(missing);
-            break;
-        }
-        state.PauseTiming();
-        program.helper->Control({ "button", "up" });
-        standin::events::RunUntilIdle();
-        state.ResumeTiming();
-    }
+        return Program::RunUntilPast(counter, before);
+    }, missing);
+    program.helper->Control({ "button", "up" });
+    standin::events::RunUntilIdle();
+    return sample;
 }
 
-void BM_DeviceButtonToDisplayMenuDispatched(benchmark::State& state)
+// The core's own sender straight to the event server, timed until the message is dispatched.
+bench_support::Sample SendDisplayMenu(Program& program)
 {
-    MeasurePresses(state, 16, Program::Get().counter->dispatched, "no display_menu reached the event server");
+    const int before = program.counter->dispatched.load();
+    return bench_support::Timed([&] {
+        qvx::DeviceEventClient::sendDisplayMenuEvent("_System_/Main");
+        return Program::RunUntilPast(program.counter->dispatched, before);
+    }, "no display_menu reached the event server");
 }
-BENCHMARK(BM_DeviceButtonToDisplayMenuDispatched)
-    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Baseline: the same injection until the device event is on the main loop (button 8 has no hot key).
-void BM_BaselineDeviceButtonToMainLoop(benchmark::State& state)
-{
-    MeasurePresses(state, 8, Program::Get().deviceEvents, "no device event reached the main loop");
-}
-BENCHMARK(BM_BaselineDeviceButtonToMainLoop)
-    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-
-// Baseline: the core's own sender straight to the event server until the message is dispatched.
-void BM_BaselineDisplayMenuSentToDispatched(benchmark::State& state)
+// Button 16's hot key, in turns with one of the baselines: the same injection until the device
+// event is on the main loop (button 8 has no hot key), or a display_menu message sent straight.
+void MeasureActivation(benchmark::State& state, bool straightBaseline)
 {
     Program& program = Program::Get();
     if (!program.ready) {
         state.SkipWithError("the program did not start");
         return;
     }
-    for (auto _ : state) {
-        const int before = program.counter->dispatched.load();
-        qvx::DeviceEventClient::sendDisplayMenuEvent("_System_/Main");
-        if (!Program::RunUntilPast(program.counter->dispatched, before)) {
-            state.SkipWithError("no display_menu reached the event server");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_BaselineDisplayMenuSentToDispatched)
-    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-
+    const auto activation = [&] {
+        return Press(program, 16, program.counter->dispatched, "no display_menu reached the event server");
+    };
+    const auto baseline = [&] {
+        return straightBaseline ? SendDisplayMenu(program)
+                                : Press(program, 8, program.deviceEvents, "no device event reached the main loop");
+    };
+    bench_support::MeasurePaired(state, activation, baseline);
 }
 
-BENCHMARK_MAIN();
+void BM_DeviceButtonToDisplayMenuDispatched(benchmark::State& state) { MeasureActivation(state, false); }
+BENCHMARK(BM_DeviceButtonToDisplayMenuDispatched)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_DeviceButtonAgainstDisplayMenuSent(benchmark::State& state) { MeasureActivation(state, true); }
+BENCHMARK(BM_DeviceButtonAgainstDisplayMenuSent)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+}

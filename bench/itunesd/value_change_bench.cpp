@@ -1,9 +1,9 @@
 // One value change as the core sends it: "DynamicChange" from the command client to the running
 // media-player helper (port 5543), which sets the volume through the script interpreter and the
-// stand-in player. Baselines in the same run: the same round trip with a request the helper answers
-// without a script, and one trivial script through the interpreter.
+// stand-in player, in turns with the same round trip of a request the helper answers without a
+// script; one trivial script through the interpreter beside them.
 // From the user's hand: one slider step in a value window whose relay sends the change that way,
-// with the same step to a relay whose application does nothing as its baseline.
+// in turns with the same step to a relay whose application does nothing.
 
 #include "CommandClient.h"
 #include "HudletMac.h"
@@ -12,6 +12,8 @@
 #include "media_player/control.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/child_process.h"
+
+#include "bench_support/paired.h"
 
 #include <benchmark/benchmark.h>
 #include <standin/cocoa.h>
@@ -56,7 +58,9 @@ Setting& Shared()
     return setting;
 }
 
-void Run(benchmark::State& state, bool change)
+// "DynamicChange" in turns with "Menu=none", which the helper answers without a script; the
+// trivial script's median beside them.
+void BM_ValueChange(benchmark::State& state)
 {
     Setting& setting = Shared();
     if (!setting.failure.empty()) {
@@ -65,33 +69,25 @@ void Run(benchmark::State& state, bool change)
     }
     qvx::CommandClient client;
     int value = 0;
-    for (auto _ : state) {
+    const auto send = [&](const std::string& command) {
+        return bench_support::Timed([&] { return client.SendMenuCommand("_System_", command.c_str()) == 0; },
+            "the helper did not answer 0");
+    };
+    const auto change = [&] {
         value = (value + 7) % 100;
-        const std::string command = change ? "DynamicChange=" + std::to_string(value) : "Menu=none";
-        if (client.SendMenuCommand("_System_", command.c_str()) != 0) {
-            state.SkipWithError("the helper did not answer 0");
-            return;
-        }
-    }
-    if (change && media_player::GetVolume(setting.player->pid()) != value)
+        return send("DynamicChange=" + std::to_string(value));
+    };
+    bench_support::MeasurePaired(state, change, [&] { return send("Menu=none"); });
+    if (media_player::GetVolume(setting.player->pid()) != value)
         state.SkipWithError("the player's volume is not the last value sent");
-}
-
-void BM_RoundTripWithoutScript(benchmark::State& state) { Run(state, false); }
-
-void BM_TrivialScript(benchmark::State& state)
-{
-    Shared();
     NSAppleScript script(CFSTR("return 5"));
-    for (auto _ : state) {
-        if (script.executeAndReturnError(nullptr) != 5) {
-            state.SkipWithError("the script interpreter did not answer");
-            return;
-        }
+    std::vector<double> scriptUs;
+    for (int i = 0; i < 9; ++i) {
+        const auto sample = bench_support::Timed([&] { return script.executeAndReturnError(nullptr) == 5; }, "");
+        scriptUs.push_back(sample.us);
     }
+    state.counters["trivial_script_us"] = trelvo::test::Median(scriptUs);
 }
-
-void BM_ValueChange(benchmark::State& state) { Run(state, true); }
 
 class ClientApplication : public orbimenu::Application {
 public:
@@ -107,7 +103,11 @@ public:
 
 // The value window at (300, 200): its slider's thumb for 50 of 0...100 is around (385, 242);
 // each press there drags 2 pixels, one step, alternately right and left.
-void RunSliderStep(benchmark::State& state, bool sending)
+// One step in the value window whose relay sends the change, in turns with the same step in a
+// window whose relay's application does nothing. The value window at (300, 200): its slider's
+// thumb for 50 of 0...100 is around (385, 242); each press there drags 2 pixels, one step,
+// alternately right and left.
+void BM_SliderStepToThePlayer(benchmark::State& state)
 {
     Setting& setting = Shared();
     if (!setting.failure.empty()) {
@@ -115,7 +115,6 @@ void RunSliderStep(benchmark::State& state, bool sending)
         return;
     }
     ClientApplication application;
-    application.sending = sending;
     orbimenu::SetApp(&application);
     {
         Trelvo::HudletMac window(Point { 200, 300 }, CFSTR("Volume"), 50, 0, 100);
@@ -123,28 +122,35 @@ void RunSliderStep(benchmark::State& state, bool sending)
         window.Show(true, Trelvo::Hudlet::kNoFade);
         const CGPoint thumb = CGPointMake(85, 42);
         SInt16 direction = 2;
-        for (auto _ : state) {
-            const Point to { 242, SInt16(385 + direction) };
-            standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, to }, { kMouseTrackingMouseUp, to } });
-            standin::toolkit::ClickInWindow(window.GetWindow(), thumb);
+        int sentSteps = 0;
+        std::int64_t sentRequests = 0;
+        const auto step = [&](bool sending) {
+            application.sending = sending;
+            const auto before = application.requests;
+            const auto sample = bench_support::Timed([&] {
+                const Point to { 242, SInt16(385 + direction) };
+                standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseDragged, to }, { kMouseTrackingMouseUp, to } });
+                standin::toolkit::ClickInWindow(window.GetWindow(), thumb);
+                return true;
+            }, "");
             direction = SInt16(-direction);
-        }
-        if (sending && media_player::GetVolume(setting.player->pid()) != window.GetValue())
+            if (sending) {
+                ++sentSteps;
+                sentRequests += application.requests - before;
+            }
+            return sample;
+        };
+        bench_support::MeasurePaired(state, [&] { return step(true); }, [&] { return step(false); });
+        // The last step was sent: the player holds the window's value.
+        if (media_player::GetVolume(setting.player->pid()) != window.GetValue())
             state.SkipWithError("the player's volume is not the window's");
-        state.counters["requests_per_step"] = benchmark::Counter(double(application.requests) / double(state.iterations()));
+        if (sentSteps > 0)
+            state.counters["requests_per_step"] = double(sentRequests) / double(sentSteps);
     }
     orbimenu::SetApp(nullptr);
 }
 
-void BM_SliderStepWithoutSending(benchmark::State& state) { RunSliderStep(state, false); }
-void BM_SliderStepToThePlayer(benchmark::State& state) { RunSliderStep(state, true); }
-
-BENCHMARK(BM_RoundTripWithoutScript)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TrivialScript)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ValueChange)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SliderStepWithoutSending)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SliderStepToThePlayer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ValueChange)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SliderStepToThePlayer)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }
-
-BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
 // Loading a menu set, each menu with two submenus, and its hot keys, from real files: every
-// iteration makes new model objects, as opening the set in the configuration window does. Beside
-// it, the baseline: the same documents read into records, nothing else. At 10, 50, 100 and 1,000
-// menus, so that the ratio of the two shows whether the load stays linear.
+// iteration makes new model objects, as opening the set in the configuration window does. In turns
+// with it, the baseline: the same documents read into records, nothing else. At 10, 50, 100 and
+// 1,000 menus, so that the ratio of the two shows whether the load stays linear.
 
 #include "QvxMacUtils.h"
 #include "generated/CommandSet.h"
@@ -10,6 +10,8 @@
 #include "menus/XMLLoadSave.h"
 #include "menus/orbimenuMenuSet.h"
 #include "testsupport/temp_environment.h"
+
+#include "bench_support/paired.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,50 +85,52 @@ struct Fixture {
     std::vector<fs::path> menuFiles;
 };
 
+// Baseline: the documents the load reads (commands, hot keys, every menu and submenu), each read
+// into its record.
 void BM_LoadMenuSet(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)));
-    for (auto _ : state) {
-        trl::auto_retained<orbimenuMenuSet> set(orbimenuMenuSet::MakeOne(PPx::CFString("Safari"), PPx::CFString()));
-        set->Load();
-        auto hotKeys = orbimenuMenuSet::HotKeysTable(*set->HotKeyTable());
-        std::vector<trl::auto_retained<orbimenuMenu>> menus;
-        for (const std::string& name : fixture.names) {
-            const PPx::CFString text(name);
-            menus.emplace_back(set->CreateMenu(text, orbimenuMenuSet::kUserMenu, hotKeys[text]));
-            menus.back()->Load();
-            for (UInt16 slot = 0; slot < 2; ++slot) {
-                auto submenu = menus.back()->GetSubmenu(slot, orbimenu::kWorkingCopy);
-                submenu->Load();
-                benchmark::DoNotOptimize(submenu->NumItems());
+    const auto load = [&] {
+        return bench_support::TimedCpu([&] {
+            trl::auto_retained<orbimenuMenuSet> set(orbimenuMenuSet::MakeOne(PPx::CFString("Safari"), PPx::CFString()));
+            set->Load();
+            auto hotKeys = orbimenuMenuSet::HotKeysTable(*set->HotKeyTable());
+            std::vector<trl::auto_retained<orbimenuMenu>> menus;
+            for (const std::string& name : fixture.names) {
+                const PPx::CFString text(name);
+                menus.emplace_back(set->CreateMenu(text, orbimenuMenuSet::kUserMenu, hotKeys[text]));
+                menus.back()->Load();
+                for (UInt16 slot = 0; slot < 2; ++slot) {
+                    auto submenu = menus.back()->GetSubmenu(slot, orbimenu::kWorkingCopy);
+                    submenu->Load();
+                    benchmark::DoNotOptimize(submenu->NumItems());
+                }
             }
-        }
-        benchmark::DoNotOptimize(menus.back()->HotKeyText());
-        menus.clear();
-        set->Flush();
-    }
+            benchmark::DoNotOptimize(menus.back()->HotKeyText());
+            menus.clear();
+            set->Flush();
+            return true;
+        }, "");
+    };
+    const auto read = [&] {
+        return bench_support::TimedCpu([&] {
+            std::unique_ptr<CommandSet::c_CommandSet> commands(qvx::LoadXML<CommandSet::c_CommandSet>(fixture.commandsFile));
+            std::unique_ptr<HotKeys::c_HotKeys> hotKeys(qvx::LoadXML<HotKeys::c_HotKeys>(fixture.hotKeysFile));
+            if (!commands || !hotKeys)
+                return false;
+            for (const fs::path& file : fixture.menuFiles) {
+                std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(file));
+                if (!menu)
+                    return false;
+                benchmark::DoNotOptimize(menu->size_MenuItem());
+            }
+            return true;
+        }, "a document did not read");
+    };
+    bench_support::MeasurePaired(state, load, read);
     state.counters["menus"] = double(fixture.names.size());
 }
-BENCHMARK(BM_LoadMenuSet)->Arg(10)->Arg(50)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-// Baseline: the documents the load reads (commands, hot keys, every menu and submenu), each read
-// into its record.
-void BM_BaselineReadSetDocuments(benchmark::State& state)
-{
-    Fixture fixture(int(state.range(0)));
-    for (auto _ : state) {
-        std::unique_ptr<CommandSet::c_CommandSet> commands(qvx::LoadXML<CommandSet::c_CommandSet>(fixture.commandsFile));
-        std::unique_ptr<HotKeys::c_HotKeys> hotKeys(qvx::LoadXML<HotKeys::c_HotKeys>(fixture.hotKeysFile));
-        benchmark::DoNotOptimize(hotKeys->size_HotKey());
-        for (const fs::path& file : fixture.menuFiles) {
-            std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(file));
-            benchmark::DoNotOptimize(menu->size_MenuItem());
-        }
-    }
-    state.counters["menus"] = double(fixture.names.size());
-}
-BENCHMARK(BM_BaselineReadSetDocuments)->Arg(10)->Arg(50)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMenuSet)->Arg(10)->Arg(50)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->MinTime(1);
 
 }
-
-BENCHMARK_MAIN();

@@ -20,6 +20,8 @@
 #include "trelvo_helper/control_injector.h"
 #include "trelvo_helper/helper_process.h"
 
+#include "bench_support/run.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -172,14 +174,12 @@ BENCHMARK(BM_RingStepToObjectMoved)->Unit(benchmark::kMicrosecond)->Iterations(4
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench_support::RunBenchmarks(argc, argv);
     // The plug-in's parts go before the host's model and the helper do.
     if (StartHost()) {
         trl::TerminateValueAdjustment();
         trl::TerminateNavigation();
     }
     g_host.reset();
-    return 0;
+    return status;
 }

@@ -7,6 +7,8 @@
 #include "standin/toolkit/menubar.h"
 #include "standin/toolkit/menus.h"
 
+#include "bench_support/paired.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -65,47 +67,44 @@ MenuItemIndex FindByTitle(MenuRef menu, CFStringRef title)
     return 0;
 }
 
+// In turns with the baseline, the same menus walked by title directly.
 void AccessibilityLookUp(benchmark::State& state)
 {
     MenuBar bar;
     CFStringRef path = Make(kPath);
-    for (auto _ : state) {
-        AXUIElementRef item = MenuInfoSingleton::instance().getAXItemCopy(path);
-        if (!item)
-            state.SkipWithError("not found");
-        else
-            CFRelease(item);
-    }
+    CFStringRef parts[] = {Make("Menu 12"), Make("Item 40"), Make("Sub 40°")};
+    const auto lookUp = [&] {
+        return bench_support::Timed([&] {
+            AXUIElementRef item = MenuInfoSingleton::instance().getAXItemCopy(path);
+            if (item)
+                CFRelease(item);
+            return item != nullptr;
+        }, "not found");
+    };
+    const auto walk = [&] {
+        return bench_support::Timed([&] {
+            MenuRef menu = AcquireRootMenu();
+            ReleaseMenu(menu);
+            MenuItemIndex found = 0;
+            for (CFStringRef part : parts) {
+                found = FindByTitle(menu, part);
+                if (!found)
+                    break;
+                MenuRef sub = nullptr;
+                GetMenuItemHierarchicalMenu(menu, found, &sub);
+                if (sub)
+                    menu = sub;
+            }
+            benchmark::DoNotOptimize(found);
+            return found != 0;
+        }, "not found by title");
+    };
+    bench_support::MeasurePaired(state, lookUp, walk);
+    for (CFStringRef part : parts)
+        CFRelease(part);
     CFRelease(path);
 }
 
-void DirectToolkitWalk(benchmark::State& state)
-{
-    MenuBar bar;
-    CFStringRef parts[] = {Make("Menu 12"), Make("Item 40"), Make("Sub 40°")};
-    for (auto _ : state) {
-        MenuRef menu = AcquireRootMenu();
-        ReleaseMenu(menu);
-        MenuItemIndex found = 0;
-        for (CFStringRef part : parts) {
-            found = FindByTitle(menu, part);
-            if (!found)
-                break;
-            MenuRef sub = nullptr;
-            GetMenuItemHierarchicalMenu(menu, found, &sub);
-            if (sub)
-                menu = sub;
-        }
-        if (!found)
-            state.SkipWithError("not found");
-        benchmark::DoNotOptimize(found);
-    }
-    for (CFStringRef part : parts)
-        CFRelease(part);
 }
 
-}
-
-BENCHMARK(AccessibilityLookUp)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(DirectToolkitWalk)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_MAIN();
+BENCHMARK(AccessibilityLookUp)->Unit(benchmark::kMicrosecond)->UseManualTime();

@@ -93,5 +93,3 @@ void BM_BareMoveCommand(benchmark::State& state)
 BENCHMARK(BM_BareMoveCommand);
 
 }
-
-BENCHMARK_MAIN();

@@ -1,12 +1,13 @@
 // One "Tool" command round trip to the page-layout plug-in's command server (its parser choosing a
 // tool of the host model), against the same exchange with a minimal loopback server that answers
-// without parsing, as the baseline. Each server runs on a thread of its own; the benchmark's thread
-// is the client (connect, request, reply, close).
+// without parsing, as the baseline, the two in turns. Each server runs on a thread of its own; the
+// benchmark's thread is the client (connect, request, reply, close).
 
 #include "CorvantCommands.h"
 #include "CorvantPISocketsMac.h"
 
 #include "bench_support/minimal_server.h"
+#include "bench_support/paired.h"
 #include "standin/cf.h"
 #include "standin/pagelayout/model.h"
 #include "support/runtime_support.h"
@@ -81,26 +82,16 @@ bool Exchange(int port, const char* request, std::size_t length)
     return got == 10 && std::string_view(reply, 10) == "PIResult=0";
 }
 
-void BM_MinimalServerExchange(benchmark::State& state)
-{
-    const int port = Shared().minimal.port();
-    for (auto _ : state) {
-        if (!Exchange(port, "Tool=2", 6))
-            state.SkipWithError("no reply");
-    }
-}
-BENCHMARK(BM_MinimalServerExchange)->UseRealTime();
-
+// Each iteration: one exchange with the plug-in's server and one with the minimal server.
 void BM_ToolCommandToThePlugIn(benchmark::State& state)
 {
-    const int port = Shared().plugIn.port();
-    for (auto _ : state) {
-        if (!Exchange(port, "Tool=2", 6))
-            state.SkipWithError("no reply");
-    }
+    Setting& setting = Shared();
+    const auto exchange = [](int port) {
+        return bench_support::Timed([port] { return Exchange(port, "Tool=2", 6); }, "no reply");
+    };
+    bench_support::MeasurePaired(state, [&] { return exchange(setting.plugIn.port()); },
+        [&] { return exchange(setting.minimal.port()); });
 }
-BENCHMARK(BM_ToolCommandToThePlugIn)->UseRealTime();
+BENCHMARK(BM_ToolCommandToThePlugIn)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }
-
-BENCHMARK_MAIN();

@@ -218,5 +218,3 @@ void BM_ListProcesses(benchmark::State& state)
 BENCHMARK(BM_ListProcesses)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }
-
-BENCHMARK_MAIN();

@@ -1,10 +1,12 @@
 // One command round trip of the command client to a minimal server on loopback, against a bare
-// connect + request + reply + close with plain sockets to the same server as the baseline.
+// connect + request + reply + close with plain sockets to the same server as the baseline, the two
+// in turns.
 
 #include "CommandClient.h"
 #include "testsupport/temp_environment.h"
 
 #include "bench_support/minimal_server.h"
+#include "bench_support/paired.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,36 +37,33 @@ Setting& Shared()
     return setting;
 }
 
-void BM_BareExchange(benchmark::State& state)
+bool BareExchange(const sockaddr_in& target)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    send(fd, "Menu=File>Open", 14, MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    char reply[500];
+    const bool answered = recv(fd, reply, sizeof reply - 1, 0) == 10;
+    close(fd);
+    return answered;
+}
+
+// Each iteration: one command through the client and one bare exchange.
+void BM_SendMenuCommand(benchmark::State& state)
 {
     sockaddr_in target {};
     target.sin_family = AF_INET;
     target.sin_port = htons(std::uint16_t(Shared().server.port()));
     target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (auto _ : state) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target);
-        send(fd, "Menu=File>Open", 14, MSG_NOSIGNAL);
-        shutdown(fd, SHUT_WR);
-        char reply[500];
-        if (recv(fd, reply, sizeof reply - 1, 0) != 10)
-            state.SkipWithError("no reply");
-        close(fd);
-    }
-}
-BENCHMARK(BM_BareExchange)->UseRealTime();
-
-void BM_SendMenuCommand(benchmark::State& state)
-{
-    Shared();
     qvx::CommandClient client;
-    for (auto _ : state) {
-        if (client.SendMenuCommand("Photoshop", "Menu=File>Open") != 0)
-            state.SkipWithError("command failed");
-    }
+    const auto command = [&] {
+        return bench_support::Timed([&] { return client.SendMenuCommand("Photoshop", "Menu=File>Open") == 0; },
+            "command failed");
+    };
+    bench_support::MeasurePaired(state, command,
+        [&] { return bench_support::Timed([&] { return BareExchange(target); }, "no reply"); });
 }
-BENCHMARK(BM_SendMenuCommand)->UseRealTime();
+BENCHMARK(BM_SendMenuCommand)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }
-
-BENCHMARK_MAIN();

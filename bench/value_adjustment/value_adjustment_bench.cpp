@@ -81,5 +81,3 @@ void BM_RingStepToBrushDiameter(benchmark::State& state)
 BENCHMARK(BM_RingStepToBrushDiameter)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }
-
-BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
 // Drawing the default skin with a full menu into a 250 x 250 bitmap, and hit testing a point on
-// its outer ring; each beside a baseline: compositing the same pictures straight into the bitmap,
+// its outer ring; each in turns with a baseline: compositing the same pictures straight into the bitmap,
 // and one pixel test of a single image.
 
 #include "WheelFixture.h"
+#include "bench_support/paired.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,21 +49,8 @@ public:
     RecordingWheel wheel;
 };
 
-void BM_DrawDefaultSkinFullMenu(benchmark::State& state)
-{
-    Setting setting;
-    setting.Open();
-    Canvas canvas(250, 250);
-    for (auto _ : state) {
-        canvas.Clear();
-        setting.wheel.Draw(canvas.Context(), true);
-    }
-    setting.Close();
-}
-BENCHMARK(BM_DrawDefaultSkinFullMenu)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-
 // Baseline: the same layer pictures composited straight into the bitmap.
-void BM_BaselineCompositeSkinPictures(benchmark::State& state)
+void BM_DrawDefaultSkinFullMenu(benchmark::State& state)
 {
     Setting setting;
     setting.Open();
@@ -71,51 +59,60 @@ void BM_BaselineCompositeSkinPictures(benchmark::State& state)
     for (std::size_t i = 0; i < setting.wheel.Skin()->levels.size(); ++i)
         for (std::size_t j = 0; j < setting.wheel.Skin()->levels[i]->layers.size(); ++j)
             pictures.push_back(&setting.wheel.Skin()->levels[i]->layers[j]->images[Layer::kPicture]);
-    for (auto _ : state) {
-        canvas.Clear();
-        for (const ImageInfo* picture : pictures)
-            picture->image->Draw(canvas.Context(), picture->rect);
-    }
+    const auto draw = [&] {
+        return bench_support::TimedCpu([&] {
+            canvas.Clear();
+            setting.wheel.Draw(canvas.Context(), true);
+            return true;
+        }, "");
+    };
+    const auto composite = [&] {
+        return bench_support::TimedCpu([&] {
+            canvas.Clear();
+            for (const ImageInfo* picture : pictures)
+                picture->image->Draw(canvas.Context(), picture->rect);
+            return true;
+        }, "");
+    };
+    bench_support::MeasurePaired(state, draw, composite);
     setting.Close();
 }
-BENCHMARK(BM_BaselineCompositeSkinPictures)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawDefaultSkinFullMenu)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
+// Baseline: one pixel test of one image into a 1 x 1 bitmap.
 void BM_HitTestOuterRing(benchmark::State& state)
 {
     Setting setting;
     setting.Open();
     const CGPoint outer = CGPointMake(125 + 111, 125 + 3);
-    if (setting.wheel.HitTest(outer, nullptr) < 17)
+    if (setting.wheel.HitTest(outer, nullptr) < 17) {
         state.SkipWithError("the point is not on the outer ring");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(setting.wheel.HitTest(outer, nullptr));
-    setting.Close();
-}
-BENCHMARK(BM_HitTestOuterRing)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-
-// Baseline: one pixel test of one image into a 1 x 1 bitmap.
-void BM_BaselineOnePixelTest(benchmark::State& state)
-{
-    Setting setting;
-    setting.Open();
+        setting.Close();
+        return;
+    }
     const ImageInfo& picture = setting.wheel.Skin()->levels[2]->layers[2]->images[Layer::kMask];
     UInt32 pixel = 0;
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
     CGContextRef context = CGBitmapContextCreate(&pixel, 1, 1, 8, 4, space, kCGImageAlphaPremultipliedFirst);
     CGColorSpaceRelease(space);
-    for (auto _ : state) {
-        pixel = 0;
-        CGContextSaveGState(context);
-        CGContextTranslateCTM(context, -236, -128);
-        picture.image->Draw(context, picture.rect);
-        CGContextRestoreGState(context);
-        benchmark::DoNotOptimize(pixel);
-    }
+    const auto hitTest = [&] {
+        return bench_support::TimedCpu([&] { return setting.wheel.HitTest(outer, nullptr) >= 17; }, "the hit test moved");
+    };
+    const auto pixelTest = [&] {
+        return bench_support::TimedCpu([&] {
+            pixel = 0;
+            CGContextSaveGState(context);
+            CGContextTranslateCTM(context, -236, -128);
+            picture.image->Draw(context, picture.rect);
+            CGContextRestoreGState(context);
+            benchmark::DoNotOptimize(pixel);
+            return true;
+        }, "");
+    };
+    bench_support::MeasurePaired(state, hitTest, pixelTest);
     CGContextRelease(context);
     setting.Close();
 }
-BENCHMARK(BM_BaselineOnePixelTest)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HitTestOuterRing)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }
-
-BENCHMARK_MAIN();

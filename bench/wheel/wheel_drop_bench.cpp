@@ -11,6 +11,8 @@
 #include <standin/toolkit.h>
 #include <standin/toolkit/pointer_input.h>
 
+#include "bench_support/paired.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -99,6 +101,7 @@ OSStatus NoteRelease(EventHandlerCallRef, EventRef, void* released)
     return eventNotHandledErr;
 }
 
+// In turns with the baseline, the wheel drawing the preview once.
 void BM_DropOnASlotToPreviewRedrawn(benchmark::State& state)
 {
     Preview preview;
@@ -108,29 +111,27 @@ void BM_DropOnASlotToPreviewRedrawn(benchmark::State& state)
     EventHandlerRef handler = nullptr;
     InstallEventHandler(GetControlEventTarget(preview.wheel->Control()), NoteRelease, 1, &kReceive, &released, &handler);
     int n = 0;
-    for (auto _ : state) {
+    const auto drop = [&] {
+        released = {};
         preview.Drop(++n);
         // The window draws the preview again on the loop's next pass.
         standin::events::RunUntilIdle();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - released).count());
-    }
+        if (released == Clock::time_point {})
+            return bench_support::Sample { 0, "the drop did not reach the wheel" };
+        return bench_support::Sample { std::chrono::duration<double, std::micro>(Clock::now() - released).count() };
+    };
+    const auto draw = [&] {
+        return bench_support::Timed([&] {
+            preview.Draw();
+            return true;
+        }, "");
+    };
+    bench_support::MeasurePaired(state, drop, draw);
     RemoveEventHandler(handler);
     if (!preview.dropped)
         state.SkipWithError("a drop was not taken");
     preview.Dispose();
 }
-BENCHMARK(BM_DropOnASlotToPreviewRedrawn)->Unit(benchmark::kMicrosecond)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
-
-void BM_BaselineWheelDraw(benchmark::State& state)
-{
-    Preview preview;
-    preview.Make();
-    for (auto _ : state)
-        preview.Draw();
-    preview.Dispose();
-}
-BENCHMARK(BM_BaselineWheelDraw)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DropOnASlotToPreviewRedrawn)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }
-
-BENCHMARK_MAIN();

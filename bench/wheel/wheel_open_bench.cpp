@@ -1,11 +1,13 @@
 // The wheel opening as the background program does it, headless: from a button-down 'zphr' event
 // on the main queue (whose handler hands a menu path to the wheel's opener, as the display manager
 // does) to the end of the wheel window's first paint, the skin cached after the first opening.
-// Baseline: the same event asking the open wheel only to repaint.
+// Baseline, in turns with it: the same event asking the open wheel only to repaint.
 
 #include "WheelFixture.h"
 #include "wheel/orbimenuMgr.h"
 #include "wheel/orbimenuWheelMac.h"
+
+#include "bench_support/paired.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,10 +75,12 @@ bool UntilPainted()
     return g_paints != before;
 }
 
-void RunOpenings(benchmark::State& state, bool repaintOnly)
+// In turns: the wheel closed and opened again by the button, and the open wheel only repainted.
+void BM_ButtonDownToWheelPainted(benchmark::State& state)
 {
     Setting setting;
     setting.Open();
+    bool repaintOnly = false;
     static const EventTypeSpec kButton { kDeviceClass, kButtonDown };
     EventHandlerRef button = nullptr;
     InstallApplicationEventHandler(ButtonDown, 1, &kButton, &repaintOnly, &button);
@@ -84,39 +88,30 @@ void RunOpenings(benchmark::State& state, bool repaintOnly)
     orbimenuWheel::OpenMenuWheel("Bench/Top");
     standin::events::RunUntilIdle();
     auto* wheel = dynamic_cast<orbimenuWheelMac*>(orbimenuWheel::sCurrentWheel.get());
-    if (!wheel || !wheel->IsVisible())
-        state.SkipWithError("the wheel did not open");
     static const EventTypeSpec kDraw { kEventClassControl, kEventControlDraw };
     EventHandlerRef counter = nullptr;
-    if (wheel)
+    if (wheel && wheel->IsVisible()) {
         InstallEventHandler(HIObjectGetEventTarget(wheel->Control()), CountPaint, 1, &kDraw, nullptr, &counter);
-    for (auto _ : state) {
-        if (!wheel)
-            break;
-        state.PauseTiming();
-        if (!repaintOnly) {
-            orbimenuWheelMgr.CloseCurrentMenu();
-            standin::events::RunUntilIdle();
-        }
-        state.ResumeTiming();
-        PostButtonDown();
-        if (!UntilPainted()) {
-            state.SkipWithError("the wheel was not painted");
-            break;
-        }
+        const auto press = [&](bool repaint) {
+            repaintOnly = repaint;
+            if (!repaint) {
+                orbimenuWheelMgr.CloseCurrentMenu();
+                standin::events::RunUntilIdle();
+            }
+            return bench_support::Timed([] {
+                PostButtonDown();
+                return UntilPainted();
+            }, "the wheel was not painted");
+        };
+        bench_support::MeasurePaired(state, [&] { return press(false); }, [&] { return press(true); });
+    } else {
+        state.SkipWithError("the wheel did not open");
     }
     if (counter)
         RemoveEventHandler(counter);
     RemoveEventHandler(button);
     setting.Close();
 }
-
-void BM_ButtonDownToWheelPainted(benchmark::State& state) { RunOpenings(state, false); }
-BENCHMARK(BM_ButtonDownToWheelPainted)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-
-void BM_BaselineButtonDownToRepaint(benchmark::State& state) { RunOpenings(state, true); }
-BENCHMARK(BM_BaselineButtonDownToRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ButtonDownToWheelPainted)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }
-
-BENCHMARK_MAIN();

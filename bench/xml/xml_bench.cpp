@@ -1,5 +1,7 @@
 // Loading and saving a menu set of 50 menus, and what the record binding costs on top of
-// libxml2's own pull reader over the same bytes.
+// libxml2's own pull reader over the same bytes; each in turns with its baseline.
+
+#include "bench_support/paired.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
@@ -7,7 +9,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -66,40 +67,6 @@ struct MenuSet {
     std::vector<std::string> documents;
 };
 
-void BM_LoadMenuSet(benchmark::State& state)
-{
-    MenuSet set;
-    for (auto _ : state) {
-        for (const std::string& path : set.paths) {
-            std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(path));
-            benchmark::DoNotOptimize(menu->size_MenuItem());
-        }
-    }
-    state.counters["menus/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kMenus),
-                                                   benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_LoadMenuSet)->Unit(benchmark::kMillisecond);
-
-// Each round writes the other of two versions of every menu: a save of the bytes a file already
-// holds does not write.
-void BM_SaveMenuSet(benchmark::State& state)
-{
-    MenuSet set;
-    std::vector<MenuXML::c_Menu> changed = set.menus;
-    for (MenuXML::c_Menu& menu : changed)
-        menu.set_Description(menu.get_Description() + L" (changed)");
-    bool second = false;
-    for (auto _ : state) {
-        second = !second;
-        const std::vector<MenuXML::c_Menu>& version = second ? changed : set.menus;
-        for (int i = 0; i < kMenus; ++i)
-            benchmark::DoNotOptimize(qvx::SaveXML(&version[static_cast<std::size_t>(i)], set.paths[static_cast<std::size_t>(i)]));
-    }
-    state.counters["menus/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kMenus),
-                                                   benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_SaveMenuSet)->Unit(benchmark::kMillisecond);
-
 // Baseline for the load: the same 50 files read with libxml2's pull reader, nothing kept.
 std::size_t RawPullReadFile(const std::string& path)
 {
@@ -115,42 +82,92 @@ std::size_t RawPullReadFile(const std::string& path)
     return seen;
 }
 
-void BM_BaselineReadMenuSetFiles(benchmark::State& state)
+void BM_LoadMenuSet(benchmark::State& state)
 {
     MenuSet set;
-    for (auto _ : state) {
-        for (const std::string& path : set.paths)
-            benchmark::DoNotOptimize(RawPullReadFile(path));
-    }
-    state.counters["menus/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kMenus),
-                                                   benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_BaselineReadMenuSetFiles)->Unit(benchmark::kMillisecond);
-
-// Baseline for the save: the same bytes written to a new file with one write and renamed over each
-// menu's file; what the save adds is its lock, its flushes to disk and the rendering of the record.
-void BM_BaselineWriteAndRenameMenuSet(benchmark::State& state)
-{
-    MenuSet set;
-    for (auto _ : state) {
-        for (int i = 0; i < kMenus; ++i) {
-            const std::string& path = set.paths[static_cast<std::size_t>(i)];
-            const std::string& bytes = set.documents[static_cast<std::size_t>(i)];
-            const std::string temporary = path + ".new";
-            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-            if (fd >= 0)
-                ::close(fd);
-            if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-                state.SkipWithError("a menu could not be written");
-                return;
+    const auto load = [&] {
+        return bench_support::TimedCpu([&] {
+            for (const std::string& path : set.paths) {
+                std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(path));
+                if (!menu)
+                    return false;
+                benchmark::DoNotOptimize(menu->size_MenuItem());
             }
-        }
-    }
-    state.counters["menus/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kMenus),
-                                                   benchmark::Counter::kIsRate);
+            return true;
+        }, "a menu did not load");
+    };
+    const auto read = [&] {
+        return bench_support::TimedCpu([&] {
+            for (const std::string& path : set.paths)
+                if (RawPullReadFile(path) == 0)
+                    return false;
+            return true;
+        }, "a file did not read");
+    };
+    bench_support::MeasurePaired(state, load, read);
 }
-BENCHMARK(BM_BaselineWriteAndRenameMenuSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMenuSet)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Baseline for the save: the same bytes written to a new file, flushed, renamed over the menu's file
+// and the folder flushed, as the save does; what the save adds is its lock, its checks and the
+// rendering of the record.
+bool WriteFlushAndRename(const std::string& path, const std::string& bytes)
+{
+    const std::string temporary = path + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    const int folder = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && folder >= 0 && ::fsync(folder) == 0;
+    if (folder >= 0)
+        ::close(folder);
+    return ok;
+}
+
+// Each round writes the other of two versions of every menu (a save of the bytes a file already
+// holds does not write); the baseline writes the same versions' bytes to files of its own.
+void BM_SaveMenuSet(benchmark::State& state)
+{
+    MenuSet set;
+    std::vector<MenuXML::c_Menu> changed = set.menus;
+    std::vector<std::string> changedDocuments;
+    for (MenuXML::c_Menu& menu : changed) {
+        menu.set_Description(menu.get_Description() + L" (changed)");
+        std::ostringstream text;
+        lmx::c_xml_writer writer(text, "\t", "\n");
+        menu.marshal(writer, "Menu");
+        changedDocuments.push_back(text.str());
+    }
+    const fs::path baselineFolder = set.env.root() / "Baseline";
+    fs::create_directories(baselineFolder);
+    bool second = false;
+    bool baselineSecond = false;
+    const auto save = [&] {
+        second = !second;
+        const std::vector<MenuXML::c_Menu>& version = second ? changed : set.menus;
+        return bench_support::Timed([&] {
+            for (std::size_t i = 0; i < version.size(); ++i)
+                if (!qvx::SaveXML(&version[i], set.paths[i]))
+                    return false;
+            return true;
+        }, "a menu could not be saved");
+    };
+    const auto write = [&] {
+        baselineSecond = !baselineSecond;
+        const std::vector<std::string>& version = baselineSecond ? changedDocuments : set.documents;
+        return bench_support::Timed([&] {
+            for (std::size_t i = 0; i < version.size(); ++i)
+                if (!WriteFlushAndRename((baselineFolder / ("Menu " + std::to_string(i))).string(), version[i]))
+                    return false;
+            return true;
+        }, "a menu could not be written");
+    };
+    bench_support::MeasurePaired(state, save, write);
+}
+BENCHMARK(BM_SaveMenuSet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 // libxml2's pull reader alone: every node visited with its name and value, nothing kept.
 std::size_t RawPullRead(const std::string& document)
@@ -176,31 +193,19 @@ std::size_t BindingRead(const std::string& document)
     return menu.size_MenuItem();
 }
 
-// Both readers over the same 50 documents in one run; the counter "ratio" is binding / raw.
+// The record binding against libxml2's pull reader over the same 50 documents in memory.
 void BM_BindingAgainstRawReader(benchmark::State& state)
 {
     MenuSet set;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration raw{};
-    Clock::duration binding{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (const std::string& document : set.documents)
-            benchmark::DoNotOptimize(RawPullRead(document));
-        const auto middle = Clock::now();
-        for (const std::string& document : set.documents)
-            benchmark::DoNotOptimize(BindingRead(document));
-        const auto end = Clock::now();
-        raw += middle - start;
-        binding += end - middle;
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["raw_us"] = std::chrono::duration<double, std::micro>(raw).count() / iterations;
-    state.counters["binding_us"] = std::chrono::duration<double, std::micro>(binding).count() / iterations;
-    state.counters["ratio"] = std::chrono::duration<double>(binding) / std::chrono::duration<double>(raw);
+    const auto over = [&](auto read) {
+        return bench_support::TimedCpu([&] {
+            for (const std::string& document : set.documents)
+                benchmark::DoNotOptimize(read(document));
+            return true;
+        }, "");
+    };
+    bench_support::MeasurePaired(state, [&] { return over(BindingRead); }, [&] { return over(RawPullRead); });
 }
-BENCHMARK(BM_BindingAgainstRawReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BindingAgainstRawReader)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }
-
-BENCHMARK_MAIN();

@@ -28,17 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using model_test::Names;
 using model_test::ReadFile;
 using model_test::WriteFile;
-
-// The names directly in a folder, links and folders included.
-std::set<std::string> Names(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 mode_t ModeOf(const fs::path& path)
 {

@@ -608,25 +608,11 @@ protected:
     }
 
     using ChildProcess = trelvo_helper::testing::ChildProcess;
-    // Whether our child has ended, reaped or not.
-    static bool Ended(pid_t pid)
-    {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            return true;
-        const std::size_t close = line.rfind(')');
-        return close == std::string::npos || line.compare(close, 3, ") Z") == 0;
-    }
-    // Runs a program to its end: its output and exit status.
+    static bool Ended(pid_t pid) { return trelvo_helper::testing::HasEnded(pid); }
+    // Runs a program to its end, at most the wait limit for each line: its output and exit status.
     static std::pair<std::string, int> Run(const std::vector<std::string>& argv)
     {
-        ChildProcess child(argv, {}, true);
-        std::string output;
-        while (auto line = child.ReadLine(trelvo::test::kWaitLimit.count() / 1000.0))
-            output += *line + "\n";
-        const int status = child.Wait(false);
-        return {output, status};
+        return trelvo_helper::testing::RunToEnd(argv, trelvo::test::kWaitLimit.count() / 1000.0);
     }
     std::size_t LogCount(const std::string& text) const
     {

@@ -62,6 +62,14 @@ protected:
                 return dynamic_cast<orbimenuCmdSetMac*>(row);
         return nullptr;
     }
+    // The user's set "My set" in "Mine", with the palette's row chosen; null when it is not shown.
+    orbimenuUserCmdSetMac* MySet(const trl::auto_retained<orbimenuMenuCmds>& palette)
+    {
+        browser->Target(Row(palette));
+        standin::events::RunUntilIdle();
+        auto* mine = dynamic_cast<orbimenuUserCmdSetMac*>(SetNamed(nullptr, "Mine"));
+        return mine ? dynamic_cast<orbimenuUserCmdSetMac*>(SetNamed(mine, "My set")) : nullptr;
+    }
 };
 
 using PaletteRow = PaletteFixture;
@@ -202,11 +210,7 @@ TEST_F(CommandSetRow, SetsAreNeverSelectedAndToggleOnDoubleClickOrAClickOnTheirN
 TEST_F(CommandSetRow, AUserSetTakesAnyNameAndMarksTheWindow)
 {
     auto palette = Palette("Safari");
-    browser->Target(Row(palette));
-    standin::events::RunUntilIdle();
-    auto* mine = dynamic_cast<orbimenuUserCmdSetMac*>(SetNamed(nullptr, "Mine"));
-    ASSERT_TRUE(mine);
-    auto* mySet = dynamic_cast<orbimenuUserCmdSetMac*>(SetNamed(mine, "My set"));
+    auto* mySet = MySet(palette);
     ASSERT_TRUE(mySet);
     SetWindowModified(window, false);
     CFStringRef empty = CFSTR("");
@@ -224,11 +228,7 @@ TEST_F(CommandSetRow, AUserSetTakesAnyNameAndMarksTheWindow)
 TEST_F(CommandSetRow, ARenamedNestedUserSetIsSaved)
 {
     auto palette = Palette("Safari");
-    browser->Target(Row(palette));
-    standin::events::RunUntilIdle();
-    auto* mine = dynamic_cast<orbimenuUserCmdSetMac*>(SetNamed(nullptr, "Mine"));
-    ASSERT_TRUE(mine);
-    auto* mySet = dynamic_cast<orbimenuUserCmdSetMac*>(SetNamed(mine, "My set"));
+    auto* mySet = MySet(palette);
     ASSERT_TRUE(mySet);
     EXPECT_EQ(mySet->SetText(orbimenuItemMac::NameTag(), *browser, CFSTR("Renamed")), noErr);
     EXPECT_TRUE(palette->SaveChanges());

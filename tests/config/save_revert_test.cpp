@@ -87,6 +87,27 @@ protected:
     std::unique_ptr<command_server::testing::CommandServerProcess> server;
 };
 
+// A configuration window the test opens into `view`, closed after it.
+class WithConfigView : public WithEventServer {
+protected:
+    void TearDown() override
+    {
+        // What the commands queued runs while the window is there.
+        standin::events::RunUntilIdle();
+        if (view) {
+            DeleteConfigView(view);
+            DisposeWindow(window);
+        }
+        // The sets' palettes filled the process-wide command table.
+        orbimenuMenuCmds::ReleaseGlobalCommands();
+        orbimenuMenuCmds::Commands().clear();
+        WithEventServer::TearDown();
+    }
+
+    CorvantConfigView* view = nullptr;
+    WindowRef window = nullptr;
+};
+
 class SaveRevertCommit : public WithEventServer {
 protected:
     void SetUp() override
@@ -247,30 +268,17 @@ namespace {
 
 // The configuration window itself: its 'save' and 'rvrt' commands and its answer to the
 // menu-sets-changed Apple event.
-class SaveRevertPane : public WithEventServer {
+class SaveRevertPane : public WithConfigView {
 protected:
     void SetUp() override
     {
-        WithEventServer::SetUp();
+        WithConfigView::SetUp();
         WriteFile(Settings() / "A/Main", "saved");
         view = CreateConfigView(nullptr, false);
         ASSERT_NE(view, nullptr);
         window = GetWindowRef(view);
         // An edit the window wrote into the set's working copy, which opening it made.
         WriteFile(Settings() / "A/~temp/Main", "edited");
-    }
-    void TearDown() override
-    {
-        // What the commands queued runs while the window is there.
-        standin::events::RunUntilIdle();
-        if (view) {
-            DeleteConfigView(view);
-            DisposeWindow(window);
-        }
-        // The sets' palettes filled the process-wide command table.
-        orbimenuMenuCmds::ReleaseGlobalCommands();
-        orbimenuMenuCmds::Commands().clear();
-        WithEventServer::TearDown();
     }
     OSStatus Command(UInt32 command) { return PPx::EventUtils::SendCommandID(command, GetWindowEventTarget(window)); }
     // Runs the registered answer to a '3DCM' event with that ID, as the event layer would.
@@ -292,9 +300,6 @@ protected:
         AEDisposeDesc(&target);
         return result;
     }
-
-    CorvantConfigView* view = nullptr;
-    WindowRef window = nullptr;
 };
 
 // Records the reload command the pane sends to show the selected set again.
@@ -390,11 +395,11 @@ namespace {
 // Edits made in the window's menu list as a person makes them: a double-click on a description
 // cell, typing, a Command-click on another menu (so the edited one leaves the preview without
 // being deselected), then the Save or Revert button.
-class SaveRevertListEdits : public WithEventServer {
+class SaveRevertListEdits : public WithConfigView {
 protected:
     void SetUp() override
     {
-        WithEventServer::SetUp();
+        WithConfigView::SetUp();
         for (const char* name : { "Alpha", "Beta" })
             WriteFile(Settings() / "_System_" / name,
                 std::string("<Menu><Name>") + name + "</Name><Description>saved</Description></Menu>\n");
@@ -409,17 +414,6 @@ protected:
         standin::events::RunUntilIdle();
         Choose("_System_");
         ASSERT_EQ(SetName(), "_System_");
-    }
-    void TearDown() override
-    {
-        standin::events::RunUntilIdle();
-        if (view) {
-            DeleteConfigView(view);
-            DisposeWindow(window);
-        }
-        orbimenuMenuCmds::ReleaseGlobalCommands();
-        orbimenuMenuCmds::Commands().clear();
-        WithEventServer::TearDown();
     }
     DataBrowserTableViewRowIndex RowOf(const char* name)
     {
@@ -498,8 +492,6 @@ protected:
         return start == std::string::npos || end == std::string::npos ? text : text.substr(start + 13, end - start - 13);
     }
 
-    CorvantConfigView* view = nullptr;
-    WindowRef window = nullptr;
     DBx::DataBrowser* list = nullptr;
     DBx::DataBrowser* commands = nullptr;
 };

@@ -27,17 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using model_test::Names;
 using model_test::ReadFile;
 using model_test::WriteFile;
-
-std::set<std::string> Names(const fs::path& folder)
-{
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 ino_t InodeOf(const fs::path& path)
 {

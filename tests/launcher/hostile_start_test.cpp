@@ -100,23 +100,11 @@ protected:
         return status;
     }
 
-    static bool Ended(pid_t pid)
-    {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            return true;
-        const std::size_t close = line.rfind(')');
-        return close == std::string::npos || line.compare(close, 3, ") Z") == 0;
-    }
+    static bool Ended(pid_t pid) { return trelvo_helper::testing::HasEnded(pid); }
     // Runs a program to its end, at most the wait limit for each line: its output and exit status.
     static std::pair<std::string, int> Run(const std::vector<std::string>& argv)
     {
-        ChildProcess child(argv, {}, true);
-        std::string output;
-        while (auto line = child.ReadLine(trelvo::test::kWaitLimit.count() / 1000.0))
-            output += *line + "\n";
-        return { output, child.Wait(false) };
+        return trelvo_helper::testing::RunToEnd(argv, trelvo::test::kWaitLimit.count() / 1000.0);
     }
 
     trelvo::test::TempEnvironment env;

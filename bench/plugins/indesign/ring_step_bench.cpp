@@ -22,6 +22,8 @@
 #include "trelvo_helper/control.h"
 #include "trelvo_helper/helper_process.h"
 
+#include "bench_support/run.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstddef>
@@ -138,8 +140,5 @@ int main(int argc, char** argv)
     if (!std::getenv(kChildMark))
         return RunWithHelper(argv);
     qvx::SetBundle(CFSTR(TRELVO_INDESIGN_BUNDLE));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunBenchmarks(argc, argv);
 }

@@ -148,5 +148,3 @@ void BM_PanRecordToScrollValueChanged(benchmark::State& state)
 BENCHMARK(BM_PanRecordToScrollValueChanged)->Unit(benchmark::kMicrosecond);
 
 }
-
-BENCHMARK_MAIN();

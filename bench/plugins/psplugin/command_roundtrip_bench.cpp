@@ -1,6 +1,6 @@
 // Command round trips from the core's command client: to the real "Trelvo PS 1.2.0" in a SuiteHost
-// image editor (the press or the value recorded by the host), and, as the baseline in the same run,
-// to the stand-in command server answering at once. "Menu" and "DynamicChange" each way. The
+// image editor (the press or the value recorded by the host), and, as the baseline in turns with
+// it, to the stand-in command server answering at once. "Menu" and "DynamicChange" each way. The
 // processes it starts end with it whatever happens: a failing run is skipped, not thrown, and a
 // signal or an abort ends them first.
 
@@ -10,6 +10,9 @@
 #include "suitehost/host_process.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/helper_process.h"
+
+#include "bench_support/paired.h"
+#include "bench_support/run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,16 +107,16 @@ std::size_t Count(const std::map<std::string, std::string>& state, const std::st
     return count;
 }
 
-void RunOnce(benchmark::State& state, const char* target, bool change)
+// The plug-in's round trips in turns with the same requests to the stand-in server.
+void RunOnce(benchmark::State& state, bool change)
 {
     Setting& setting = Shared();
     if (!setting.failure.empty()) {
         state.SkipWithError(setting.failure.c_str());
         return;
     }
-    const bool toPlugin = std::string(target) == "Photoshop";
     qvx::CommandClient client;
-    if (change && toPlugin) {
+    if (change) {
         // Begun once, on a plain connection; the brush panel's read then runs out.
         if (runtime_test::RawRequest(setting.pluginPort, "DynamicBegin=paintbrushTool,masterDiameter,px") != "PIResult=0") {
             state.SkipWithError("the stream did not begin");
@@ -123,47 +126,50 @@ void RunOnce(benchmark::State& state, const char* target, bool change)
     }
     // The host's state holds every press: forgotten before each run, so that it stays small
     // however often the run is repeated.
-    if (toPlugin && setting.host->Command("clear-presses") != "ok") {
+    if (setting.host->Command("clear-presses") != "ok") {
         state.SkipWithError("the host did not forget its presses");
         return;
     }
     int value = 0;
-    for (auto _ : state) {
+    int lastToPlugin = 0;
+    std::size_t sentToPlugin = 0;
+    const auto send = [&](const char* target) {
         value = value % 100 + 1;
         const std::string request = change ? "DynamicChange=" + std::to_string(value) : kMenuRequest;
-        if (client.SendMenuCommand(target, request.c_str()) != 0) {
-            state.SkipWithError("the target did not answer 0");
-            return;
-        }
-    }
-    if (toPlugin && !change && Count(setting.host->State(), "press") != std::size_t(state.iterations()))
+        return bench_support::Timed([&] { return client.SendMenuCommand(target, request.c_str()) == 0; },
+            "the target did not answer 0");
+    };
+    const auto toPlugin = [&] {
+        ++sentToPlugin;
+        const auto sample = send("Photoshop");
+        lastToPlugin = value;
+        return sample;
+    };
+    bench_support::MeasurePaired(state, toPlugin, [&] { return send("Photoshop Elements"); });
+    if (!change && Count(setting.host->State(), "press") != sentToPlugin)
         state.SkipWithError("not every press was recorded by the host");
-    if (toPlugin && change) {
-        // The last value reaches the brush once the host has redrawn.
+    if (change) {
+        // The last value the plug-in got reaches the brush once the host has redrawn.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (setting.host->State()["brush.masterDiameter"] != "#Pxl " + std::to_string(value))
+        if (setting.host->State()["brush.masterDiameter"] != "#Pxl " + std::to_string(lastToPlugin))
             state.SkipWithError("the host's brush does not hold the last value");
     }
 }
 
-void Run(benchmark::State& state, const char* target, bool change)
+void Run(benchmark::State& state, bool change)
 {
     try {
-        RunOnce(state, target, change);
+        RunOnce(state, change);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
 }
 
-void BM_MenuToStandinServer(benchmark::State& state) { Run(state, "Photoshop Elements", false); }
-void BM_MenuToPlugin(benchmark::State& state) { Run(state, "Photoshop", false); }
-void BM_DynamicChangeToStandinServer(benchmark::State& state) { Run(state, "Photoshop Elements", true); }
-void BM_DynamicChangeToPlugin(benchmark::State& state) { Run(state, "Photoshop", true); }
+void BM_MenuToPlugin(benchmark::State& state) { Run(state, false); }
+void BM_DynamicChangeToPlugin(benchmark::State& state) { Run(state, true); }
 
-BENCHMARK(BM_MenuToStandinServer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MenuToPlugin)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DynamicChangeToStandinServer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DynamicChangeToPlugin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuToPlugin)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_DynamicChangeToPlugin)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }
 
@@ -175,11 +181,7 @@ int main(int argc, char** argv)
         EndStartedProcesses();
         std::abort();
     });
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench_support::RunBenchmarks(argc, argv);
     Held().reset();
-    return 0;
+    return status;
 }

@@ -116,9 +116,10 @@ void EndLaunched(int pidfd)
 // `asApplication`: the program must come up as an application. One that ends before it registers
 // did not launch, as the platform reports an application that dies while it starts; one that stays
 // silent past the bound is nothing the system could see or address, so it is ended and did not
-// launch either. Otherwise (a URL's handler) a program that ends or never registers still launched.
+// launch either. Otherwise a program that ends or never registers still launched; a URL's handler
+// (`waiting` off) is not waited for at all: it launched once it is spawned.
 OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::string>& items, LSLaunchFlags flags,
-    bool asApplication = false)
+    bool asApplication = false, bool waiting = true)
 {
     std::vector<std::string> arguments{executable};
     arguments.insert(arguments.end(), items.begin(), items.end());
@@ -127,8 +128,8 @@ OSStatus LaunchExecutable(const std::string& executable, const std::vector<std::
         return errno == ENOENT ? OSStatus(kLSApplicationNotFoundErr) : kLSUnknownErr;
     const int pidfd = asApplication ? int(syscall(SYS_pidfd_open, pid, 0)) : -1;
     Shared().launches.Record({executable, arguments, pid, flags});
-    const Arrival arrival = WaitForRegistration(pid);
     OSStatus status = noErr;
+    const Arrival arrival = waiting ? WaitForRegistration(pid) : Arrival::kRegistered;
     if (asApplication && arrival != Arrival::kRegistered) {
         if (arrival == Arrival::kSilent)
             EndLaunched(pidfd);
@@ -170,7 +171,7 @@ std::optional<OSStatus> OpenWithHandler(CFURLRef url, const std::string& scheme)
     std::string executable = RunnableExecutable(standin::files::HostPath(bundle));
     if (executable.empty())
         return OSStatus(kLSApplicationNotFoundErr);
-    return LaunchExecutable(executable, { standin::cf::ToUtf8(CFURLGetString(url)) }, kLSLaunchDefaults);
+    return LaunchExecutable(executable, { standin::cf::ToUtf8(CFURLGetString(url)) }, kLSLaunchDefaults, false, false);
 }
 
 }

@@ -344,20 +344,34 @@ std::string PngHead(std::uint32_t width, std::uint32_t height)
     return head + std::string("\x08\x06\0\0\0\0\0\0\0", 9) + std::string(1 << 20, '\0');
 }
 
-class HostileLocalSkin : public SkinTest {};
+// A wheel showing a good skin, with the trace lines written while it refuses others.
+class HostileLocalSkin : public SkinTest {
+protected:
+    void SetUp() override
+    {
+        SkinTest::SetUp();
+        ot::Tracer::SetTracer(tracer);
+        ot::Tracer::SetLevel(20);
+        ot::Tracer::Enable(true);
+        PPx::FSObject good = Folder(WriteSkin(env.root() / "Good", SkinXml(RingXml(0, LayerXml("", true)))));
+        ASSERT_TRUE(wheel.LoadSkin(good));
+        kept = wheel.Skin();
+    }
+    void TearDown() override
+    {
+        ot::Tracer::SetTracer(nullptr);
+        SkinTest::TearDown();
+    }
+
+    ot::RefPtr<trelvo::test::RecordingTracer> tracer = ot::MakeRef<trelvo::test::RecordingTracer>(16, 20);
+    const SkinData* kept = nullptr;
+};
 
 // A picture larger than a wheel can use, a picture that is a named pipe, or a huge description:
 // the skin is refused as a damaged one is, with trace lines naming the file, and nothing is
 // decoded or waited for.
 TEST_F(HostileLocalSkin, PictureBombsPipesAndHugeDescriptionsRefuseTheSkin)
 {
-    auto tracer = ot::MakeRef<trelvo::test::RecordingTracer>(16, 20);
-    ot::Tracer::SetTracer(tracer);
-    ot::Tracer::SetLevel(20);
-    ot::Tracer::Enable(true);
-    PPx::FSObject good = Folder(WriteSkin(env.root() / "Good", SkinXml(RingXml(0, LayerXml("", true)))));
-    ASSERT_TRUE(wheel.LoadSkin(good));
-    const SkinData* kept = wheel.Skin();
     const std::string layer = LayerXml(ImageElement("Image", "big.png"), true);
 
     const fs::path edge = env.root() / "Edge";
@@ -414,7 +428,6 @@ TEST_F(HostileLocalSkin, PictureBombsPipesAndHugeDescriptionsRefuseTheSkin)
     EXPECT_EQ(tracer->lines[0], "orbimenuWheel::LoadSkin: skin " + (huge / "~skin").string()
             + " refused: it is larger than 4194304 bytes (67108864)");
     EXPECT_EQ(fs::file_size(huge / "~skin"), std::uintmax_t(64) << 20);
-    ot::Tracer::SetTracer(nullptr);
 }
 
 }
@@ -426,14 +439,6 @@ namespace {
 // many times counts once.
 TEST_F(HostileLocalSkin, ManyLargePicturesTogetherRefuseTheSkin)
 {
-    auto tracer = ot::MakeRef<trelvo::test::RecordingTracer>(16, 20);
-    ot::Tracer::SetTracer(tracer);
-    ot::Tracer::SetLevel(20);
-    ot::Tracer::Enable(true);
-    PPx::FSObject good = Folder(WriteSkin(env.root() / "Good", SkinXml(RingXml(0, LayerXml("", true)))));
-    ASSERT_TRUE(wheel.LoadSkin(good));
-    const SkinData* kept = wheel.Skin();
-
     const fs::path many = env.root() / "Many";
     WriteSolidPng(many / "p0.png", 4096, 4096, 0xFF0000FF);
     std::string layers;
@@ -465,7 +470,6 @@ TEST_F(HostileLocalSkin, ManyLargePicturesTogetherRefuseTheSkin)
     EXPECT_TRUE(other.LoadSkin(manyFolder));
     EXPECT_TRUE(tracer->lines.empty()) << tracer->lines.front();
     EXPECT_EQ(other.Skin()->levels[0]->layers.size(), std::size_t(pictures * 2));
-    ot::Tracer::SetTracer(nullptr);
 }
 
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -85,6 +86,44 @@ TEST(LaunchServices, ALaunchedProgramStartsWithNoSignalBlockedOrIgnored)
     EXPECT_EQ(blocked, "SigBlk:\t0000000000000000");
     const unsigned long long ignoredMask = std::stoull(ignored.substr(ignored.find('\t') + 1), nullptr, 16);
     EXPECT_EQ(ignoredMask & (1ull << (SIGHUP - 1)), 0u) << ignored;
+}
+
+// Opening a URL returns once its handler is spawned, even one that never registers; an application
+// launch returns with the program registered.
+TEST(LaunchServices, AURLHandlerIsNotWaitedForAnApplicationIs)
+{
+    trelvo::test::TempEnvironment env;
+    standin::launch::ResetRecords();
+    const auto makeBundle = [&](const std::string& name, const std::function<void(const fs::path&)>& install) {
+        const fs::path bundle = env.root() / (name + ".app");
+        fs::create_directories(bundle / "Contents/MacOS");
+        std::ofstream(bundle / "Contents/Info.plist") << "<plist version=\"1.0\"><dict><key>CFBundleExecutable</key><string>"
+                                                      << name << "</string></dict></plist>";
+        install(bundle / "Contents/MacOS" / name);
+        return bundle;
+    };
+    const fs::path silent = makeBundle("Silent", [](const fs::path& exe) {
+        std::ofstream(exe) << "#!/bin/sh\nexec sleep 30\n";
+        fs::permissions(exe, fs::perms::owner_all);
+    });
+    const fs::path helper = makeBundle("Helper", [](const fs::path& exe) { fs::copy_file(STANDIN_HELPER_APP, exe); });
+    ASSERT_TRUE(standin::launch::SetURLSchemeHandler("trelvo-test", silent.string()));
+
+    CFURLRef page = CFURLCreateWithString(nullptr, CFSTR("trelvo-test://product"), nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LSOpenCFURLRef(page, nullptr), noErr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    CFRelease(page);
+
+    CFURLRef app = standin::cf::CreateFileURL(helper.string(), true);
+    EXPECT_EQ(LSOpenCFURLRef(app, nullptr), noErr);
+    CFRelease(app);
+    const auto launches = standin::launch::Launches();
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(launches[0].arguments.back(), "trelvo-test://product");
+    EXPECT_TRUE(standin::FindProcess(launches[1].pid));
+    for (const auto& launch : launches)
+        kill(launch.pid, SIGTERM);
 }
 
 // An application launch succeeds only when the program comes up as an application: one that ends

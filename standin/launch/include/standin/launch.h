@@ -2,8 +2,9 @@
 // Launch Services: literal system paths ("/Library/...") lie under TRELVO_STANDIN_ROOT as for the
 // files stand-in. A bundle folder or an executable named as the application is started with
 // posix_spawn and an argument vector (never a shell). A URL whose scheme has a handler in the
-// scheme table launches that application with the URL as its argument; other URLs (documents,
-// packages, schemes without a handler) are handed to the opener, which here records them.
+// scheme table launches that application with the URL as its argument, returning once it is
+// spawned; other URLs (documents, packages, schemes without a handler) are handed to the opener,
+// which here records them.
 
 #include <standin/cf.h>
 

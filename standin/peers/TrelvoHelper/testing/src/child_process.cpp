@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -92,6 +93,25 @@ int ChildProcess::Wait(bool terminate)
     }
     m_waited = true;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HasEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || line.compare(close, 3, ") Z") == 0;
+}
+
+std::pair<std::string, int> RunToEnd(const std::vector<std::string>& argv, double line_seconds)
+{
+    ChildProcess child(argv, {}, true);
+    std::string output;
+    while (auto line = child.ReadLine(line_seconds))
+        output += *line + "\n";
+    return { output, child.Wait(false) };
 }
 
 std::string HelperPath() { return TRELVO_HELPER_PATH; }

@@ -2,6 +2,7 @@
 // A program run by a test or benchmark, with its standard output on a pipe.
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -32,6 +33,12 @@ private:
     std::string m_buffer;
     bool m_waited = false;
 };
+
+// Whether child `pid` has ended, reaped or not.
+bool HasEnded(pid_t pid);
+// Runs `argv` to its end, its standard error with its output, waiting at most `line_seconds` for
+// each line: its output and exit status.
+std::pair<std::string, int> RunToEnd(const std::vector<std::string>& argv, double line_seconds);
 
 // The path of a program built beside this one's tests.
 std::string HelperPath();

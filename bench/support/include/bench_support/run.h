@@ -1,0 +1,9 @@
+#pragma once
+// Runs the benchmarks the command line selects, as the library's own main does, except that a case
+// which reported an error makes the result 1 (0 otherwise).
+
+namespace bench_support {
+
+int RunBenchmarks(int argc, char** argv);
+
+}
