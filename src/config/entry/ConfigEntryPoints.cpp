@@ -4,6 +4,7 @@
 #include "QvxMacUtils.h"
 #include "config/ConfigEntryPoints.h"
 #include "config/CorvantConfigView.h"
+#include "config/HotKeyPopUp.h"
 
 #include <standin/cf.h>
 #include <standin/toolkit.h>
@@ -46,6 +47,15 @@ CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar)
 {
     std::unique_ptr<CorvantConfigView> view;
     WindowRef made = nullptr;
+    MenuRef shortcuts = nullptr;
+    // What a view that could not be made leaves behind: its window, and the pop-up until the pane takes it.
+    const auto dropUnmade = [&] {
+        view.reset();
+        if (shortcuts && orbimenu::InstalledHotKeyMenu() != shortcuts)
+            ReleaseMenu(shortcuts);
+        if (made)
+            DisposeWindow(made);
+    };
     try {
         PPx::CFBundle& bundle = qvx::GetBundle();
         PPx::ThrowIfNilCF(bundle.Get());
@@ -61,18 +71,17 @@ CorvantConfigView* CreateConfigView(HIViewRef parent, Boolean installMenuBar)
         }
         MoveUpdatesPanel(nib, parent);
         // The menu rows take this reference.
-        MenuRef shortcuts = nib.CreateMenu(CFSTR("shortcuts"));
+        shortcuts = nib.CreateMenu(CFSTR("shortcuts"));
         view = std::make_unique<CorvantConfigView>(parent, shortcuts);
         view->Activate();
         SetUserFocusWindow(HIViewGetWindow(parent));
     } catch (const PPx::OSError& error) {
+        if (!view)
+            dropUnmade();
         std::printf("Exception caught:\n%s\n", Printable(error.Why()).c_str());
         std::fflush(stdout);
     } catch (...) {
-        // The partly made object goes with `view`; so does the window made for it.
-        view.reset();
-        if (made)
-            DisposeWindow(made);
+        dropUnmade();
         throw;
     }
     return view.release();

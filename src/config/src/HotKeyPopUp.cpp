@@ -18,6 +18,11 @@ std::wstring Part(const PPx::CFArray& parts, CFIndex index)
 
 }
 
+MenuRef InstalledHotKeyMenu()
+{
+    return sHotKeyMenu().Get();
+}
+
 void InstallHotKeyMenu(MenuRef menu)
 {
     sHotKeyMenu().Adopt(menu);

@@ -320,9 +320,13 @@ CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef application
         // The whole width of the number: a caller that checks a range must see 2^32 as 2^32.
         double d = 0;
         CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberDoubleType, &d);
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberCFIndexType, &result);
+        // Beyond the index's range the conversion itself would be undefined: the nearest end stands.
         if (d >= 9.2233720368547758e18)
             result = std::numeric_limits<CFIndex>::max();
+        else if (d < -9.2233720368547758e18)
+            result = std::numeric_limits<CFIndex>::min();
+        else
+            CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberCFIndexType, &result);
         if (keyExistsAndHasValidFormat)
             *keyExistsAndHasValidFormat = true;
     }

@@ -18,6 +18,8 @@ inline constexpr MenuItemIndex kClearShortcutItem = 12;
 // and moves each item's command ID into its reference value, so that choosing an item sends no
 // command.
 void InstallHotKeyMenu(MenuRef menu);
+// The pop-up installed last; none before the first.
+MenuRef InstalledHotKeyMenu();
 // Rewrites the button items for the modifier keys held: glyphs, a space, the name, then spaces so
 // the item keeps its width; the primary button needs a modifier other than control alone, the
 // secondary any modifier.
