@@ -229,7 +229,9 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr)
             return double(f) == value || std::isnan(value);
         }
         std::memcpy(valuePtr, &value, sizeof value);
-        return n->is_float || SInt64(value) == n->integer;
+        // Exact only when the double converts back within range to the same integer.
+        return n->is_float
+            || (value >= -9.2233720368547758e18 && value < 9.2233720368547758e18 && SInt64(value) == n->integer);
     }
     if (n->above_signed) {
         // No signed type holds it: the 64-bit types get its bits, the others the largest value.
