@@ -30,8 +30,10 @@ TEST_F(Translated, ClientRecordIsConvertedWhenTheProcessRunsTranslated)
         auto out = RunProbe(c.proc_native, { "register 0x41424344 04436f7265 2 0x1c" });
         EXPECT_EQ(out, std::vector<std::string> { "id=" + std::to_string(++id) });
         EXPECT_EQ(Logged("3dRC"), std::vector<std::string> { "3dRC ----:ZPDT:" + c.record });
+        // The helper's watch drops the clients of probes that have ended, at its own pace: only the
+        // newest registration is sure to be listed.
         auto clients = helper->Clients();
-        ASSERT_EQ(clients.size(), std::size_t(id));
+        ASSERT_FALSE(clients.empty());
         EXPECT_NE(clients.back().find("kind=2 mask=0x0000001c signature=ABCD name=Core"), std::string::npos);
         EXPECT_NE(clients.back().find(std::string("order=") + c.order), std::string::npos);
     }
