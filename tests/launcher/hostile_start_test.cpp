@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +47,9 @@ class HostileLocalStart : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The install writes its manifest into the build tree: another user than its owner cannot.
+        if (access(BUILD_DIR, W_OK) != 0)
+            GTEST_SKIP() << "the build tree is not this user's to install from";
         root = env.system_root();
         ASSERT_EQ(Run({ "/bin/sh", "-c", "exec \"$0\" --install \"$1\" --prefix \"$2\" >/dev/null", CMAKE_PROGRAM,
                           BUILD_DIR, root.string() })
