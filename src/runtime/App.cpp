@@ -5,6 +5,7 @@
 #include "DeviceEventManager.h"
 #include "EventServerPort.h"
 #include "Platform.h"
+#include "hotkeys/HKEHandlers.h"
 #include "hotkeys/HKEHotKeysCollection.h"
 
 #include <standin/opentop/exception.h>
@@ -24,6 +25,19 @@ constexpr const char* kCoreAppId = "com.karvesta.trelvo.orbimenu";
 constexpr std::size_t kAcceptTimeoutMS = 2000;
 // The log is rotated to one ".1" file at this size, so nothing written to it fills the disk.
 constexpr std::size_t kTraceLogLimit = 8 * 1024 * 1024;
+
+// A session switch reaches the program's application object, whichever others were made.
+void StartProgramEventServer()
+{
+    if (app)
+        app->startDeviceEventManager();
+}
+
+void StopProgramEventServer()
+{
+    if (app)
+        app->stopDeviceEventManager();
+}
 
 void ReportStartFailure(const std::string& reason)
 {
@@ -49,7 +63,10 @@ void KeepHotKeysEmpty(HKEHotKeysCollection& hotKeys, const std::string& reason)
 
 }
 
-App::App() = default;
+App::App()
+{
+    HKESetSessionHooks({ StartProgramEventServer, StopProgramEventServer });
+}
 
 App::~App()
 {

@@ -1,6 +1,5 @@
 #include "hotkeys/HKEHandlers.h"
 
-#include "App.h"
 #include "CoreTrace.h"
 #include "ZephrinInterface.h"
 #include "hotkeys/HKEHotKey.h"
@@ -16,6 +15,9 @@ namespace {
 constexpr const wchar_t* kAllApplications = L"_System_";
 constexpr UInt32 kAllDeviceButtons = 0x1C;
 constexpr unsigned kSessionRestartWaitSeconds = 4;
+
+// Set and read on the main thread, where the session handler runs.
+HKESessionHooks sessionHooks;
 
 // A substring test on the whole folder path: an empty front name is in every path.
 bool ServesFront(const std::wstring& folder, const std::wstring& front)
@@ -44,8 +46,8 @@ OSStatus SessionActivated(HKEHotKeysCollection& collection)
     collection.install();
     StandinSleep(kSessionRestartWaitSeconds);
     try {
-        if (app)
-            app->startDeviceEventManager();
+        if (sessionHooks.start)
+            sessionHooks.start();
         return noErr;
     } catch (...) {
         qvx::CoreTrace(qvx::kTraceLifeCycle,
@@ -59,8 +61,8 @@ OSStatus SessionDeactivated(HKEHotKeysCollection& collection)
 {
     OSStatus result = eventNotHandledErr;
     try {
-        if (app)
-            app->stopDeviceEventManager();
+        if (sessionHooks.stop)
+            sessionHooks.stop();
         result = noErr;
     } catch (...) {
         qvx::CoreTrace(qvx::kTraceLifeCycle,
@@ -71,6 +73,11 @@ OSStatus SessionDeactivated(HKEHotKeysCollection& collection)
     return result;
 }
 
+}
+
+void HKESetSessionHooks(const HKESessionHooks& hooks)
+{
+    sessionHooks = hooks;
 }
 
 OSStatus HKEFrontAppSwitchHandler(EventHandlerCallRef, EventRef event, void* userData)

@@ -16,5 +16,14 @@ OSStatus HKEFrontAppSwitchHandler(EventHandlerCallRef next, EventRef event, void
 // the user session.
 OSStatus HKEUserSessionHandler(EventHandlerCallRef next, EventRef event, void* collection);
 
+// What a switch of the user session starts and stops beside the hot keys: the background
+// program's event server. The application object registers them; without them a switch moves only
+// the hot keys. Exceptions they throw are traced by the session handler.
+struct HKESessionHooks {
+    void (*start)() = nullptr;
+    void (*stop)() = nullptr;
+};
+void HKESetSessionHooks(const HKESessionHooks& hooks);
+
 // Traces the exception being handled as "<name>: <kind>: <text>." (level 20); call in a catch block.
 void HKETraceCaughtException(const char* name);
