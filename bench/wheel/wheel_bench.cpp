@@ -22,7 +22,7 @@ public:
         InstallDefaultSkin();
         std::string commands, top, sub;
         for (int i = 0; i < 8; ++i) {
-            const std::string id = "c" + std::to_string(i);
+            const std::string id = 'c' + std::to_string(i);
             commands += Command(id, "Cmd " + std::to_string(i), "<ShortName>C" + std::to_string(i) + "</ShortName>");
             top += "<MenuItem" + std::string(i == 0 ? " SubmenuID=\"Sub\"" : "") + ">" + id + "</MenuItem>";
             sub += "<MenuItem" + std::string(i == 0 ? " SubmenuID=\"Deeper\"" : "") + ">" + id + "</MenuItem>";

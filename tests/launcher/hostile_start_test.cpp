@@ -143,7 +143,7 @@ TEST_F(HostileLocalStart, ASkinOfManyLargePicturesIsRefusedAndTheDefaultSkinShow
     WriteSolidPng(huge / "p0.png", 4096, 4096, 0xFF3060A0);
     std::string layers;
     for (int i = 0; i < 32; ++i) {
-        const std::string name = "p" + std::to_string(i) + ".png";
+        const std::string name = 'p' + std::to_string(i) + ".png";
         if (i > 0)
             fs::copy_file(huge / "p0.png", huge / name);
         layers += "<Layer IsHotSpot=\"true\"><Image>" + name + "</Image></Layer>";

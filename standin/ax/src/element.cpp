@@ -38,7 +38,8 @@ std::string OpaqueAXUIElement::Path() const
         CFStringRef title = nullptr;
         if (CopyMenuItemTextAsCFString(menu, index, &title) != noErr)
             title = nullptr;
-        path += "^" + standin::ax::detail::Utf8(title);
+        path += '^';
+        path += standin::ax::detail::Utf8(title);
         if (title)
             CFRelease(title);
     }

@@ -279,7 +279,10 @@ std::string Quoted(const std::u16string& text)
     for (auto& c : shown)
         if (IsUnwritable(c))
             c = u'?';
-    return "\"" + Utf8FromUtf16(shown) + "\"";
+    std::string quoted(1, '"');
+    quoted += Utf8FromUtf16(shown);
+    quoted += '"';
+    return quoted;
 }
 
 struct Writer {

@@ -210,7 +210,7 @@ std::string Resolve(const std::string& relative, const std::string& base)
         return prefix + RemoveDotSegments(r.path) + r.rest;
     std::string dir = b.path.substr(0, b.path.rfind('/') + 1);
     if (dir.empty() && b.has_authority)
-        dir = "/";
+        dir = '/';
     return prefix + RemoveDotSegments(dir + r.path) + r.rest;
 }
 
@@ -465,7 +465,7 @@ CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef, CFURLRef url)
     std::string parent, last;
     SplitLast(Split(AbsoluteText(u)).path, parent, last);
     if (parent.empty())
-        parent = "/";
+        parent = '/';
     return WithPath(u, parent);
 }
 

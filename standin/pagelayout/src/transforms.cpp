@@ -139,7 +139,8 @@ CommandData TextAttributeCommand(int32 doc, std::vector<TextRange> ranges, uint3
 {
     std::string arguments = Hex(attrClass) + " " + Num(value);
     for (const TextRange& range : ranges)
-        arguments += " " + std::to_string(range.story) + ":" + std::to_string(range.start) + "-" + std::to_string(range.end);
+        arguments.append(" ").append(std::to_string(range.story)).append(":").append(std::to_string(range.start))
+            .append("-").append(std::to_string(range.end));
     return { CommandKind::TextAttribute, doc, arguments, [ranges = std::move(ranges), attrClass, value](LayoutData& layout) {
                 const int index = TextAttrIndex(attrClass);
                 for (const TextRange& range : ranges) {

@@ -566,7 +566,8 @@ int main(int argc, char** argv)
                 at += 4;
                 if (!fits(length))
                     return 1;
-                line += (cell ? "\t" : "") + std::string(reply->payload.begin() + long(at), reply->payload.begin() + long(at + length));
+                line.append(cell ? "\t" : "")
+                    .append(reply->payload.begin() + long(at), reply->payload.begin() + long(at + length));
                 at += length;
             }
             std::printf("%s\n", line.c_str());

@@ -573,8 +573,9 @@ namespace {
 template <typename T>
 void PutField(std::vector<UInt8>& bytes, const T& value)
 {
-    const auto* raw = reinterpret_cast<const UInt8*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof value);
+    const std::size_t at = bytes.size();
+    bytes.resize(at + sizeof value);
+    std::memcpy(bytes.data() + at, &value, sizeof value);
 }
 
 template <typename T>

@@ -105,7 +105,7 @@ TEST_F(WheelControlTest, SkinFitKeepsTheCentreInRuntimeModeAndGrowsDownInConfigu
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         ControlInWindow runtime(kUtilityWindowClass, Rect { 100, 100, 350, 350 }, CGRectMake(0, 0, 250, 250));
         ShowHide(runtime.window, true);
-        PPx::FSObject skin = SizedSkin("s" + std::to_string(c.width) + "x" + std::to_string(c.height), c.width, c.height);
+        PPx::FSObject skin = SizedSkin('s' + std::to_string(c.width) + 'x' + std::to_string(c.height), c.width, c.height);
         ASSERT_TRUE(runtime.wheel->LoadSkin(skin));
         EXPECT_TRUE(CGRectEqualToRect(runtime.Bounds(), c.window));
         EXPECT_TRUE(CGSizeEqualToSize(runtime.Frame(runtime.view).size, c.control));

@@ -300,7 +300,7 @@ inline NumberedMenu EightCommandsMenu()
     NumberedMenu made;
     std::string items;
     for (int i = 0; i < 8; ++i) {
-        const std::string id = "c" + std::to_string(i);
+        const std::string id = 'c' + std::to_string(i);
         made.commands += Command(id, "Cmd " + std::to_string(i));
         items += "<MenuItem>" + id + "</MenuItem>";
     }

@@ -31,7 +31,7 @@ std::string DumpHostUI()
     for (const auto& alert : HostUI::Alerts()) {
         out += "host alert " + alert.kind + " " + Quoted(alert.text) + " buttons";
         for (const auto& button : alert.buttons)
-            out += " " + Quoted(button);
+            out.append(" ").append(Quoted(button));
         out += " default " + std::to_string(alert.defaultButton) + " answer " + std::to_string(alert.answer) + "\n";
     }
     for (const auto& dialog : HostUI::Dialogs()) {

@@ -48,7 +48,7 @@ std::string Observers(int32_t doc)
 {
     std::string out;
     for (const auto& [protocol, iid] : Model::Observers(doc))
-        out += " " + Hex(protocol) + "/" + Hex(iid);
+        out.append(" ").append(Hex(protocol)).append("/").append(Hex(iid));
     return out;
 }
 

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         return Usage();
     std::string command;
     for (int i = arg; i < argc; ++i)
-        command += (i > arg ? " " : "") + std::string(argv[i]);
+        command.append(i > arg ? " " : "").append(argv[i]);
     try {
         if (!pid)
             for (const auto& record : standin::ListProcesses())

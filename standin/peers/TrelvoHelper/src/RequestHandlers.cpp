@@ -79,8 +79,8 @@ void LogRequest(HelperState& state, AEEventID id, const AppleEvent& event)
     for (AEKeyword keyword : { AEKeyword(keyDirectObject), AEKeyword('3dCT') }) {
         DescType type = 0;
         if (auto bytes = Param(event, keyword, &type)) {
-            line += " " + FourCCText(keyword) + ":" + FourCCText(type) + ":"
-                + ToHex(bytes->data(), std::min(bytes->size(), kLoggedParamBytes));
+            line.append(" ").append(FourCCText(keyword)).append(":").append(FourCCText(type)).append(":")
+                .append(ToHex(bytes->data(), std::min(bytes->size(), kLoggedParamBytes)));
             if (bytes->size() > kLoggedParamBytes)
                 line += "...";
         }

@@ -57,7 +57,7 @@ OSStatus PrintEvent(EventHandlerCallRef, EventRef event, void*)
             value = Read<UInt32>(bytes);
         else if (size == 4)
             value = Read<SInt32>(bytes);
-        line += " " + FourCC(name) + "=" + std::to_string(value);
+        line += ' ' + FourCC(name) + '=' + std::to_string(value);
     }
     Print(line);
     return noErr;

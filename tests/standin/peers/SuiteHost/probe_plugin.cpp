@@ -95,7 +95,7 @@ SPErr ProbeCall(const char* selector)
             descriptors->GetInteger(version, 'VrsM', &major);
             descriptors->GetInteger(version, 'VrsN', &minor);
             descriptors->Free(version);
-            text += " " + std::to_string(major) + "." + std::to_string(minor);
+            text += ' ' + std::to_string(major) + '.' + std::to_string(minor);
         }
         for (const char* name : {"masterDiameter", "hardness", "spacing", "angle", "roundness"}) {
             DescriptorKeyID key = 0;

@@ -45,7 +45,7 @@ void AppendRun(const std::filesystem::path& file, const Run& run)
 {
     std::string line = std::to_string(run.status);
     for (const std::string& argument : run.arguments)
-        line += "\t" + Escaped(argument);
+        line.append("\t").append(Escaped(argument));
     std::ofstream out(file, std::ios::app | std::ios::binary);
     out << line << "\n";
 }
