@@ -1,10 +1,12 @@
 // Saving a menu set in which one menu changed, at 10, 100 and 1,000 menus: the window made the
 // working copy (so the save knows which files changed), one menu is rewritten in it as the window
-// writes a menu, and the save replaces what changed. Beside it, measured in the same iterations,
-// the baseline: replacing the changed file alone. Each row prints both medians and their ratio, and
-// "x_10_menus" the save's median against the 10-menu row's. The aims: within 3x of the baseline at
-// every size, and 1,000 menus within 5x of 10 menus.
+// writes a menu, and the save replaces what changed. Beside it, in turns, the baseline: replacing
+// the changed file alone. Each row prints both medians and the median of their ratios, and
+// "x_10_menus" that ratio against the 10-menu row's: the baseline is the same work in every row, so
+// the growth does not take in how fast the disk flushed while each row ran. The aims: within 3x of
+// the baseline at every size, and 1,000 menus within 5x of 10 menus.
 
+#include "bench_support/paired.h"
 #include "config/CommitWorkingCopies.h"
 #include "testsupport/temp_environment.h"
 
@@ -12,18 +14,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 std::string MenuFile(int menu, int revision)
 {
@@ -50,19 +48,11 @@ struct MenuSet {
     bool made = false;
 };
 
-double Median(std::vector<double> values)
+// The 10-menu row's ratio to the baseline, for the growth of the later rows.
+double& TenMenuRatio()
 {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-// The 10-menu row's median save, for the growth of the later rows.
-std::map<int, double>& SaveMedians()
-{
-    static std::map<int, double> medians;
-    return medians;
+    static double ratio = 0;
+    return ratio;
 }
 
 void Commit(benchmark::State& state)
@@ -75,38 +65,25 @@ void Commit(benchmark::State& state)
     }
     const fs::path edited = set.settings / "Set/~temp/Menu 1";
     const fs::path saved = set.settings / "Set/Menu 1";
-    std::vector<double> saves, baselines;
     int revision = 0;
-    for (auto _ : state) {
+    const auto save = [&] {
         const std::string text = MenuFile(1, ++revision);
-        if (!standin::ReplaceFileContent(edited.string(), text, 0600)) {
-            state.SkipWithError("the menu could not be edited");
-            break;
-        }
-        auto started = Clock::now();
-        const bool committed = CommitWorkingCopies(set.settings, set.book);
-        saves.push_back(Seconds(started));
-        state.SetIterationTime(saves.back());
-        if (!committed) {
-            state.SkipWithError("the save failed");
-            break;
-        }
-        // The same change written once more, directly: what the save cannot go below.
-        started = Clock::now();
-        const bool replaced = standin::ReplaceFileContent(saved.string(), text + " ", 0600);
-        baselines.push_back(Seconds(started));
-        if (!replaced) {
-            state.SkipWithError("the baseline failed");
-            break;
-        }
-    }
-    const double save = Median(saves), baseline = Median(baselines);
-    SaveMedians()[menus] = save;
-    state.counters["save_ms"] = save * 1e3;
-    state.counters["baseline_ms"] = baseline * 1e3;
-    state.counters["x_baseline"] = baseline > 0 ? save / baseline : 0;
-    if (const auto ten = SaveMedians().find(10); ten != SaveMedians().end() && ten->second > 0)
-        state.counters["x_10_menus"] = save / ten->second;
+        if (!standin::ReplaceFileContent(edited.string(), text, 0600))
+            return bench_support::Sample { 0, "the menu could not be edited" };
+        return bench_support::Timed([&] { return CommitWorkingCopies(set.settings, set.book); }, "the save failed");
+    };
+    // The same change written once more, directly: what the save cannot go below.
+    const auto replace = [&] {
+        const std::string text = MenuFile(1, revision) + " ";
+        return bench_support::Timed(
+            [&] { return standin::ReplaceFileContent(saved.string(), text, 0600); }, "the baseline failed");
+    };
+    bench_support::MeasurePaired(state, save, replace);
+    const double ratio = state.counters["x_baseline"];
+    if (menus == 10)
+        TenMenuRatio() = ratio;
+    if (TenMenuRatio() > 0)
+        state.counters["x_10_menus"] = ratio / TenMenuRatio();
 }
 
 }

@@ -1,13 +1,16 @@
 // Importing a menu set of 50 menus with hot keys into an empty working copy, from the sheet's
-// import to the files written (the rows built beforehand, as the sheet has them). Beside it, the
-// baseline: the model's CopyFile of the same files, nothing else.
+// import to the files written (the rows built beforehand, as the sheet has them). Beside it, in
+// turns, the baseline: the same files read and written into the working copy as the import writes
+// them (each a complete new file, flushed to disk with its folder), nothing else. Each starts from
+// an empty working copy, emptied outside the timing.
 
 #include "QvxMacUtils.h"
+#include "bench_support/paired.h"
 #include "config/ImportRows.h"
 #include "menus/MenuFolders.h"
-#include "menus/orbimenuMenu.h"
 #include "testsupport/temp_environment.h"
 
+#include <standin/core/replace_file.h>
 #include <standin/files.h>
 #include <standin/toolkit.h>
 
@@ -15,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +63,13 @@ struct Offer {
         fs::remove_all(working);
         fs::create_directories(working);
     }
+    bool WorkingCopyFilled() const
+    {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(working))
+            count += entry.is_regular_file() ? 1 : 0;
+        return count == files.size();
+    }
 
     trelvo::test::TempEnvironment env;
     fs::path offered;
@@ -88,34 +99,41 @@ void ImportSetMerge(benchmark::State& state)
     browser->AddItems(1, row, nullptr, kDataBrowserItemNoProperty);
     browser->Open(set.Get(), true);
     set->Update(*browser);
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto import = [&] {
         offer.EmptyWorkingCopy();
-        state.ResumeTiming();
-        UInt32 imported = 0;
-        browser->ForEachItem(nullptr, false, kDataBrowserItemAnyState, &ImportSet::Import, &imported);
-        benchmark::DoNotOptimize(imported);
-    }
+        const bench_support::Sample sample = bench_support::Timed([&] {
+            try {
+                UInt32 imported = 0;
+                browser->ForEachItem(nullptr, false, kDataBrowserItemAnyState, &ImportSet::Import, &imported);
+                return true;
+            } catch (...) {
+                return false;
+            }
+        }, "the import failed");
+        return sample.error || offer.WorkingCopyFilled() ? sample : bench_support::Sample { 0, "the import left files out" };
+    };
+    const auto copy = [&] {
+        offer.EmptyWorkingCopy();
+        const bench_support::Sample sample = bench_support::Timed([&] {
+            try {
+                for (const std::string& name : offer.files) {
+                    std::ifstream in(offer.offered / name, std::ios::binary);
+                    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                    if (!in || !standin::ReplaceFileContent((offer.working / name).string(), bytes))
+                        return false;
+                }
+                return true;
+            } catch (...) {
+                return false;
+            }
+        }, "a file could not be written");
+        return sample.error || offer.WorkingCopyFilled() ? sample : bench_support::Sample { 0, "the writes left files out" };
+    };
+    bench_support::MeasurePaired(state, import, copy);
     state.counters["menus"] = kMenus;
     browser.reset();
     DisposeWindow(window);
 }
-BENCHMARK(ImportSetMerge)->Name("ImportSet")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-void CopyFilesOnly(benchmark::State& state)
-{
-    Offer offer;
-    for (auto _ : state) {
-        state.PauseTiming();
-        offer.EmptyWorkingCopy();
-        state.ResumeTiming();
-        for (const std::string& name : offer.files) {
-            PPx::FSObject target((offer.working / name).string());
-            orbimenu::CopyFile(PPx::FSObject((offer.offered / name).string()), target);
-        }
-    }
-    state.counters["menus"] = kMenus;
-}
-BENCHMARK(CopyFilesOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ImportSetMerge)->Name("ImportSet")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 }

@@ -1,9 +1,11 @@
 // Opening the configuration window on a set of 50 menus whose palette holds 200 commands in 10
-// sets: from the entry point to both lists filled and the window drawn. Beside it, the baseline:
-// the menu model loading the same set, its menus and palette, without any list. Medians of
-// repeated runs; the aim is the window within five times the baseline and under 150 ms.
+// sets: from the entry point to both lists filled and the window drawn. Beside it, in turns, the
+// baseline: the menu model loading the same set, its menus and palette, without any list. Both stay
+// in this thread and are timed by its CPU time; closing the window and releasing the model are not
+// timed. The aim is the window within five times the baseline and under 150 ms.
 
 #include "QvxMacUtils.h"
+#include "bench_support/paired.h"
 #include "config/ConfigEntryPoints.h"
 #include "config/CorvantConfigView.h"
 #include "config/orbimenuConfigPane.h"
@@ -85,51 +87,51 @@ struct ConfigBundle {
     trelvo::test::TempEnvironment env;
 };
 
-void OpenWindow(benchmark::State& state)
+using bench_support::Sample;
+
+// The window opened, filled and drawn, then closed outside the timing.
+Sample OpenWindowOnce()
 {
-    ConfigBundle bundle;
-    for (auto _ : state) {
-        CorvantConfigView* view = CreateConfigView(nullptr, false);
-        if (!view) {
-            state.SkipWithError("no window");
-            break;
-        }
-        WindowRef window = GetWindowRef(view);
+    CorvantConfigView* view = nullptr;
+    ItemCount menus = 0;
+    ItemCount groups = 0;
+    bool drawn = false;
+    const Sample sample = bench_support::TimedCpu([&] {
+        view = CreateConfigView(nullptr, false);
+        if (!view)
+            return false;
         // The chosen set opens once the window runs.
         standin::events::RunUntilIdle();
         orbimenuConfigPane* pane = view->GetPane();
-        const ItemCount menus =
-            pane->List(orbimenuConfigPane::kMenuList)->NumItems(kDataBrowserItemAnyState, nullptr, true);
-        const ItemCount groups =
-            pane->List(orbimenuConfigPane::kCommandList)->NumItems(kDataBrowserItemAnyState, nullptr, false);
-        CGImageRef picture = standin::toolkit::RenderWindow(window);
-        const bool drawn = picture != nullptr;
+        menus = pane->List(orbimenuConfigPane::kMenuList)->NumItems(kDataBrowserItemAnyState, nullptr, true);
+        groups = pane->List(orbimenuConfigPane::kCommandList)->NumItems(kDataBrowserItemAnyState, nullptr, false);
+        CGImageRef picture = standin::toolkit::RenderWindow(GetWindowRef(view));
+        drawn = picture != nullptr;
         CGImageRelease(picture);
-        state.PauseTiming();
+        return true;
+    }, "no window");
+    if (view) {
+        WindowRef window = GetWindowRef(view);
         DeleteConfigView(view);
         DisposeWindow(window);
-        state.ResumeTiming();
-        if (menus < ItemCount(kMenus) || groups < ItemCount(kCommandSets) || !drawn) {
-            state.SkipWithError("the lists were not filled or the window not drawn");
-            break;
-        }
     }
+    if (!sample.error && (menus < ItemCount(kMenus) || groups < ItemCount(kCommandSets) || !drawn))
+        return Sample { 0, "the lists were not filled or the window not drawn" };
+    return sample;
 }
 
-void LoadSetModelOnly(benchmark::State& state)
+// The model alone loads the set, its palette and every menu; released outside the timing.
+Sample LoadSetModelOnce(const fs::path& folder)
 {
-    ConfigBundle bundle;
     const PPx::CFString name(kSet);
-    const fs::path folder = bundle.env.root() / "Apps/Trelvo orbimenu.app/Contents/Resources/menus" / kSet;
-    for (auto _ : state) {
-        trl::auto_retained<orbimenuMenuSet> set(orbimenuMenuSet::MakeOne(name, name));
-        if (!set) {
-            state.SkipWithError("no set");
-            break;
-        }
+    trl::auto_retained<orbimenuMenuSet> set;
+    std::vector<trl::auto_retained<orbimenuMenu>> menus;
+    const Sample sample = bench_support::TimedCpu([&] {
+        set.reset(orbimenuMenuSet::MakeOne(name, name));
+        if (!set)
+            return false;
         set->Load();
         set->Palette()->Load();
-        std::vector<trl::auto_retained<orbimenuMenu>> menus;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string file = entry.path().filename().string();
             if (file.starts_with("~"))
@@ -140,20 +142,26 @@ void LoadSetModelOnly(benchmark::State& state)
                 menu->Load();
             menus.push_back(std::move(menu));
         }
-        state.PauseTiming();
-        const bool loaded = menus.size() == std::size_t(kMenus);
-        menus.clear();
+        return true;
+    }, "no set");
+    const bool loaded = menus.size() == std::size_t(kMenus);
+    menus.clear();
+    if (set) {
         set->Flush();
         set.reset();
-        state.ResumeTiming();
-        if (!loaded) {
-            state.SkipWithError("the menus were not all made");
-            break;
-        }
     }
+    if (!sample.error && !loaded)
+        return Sample { 0, "the menus were not all made" };
+    return sample;
+}
+
+void OpenWindow(benchmark::State& state)
+{
+    ConfigBundle bundle;
+    const fs::path folder = bundle.env.root() / "Apps/Trelvo orbimenu.app/Contents/Resources/menus" / kSet;
+    bench_support::MeasurePaired(state, OpenWindowOnce, [&] { return LoadSetModelOnce(folder); });
 }
 
 }
 
-BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(LoadSetModelOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -127,8 +127,10 @@ bool WriteFlushAndRename(const std::string& path, const std::string& bytes)
     return ok;
 }
 
-// Each round writes the other of two versions of every menu (a save of the bytes a file already
-// holds does not write); the baseline writes the same versions' bytes to files of its own.
+// Each save writes the other of two versions of a menu (a save of the bytes a file already holds
+// does not write); the baseline writes the same versions' bytes to files of its own. The two go in
+// turns file by file: a flush to disk costs what the disk's other writers leave it, which swings far
+// more between rounds than between one file and the next.
 void BM_SaveMenuSet(benchmark::State& state)
 {
     MenuSet set;
@@ -143,29 +145,23 @@ void BM_SaveMenuSet(benchmark::State& state)
     }
     const fs::path baselineFolder = set.env.root() / "Baseline";
     fs::create_directories(baselineFolder);
-    bool second = false;
-    bool baselineSecond = false;
-    const auto save = [&] {
-        second = !second;
-        const std::vector<MenuXML::c_Menu>& version = second ? changed : set.menus;
-        return bench_support::Timed([&] {
-            for (std::size_t i = 0; i < version.size(); ++i)
-                if (!qvx::SaveXML(&version[i], set.paths[i]))
-                    return false;
-            return true;
-        }, "a menu could not be saved");
+    std::vector<std::string> baselinePaths;
+    for (std::size_t i = 0; i < set.paths.size(); ++i)
+        baselinePaths.push_back((baselineFolder / ("Menu " + std::to_string(i))).string());
+    std::vector<bool> second(set.paths.size(), false);
+    std::vector<bool> baselineSecond(set.paths.size(), false);
+    const auto save = [&](std::size_t i) {
+        second[i] = !second[i];
+        const MenuXML::c_Menu& version = second[i] ? changed[i] : set.menus[i];
+        return bench_support::Timed([&] { return qvx::SaveXML(&version, set.paths[i]); }, "a menu could not be saved");
     };
-    const auto write = [&] {
-        baselineSecond = !baselineSecond;
-        const std::vector<std::string>& version = baselineSecond ? changedDocuments : set.documents;
-        return bench_support::Timed([&] {
-            for (std::size_t i = 0; i < version.size(); ++i)
-                if (!WriteFlushAndRename((baselineFolder / ("Menu " + std::to_string(i))).string(), version[i]))
-                    return false;
-            return true;
-        }, "a menu could not be written");
+    const auto write = [&](std::size_t i) {
+        baselineSecond[i] = !baselineSecond[i];
+        const std::string& version = baselineSecond[i] ? changedDocuments[i] : set.documents[i];
+        return bench_support::Timed([&] { return WriteFlushAndRename(baselinePaths[i], version); },
+            "a menu could not be written");
     };
-    bench_support::MeasurePaired(state, save, write);
+    bench_support::MeasurePairedInParts(state, set.paths.size(), save, write);
 }
 BENCHMARK(BM_SaveMenuSet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 

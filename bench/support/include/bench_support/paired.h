@@ -8,6 +8,7 @@
 #include "testsupport/latency.h"
 
 #include <benchmark/benchmark.h>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -48,27 +49,33 @@ Sample TimedCpu(Step step, const char* error)
     return ok ? Sample { us } : Sample { 0, error };
 }
 
-// `path()` and `baseline()` give a Sample each; the first error ends the case. Counters: median_us
-// (the path), baseline_us and x_baseline, per run of each. The case's time is the path's when it is
-// registered with UseManualTime().
+// `path(part)` and `baseline(part)` give a Sample each, for every part of the work in turn (path,
+// baseline, baseline, path), so work whose cost swings with what else the machine does (a flush to
+// disk, for one) meets the same swings on both sides; a part's figures are summed over the parts.
+// The first error ends the case. Counters: median_us (the path), baseline_us and x_baseline, per
+// iteration. The case's time is the path's when it is registered with UseManualTime().
 template <class Path, class Baseline>
-void MeasurePaired(benchmark::State& state, Path path, Baseline baseline)
+void MeasurePairedInParts(benchmark::State& state, std::size_t parts, Path path, Baseline baseline)
 {
     std::vector<double> pathUs, baselineUs, ratios;
     for (auto _ : state) {
-        Sample samples[4];
-        samples[0] = path();
-        samples[1] = samples[0].error ? Sample {} : baseline();
-        samples[2] = samples[1].error ? Sample {} : baseline();
-        samples[3] = samples[2].error ? Sample {} : path();
-        for (const Sample& sample : samples) {
-            if (sample.error) {
-                state.SkipWithError(sample.error);
-                return;
+        double ours = 0;
+        double theirs = 0;
+        for (std::size_t part = 0; part < parts; ++part) {
+            Sample samples[4];
+            samples[0] = path(part);
+            samples[1] = samples[0].error ? Sample {} : baseline(part);
+            samples[2] = samples[1].error ? Sample {} : baseline(part);
+            samples[3] = samples[2].error ? Sample {} : path(part);
+            for (const Sample& sample : samples) {
+                if (sample.error) {
+                    state.SkipWithError(sample.error);
+                    return;
+                }
             }
+            ours += (samples[0].us + samples[3].us) / 2;
+            theirs += (samples[1].us + samples[2].us) / 2;
         }
-        const double ours = (samples[0].us + samples[3].us) / 2;
-        const double theirs = (samples[1].us + samples[2].us) / 2;
         state.SetIterationTime(ours / 1e6);
         pathUs.push_back(ours);
         baselineUs.push_back(theirs);
@@ -78,6 +85,14 @@ void MeasurePaired(benchmark::State& state, Path path, Baseline baseline)
     state.counters["median_us"] = trelvo::test::Median(pathUs);
     state.counters["baseline_us"] = trelvo::test::Median(baselineUs);
     state.counters["x_baseline"] = trelvo::test::Median(ratios);
+}
+
+// `path()` and `baseline()` give a Sample each, as above with the work in one part.
+template <class Path, class Baseline>
+void MeasurePaired(benchmark::State& state, Path path, Baseline baseline)
+{
+    MeasurePairedInParts(
+        state, 1, [&](std::size_t) { return path(); }, [&](std::size_t) { return baseline(); });
 }
 
 }
