@@ -68,6 +68,10 @@ void Click(Connection& connection, const Frame& frame)
                 taken = 1;
                 break;
             }
+        // The press ends with its release: steps of it that nothing tracked (a press on no control)
+        // are spent with it, or the next press would take them for its own.
+        ClearMouseSteps();
+        standin::events::SetButtonState(0);
     }
     connection.Send({ kClickFrame, Answer(taken) });
 }

@@ -231,7 +231,7 @@ TEST_F(Remote, ListFramesDriveAndReadAList)
 {
     ControlRef root = nullptr;
     GetRootControl(window, &root);
-    const Rect bounds { 0, 0, 40, 90 };
+    const Rect bounds { 5, 10, 45, 100 };
     ControlRef list = nullptr;
     CreateDataBrowserControl(window, &bounds, kDataBrowserListView, &list);
     const ControlID id { 'list', 1 };
@@ -260,6 +260,17 @@ TEST_F(Remote, ListFramesDriveAndReadAList)
     EXPECT_EQ(standin::GetU32(rows.payload.data()), 2u);
     const std::string first(rows.payload.begin() + 4 + 8 + 4 + 4 + 4, rows.payload.begin() + 4 + 8 + 4 + 4 + 4 + 5);
     EXPECT_EQ(first, "één");
+
+    // The columns as the header strip draws them: from the list's left edge in the window.
+    DataBrowserListViewColumnDesc titled {};
+    titled.propertyDesc = { 'more', kDataBrowserTextType, 0 };
+    titled.headerBtnDesc.titleString = CFSTR("More");
+    AddDataBrowserListViewColumn(list, &titled, kDataBrowserListViewAppendColumn);
+    SetDataBrowserTableViewNamedColumnWidth(list, 'name', 30);
+    SetDataBrowserTableViewNamedColumnWidth(list, 'more', 24);
+    const auto columns = Ask(request('cols', 'list'));
+    const standin::Bytes expected { 0, 0, 0, 2, 0, 10, 0, 30, 0, 0, 0, 0, 0, 40, 0, 24, 0, 0, 0, 4, 'M', 'o', 'r', 'e' };
+    EXPECT_EQ(columns.payload, expected);
 
     auto click = request('clik', 'list', { 1, 0 });
     click.payload.push_back(0);
