@@ -213,6 +213,36 @@ TEST_F(Remote, AHeldPressQueuesTimedStepsWithTheButtonDownAndPhotographsWhenAske
     unsetenv("TRELVO_STANDIN_SNAPSHOTS");
 }
 
+
+// What a click's handler did not track of a held press stays for a hold tracked later (a value
+// window opened after the click's handler returned); the next held press begins afresh.
+TEST_F(Remote, AHeldPressOutlastsItsClickUntilTheNextPressBegins)
+{
+    const auto held = [](std::vector<MouseTrackingResult> results) {
+        standin::Bytes steps;
+        standin::PutU32(steps, UInt32(results.size()));
+        for (MouseTrackingResult result : results) {
+            standin::PutU16(steps, result);
+            standin::PutU16(steps, 120);
+            standin::PutU16(steps, 220);
+            for (int field = 0; field < 3; ++field)
+                standin::PutU32(steps, 0);
+        }
+        return standin::Frame { standin::toolkit::kHeldPressFrame, steps };
+    };
+    EXPECT_EQ(standin::GetU32(Ask(held({ kMouseTrackingMouseDragged, kMouseTrackingMouseUp })).payload.data()), 2u);
+    standin::Bytes click;
+    standin::PutU16(click, 220);
+    standin::PutU16(click, 120);
+    standin::PutU32(click, 0);
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kClickFrame, click }).payload.data()), 1u) << "on no control";
+    EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 2u);
+    EXPECT_EQ(standin::GetU32(Ask(held({ kMouseTrackingMouseUp })).payload.data()), 1u);
+    EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 1u);
+    standin::toolkit::ClearMouseSteps();
+    standin::events::SetButtonState(0);
+}
+
 }
 
 namespace {
