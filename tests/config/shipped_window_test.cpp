@@ -7,6 +7,7 @@
 
 #include "ModelFixture.h"
 #include "config_window_fixture.h"
+#include "window_press.h"
 
 #include <standin/graphics.h>
 #include <standin/toolkit.h>
@@ -30,12 +31,14 @@ protected:
     {
         ConfigWindowTest::SetUp();
         const fs::path menus = app / "Contents/Resources/menus";
-        // Two shipped sets, the first with a built-in menu; a command set for every application.
+        // Two shipped sets, the first with a built-in menu; a command set for every application; the
+        // user's own set for an application.
         for (const char* set : { "Finder", "Safari" })
             model_test::WriteFile(menus / set / "Files", "<Menu><MenuItem>a</MenuItem></Menu>\n");
         model_test::WriteFile(menus / "~commands",
             "<CommandSet SetName=\"All\"><CommandSet SetName=\"Everywhere\">" + model_test::Command("all.copy", "Copy")
                 + "</CommandSet></CommandSet>\n");
+        model_test::WriteFile(Settings() / "Notepad.app" / "Notes", "<Menu><MenuItem>a</MenuItem></Menu>\n");
         view = CreateConfigView(nullptr, false);
         ASSERT_NE(view, nullptr);
         window = GetWindowRef(view);
@@ -53,22 +56,12 @@ protected:
     // A person's press at a point of the window, released where it was pressed.
     void PressAt(HIPoint point)
     {
-        Rect bounds {};
-        GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
-        standin::toolkit::QueueMouseSteps(
-            { { kMouseTrackingMouseUp, Point { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) } } });
-        standin::toolkit::ClickInWindow(window, point);
-        standin::toolkit::ClearMouseSteps();
+        configtest::PressAtWindowPoint(window, point);
         standin::events::RunUntilIdle();
     }
-    // Where the list draws the row's cell, `dx` into it, half way down, in the window.
     HIPoint CellPoint(DataBrowser& list, DataBrowser::Item* row, DataBrowserPropertyID column, CGFloat dx) const
     {
-        Rect cell {};
-        EXPECT_EQ(GetDataBrowserItemPartBounds(list.GetControl(), DataBrowser::IDOf(row), column, 0, &cell), noErr);
-        HIPoint point = CGPointMake(cell.left + dx, (cell.top + cell.bottom) / 2.0);
-        HIViewConvertPoint(&point, list.GetControl(), nullptr);
-        return point;
+        return configtest::CellPointInWindow(list.GetControl(), DataBrowser::IDOf(row), column, dx);
     }
     HIPoint TabPoint(int tab) const
     {
@@ -196,6 +189,51 @@ TEST_F(ShippedWindow, ThePopUpsCheckMarkFollowsTheChosenSet)
     ASSERT_GE(marks.size(), 2u);
     EXPECT_EQ(marks[0], 0) << "no longer on the first set";
     EXPECT_EQ(marks[1], checkMark);
+}
+
+// "+" pressed after another set is chosen in the pop-up adds the menu to the set now shown.
+TEST_F(ShippedWindow, PlusAddsTheMenuToTheSetChosenInThePopUp)
+{
+    HIViewRef popUp = pane->MenuSetPopup()->GetSysView();
+    HIPoint centre = CGPointMake(Frame(popUp).size.width / 2, Frame(popUp).size.height / 2);
+    HIViewConvertPoint(&centre, popUp, nullptr);
+    HIViewRef add = Find(window, 'Mod+', 0);
+    HIPoint plus = CGPointMake(Frame(add).size.width / 2, Frame(add).size.height / 2);
+    HIViewConvertPoint(&plus, add, nullptr);
+    DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+    ASSERT_EQ(GetControl32BitMaximum(pane->MenuSetPopup()->GetSysView()), 3);
+    auto* finder = dynamic_cast<orbimenuMenuSetMac*>(DataBrowser::RowOf(menus.Target()));
+    ASSERT_TRUE(finder);
+
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (DataBrowserTableViewRowIndex index = 0; menus[index]; ++index)
+            names.push_back(NameOf(menus[index]));
+        return names;
+    };
+    const std::vector<std::string> first = shown();
+
+    // The user's own set for an application, then a shipped one.
+    standin::toolkit::QueuePopUpChoice(3);
+    PressAt(centre);
+    ASSERT_EQ(NameOf(DataBrowser::RowOf(menus.Target())), "Notepad.app");
+    PressAt(plus);
+    menus.Edit(nullptr, kDataBrowserItemNoProperty);
+    EXPECT_EQ(shown(), (std::vector<std::string> { "Notes", "Untitled" }));
+    standin::toolkit::QueuePopUpChoice(2);
+    PressAt(centre);
+    ASSERT_EQ(NameOf(DataBrowser::RowOf(menus.Target())), "Safari");
+    PressAt(plus);
+    menus.Edit(nullptr, kDataBrowserItemNoProperty);
+    EXPECT_EQ(shown().back(), "Untitled");
+
+    standin::toolkit::QueuePopUpChoice(1);
+    PressAt(centre);
+    EXPECT_EQ(DataBrowser::RowOf(menus.Target()), finder);
+    EXPECT_EQ(shown(), first) << "the first set is as it was";
+    standin::toolkit::QueuePopUpChoice(3);
+    PressAt(centre);
+    EXPECT_EQ(shown(), (std::vector<std::string> { "Notes", "Untitled" }));
 }
 
 // The pictures of the window carry their words: the logo, the panel shown without a menu set and the
