@@ -5,11 +5,10 @@
 // injection is asked for from a thread of its own, so the main thread waits in its loop when the
 // record comes, as the background program's does; asked for from the main thread, the time it
 // spent finishing the control request after the helper had sent the record would count as
-// delivery. The program and its peers keep to two processors (KeepToTwoProcessors says why).
+// delivery.
 
 #include "ZephrinInterface.h"
 #include "bench_support/echo_process.h"
-#include "bench_support/two_processors.h"
 #include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
 #include "trelvo_helper/control_injector.h"
@@ -41,10 +40,7 @@ OSStatus OnDeviceEvent(EventHandlerCallRef, EventRef event, void*)
 trelvo_helper::testing::HelperProcess* StartBridge()
 {
     static trelvo::test::TempEnvironment env;
-    static trelvo_helper::testing::HelperProcess helper = [] {
-        bench_support::KeepToTwoProcessors();
-        return trelvo_helper::testing::HelperProcess();
-    }();
+    static trelvo_helper::testing::HelperProcess helper;
     static bool started = [] {
         const EventTypeSpec buttonDown { kEventClassZephrin, kEventZephrinButtonDown };
         InstallApplicationEventHandler(OnDeviceEvent, 1, &buttonDown, nullptr, nullptr);

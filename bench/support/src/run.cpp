@@ -1,5 +1,7 @@
 #include "bench_support/run.h"
 
+#include "bench_support/two_processors.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -58,6 +60,8 @@ int RunBenchmarks(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // Before any case starts its threads and peers, which inherit it.
+    KeepToTwoProcessors();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (reporter.failures > 0) {
