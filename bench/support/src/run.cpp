@@ -1,6 +1,6 @@
 #include "bench_support/run.h"
 
-#include "bench_support/two_processors.h"
+#include "bench_support/one_processor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +61,7 @@ int RunBenchmarks(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // Before any case starts its threads and peers, which inherit it.
-    KeepToTwoProcessors();
+    KeepToOneProcessor();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (reporter.failures > 0) {
