@@ -27,15 +27,19 @@ TEST_F(Translated, ClientRecordIsConvertedWhenTheProcessRunsTranslated)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.proc_native);
         helper->Control({ "clear-log" });
-        auto out = RunProbe(c.proc_native, { "register 0x41424344 04436f7265 2 0x1c" });
-        EXPECT_EQ(out, std::vector<std::string> { "id=" + std::to_string(++id) });
+        // The probe waits in its run loop after registering: the helper drops the clients of probes
+        // that have ended, so the record is read while its probe lives.
+        ChildProcess probe({ TRELVO_CLIENT_PROBE, "register 0x41424344 04436f7265 2 0x1c", "install" },
+            { std::string("TRELVO_STANDIN_PROC_NATIVE=") + c.proc_native });
+        ASSERT_EQ(probe.ReadLine(), "id=" + std::to_string(++id));
         EXPECT_EQ(Logged("3dRC"), std::vector<std::string> { "3dRC ----:ZPDT:" + c.record });
-        // The helper's watch drops the clients of probes that have ended, at its own pace: only the
-        // newest registration is sure to be listed.
-        auto clients = helper->Clients();
-        ASSERT_FALSE(clients.empty());
-        EXPECT_NE(clients.back().find("kind=2 mask=0x0000001c signature=ABCD name=Core"), std::string::npos);
-        EXPECT_NE(clients.back().find(std::string("order=") + c.order), std::string::npos);
+        const std::string pid = "pid=" + std::to_string(probe.pid()) + " ";
+        std::string client;
+        for (const auto& line : helper->Clients())
+            if (line.find(pid) != std::string::npos)
+                client = line;
+        EXPECT_NE(client.find("kind=2 mask=0x0000001c signature=ABCD name=Core"), std::string::npos) << client;
+        EXPECT_NE(client.find(std::string("order=") + c.order), std::string::npos) << client;
     }
 }
 

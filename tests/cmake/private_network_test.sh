@@ -22,7 +22,8 @@ port=$(cat "$work/port")
 "$launcher" python3 -c "$bind_and_hold" "$port" 0 >/dev/null
 echo "port $port, held outside, was free in the private network"
 
-"$launcher" --timeout 4 sleep 5 2>"$work/stacks"
+# The sleep outlasts the watchdog by long enough for gdb to attach on a busy machine.
+"$launcher" --timeout 4 sleep 10 2>"$work/stacks"
 grep -q "sleep still running after 3 s; every thread's stack:" "$work/stacks"
 grep -q "^Thread 1 " "$work/stacks"
 echo "the watchdog printed the stacks"

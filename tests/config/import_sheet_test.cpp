@@ -1,4 +1,5 @@
 #include "import_fixture.h"
+#include "window_press.h"
 
 #include "config/ImportManager.h"
 #include "config/Importer.h"
@@ -377,25 +378,9 @@ TEST_F(NavDialogsImport, AChosenExportOffersItsVisibleSetsOnly)
     EXPECT_EQ(ReadFile(Working("Finder") / "Photo"), Menu("Finder"));
 }
 
-// Where the sheet draws a cell, in the sheet window's coordinates: `dx` into the cell, half way down.
 HIPoint CellPoint(ControlRef list, DBx::DataBrowser::Item* row, DataBrowserPropertyID column, CGFloat dx)
 {
-    Rect cell {};
-    EXPECT_EQ(GetDataBrowserItemPartBounds(list, DBx::DataBrowser::IDOf(row), column, 0, &cell), noErr);
-    HIPoint point = CGPointMake(cell.left + dx, (cell.top + cell.bottom) / 2.0);
-    HIViewConvertPoint(&point, list, nullptr);
-    return point;
-}
-
-// A person's press at a point of the sheet, released where it was pressed.
-void PressAt(WindowRef window, HIPoint point)
-{
-    Rect bounds {};
-    GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
-    standin::toolkit::QueueMouseSteps(
-        { { kMouseTrackingMouseUp, Point { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) } } });
-    standin::toolkit::ClickInWindow(window, point);
-    standin::toolkit::ClearMouseSteps();
+    return configtest::CellPointInWindow(list, DBx::DataBrowser::IDOf(row), column, dx);
 }
 
 // The sheet as its nib makes it: rows of the nib's height, the columns at its widths, and a press on
@@ -420,15 +405,15 @@ TEST_F(ImportSheet, ThePressesOfAPersonWorkTheSheetAsItsNibLaysItOut)
     ImportMenu* mail = MenuNamed(set, "Mail");
     ASSERT_TRUE(mail);
 
-    PressAt(sheet, CellPoint(list, mail, kImportCheckColumn, 5));
+    configtest::PressAtWindowPoint(sheet, CellPoint(list, mail, kImportCheckColumn, 5));
     EXPECT_FALSE(mail->IsChecked()) << "the box was pressed";
     EXPECT_EQ(set->CheckedValue(), kThemeButtonMixed);
-    PressAt(sheet, CellPoint(list, mail, kImportCheckColumn, 5));
+    configtest::PressAtWindowPoint(sheet, CellPoint(list, mail, kImportCheckColumn, 5));
     EXPECT_TRUE(mail->IsChecked());
 
-    PressAt(sheet, CellPoint(list, set, kImportNameColumn, 4));
+    configtest::PressAtWindowPoint(sheet, CellPoint(list, set, kImportNameColumn, 4));
     EXPECT_EQ(manager->List().NumItems(kDataBrowserItemAnyState, nullptr, true), 1u) << "the triangle closes the set";
-    PressAt(sheet, CellPoint(list, set, kImportNameColumn, 4));
+    configtest::PressAtWindowPoint(sheet, CellPoint(list, set, kImportNameColumn, 4));
     EXPECT_EQ(manager->List().NumItems(kDataBrowserItemAnyState, nullptr, true), 3u);
 }
 

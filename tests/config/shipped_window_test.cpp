@@ -7,6 +7,7 @@
 
 #include "ModelFixture.h"
 #include "config_window_fixture.h"
+#include "window_press.h"
 
 #include <standin/graphics.h>
 #include <standin/toolkit.h>
@@ -53,22 +54,12 @@ protected:
     // A person's press at a point of the window, released where it was pressed.
     void PressAt(HIPoint point)
     {
-        Rect bounds {};
-        GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
-        standin::toolkit::QueueMouseSteps(
-            { { kMouseTrackingMouseUp, Point { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) } } });
-        standin::toolkit::ClickInWindow(window, point);
-        standin::toolkit::ClearMouseSteps();
+        configtest::PressAtWindowPoint(window, point);
         standin::events::RunUntilIdle();
     }
-    // Where the list draws the row's cell, `dx` into it, half way down, in the window.
     HIPoint CellPoint(DataBrowser& list, DataBrowser::Item* row, DataBrowserPropertyID column, CGFloat dx) const
     {
-        Rect cell {};
-        EXPECT_EQ(GetDataBrowserItemPartBounds(list.GetControl(), DataBrowser::IDOf(row), column, 0, &cell), noErr);
-        HIPoint point = CGPointMake(cell.left + dx, (cell.top + cell.bottom) / 2.0);
-        HIViewConvertPoint(&point, list.GetControl(), nullptr);
-        return point;
+        return configtest::CellPointInWindow(list.GetControl(), DataBrowser::IDOf(row), column, dx);
     }
     HIPoint TabPoint(int tab) const
     {

@@ -515,17 +515,11 @@ int main(int argc, char** argv)
     } else {
         return Usage();
     }
-    pid_t pid = 0;
-    try {
-        if (auto process = standin::FindProcessNamed(name))
-            pid = process->pid;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "WindowControl: %s\n", error.what());
+    auto channel = OpenChannel(name);
+    if (!channel)
         return 1;
-    }
-    auto channel = pid ? standin::ProcessChannel::Open(pid) : nullptr;
     if (steps) {
-        if (!channel || !channel->Send(*steps)) {
+        if (!channel->Send(*steps)) {
             std::fprintf(stderr, "WindowControl: no process named \"%s\" to talk to\n", name.c_str());
             return 1;
         }
@@ -536,7 +530,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!channel || !channel->Send(request)) {
+    if (!channel->Send(request)) {
         std::fprintf(stderr, "WindowControl: no process named \"%s\" to talk to\n", name.c_str());
         return 1;
     }

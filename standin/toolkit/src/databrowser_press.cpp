@@ -109,20 +109,29 @@ void DuringPress(ControlRef browser, Point press, UInt32 modifiers, std::functio
     ReleaseEvent(event);
 }
 
-// A press at a global point on a cell the control shows (display row, column index).
-bool PressCell(ControlRef browser, DataBrowserTableViewRowIndex row, DataBrowserTableViewColumnIndex column,
-    Point press, UInt32 modifiers, bool doubleClick)
+// The item a display row shows and its cell in a column; false when the control shows no such cell.
+bool FindCell(ControlRef browser, DataBrowserTableViewRowIndex row, DataBrowserTableViewColumnIndex column,
+    DataBrowserItemID& item, DataBrowserPropertyDesc& property, Rect& cell)
 {
     BrowserState* state = BrowserStateOf(browser);
     if (!state || column >= state->columns.size())
         return false;
-    DataBrowserItemID item = kDataBrowserNoItem;
     if (GetDataBrowserTableViewItemID(browser, row, &item) != noErr)
         return false;
-    const DataBrowserPropertyDesc property = state->columns[column].propertyDesc;
+    property = state->columns[column].propertyDesc;
+    return GetDataBrowserItemPartBounds(browser, item, property.propertyID, 0, &cell) == noErr;
+}
+
+// A press at a global point on a cell the control shows (display row, column index).
+bool PressCell(ControlRef browser, DataBrowserTableViewRowIndex row, DataBrowserTableViewColumnIndex column,
+    Point press, UInt32 modifiers, bool doubleClick)
+{
+    DataBrowserItemID item = kDataBrowserNoItem;
+    DataBrowserPropertyDesc property {};
     Rect cell {};
-    if (GetDataBrowserItemPartBounds(browser, item, property.propertyID, 0, &cell) != noErr)
+    if (!FindCell(browser, row, column, item, property, cell))
         return false;
+    BrowserState* state = BrowserStateOf(browser);
     standin::toolkit::SetMouseLocation(press);
 
     if (property.propertyType == kDataBrowserCustomType) {
@@ -162,14 +171,10 @@ namespace standin::toolkit {
 bool BrowserPressCell(ControlRef browser, DataBrowserTableViewRowIndex row, DataBrowserTableViewColumnIndex column,
     UInt32 modifiers)
 {
-    BrowserState* state = BrowserStateOf(browser);
-    if (!state || column >= state->columns.size())
-        return false;
     DataBrowserItemID item = kDataBrowserNoItem;
-    if (GetDataBrowserTableViewItemID(browser, row, &item) != noErr)
-        return false;
+    DataBrowserPropertyDesc property {};
     Rect cell {};
-    if (GetDataBrowserItemPartBounds(browser, item, state->columns[column].propertyDesc.propertyID, 0, &cell) != noErr)
+    if (!FindCell(browser, row, column, item, property, cell))
         return false;
     const SInt16 h = SInt16((cell.left + cell.right) / 2), v = SInt16((cell.top + cell.bottom) / 2);
     return PressCell(browser, row, column, ToGlobal(browser, h, v), modifiers, false);

@@ -559,6 +559,36 @@ struct CellDrawn {
 std::vector<CellDrawn>* cellsDrawn = nullptr;
 CGContextRef drawEventContext = nullptr;
 
+// The control's draw event into `context`.
+OSStatus SendDraw(ControlRef browser, CGContextRef context)
+{
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, kEventAttributeNone, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof browser, &browser);
+    SetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, sizeof context, &context);
+    const OSStatus status = SendEventToEventTarget(event, GetControlEventTarget(browser));
+    ReleaseEvent(event);
+    return status;
+}
+
+// Draws inside an owner's handler around the control's own drawing, as a list wrapper installs it;
+// the handler publishes the context in `drawEventContext` while the control draws.
+void DrawInOwnersHandler(ControlRef browser, CGContextRef context)
+{
+    const EventTypeSpec drawSpec { kEventClassControl, kEventControlDraw };
+    auto around = [](EventHandlerCallRef call, EventRef event, void*) -> OSStatus {
+        GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof drawEventContext, nullptr,
+            &drawEventContext);
+        const OSStatus status = CallNextEventHandler(call, event);
+        drawEventContext = nullptr;
+        return status;
+    };
+    EventHandlerRef handler = nullptr;
+    InstallEventHandler(GetControlEventTarget(browser), around, 1, &drawSpec, nullptr, &handler);
+    EXPECT_EQ(SendDraw(browser, context), noErr);
+    RemoveEventHandler(handler);
+}
+
 void DrawCell(ControlRef, DataBrowserItemID item, DataBrowserPropertyID property, DataBrowserItemState state,
     const Rect* cell, SInt16, Boolean)
 {
@@ -594,26 +624,10 @@ TEST_F(ListDrag, ACustomCellPaintsNothingLeftOfItself)
     GetDataBrowserCustomCallbacks(browser, &custom);
     custom.u.v1.drawItemCallback = PaintWide;
     SetDataBrowserCustomCallbacks(browser, &custom);
-    const EventTypeSpec drawSpec { kEventClassControl, kEventControlDraw };
-    auto around = [](EventHandlerCallRef call, EventRef event, void*) -> OSStatus {
-        GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof drawEventContext, nullptr,
-            &drawEventContext);
-        const OSStatus status = CallNextEventHandler(call, event);
-        drawEventContext = nullptr;
-        return status;
-    };
-    EventHandlerRef handler = nullptr;
-    InstallEventHandler(GetControlEventTarget(browser), around, 1, &drawSpec, nullptr, &handler);
     CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
     std::vector<UInt8> pixels(300 * 200 * 4, 0);
     CGContextRef context = CGBitmapContextCreate(pixels.data(), 300, 200, 8, 1200, rgb, kCGImageAlphaPremultipliedLast);
-    EventRef event = nullptr;
-    CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, kEventAttributeNone, &event);
-    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof browser, &browser);
-    SetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, sizeof context, &context);
-    EXPECT_EQ(SendEventToEventTarget(event, GetControlEventTarget(browser)), noErr);
-    ReleaseEvent(event);
-    RemoveEventHandler(handler);
+    DrawInOwnersHandler(browser, context);
     CGContextFlush(context);
     // Columns: 'text' 0 to 120, 'cust' 120 to 180, 'more' 180 to 240; the first row 0 to 20.
     const auto at = [&](int x, int y) {
@@ -644,27 +658,9 @@ TEST_F(ListDrag, DrawingCallsTheDrawCallbackOncePerVisibleCustomCell)
     SetDataBrowserCustomCallbacks(browser, &custom);
     for (DataBrowserItemID id = 4; id <= 14; ++id)
         Add({ { id, "row" } });
-    // An owner's handler around the control's own drawing, as a list wrapper installs it.
-    const EventTypeSpec drawSpec { kEventClassControl, kEventControlDraw };
-    auto around = [](EventHandlerCallRef call, EventRef event, void*) -> OSStatus {
-        GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof drawEventContext, nullptr,
-            &drawEventContext);
-        const OSStatus status = CallNextEventHandler(call, event);
-        drawEventContext = nullptr;
-        return status;
-    };
-    EventHandlerRef handler = nullptr;
-    InstallEventHandler(GetControlEventTarget(browser), around, 1, &drawSpec, nullptr, &handler);
-
     CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
     CGContextRef context = CGBitmapContextCreate(nullptr, 300, 200, 8, 1200, rgb, kCGImageAlphaPremultipliedLast);
-    EventRef event = nullptr;
-    CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, kEventAttributeNone, &event);
-    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof browser, &browser);
-    SetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, sizeof context, &context);
-    EXPECT_EQ(SendEventToEventTarget(event, GetControlEventTarget(browser)), noErr);
-    ReleaseEvent(event);
-    RemoveEventHandler(handler);
+    DrawInOwnersHandler(browser, context);
     CGContextRelease(context);
     CGColorSpaceRelease(rgb);
 
@@ -694,12 +690,7 @@ std::pair<int, int> TriangleSpan(ControlRef browser)
 {
     CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
     CGContextRef context = CGBitmapContextCreate(nullptr, 300, 200, 8, 1200, rgb, kCGImageAlphaPremultipliedLast);
-    EventRef event = nullptr;
-    CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, kEventAttributeNone, &event);
-    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof browser, &browser);
-    SetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, sizeof context, &context);
-    SendEventToEventTarget(event, GetControlEventTarget(browser));
-    ReleaseEvent(event);
+    SendDraw(browser, context);
     CGImageRef picture = CGBitmapContextCreateImage(context);
     std::pair<int, int> span { -1, -1 };
     for (std::size_t y = 0; y < 200; ++y)

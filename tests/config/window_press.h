@@ -1,0 +1,31 @@
+#pragma once
+// A person's presses on a shown window: at a window point, released where it was pressed, and the
+// point where a list draws a cell.
+
+#include <standin/toolkit.h>
+
+#include <gtest/gtest.h>
+
+namespace configtest {
+
+inline void PressAtWindowPoint(WindowRef window, HIPoint point)
+{
+    Rect bounds {};
+    GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
+    standin::toolkit::QueueMouseSteps(
+        { { kMouseTrackingMouseUp, Point { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) } } });
+    standin::toolkit::ClickInWindow(window, point);
+    standin::toolkit::ClearMouseSteps();
+}
+
+// Where `list` draws the item's cell, `dx` into it, half way down, in its window's coordinates.
+inline HIPoint CellPointInWindow(ControlRef list, DataBrowserItemID item, DataBrowserPropertyID column, CGFloat dx)
+{
+    Rect cell {};
+    EXPECT_EQ(GetDataBrowserItemPartBounds(list, item, column, 0, &cell), noErr);
+    HIPoint point = CGPointMake(cell.left + dx, (cell.top + cell.bottom) / 2.0);
+    HIViewConvertPoint(&point, list, nullptr);
+    return point;
+}
+
+}
