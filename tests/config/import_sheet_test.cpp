@@ -5,7 +5,14 @@
 #include "config/Importer.h"
 
 #include <standin/ppxui.h>
+#include <standin/process/registry.h>
+#include <standin/process/socket.h>
+#include <standin/toolkit/held_press.h>
+#include <standin/toolkit/list_press.h>
+#include <standin/toolkit/remote.h>
 #include <standin/toolkit/sheets.h>
+
+#include <optional>
 
 namespace importtest {
 namespace {
@@ -415,6 +422,66 @@ TEST_F(ImportSheet, ThePressesOfAPersonWorkTheSheetAsItsNibLaysItOut)
     EXPECT_EQ(manager->List().NumItems(kDataBrowserItemAnyState, nullptr, true), 1u) << "the triangle closes the set";
     configtest::PressAtWindowPoint(sheet, CellPoint(list, set, kImportNameColumn, 4));
     EXPECT_EQ(manager->List().NumItems(kDataBrowserItemAnyState, nullptr, true), 3u);
+}
+
+// A person's press from another program, as WindowControl gives it: the press held through its
+// release at the same point, then the press at a point of the screen.
+void PressFromOutside(standin::ProcessChannel& channel, Point global)
+{
+    standin::Bytes steps;
+    standin::PutU32(steps, 1);
+    standin::PutU16(steps, kMouseTrackingMouseUp);
+    standin::PutU16(steps, UInt16(global.v));
+    standin::PutU16(steps, UInt16(global.h));
+    for (int field = 0; field < 3; ++field)
+        standin::PutU32(steps, 0);
+    standin::Bytes press;
+    standin::PutU16(press, UInt16(global.h));
+    standin::PutU16(press, UInt16(global.v));
+    standin::PutU32(press, 0);
+    for (standin::Frame frame : { standin::Frame { standin::toolkit::kHeldPressFrame, steps },
+             standin::Frame { standin::toolkit::kClickFrame, press } }) {
+        ASSERT_TRUE(channel.Send(frame));
+        std::optional<standin::Frame> reply;
+        for (int i = 0; i < 200 && !reply; ++i) {
+            standin::events::RunOnePass(0.05);
+            reply = channel.TryReceive();
+        }
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(standin::GetU32(reply->payload.data()), 1u);
+    }
+}
+
+// A press where the sheet's list draws no cell (right of its columns) ends with its release: the
+// next press, on Import where the nib draws it, imports.
+TEST_F(ImportSheet, APressRightOfTheColumnsLeavesTheNextPressItsOwn)
+{
+    const auto registration = standin::RegisterProcess("Import sheet", 'Impt', "");
+    standin::toolkit::ServeOverProcessSocket();
+    const auto channel = standin::ProcessChannel::Open(getpid());
+    ASSERT_TRUE(channel);
+    WriteFile(Offered("Safari") / "Photo", Menu("Edit pictures"));
+    ImportManager* manager = ShowSheet({ "Safari" });
+    Rect bounds {};
+    GetWindowBounds(sheet, kWindowGlobalPortRgn, &bounds);
+    const auto global = [&](ControlRef view, CGPoint local) {
+        HIViewConvertPoint(&local, view, nullptr);
+        return Point { SInt16(bounds.top + local.y), SInt16(bounds.left + local.x) };
+    };
+    ControlRef list = manager->List().GetControl();
+    HIRect frame {};
+    HIViewGetFrame(list, &frame);
+    const CGPoint pastTheColumns = CGPointMake(frame.size.width - 4, 30);
+    ASSERT_EQ(standin::toolkit::BrowserPlaceAt(list, pastTheColumns).part, standin::toolkit::BrowserPlace::kEmpty);
+    PressFromOutside(*channel, global(list, pastTheColumns));
+
+    ControlRef import = Control(sheet, 'ok  ');
+    ASSERT_TRUE(import);
+    HIViewGetFrame(import, &frame);
+    PressFromOutside(*channel, global(import, CGPointMake(frame.size.width / 2, frame.size.height / 2)));
+    EXPECT_FALSE(SheetUp()) << "the press on Import was taken for the one before";
+    EXPECT_EQ(ReadFile(Working("Safari") / "Photo"), Menu("Edit pictures"));
+    EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 0u);
 }
 
 TEST_F(ImportSheet, APictureOfTheSheet)

@@ -31,12 +31,14 @@ protected:
     {
         ConfigWindowTest::SetUp();
         const fs::path menus = app / "Contents/Resources/menus";
-        // Two shipped sets, the first with a built-in menu; a command set for every application.
+        // Two shipped sets, the first with a built-in menu; a command set for every application; the
+        // user's own set for an application.
         for (const char* set : { "Finder", "Safari" })
             model_test::WriteFile(menus / set / "Files", "<Menu><MenuItem>a</MenuItem></Menu>\n");
         model_test::WriteFile(menus / "~commands",
             "<CommandSet SetName=\"All\"><CommandSet SetName=\"Everywhere\">" + model_test::Command("all.copy", "Copy")
                 + "</CommandSet></CommandSet>\n");
+        model_test::WriteFile(Settings() / "Notepad.app" / "Notes", "<Menu><MenuItem>a</MenuItem></Menu>\n");
         view = CreateConfigView(nullptr, false);
         ASSERT_NE(view, nullptr);
         window = GetWindowRef(view);
@@ -90,10 +92,13 @@ protected:
     orbimenuConfigPane* pane = nullptr;
 };
 
-// The command list stands at 330, 106 or lower: a single press on a command set's name opens it,
+// The command list stands at 330, 106: a single press on a command set's name opens it,
 // another closes it.
 TEST_F(ShippedWindow, ASinglePressOnACommandSetsNameOpensAndClosesIt)
 {
+    // Another set than the first shows its command list whatever menu is selected.
+    SetControl32BitValue(pane->MenuSetPopup()->GetSysView(), 2);
+    standin::events::RunUntilIdle();
     DataBrowser& commands = *pane->List(orbimenuConfigPane::kCommandList);
     ASSERT_TRUE(HIViewIsVisible(commands.GetControl()));
     auto* set = dynamic_cast<orbimenuCmdSetMac*>(RowNamed(commands, "Everywhere"));
@@ -136,12 +141,23 @@ TEST_F(ShippedWindow, TheTabsSwitchTheFirstSetsLowerLeft)
     EXPECT_TRUE(HIViewIsVisible(commands));
     EXPECT_TRUE(HIViewIsVisible(strip));
 
-    // A press on the built-in menu's row selects it: the tab view goes, its picture shows.
+    // A press on the built-in menu's row selects it: the tab view goes with the command list of its
+    // second page, and the picture shows alone.
     DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+    DataBrowser::Item* own = pane->SelectedItem(orbimenuConfigPane::kMenuList);
+    ASSERT_NE(own, nullptr);
     PressAt(CellPoint(menus, RowNamed(menus, "Files"), 'ticn', 30));
     ASSERT_TRUE(dynamic_cast<orbimenuMenuMac*>(pane->SelectedItem(orbimenuConfigPane::kMenuList)));
     EXPECT_FALSE(HIViewIsVisible(tabs));
     EXPECT_TRUE(HIViewIsVisible(picture));
+    EXPECT_FALSE(HIViewIsVisible(commands));
+    EXPECT_FALSE(HIViewIsVisible(strip));
+    // The user's own menu again: the second page as it was left.
+    PressAt(CellPoint(menus, own, 'ticn', 30));
+    EXPECT_TRUE(HIViewIsVisible(tabs));
+    EXPECT_FALSE(HIViewIsVisible(picture));
+    EXPECT_TRUE(HIViewIsVisible(commands));
+    EXPECT_TRUE(HIViewIsVisible(strip));
 }
 
 // Reloading the first set (after an import, a Revert, a save elsewhere) leaves the lower left where
@@ -187,6 +203,51 @@ TEST_F(ShippedWindow, ThePopUpsCheckMarkFollowsTheChosenSet)
     ASSERT_GE(marks.size(), 2u);
     EXPECT_EQ(marks[0], 0) << "no longer on the first set";
     EXPECT_EQ(marks[1], checkMark);
+}
+
+// "+" pressed after another set is chosen in the pop-up adds the menu to the set now shown.
+TEST_F(ShippedWindow, PlusAddsTheMenuToTheSetChosenInThePopUp)
+{
+    HIViewRef popUp = pane->MenuSetPopup()->GetSysView();
+    HIPoint centre = CGPointMake(Frame(popUp).size.width / 2, Frame(popUp).size.height / 2);
+    HIViewConvertPoint(&centre, popUp, nullptr);
+    HIViewRef add = Find(window, 'Mod+', 0);
+    HIPoint plus = CGPointMake(Frame(add).size.width / 2, Frame(add).size.height / 2);
+    HIViewConvertPoint(&plus, add, nullptr);
+    DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+    ASSERT_EQ(GetControl32BitMaximum(pane->MenuSetPopup()->GetSysView()), 3);
+    auto* finder = dynamic_cast<orbimenuMenuSetMac*>(DataBrowser::RowOf(menus.Target()));
+    ASSERT_TRUE(finder);
+
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (DataBrowserTableViewRowIndex index = 0; menus[index]; ++index)
+            names.push_back(NameOf(menus[index]));
+        return names;
+    };
+    const std::vector<std::string> first = shown();
+
+    // The user's own set for an application, then a shipped one.
+    standin::toolkit::QueuePopUpChoice(3);
+    PressAt(centre);
+    ASSERT_EQ(NameOf(DataBrowser::RowOf(menus.Target())), "Notepad.app");
+    PressAt(plus);
+    menus.Edit(nullptr, kDataBrowserItemNoProperty);
+    EXPECT_EQ(shown(), (std::vector<std::string> { "Notes", "Untitled" }));
+    standin::toolkit::QueuePopUpChoice(2);
+    PressAt(centre);
+    ASSERT_EQ(NameOf(DataBrowser::RowOf(menus.Target())), "Safari");
+    PressAt(plus);
+    menus.Edit(nullptr, kDataBrowserItemNoProperty);
+    EXPECT_EQ(shown().back(), "Untitled");
+
+    standin::toolkit::QueuePopUpChoice(1);
+    PressAt(centre);
+    EXPECT_EQ(DataBrowser::RowOf(menus.Target()), finder);
+    EXPECT_EQ(shown(), first) << "the first set is as it was";
+    standin::toolkit::QueuePopUpChoice(3);
+    PressAt(centre);
+    EXPECT_EQ(shown(), (std::vector<std::string> { "Notes", "Untitled" }));
 }
 
 // The pictures of the window carry their words: the logo, the panel shown without a menu set and the

@@ -77,7 +77,7 @@ int Usage()
                          " | keys TEXT | key KEYCODE [MODS] | type TEXT | alert 1|0|-1"
                          " | drag H V [file:PATH|url:TEXT...] [end:trash|end:folder=PATH] drag|up:H,V[,WAIT_MS]..."
                          " | nav ACTION [replace] [name=N] [shown=FOLDER] [PATH...] | popup ITEM"
-                         " | list SIG ID rows | list SIG ID cell ROW COLUMN [drag|up:H,V[,WAIT_MS]...]"
+                         " | list SIG ID rows | list SIG ID columns | list SIG ID cell ROW COLUMN [drag|up:H,V[,WAIT_MS]...]"
                          " | sheet ok|cancel|other|CODE | button SIGNATURE ID | command CODE\n");
     return 2;
 }
@@ -467,12 +467,12 @@ int main(int argc, char** argv)
         request.payload = *payload;
     } else if (command == "list" && argc >= 6 && std::string(argv[3]).size() == 4) {
         const std::string op = argv[5];
-        if (!(op == "rows" && argc == 6) && !(op == "cell" && argc >= 8))
+        if (!(op == "rows" && argc == 6) && !(op == "columns" && argc == 6) && !(op == "cell" && argc >= 8))
             return Usage();
         if (argc > 8 && !(steps = HeldSteps(argc - 8, argv + 8)))
             return Usage();
         request.kind = standin::toolkit::kListFrame;
-        standin::PutU32(request.payload, op == "rows" ? 'rows' : 'cell');
+        standin::PutU32(request.payload, op == "rows" ? 'rows' : op == "columns" ? 'cols' : 'cell');
         standin::PutU32(request.payload, FourChars(argv[3]));
         standin::PutU32(request.payload, UInt32(std::strtoul(argv[4], nullptr, 10)));
         if (op == "cell") {
@@ -564,6 +564,22 @@ int main(int argc, char** argv)
                 at += length;
             }
             std::printf("%s\n", line.c_str());
+        }
+        return 0;
+    }
+    // Each column as its header strip shows it: its left edge in the window, its width, its title.
+    if (request.kind == standin::toolkit::kListFrame && standin::GetU32(request.payload.data()) == 'cols') {
+        std::size_t at = 4;
+        for (UInt32 column = 0; column < count && at + 8 <= reply->payload.size(); ++column) {
+            const auto left = SInt16(standin::GetU16(reply->payload.data() + at));
+            const UInt16 width = standin::GetU16(reply->payload.data() + at + 2);
+            const UInt32 length = standin::GetU32(reply->payload.data() + at + 4);
+            at += 8;
+            if (at + length > reply->payload.size())
+                return 1;
+            std::printf("%d %u\t%s\n", int(left), unsigned(width),
+                std::string(reply->payload.begin() + long(at), reply->payload.begin() + long(at + length)).c_str());
+            at += length;
         }
         return 0;
     }

@@ -26,6 +26,10 @@ void HeldPress(Connection& connection, const Frame& frame)
             }
     }
     if (!steps.empty()) {
+        // The last press was let go before this one began: steps of it that nothing tracked (a press
+        // on no control) are spent, or this press would take them for its own. Until then they stay,
+        // for a hold that is tracked after the click's handler has returned (a value window).
+        ClearMouseSteps();
         QueueMouseSteps(steps);
         standin::events::SetButtonState(1);
     }

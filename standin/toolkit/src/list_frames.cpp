@@ -1,5 +1,6 @@
 #include "internal.h"
 
+#include "standin/cf/string.h"
 #include "standin/process/socket.h"
 #include "standin/toolkit/databrowser.h"
 #include "standin/toolkit/list_frames.h"
@@ -66,6 +67,18 @@ void ServeList(Connection& connection, const Frame& frame)
             PutU32(reply, UInt32(row.cells.size()));
             for (const std::string& cell : row.cells)
                 PutText(reply, cell);
+        }
+    } else if (op == 'cols' && in.size() == 12) {
+        const BrowserState& state = *BrowserStateOf(list);
+        const CGPoint origin = ViewOriginInWindow(list);
+        reply = Count(UInt32(state.columns.size()));
+        double left = origin.x - double(state.scrollLeft);
+        for (const DataBrowserListViewColumnDesc& column : state.columns) {
+            const UInt16 width = BrowserColumnWidth(state, column);
+            PutU16(reply, UInt16(SInt16(left)));
+            PutU16(reply, width);
+            PutText(reply, standin::cf::ToUtf8(column.headerBtnDesc.titleString));
+            left += width;
         }
     } else if (op == 'sels' && in.size() == 12) {
         const std::vector<DataBrowserItemID> selection = BrowserSelection(list);

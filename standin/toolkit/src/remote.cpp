@@ -112,6 +112,8 @@ void PressControl(Connection& connection, const Frame& frame)
 {
     UInt32 taken = 0;
     if (frame.payload.size() == 8) {
+        // A new press: what is left of the last one's steps was spent when it was let go.
+        ClearMouseSteps();
         const ControlID wanted { GetU32(frame.payload.data()), SInt32(GetU32(frame.payload.data() + 4)) };
         for (WindowRef window : FrontFirstWithSheets()) {
             ControlRef control = window->root ? PressableControl(window->root, wanted) : nullptr;

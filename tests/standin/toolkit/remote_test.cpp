@@ -213,6 +213,36 @@ TEST_F(Remote, AHeldPressQueuesTimedStepsWithTheButtonDownAndPhotographsWhenAske
     unsetenv("TRELVO_STANDIN_SNAPSHOTS");
 }
 
+
+// What a click's handler did not track of a held press stays for a hold tracked later (a value
+// window opened after the click's handler returned); the next held press begins afresh.
+TEST_F(Remote, AHeldPressOutlastsItsClickUntilTheNextPressBegins)
+{
+    const auto held = [](std::vector<MouseTrackingResult> results) {
+        standin::Bytes steps;
+        standin::PutU32(steps, UInt32(results.size()));
+        for (MouseTrackingResult result : results) {
+            standin::PutU16(steps, result);
+            standin::PutU16(steps, 120);
+            standin::PutU16(steps, 220);
+            for (int field = 0; field < 3; ++field)
+                standin::PutU32(steps, 0);
+        }
+        return standin::Frame { standin::toolkit::kHeldPressFrame, steps };
+    };
+    EXPECT_EQ(standin::GetU32(Ask(held({ kMouseTrackingMouseDragged, kMouseTrackingMouseUp })).payload.data()), 2u);
+    standin::Bytes click;
+    standin::PutU16(click, 220);
+    standin::PutU16(click, 120);
+    standin::PutU32(click, 0);
+    EXPECT_EQ(standin::GetU32(Ask({ standin::toolkit::kClickFrame, click }).payload.data()), 1u) << "on no control";
+    EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 2u);
+    EXPECT_EQ(standin::GetU32(Ask(held({ kMouseTrackingMouseUp })).payload.data()), 1u);
+    EXPECT_EQ(standin::toolkit::PendingMouseSteps(), 1u);
+    standin::toolkit::ClearMouseSteps();
+    standin::events::SetButtonState(0);
+}
+
 }
 
 namespace {
@@ -231,7 +261,7 @@ TEST_F(Remote, ListFramesDriveAndReadAList)
 {
     ControlRef root = nullptr;
     GetRootControl(window, &root);
-    const Rect bounds { 0, 0, 40, 90 };
+    const Rect bounds { 5, 10, 45, 100 };
     ControlRef list = nullptr;
     CreateDataBrowserControl(window, &bounds, kDataBrowserListView, &list);
     const ControlID id { 'list', 1 };
@@ -260,6 +290,17 @@ TEST_F(Remote, ListFramesDriveAndReadAList)
     EXPECT_EQ(standin::GetU32(rows.payload.data()), 2u);
     const std::string first(rows.payload.begin() + 4 + 8 + 4 + 4 + 4, rows.payload.begin() + 4 + 8 + 4 + 4 + 4 + 5);
     EXPECT_EQ(first, "één");
+
+    // The columns as the header strip draws them: from the list's left edge in the window.
+    DataBrowserListViewColumnDesc titled {};
+    titled.propertyDesc = { 'more', kDataBrowserTextType, 0 };
+    titled.headerBtnDesc.titleString = CFSTR("More");
+    AddDataBrowserListViewColumn(list, &titled, kDataBrowserListViewAppendColumn);
+    SetDataBrowserTableViewNamedColumnWidth(list, 'name', 30);
+    SetDataBrowserTableViewNamedColumnWidth(list, 'more', 24);
+    const auto columns = Ask(request('cols', 'list'));
+    const standin::Bytes expected { 0, 0, 0, 2, 0, 10, 0, 30, 0, 0, 0, 0, 0, 40, 0, 24, 0, 0, 0, 4, 'M', 'o', 'r', 'e' };
+    EXPECT_EQ(columns.payload, expected);
 
     auto click = request('clik', 'list', { 1, 0 });
     click.payload.push_back(0);

@@ -9,6 +9,9 @@
 //   'Wlst' 'type', signature, id, UTF-8 text -> 'Wlst' 1 when a cell was being edited (BrowserTypeIntoEditor)
 //   'Wlst' 'rows', signature, id   -> 'Wlst' count (U32), then per row in display order: item (U64),
 //                                     depth (U32), cells (U32), then per cell: length (U32), UTF-8
+//   'Wlst' 'cols', signature, id   -> 'Wlst' count (U32), then per column from the left, as its header
+//                                     strip draws it: left in the window (S16), width (U16), title
+//                                     (length U32, UTF-8)
 //   'Wlst' 'sels', signature, id   -> 'Wlst' count (U32), then the selected items (U64 each)
 // A list that cannot be found, or a malformed frame, answers 'Wlst' 0 (a count of 0 for reads).
 
