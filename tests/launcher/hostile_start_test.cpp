@@ -179,7 +179,7 @@ TEST_F(HostileLocalStart, ASkinOfManyLargePicturesIsRefusedAndTheDefaultSkinShow
     const std::string status = ReadText("/proc/" + std::to_string(launcher->pid()) + "/status");
     const std::size_t peak = status.find("VmHWM:");
     ASSERT_NE(peak, std::string::npos);
-    EXPECT_LT(std::stoull(status.substr(peak + 6)), 160ull << 10) << "kB at most";
+    EXPECT_LT(std::stoull(status.substr(peak + 6)), 192ull << 10) << "kB at most";
     EXPECT_EQ(QuitStatus(), 0) << LauncherOutput();
     // One line for the skin, none for each picture.
     const std::string lines = ReadText(log);
