@@ -92,10 +92,13 @@ protected:
     orbimenuConfigPane* pane = nullptr;
 };
 
-// The command list stands at 330, 106 or lower: a single press on a command set's name opens it,
+// The command list stands at 330, 106: a single press on a command set's name opens it,
 // another closes it.
 TEST_F(ShippedWindow, ASinglePressOnACommandSetsNameOpensAndClosesIt)
 {
+    // Another set than the first shows its command list whatever menu is selected.
+    SetControl32BitValue(pane->MenuSetPopup()->GetSysView(), 2);
+    standin::events::RunUntilIdle();
     DataBrowser& commands = *pane->List(orbimenuConfigPane::kCommandList);
     ASSERT_TRUE(HIViewIsVisible(commands.GetControl()));
     auto* set = dynamic_cast<orbimenuCmdSetMac*>(RowNamed(commands, "Everywhere"));
@@ -138,12 +141,23 @@ TEST_F(ShippedWindow, TheTabsSwitchTheFirstSetsLowerLeft)
     EXPECT_TRUE(HIViewIsVisible(commands));
     EXPECT_TRUE(HIViewIsVisible(strip));
 
-    // A press on the built-in menu's row selects it: the tab view goes, its picture shows.
+    // A press on the built-in menu's row selects it: the tab view goes with the command list of its
+    // second page, and the picture shows alone.
     DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+    DataBrowser::Item* own = pane->SelectedItem(orbimenuConfigPane::kMenuList);
+    ASSERT_NE(own, nullptr);
     PressAt(CellPoint(menus, RowNamed(menus, "Files"), 'ticn', 30));
     ASSERT_TRUE(dynamic_cast<orbimenuMenuMac*>(pane->SelectedItem(orbimenuConfigPane::kMenuList)));
     EXPECT_FALSE(HIViewIsVisible(tabs));
     EXPECT_TRUE(HIViewIsVisible(picture));
+    EXPECT_FALSE(HIViewIsVisible(commands));
+    EXPECT_FALSE(HIViewIsVisible(strip));
+    // The user's own menu again: the second page as it was left.
+    PressAt(CellPoint(menus, own, 'ticn', 30));
+    EXPECT_TRUE(HIViewIsVisible(tabs));
+    EXPECT_FALSE(HIViewIsVisible(picture));
+    EXPECT_TRUE(HIViewIsVisible(commands));
+    EXPECT_TRUE(HIViewIsVisible(strip));
 }
 
 // Reloading the first set (after an import, a Revert, a save elsewhere) leaves the lower left where

@@ -174,11 +174,12 @@ TEST_F(HostileLocalStart, ASkinOfManyLargePicturesIsRefusedAndTheDefaultSkinShow
     };
     EXPECT_EQ(number(16), 250u);
     EXPECT_EQ(number(20), 250u);
-    // The most the program ever held: far below what the pictures take decoded (2 GiB).
+    // The most the program ever held: the skin is refused by the pictures' headers before any is
+    // decoded (64 MiB each).
     const std::string status = ReadText("/proc/" + std::to_string(launcher->pid()) + "/status");
     const std::size_t peak = status.find("VmHWM:");
     ASSERT_NE(peak, std::string::npos);
-    EXPECT_LT(std::stoull(status.substr(peak + 6)), 768ull << 10) << "kB at most";
+    EXPECT_LT(std::stoull(status.substr(peak + 6)), 192ull << 10) << "kB at most";
     EXPECT_EQ(QuitStatus(), 0) << LauncherOutput();
     // One line for the skin, none for each picture.
     const std::string lines = ReadText(log);

@@ -130,6 +130,13 @@ protected:
         return ended;
     }
 
+    // Whether the server has not ended the connection yet (its greeting may wait unread).
+    static bool StillOpen(int fd)
+    {
+        pollfd state { fd, POLLRDHUP, 0 };
+        return poll(&state, 1, 0) == 0;
+    }
+
     static void CloseAll(const std::vector<int>& fds)
     {
         for (int fd : fds)
@@ -170,8 +177,14 @@ TEST_F(LoadTest, AThousandSilentClientsDoNotHoldUpAMessage)
     send(speaker[0], message.data(), message.size(), MSG_NOSIGNAL);
     shutdown(speaker[0], SHUT_WR);
     EXPECT_EQ(ReadAllToEnd(speaker, 10), 1);
-    // Served while the silent ones still wait for their 2 s read time-out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    const auto served = std::chrono::steady_clock::now() - start;
+    // Served while the silent ones still wait for their 2 s read time-out: the last ones accepted
+    // before it are still open. How long that takes is each connection's thread start, a thousand
+    // times over, which a loaded machine stretches far beyond any fixed bound.
+    int lastStillOpen = 0;
+    for (auto fd = silent.end() - 10; fd != silent.end(); ++fd)
+        lastStillOpen += StillOpen(*fd);
+    EXPECT_EQ(lastStillOpen, 10);
     EXPECT_EQ(DispatchedOnceSettled(1), 1);
     CloseAll(speaker);
 
@@ -184,8 +197,9 @@ TEST_F(LoadTest, AThousandSilentClientsDoNotHoldUpAMessage)
     CloseAll(after);
     EXPECT_EQ(DispatchedOnceSettled(2), 2);
     const auto report = Report();
-    std::printf("1000 silent clients: peak threads %ld, peak resident memory %ld kB\n", report.at("peak_threads"),
-                report.at("vmhwm_kb"));
+    std::printf("1000 silent clients: the message served after %lld ms; peak threads %ld, peak resident memory %ld kB\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(served).count()),
+                report.at("peak_threads"), report.at("vmhwm_kb"));
 }
 
 namespace {

@@ -217,6 +217,11 @@ OSStatus orbimenuConfigPane::DoControlArbitraryMessage(PPx::SysCarbonEvent& ioEv
             mTabView->SetVisible(canEdit);
             HIViewRef picture = FindWindowView(window, 'fndr', 0);
             SetViewVisible(picture, !canEdit || mTabView->GetValue() == 1);
+            // The command list and its header strip stand over the tab view's second page rather than
+            // inside it: they go with the tab view, or the picture would cover them.
+            const bool commandsShown = canEdit && mTabView->GetValue() == 2;
+            HIViewSetVisible(ListControl(kCommandList), commandsShown);
+            SetViewVisible(FindWindowView(window, 'hdr ', 1), commandsShown);
             if (picture)
                 SetImageViewImage(picture, canEdit ? CFSTR("Finder") : CFSTR("FinderDefault"), false);
         }

@@ -222,9 +222,12 @@ std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string&
 
 namespace runtime_test {
 
-int RawConnect(int port)
+int RawConnect(int port, int receiveBuffer)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    // Before connecting, or the window already offered to the server does not shrink with it.
+    if (receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const sockaddr_in target = Loopback(port);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0)
         return fd;

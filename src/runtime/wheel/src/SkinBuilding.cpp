@@ -62,6 +62,46 @@ std::unique_ptr<ImageToken> LoadRootImage(bool given, const PPx::FSObject& folde
     return given ? LoadImageFile(folder, name, refusal, &budget) : nullptr;
 }
 
+// Charges every picture the skin names from its header before any is decoded: a skin whose
+// pictures together are over the budget is refused without decoding one of them.
+bool ChargeSkinPictures(const MenuSkin::c_MenuSkin& description, const PPx::FSObject& folder, PictureBudget& budget,
+    std::string* refusal)
+{
+    std::vector<std::wstring> names;
+    if (description.isset_Feedback())
+        names.push_back(description.get_Feedback());
+    if (description.isset_SelectedSubmenuAdornment())
+        names.push_back(description.get_SelectedSubmenuAdornment());
+    if (description.isset_UnselectedSubmenuAdornment())
+        names.push_back(description.get_UnselectedSubmenuAdornment());
+    for (std::size_t i = 0; i < description.size_MenuLevel(); ++i) {
+        const MenuSkin::c_MenuSkin::c_MenuLevel& ring = description.get_MenuLevel(i);
+        for (std::size_t j = 0; ring.is_occurs_ok() && j < ring.size_Layer(); ++j) {
+            const MenuSkin::c_LayerType& layer = ring.get_Layer(j);
+            if (!layer.is_occurs_ok())
+                continue;
+            if (layer.isset_Image())
+                names.push_back(ElementText(layer.get_Image()));
+            if (layer.isset_MaskImage())
+                names.push_back(ElementText(layer.get_MaskImage()));
+            if (layer.isset_RolloverImage())
+                names.push_back(ElementText(layer.get_RolloverImage()));
+            if (layer.isset_SelectedImage())
+                names.push_back(ElementText(layer.get_SelectedImage()));
+        }
+    }
+    for (const auto& name : names) {
+        const PPx::CFString text = qvx::CFFromWide(name);
+        std::string reason;
+        if (!ChargePictureFile(folder, text, budget, &reason)) {
+            if (refusal && refusal->empty())
+                *refusal = "its picture " + text.GetUTF8() + " is refused: " + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
 }
 
 std::unique_ptr<MenuSkin::c_MenuSkin> ReadSkinFile(const std::string& path, std::string& problem)
@@ -113,6 +153,8 @@ trl::auto_retained<SkinData> BuildSkin(const MenuSkin::c_MenuSkin& description, 
     skin->folder = folder;
     // The pictures of a skin are bounded together, not one by one only: many large ones refuse it.
     PictureBudget budget(kMostSkinPictureBytes);
+    if (!ChargeSkinPictures(description, folder, budget, refusal))
+        return skin;
     skin->levels.reserve(description.size_MenuLevel());
     if (description.isset_Width())
         skin->size.width = description.get_Width();

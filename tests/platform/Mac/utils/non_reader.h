@@ -89,15 +89,10 @@ inline Figures Run(int port, const std::string& request, const std::string& repl
 {
     using Clock = std::chrono::steady_clock;
     Figures figures;
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
     // A small window, so the server's side fills sooner.
-    const int small = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    const sockaddr_in address = runtime_test::Loopback(port);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
+    const int fd = runtime_test::RawConnect(port, 4096);
+    if (fd < 0)
         return figures;
-    }
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::duration<double>(seconds);
     std::atomic<bool> closed { false };

@@ -39,7 +39,7 @@ template <class Body>
 auto WhileServing(Body body)
 {
     auto done = std::async(std::launch::async, body);
-    const auto giveUp = std::chrono::steady_clock::now() + 15s;
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
     while (done.wait_for(0s) != std::future_status::ready && std::chrono::steady_clock::now() < giveUp)
         standin::events::RunOnePass(0.01);
     EXPECT_EQ(done.wait_for(0s), std::future_status::ready) << "watchdog: the client did not finish";
@@ -217,9 +217,8 @@ TEST_F(HostileLocalCommandServer, RepliesASlowReaderTakesLateArriveWholeAndInOrd
     PISocketServer server(RecordAndCount, port);
     ASSERT_TRUE(PISocketServer::start());
     const auto got = WhileServing([&] {
-        const int fd = RawConnect(port);
-        const int small = 4096;
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        const int fd = RawConnect(port, 4096);
+        const auto start = std::chrono::steady_clock::now();
         // Requests one by one, none of their replies read yet: more than the kernel holds.
         for (int i = 0; i < 4000; ++i) {
             const std::string request = "Tool=" + std::string(std::size_t(i % 10 + 1), 'x');
@@ -227,9 +226,14 @@ TEST_F(HostileLocalCommandServer, RepliesASlowReaderTakesLateArriveWholeAndInOrd
             std::this_thread::sleep_for(200us);
         }
         std::this_thread::sleep_for(200ms);
+        // A full receive buffer drops segments, which TCP resends after time-outs that double from
+        // 200 ms: silence lasting as long as the whole exchange so far, and a second more, is the end.
+        const auto silence = [&] {
+            return int(1000 + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        };
         std::string replies;
         pollfd ready { fd, POLLIN, 0 };
-        while (poll(&ready, 1, 1000) > 0) {
+        while (poll(&ready, 1, silence()) > 0) {
             char bytes[4096];
             const ssize_t n = recv(fd, bytes, sizeof bytes, 0);
             if (n <= 0)

@@ -93,8 +93,9 @@ std::optional<int> RunAsOtherUser(const std::function<int()>& body, std::string&
 sockaddr_in Loopback(int port);
 
 // Plain system-call clients, usable in such a child: a connected descriptor (-1 on failure), and
-// the number of bytes read until the end of the stream (-1 when it did not end within 5 s).
-int RawConnect(int port);
+// the number of bytes read until the end of the stream (-1 when it did not end within 5 s). A
+// `receiveBuffer` above 0 sets the connection's receive buffer, in bytes.
+int RawConnect(int port, int receiveBuffer = 0);
 // A descriptor bound to 127.0.0.1:port, not listening (so connections are refused); -1 when taken.
 int RawBind(int port);
 int RawReadToEnd(int fd);

@@ -231,6 +231,30 @@ CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name, s
     return image ? new CGImage(image) : nullptr;
 }
 
+bool ChargePictureFile(const PPx::FSObject& folder, const PPx::CFString& name, PictureBudget& budget,
+    std::string* refusal)
+{
+    if (!name.IsValid() || name.IsEmpty())
+        return true;
+    const std::string path = folder.GetPOSIXPath() + "/" + name.GetUTF8();
+    UInt32 width = 0;
+    UInt32 height = 0;
+    PPx::CFString key(path);
+    if (auto cached = static_cast<CGImageRef>(const_cast<void*>(CFDictionaryGetValue(Cache().Get(), key.Get())))) {
+        width = UInt32(CGImageGetWidth(cached));
+        height = UInt32(CGImageGetHeight(cached));
+    } else {
+        const standin::FileRead read = standin::ReadUserFile(path, standin::kMostPictureBytes);
+        if (!read.ok() || !PNGSize(read.bytes, width, height) || width > kMostPictureSide || height > kMostPictureSide)
+            return true;
+    }
+    if (budget.Charge(path, width, height))
+        return true;
+    if (refusal)
+        *refusal = OverBudget(budget);
+    return false;
+}
+
 ImageToken* GetFileIcon(const PPx::CFString& posixPath)
 {
     PPx::FSObject item(posixPath.GetUTF8());

@@ -128,6 +128,11 @@ inline constexpr std::size_t kMostSkinPictureBytes = std::size_t(256) << 20;
 // `refusal` to why; all but a budget's refusal are traced with the path.
 CGImage* LoadImageFile(const PPx::FSObject& folder, const PPx::CFString& name, std::string* refusal = nullptr,
     PictureBudget* budget = nullptr);
+// Charges the budget for the PNG file of that name in the folder by its header (or its cached
+// picture), decoding nothing; false, with `refusal` saying why, when the budget refuses it. A file
+// that cannot be sized charges nothing: loading it refuses it on its own.
+bool ChargePictureFile(const PPx::FSObject& folder, const PPx::CFString& name, PictureBudget& budget,
+    std::string* refusal = nullptr);
 // A new token for the icon of the item at the path, or null.
 ImageToken* GetFileIcon(const PPx::CFString& posixPath);
 // A new token for the icon of the URL, or null; a null URL throws RuntimeError 'cfnr'.
