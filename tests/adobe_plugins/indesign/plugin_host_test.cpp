@@ -282,9 +282,11 @@ TEST_F(PlugInInHost, ABurstOfPansIsThinnedToTheRedrawsOrTheReset)
         else if (i >= 2 && redrawnBetween(i - 2, i - 1) && resetDue(i - 1)) {
             release[i - 1] = Release::Reset;
             release[i] = Release::Countdown;
-        } else
+        } else {
             ADD_FAILURE() << "scroll " << i << " of " << ::testing::PrintToString(scrolls) << ", redraws "
                           << ::testing::PrintToString(redraws);
+            break;
+        }
     }
 
     ASSERT_TRUE(host.Do("redraw off").done);
