@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,41 +253,28 @@ TEST_F(PlugInInHost, ABurstOfPansIsThinnedToTheRedrawsOrTheReset)
     const auto redraws = Times(events, false);
     EXPECT_GE(scrolls.size(), 3u);
     EXPECT_LE(scrolls.size(), 100u);
-    // Each scroll after the first was let through by the countdown after a refresh or by the reset.
-    enum class Release { First, Countdown, Reset };
-    std::vector<Release> release(scrolls.size(), Release::First);
-    const auto redrawnBetween = [&](std::size_t from, std::size_t to) {
+    const auto redrawnBetween = [&](std::size_t earlier, std::size_t later) {
         return std::any_of(redraws.begin(), redraws.end(),
-            [&](double at) { return at > scrolls[from] && at <= scrolls[to]; });
+            [&](double at) { return at > scrolls[earlier] && at <= scrolls[later]; });
     };
-    // The reset is armed by the first pan dropped after a scroll and is not put off by the
-    // countdowns that let later scrolls through: it comes at least 0.1 s after a scroll from which
-    // only countdowns led to it.
-    const auto resetDue = [&](std::size_t i) {
-        for (std::size_t k = i; k-- > 0;) {
-            if (scrolls[i] - scrolls[k] >= 0.1 - 1e-3)
-                return true;
-            if (release[k] != Release::Countdown)
-                return false;
+    // A scroll comes after a redraw since the scroll before (the countdown), or at least 0.1 s after
+    // the scroll the reset last let through (the first, before any): the reset is armed by the first
+    // pan dropped after that one and is not put off by the countdowns. The reset does not stop a
+    // countdown already running either, so right after a scroll it let through, a redraw before that
+    // scroll also lets the next one through (a loaded host, or a redraw slower than the countdown).
+    // `lastReset` holds every scroll the reset may last have let through, by the readings so far.
+    std::set<std::size_t> lastReset { 0 };
+    for (std::size_t i = 1; i < scrolls.size() && !lastReset.empty(); ++i) {
+        std::set<std::size_t> next;
+        for (const std::size_t last : lastReset) {
+            if (redrawnBetween(i - 1, i) || (last == i - 1 && i >= 2 && redrawnBetween(i - 2, i - 1)))
+                next.insert(last);
+            if (scrolls[i] - scrolls[last] >= 0.1 - 1e-3)
+                next.insert(i);
         }
-        return false;
-    };
-    for (std::size_t i = 1; i < scrolls.size(); ++i) {
-        if (redrawnBetween(i - 1, i))
-            release[i] = Release::Countdown;
-        else if (resetDue(i))
-            release[i] = Release::Reset;
-        // The reset does not stop a countdown already running: a redraw before a scroll the reset
-        // let through still lets the next one through when its countdown ends (a loaded host, or
-        // a redraw slower than the countdown).
-        else if (i >= 2 && redrawnBetween(i - 2, i - 1) && resetDue(i - 1)) {
-            release[i - 1] = Release::Reset;
-            release[i] = Release::Countdown;
-        } else {
-            ADD_FAILURE() << "scroll " << i << " of " << ::testing::PrintToString(scrolls) << ", redraws "
-                          << ::testing::PrintToString(redraws);
-            break;
-        }
+        EXPECT_FALSE(next.empty()) << "scroll " << i << " of " << ::testing::PrintToString(scrolls) << ", redraws "
+                                   << ::testing::PrintToString(redraws);
+        lastReset = std::move(next);
     }
 
     ASSERT_TRUE(host.Do("redraw off").done);
