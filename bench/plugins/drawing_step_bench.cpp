@@ -89,12 +89,18 @@ Host* StartHost()
     return made;
 }
 
-// Lets the previous step's redraw and what it queued finish first.
+// Lets the previous step's redraw and what it queued finish, then waits 10 ms in the loop, as
+// between the steps of a turning ring. Without the pause a step that needs no redraw (the
+// adjustment off) came while the processes were still awake from the one before and arrived in
+// half the time the same record takes after a wait, which every step with the adjustment on has.
 void Settle()
 {
     for (int i = 0; i < 1000 && trl::ILUIBoss::Instance().WaitForRefresh(); ++i)
         standin::events::RunOnePass(0.01);
     standin::events::RunUntilIdle();
+    const UInt64 quietUntil = MonotonicNanoseconds() + 10'000'000;
+    for (UInt64 now = MonotonicNanoseconds(); now < quietUntil; now = MonotonicNanoseconds())
+        standin::events::RunOnePass(double(quietUntil - now) / 1e9);
 }
 
 // One step injected and its effect awaited: false when `done` did not come.
@@ -110,7 +116,7 @@ bool Step(trelvo_helper::testing::ControlInjector& injector, Done done)
 }
 
 // Turns the value adjustment on or off as the device's first button does; false when it did not.
-// The first step after a change took twice as long as the next (what the change left behind, not
+// The first step after a change took longer than the next (what the change left behind, not
 // the step's own work): one step goes untimed after it.
 bool SetAdjustment(trelvo_helper::testing::ControlInjector& injector, bool on)
 {
