@@ -1,7 +1,7 @@
 // Device client timings against a real TrelvoHelper process: one register round trip, and the
 // latency from the helper sending an injected record to the installed callback running; each in
-// turns with its baseline over a Unix stream socket to an echoing process: a raw round trip of the
-// same size, and a message of a record's size from the echo's send to its arrival.
+// turns with its baseline, a raw round trip of the same size over a Unix stream socket to an
+// echoing process.
 
 #include "TrelvoClient.h"
 #include "bench_support/echo_process.h"
@@ -58,9 +58,8 @@ void BM_RegisterRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_RegisterRoundTrip)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-// From the helper's send of a record to the callback; the baseline a record's size over a kept Unix
-// stream connection from another process, from its send too. (A whole round trip as the baseline
-// woke two processes to the record's one, and load moved the two figures apart.)
+// From the helper's send of a record to the callback; the baseline a round trip of a record's size
+// over a kept Unix stream connection to another process.
 void BM_InjectedRecordToCallback(benchmark::State& state)
 {
     trelvo::test::TempEnvironment env;
@@ -82,7 +81,7 @@ void BM_InjectedRecordToCallback(benchmark::State& state)
             standin::RunLoop::Current().RunOnce(1.0);
         return g_arrived ? Sample { g_latency_us } : Sample { 0, "no record arrived" };
     };
-    bench_support::MeasurePaired(state, record, [&] { return echo.OneWay(kTrelvoEventRecordSize); });
+    bench_support::MeasurePaired(state, record, [&] { return echo.RoundTrip(kTrelvoEventRecordSize); });
     CleanupTrelvoHandlers();
 }
 BENCHMARK(BM_InjectedRecordToCallback)->Unit(benchmark::kMicrosecond)->UseManualTime();

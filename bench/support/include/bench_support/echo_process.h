@@ -1,16 +1,13 @@
 #pragma once
 // A baseline peer in another process: a child that listens on a Unix stream socket and echoes what
 // each of its connections sends until the connection closes. A round trip either over one kept connection
-// or over a new connection each time (connect, request, reply, close); or the reply's way alone, from
-// the child's time stamp on it, as a record is timed from its sender's.
+// or over a new connection each time (connect, request, reply, close).
 
 #include "bench_support/paired.h"
 
 #include <csignal>
 #include <poll.h>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -67,20 +64,6 @@ public:
         return Timed([&] { return Exchange(m_kept); }, "the echo failed");
     }
 
-    // `size` bytes (at least 8) over the kept connection, timed from the child's sending of the echo
-    // to its arrival here.
-    Sample OneWay(std::size_t size)
-    {
-        m_message.assign(size < sizeof(std::uint64_t) ? sizeof(std::uint64_t) : size, 0);
-        m_message[0] = kStampAsked;
-        if (!Exchange(m_kept))
-            return { 0, "the echo failed" };
-        const std::uint64_t now = trelvo::test::MonotonicNanoseconds();
-        std::uint64_t sent = 0;
-        std::memcpy(&sent, m_message.data(), sizeof sent);
-        return { double(now - sent) / 1000.0 };
-    }
-
     // The same over a new connection, closed afterwards.
     Sample ConnectedRoundTrip(std::size_t size)
     {
@@ -95,10 +78,7 @@ public:
     }
 
 private:
-    // A message that begins with it comes back with the child's clock in its first 8 bytes.
-    static constexpr char kStampAsked = 1;
-
-    // Only system calls here (the clock's included): the child of a process with threads.
+    // Only system calls here: the child of a process with threads.
     [[noreturn]] static void Serve(int listener)
     {
         constexpr nfds_t kMost = 16;
@@ -112,10 +92,6 @@ private:
                 if (!watched[i].revents)
                     continue;
                 const ssize_t got = read(watched[i].fd, buffer, sizeof buffer);
-                if (got >= ssize_t(sizeof(std::uint64_t)) && buffer[0] == kStampAsked) {
-                    const std::uint64_t now = trelvo::test::MonotonicNanoseconds();
-                    std::memcpy(buffer, &now, sizeof now);
-                }
                 if (got <= 0 || write(watched[i].fd, buffer, std::size_t(got)) != got) {
                     close(watched[i].fd);
                     watched[i] = watched[--count];
