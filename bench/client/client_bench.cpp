@@ -1,7 +1,7 @@
 // Device client timings against a real TrelvoHelper process: one register round trip, and the
 // latency from the helper sending an injected record to the installed callback running; each in
-// turns with its baseline, a raw round trip of the same size over a Unix stream socket to an
-// echoing process.
+// turns with its baseline over a Unix stream socket to another process: a raw round trip of the
+// same size for the registration, one record sent one way for the record.
 
 #include "TrelvoClient.h"
 #include "bench_support/echo_process.h"
@@ -58,8 +58,9 @@ void BM_RegisterRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_RegisterRoundTrip)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-// From the helper's send of a record to the callback; the baseline a round trip of a record's size
-// over a kept Unix stream connection to another process.
+// From the helper's send of a record to the callback; the baseline a record of the same size from
+// another process, asked for the same way (a request over a new connection, answered after the
+// record is sent) and timed the same way (from the sender's stamp to the record read here).
 void BM_InjectedRecordToCallback(benchmark::State& state)
 {
     trelvo::test::TempEnvironment env;
@@ -81,7 +82,12 @@ void BM_InjectedRecordToCallback(benchmark::State& state)
             standin::RunLoop::Current().RunOnce(1.0);
         return g_arrived ? Sample { g_latency_us } : Sample { 0, "no record arrived" };
     };
-    bench_support::MeasurePaired(state, record, [&] { return echo.RoundTrip(kTrelvoEventRecordSize); });
+    const auto oneWay = [&] {
+        if (!echo.AskForRecord(kTrelvoEventRecordSize))
+            return Sample { 0, "the echoing process did not answer" };
+        return echo.RecordArrival(kTrelvoEventRecordSize);
+    };
+    bench_support::MeasurePaired(state, record, oneWay);
     CleanupTrelvoHandlers();
 }
 BENCHMARK(BM_InjectedRecordToCallback)->Unit(benchmark::kMicrosecond)->UseManualTime();

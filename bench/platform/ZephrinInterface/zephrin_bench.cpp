@@ -1,13 +1,13 @@
 // A device record injected at a real TrelvoHelper to its 'zphr' event dispatched on this
-// process's main queue (helper's send time stamp to the handler), against a raw 48-byte
-// Unix-socket round trip to an echoing child process (the record, too, crosses from another
-// process), the two in turns. The device task starts once: this program is its process. The
-// injection is asked for from a thread of its own, so the main thread waits in its loop when the
-// record comes, as the background program's does; asked for from the main thread, the time it
-// spent finishing the control request after the helper had sent the record would count as
-// delivery.
+// process's main queue (helper's send time stamp to the handler), against a 48-byte record sent one
+// way over a Unix stream socket by a child process (its send stamp to the record read), the two in
+// turns. The device task starts once: this program is its process. Both records are asked for from
+// a thread of their own, so the main thread waits (in its loop, or in poll) when the record comes,
+// as the background program's does; asked for from the main thread, the time it spent finishing
+// the request after the record had been sent would count as delivery.
 
 #include "ZephrinInterface.h"
+#include "bench_support/asking_thread.h"
 #include "bench_support/echo_process.h"
 #include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
@@ -53,8 +53,7 @@ trelvo_helper::testing::HelperProcess* StartBridge()
     return started ? &helper : nullptr;
 }
 
-// Each iteration: one record from the helper's send to its event's handler, and one raw round trip
-// to the echoing child.
+// Each iteration: one record from the helper's send to its event's handler, and one from the child.
 void BM_DeviceRecordToZphrEvent(benchmark::State& state)
 {
     auto* helper = StartBridge();
@@ -75,7 +74,13 @@ void BM_DeviceRecordToZphrEvent(benchmark::State& state)
             standin::events::RunOnePass(1.0);
         return g_arrived ? Sample { g_latency_us } : Sample { 0, "no event arrived" };
     };
-    bench_support::MeasurePaired(state, record, [&] { return echo.RoundTrip(kRecordSize); });
+    // A refused ask sends no record, and the wait for it reports that.
+    bench_support::AskingThread asker([&] { echo.AskForRecord(kRecordSize); });
+    const auto oneWay = [&] {
+        asker.Ask();
+        return echo.RecordArrival(kRecordSize);
+    };
+    bench_support::MeasurePaired(state, record, oneWay);
 }
 BENCHMARK(BM_DeviceRecordToZphrEvent)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
