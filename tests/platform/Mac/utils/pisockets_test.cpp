@@ -208,7 +208,7 @@ TEST_F(HostileLocalCommandServer, AClientThatNeverReadsIsClosedWhileOthersAreAns
     non_reader::Print("command server", figures);
     EXPECT_TRUE(figures.closedByServer);
     EXPECT_GT(figures.othersAsked, 5);
-    EXPECT_EQ(figures.othersAnsweredInTime, figures.othersAsked);
+    EXPECT_TRUE(non_reader::OthersServed(figures));
     EXPECT_NE(diagnostics.find("PISocketServer: closed a connection that does not read its replies"), std::string::npos)
         << diagnostics;
 }
