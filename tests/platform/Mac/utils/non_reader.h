@@ -39,8 +39,8 @@ inline void Print(const char* server, const Figures& f)
 }
 
 // A server held by the non-reader keeps every other client waiting, while a loaded machine now and
-// then leaves any process unscheduled for 100 ms or more (seen here up to 230 ms): every other client
-// must be answered, and all but one in 50 within 100 ms.
+// then leaves any process unscheduled for 100 ms or more (a shared build machine held one that only
+// slept for up to 230 ms): every other client must be answered, and all but one in 50 within 100 ms.
 inline bool OthersServed(const Figures& f)
 {
     return f.othersAnswered == f.othersAsked && f.othersAnsweredInTime >= f.othersAsked - f.othersAsked / 50;
