@@ -92,6 +92,11 @@ void BM_ReadKeys(benchmark::State& state)
         return;
     }
     const std::string path = Saved(env.root() / "keys.plist", text);
+    // The allocator's own thresholds move with the largest blocks freed so far, so how much of the
+    // heap each read gets back from the kernel depended on which cases ran before: fixed here, and
+    // freed memory stays for the next read, as in a program that reads more than one file.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     const auto read = [&] {
         return bench_support::TimedCpu([&] {
             CFPropertyListRef plist = standin::cf::ReadPropertyListFile(path, 0);
@@ -109,12 +114,15 @@ void BM_ReadKeys(benchmark::State& state)
             return doc != nullptr;
         }, "libxml2 did not parse the file");
     };
+    // The first read of each grows the heap to the file's size: once, untimed.
+    read();
+    parse();
     bench_support::MeasurePaired(state, read, parse);
     state.counters["ns_per_key"] = state.counters["median_us"] * 1000 / double(keys);
     state.counters["file_MB"] = double(text.size()) / 1e6;
 }
 BENCHMARK(BM_ReadKeys)->Arg(10'000)->Arg(40'000)->Arg(150'000)->Unit(benchmark::kMillisecond)->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(7);
 
 // A file over the size limit is refused without being read: in turns with reading a file of 100
 // keys.

@@ -1,5 +1,5 @@
 // Saving a menu set in which one menu changed, at 10, 100 and 1,000 menus: the window made the
-// working copy (so the save knows which files changed), one menu is rewritten in it as the window
+// working copy (its watches tell the save which files changed), one menu is rewritten in it as the window
 // writes a menu, and the save replaces what changed. Beside it, in turns, the baseline: replacing
 // the changed file alone. Each row prints both medians and the median of their ratios, and
 // "x_10_menus" that ratio against the 10-menu row's: the baseline is the same work in every row, so

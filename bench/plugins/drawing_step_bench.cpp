@@ -1,9 +1,10 @@
 // A ring step injected at a real TrelvoHelper to the selected object moved in the drawing host's
 // model ("X Value" open in the value window), against the same records to their 'zphr' event on the
 // main queue (the bridge alone), in one run; both from the helper's send time stamp. The bridge is
-// also measured with the adjustment off, where nothing else runs on the main thread. This program
-// is the host: the device task starts once per process. Injections go from a thread of their own,
-// so the main thread waits in its loop when the record comes, as a host's does.
+// also measured with the adjustment off, where nothing else runs on the main thread, in turns with
+// the path (the value window closed and opened again between them). This program is the host: the
+// device task starts once per process. Injections go from a thread of their own, so the main thread
+// waits in its loop when the record comes, as a host's does.
 
 #include "ILGlobals.h"
 #include "ILUIBoss.h"
@@ -20,6 +21,7 @@
 #include "trelvo_helper/control_injector.h"
 #include "trelvo_helper/helper_process.h"
 
+#include "bench_support/paired.h"
 #include "bench_support/run.h"
 
 #include <benchmark/benchmark.h>
@@ -87,38 +89,47 @@ Host* StartHost()
     return made;
 }
 
-
-double g_bridge_median_us = 0;
-
-// The adjustment off: the step reaches the plug-in's handler and changes nothing.
-void BM_RingStepToZphrEvent(benchmark::State& state)
+// Lets the previous step's redraw and what it queued finish, then waits 10 ms in the loop, as
+// between the steps of a turning ring. Without the pause a step that needs no redraw (the
+// adjustment off) came while the processes were still awake from the one before and arrived in
+// half the time the same record takes after a wait, which every step with the adjustment on has.
+void Settle()
 {
-    Host* host = StartHost();
-    if (!host) {
-        state.SkipWithError("the drawing host did not start");
-        return;
-    }
-    if (trl::vc.InValueAdjustment())
-        trl::AdjustStaticValue();
-    std::vector<double> times_us;
-    trelvo_helper::testing::ControlInjector injector(host->helper, {"record", "10", "1", "0", "0", "0", "0", host->client});
-    for (auto _ : state) {
-        g_arrived = false;
-        injector.Inject();
-        for (int i = 0; i < 1000 && !g_arrived; ++i)
-            standin::events::RunOnePass(1.0);
-        if (!g_arrived) {
-            state.SkipWithError("no event arrived");
-            break;
-        }
-        times_us.push_back(double(MonotonicNanoseconds() - UInt64(g_sent)) / 1000.0);
-    }
-    g_bridge_median_us = Median(times_us);
-    state.counters["median_us"] = g_bridge_median_us;
+    for (int i = 0; i < 1000 && trl::ILUIBoss::Instance().WaitForRefresh(); ++i)
+        standin::events::RunOnePass(0.01);
+    standin::events::RunUntilIdle();
+    const UInt64 quietUntil = MonotonicNanoseconds() + 10'000'000;
+    for (UInt64 now = MonotonicNanoseconds(); now < quietUntil; now = MonotonicNanoseconds())
+        standin::events::RunOnePass(double(quietUntil - now) / 1e9);
 }
-BENCHMARK(BM_RingStepToZphrEvent)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-// "X Value" open: the step moves the selected object in the host at once.
+// One step injected and its effect awaited: false when `done` did not come.
+template <class Done>
+bool Step(trelvo_helper::testing::ControlInjector& injector, Done done)
+{
+    Settle();
+    g_arrived = false;
+    injector.Inject();
+    for (int i = 0; i < 100000 && !done(); ++i)
+        standin::events::RunOnePass(1.0);
+    return done();
+}
+
+// Turns the value adjustment on or off as the device's first button does; false when it did not.
+// The first step after a change took longer than the next (what the change left behind, not
+// the step's own work): one step goes untimed after it.
+bool SetAdjustment(trelvo_helper::testing::ControlInjector& injector, bool on)
+{
+    if (trl::vc.InValueAdjustment() == on)
+        return trl::gNavigationState.staticAdjustment == on;
+    trl::gNavigationState.staticAdjustment = trl::AdjustStaticValue();
+    return trl::vc.InValueAdjustment() == on && trl::gNavigationState.staticAdjustment == on
+        && Step(injector, [] { return g_arrived; });
+}
+
+// "X Value" open, where the step moves the selected object in the host at once, in turns with the
+// same record with the adjustment off, where it reaches the plug-in's handler and changes nothing
+// (the bridge alone, with nothing else to do on the main thread).
 void BM_RingStepToObjectMoved(benchmark::State& state)
 {
     Host* host = StartHost();
@@ -126,49 +137,44 @@ void BM_RingStepToObjectMoved(benchmark::State& state)
         state.SkipWithError("the drawing host did not start");
         return;
     }
-    if (!trl::vc.InValueAdjustment()) {
-        trl::gNavigationState.staticAdjustment = trl::AdjustStaticValue();
-    }
-    if (trl::vc.GetToolbarID() != 1 || trl::vc.GetActiveAttributeIndex() != 0) {
-        state.SkipWithError("the value window is not on \"X Value\"");
-        return;
-    }
     std::vector<double> times_us;
     std::vector<double> bridge_us;
     std::vector<double> handler_us;
     trelvo_helper::testing::ControlInjector injector(host->helper, {"record", "10", "1", "0", "0", "0", "0", host->client});
-    for (auto _ : state) {
-        state.PauseTiming();
-        // The previous step's redraw is awaited before the next step applies.
-        for (int i = 0; i < 1000 && trl::ILUIBoss::Instance().WaitForRefresh(); ++i)
-            standin::events::RunOnePass(0.01);
+    const auto moved = [&]() -> bench_support::Sample {
+        if (!SetAdjustment(injector, true))
+            return {0, "the value adjustment did not start"};
+        if (trl::vc.GetToolbarID() != 1 || trl::vc.GetActiveAttributeIndex() != 0)
+            return {0, "the value window is not on \"X Value\""};
         const AIReal left = host::Art()[0].bounds.left;
-        state.ResumeTiming();
-        injector.Inject();
-        for (int i = 0; i < 100000 && host::Art()[0].bounds.left == left; ++i)
-            standin::events::RunOnePass(1.0);
-        if (host::Art()[0].bounds.left == left) {
-            state.SkipWithError("the object did not move");
-            break;
-        }
+        if (!Step(injector, [&] { return host::Art()[0].bounds.left != left; }))
+            return {0, "the object did not move"};
         // Up to the host's transform: the value window's redraw in the same pass does not count.
         times_us.push_back(double(host::LastTransformTime() - UInt64(g_sent)) / 1000.0);
         bridge_us.push_back(double(g_arrival - UInt64(g_sent)) / 1000.0);
         handler_us.push_back(double(host::LastTransformTime() - g_arrival) / 1000.0);
-    }
+        return {times_us.back()};
+    };
+    const auto arrived = [&]() -> bench_support::Sample {
+        if (!SetAdjustment(injector, false))
+            return {0, "the value adjustment did not end"};
+        if (!Step(injector, [] { return g_arrived; }))
+            return {0, "no event arrived"};
+        return {double(MonotonicNanoseconds() - UInt64(g_sent)) / 1000.0};
+    };
+    bench_support::MeasurePaired(state, moved, arrived);
     state.counters["handler_median_us"] = Median(handler_us);
-    const double median = Median(times_us);
-    state.counters["median_us"] = median;
-    // The bridge alone on these same records, as the image editor's benchmarks measure it, and
-    // against the records that arrive with the adjustment off.
+    // The bridge alone on the path's own records, as the image editor's benchmarks measure it.
     const double bridge = Median(bridge_us);
     state.counters["bridge_median_us"] = bridge;
     if (bridge > 0)
-        state.counters["x_bridge"] = median / bridge;
-    if (g_bridge_median_us > 0)
-        state.counters["x_bridge_adjustment_off"] = median / g_bridge_median_us;
+        state.counters["x_bridge"] = Median(times_us) / bridge;
+    state.counters["bridge_adjustment_off_us"] = state.counters["baseline_us"];
+    state.counters["x_bridge_adjustment_off"] = state.counters["x_baseline"];
+    state.counters.erase("baseline_us");
+    state.counters.erase("x_baseline");
 }
-BENCHMARK(BM_RingStepToObjectMoved)->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_RingStepToObjectMoved)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(40);
 
 }
 

@@ -6,6 +6,7 @@
 #include "config/CommitWorkingCopies.h"
 #include "config/WorkingCopies.h"
 
+#include <standin/core/write_failure.h>
 #include <testsupport/temp_environment.h>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,40 @@ TEST_F(WorkingCopyTest, ASaveRewritesOnlyTheFilesThatChanged)
     ASSERT_TRUE(CommitWorkingCopies(Settings(), book));
     EXPECT_EQ(InodeOf(set / "C"), c) << "a file saved once is not written again";
     EXPECT_EQ(ReadFile(set / "A"), "A edited");
+}
+
+// The save looks only at names written since the last one; what it must still not miss: a file
+// whose copy failed is tried again, and a change made after the system dropped changes it was
+// keeping (more writes than its queue holds) is saved.
+TEST_F(WorkingCopyTest, ASaveMissesNoChangeWhenACopyFailedOrChangesWereDropped)
+{
+    const fs::path set = Settings() / "Set";
+    for (const char* name : { "A", "B", "C", "D" })
+        WriteFile(set / name, std::string(name) + " saved");
+    ASSERT_TRUE(MakeWorkingCopy(set, book));
+
+    WriteFile(set / "~temp/A", "A edited");
+    standin::FailNextWriteInto(set.string());
+    EXPECT_FALSE(CommitWorkingCopies(Settings(), book));
+    EXPECT_EQ(ReadFile(set / "A"), "A saved");
+    ASSERT_TRUE(CommitWorkingCopies(Settings(), book));
+    EXPECT_EQ(ReadFile(set / "A"), "A edited") << "a failed copy is tried again";
+
+    long queued = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+    const int b = open((set / "~temp/B").c_str(), O_WRONLY | O_CLOEXEC);
+    const int c = open((set / "~temp/C").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(b, 0);
+    ASSERT_GE(c, 0);
+    // Alternating files, so that no two writes in a row are told as one.
+    for (long write = 0; write <= queued; ++write)
+        ASSERT_EQ(pwrite(write % 2 ? b : c, "x", 1, 0), 1);
+    close(b);
+    close(c);
+    WriteFile(set / "~temp/D", "D edited");
+    ASSERT_TRUE(CommitWorkingCopies(Settings(), book));
+    EXPECT_EQ(ReadFile(set / "D"), "D edited") << "written after the changes were dropped";
+    EXPECT_EQ(ReadFile(set / "B"), "x saved");
 }
 
 // On a full disk the working copy cannot be made whole: no partial or empty file is left in it,

@@ -3,10 +3,13 @@
 #include <standin/core/read_file.h>
 #include <standin/core/replace_file.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -34,19 +37,58 @@ fs::file_status StatusOf(const fs::path& path)
 // A real folder, not a link to one.
 bool IsFolder(const fs::path& path) { return fs::is_directory(StatusOf(path)); }
 
+// An open folder, closed when it goes out of scope; -1 when it could not be opened.
+class OpenFolder {
+public:
+    explicit OpenFolder(const fs::path& folder) : mFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) { }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    int Get() const { return mFd; }
+
+private:
+    int mFd;
+};
+
+// The entries of a folder, names beginning with "." left out, each with its kind as the listing
+// gives it (DT_*): only a file system that gives none costs a look at each entry.
+std::vector<std::pair<std::string, unsigned char>> Entries(const fs::path& folder)
+{
+    std::vector<std::pair<std::string, unsigned char>> entries;
+    const int listing = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return entries;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing), ::closedir);
+    if (!dir) {
+        ::close(listing);
+        return entries;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (Hidden(entry->d_name))
+            continue;
+        unsigned char kind = entry->d_type;
+        struct stat status {};
+        if (kind == DT_UNKNOWN && ::fstatat(listing, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            kind = IFTODT(status.st_mode);
+        entries.emplace_back(entry->d_name, kind);
+    }
+    return entries;
+}
+
 // Entries of a folder that are not folders (a link counts by what it names: a link to a folder is
-// left alone, like a folder), names beginning with "." left out. The kind of each entry comes with
-// the listing: only links cost a look of their own.
+// left alone, like a folder), names beginning with "." left out.
 std::vector<std::string> PlainEntries(const fs::path& folder)
 {
     std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        std::error_code kind;
-        if (Hidden(name) || (entry->is_symlink(kind) ? fs::is_directory(entry->path(), kind) : entry->is_directory(kind)))
+    for (auto& [name, kind] : Entries(folder)) {
+        std::error_code error;
+        if (kind == DT_DIR || (kind == DT_LNK && fs::is_directory(folder / name, error)))
             continue;
-        names.push_back(name);
+        names.push_back(std::move(name));
     }
     return names;
 }
@@ -56,13 +98,9 @@ std::vector<std::string> PlainEntries(const fs::path& folder)
 std::vector<std::string> RegularFiles(const fs::path& folder)
 {
     std::vector<std::string> files;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        std::error_code kind;
-        if (!Hidden(name) && !entry->is_symlink(kind) && entry->is_regular_file(kind))
-            files.push_back(name);
-    }
+    for (auto& [name, kind] : Entries(folder))
+        if (kind == DT_REG)
+            files.push_back(std::move(name));
     return files;
 }
 
@@ -117,33 +155,20 @@ bool DeleteOthers(const fs::path& set, const std::set<std::string>& kept)
     return complete;
 }
 
-// An open folder, closed when it goes out of scope; -1 when it could not be opened.
-class OpenFolder {
-public:
-    explicit OpenFolder(const fs::path& folder) : mFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) { }
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    ~OpenFolder()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    int Get() const { return mFd; }
-
-private:
-    int mFd;
-};
-
 // A file is copied again only when the working copy's file or the set's changed since they were
-// last equal: a save costs what changed, not the whole set.
+// last equal: a save costs what changed, not the whole set. Where the folders are watched, only a
+// name written since the last save needs a look at its status.
 bool Unchanged(const WorkingCopyBook::Set* record, const OpenFolder& working, const OpenFolder& set,
     const std::string& name)
 {
     if (!record || working.Get() < 0 || set.Get() < 0)
         return false;
     const auto found = record->copied.find(name);
-    return found != record->copied.end() && StampAt(working.Get(), name) == found->second.first
-        && StampAt(set.Get(), name) == found->second.second;
+    if (found == record->copied.end())
+        return false;
+    if (!record->touchedAll && !record->touched.count(name))
+        return true;
+    return StampAt(working.Get(), name) == found->second.first && StampAt(set.Get(), name) == found->second.second;
 }
 
 // `record` is what the window knows of the set; none for a folder it did not list.
@@ -186,6 +211,9 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
         if (Unchanged(record, workingFolder, setFolder, name))
             continue;
         if (!CopyWhole(working / name, set / name)) {
+            // Not equal now, whatever the watches say next: the next save tries it again.
+            if (record)
+                record->copied.erase(name);
             complete = false;
             continue;
         }
@@ -194,8 +222,11 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
         if (record && workingStamp && setStamp)
             record->copied[name] = { *workingStamp, *setStamp };
     }
-    if (record)
+    if (record) {
         std::erase_if(record->copied, [&](const auto& file) { return !kept.count(file.first); });
+        record->touched.clear();
+        record->touchedAll = !record->Watched();
+    }
     return DeleteOthers(set, kept) && complete;
 }
 
@@ -206,6 +237,7 @@ bool CommitWorkingCopies(const fs::path& settingsFolder, WorkingCopyBook& book)
     std::error_code error;
     if (!fs::is_directory(settingsFolder, error))
         return true;
+    book.CollectChanges();
     bool complete = CommitSettingsWorkingCopy(settingsFolder);
     for (const std::string& name : SubFolderNames(settingsFolder))
         if (name[0] != '~' && name[0] != '.')

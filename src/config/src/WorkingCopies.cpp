@@ -140,6 +140,55 @@ void WorkingCopyBook::Forget(const fs::path& settingsFolder)
 {
     for (auto set = mSets.begin(); set != mSets.end();)
         set = set->first.parent_path() == Key(settingsFolder) ? mSets.erase(set) : std::next(set);
+    for (auto watched = mWatched.begin(); watched != mWatched.end();) {
+        if (watched->second.parent_path() != Key(settingsFolder)) {
+            ++watched;
+            continue;
+        }
+        mChanges.Unwatch(watched->first);
+        watched = mWatched.erase(watched);
+    }
+}
+
+bool WorkingCopyBook::Watch(const fs::path& setFolder, Set& record)
+{
+    const fs::path key = Key(setFolder);
+    record.setWatch = mChanges.Watch(key.string());
+    record.workingWatch = mChanges.Watch((key / kTemp).string());
+    for (const int watch : { record.setWatch, record.workingWatch })
+        if (watch >= 0)
+            mWatched[watch] = key;
+    record.touchedAll = !record.Watched();
+    return record.Watched();
+}
+
+void WorkingCopyBook::CollectChanges()
+{
+    mChanges.Collect([this](const FolderChangeWatch::Change& change) {
+        if (change.watch < 0) {
+            for (auto& set : mSets)
+                set.second.touchedAll = true;
+            return;
+        }
+        const auto watched = mWatched.find(change.watch);
+        if (watched == mWatched.end())
+            return;
+        Set* record = Find(watched->second);
+        if (!change.lostAll) {
+            if (record)
+                record->touched.insert(change.name);
+            return;
+        }
+        // The folder went or moved: its names can no longer be told apart.
+        if (record) {
+            record->touchedAll = true;
+            for (int* watch : { &record->setWatch, &record->workingWatch })
+                if (*watch == change.watch)
+                    *watch = -1;
+        }
+        mChanges.Unwatch(change.watch);
+        mWatched.erase(watched);
+    });
 }
 
 WorkingCopyBook& WindowWorkingCopies()
@@ -173,6 +222,8 @@ bool MakeWorkingCopy(const fs::path& setFolder, WorkingCopyBook& book)
         record.whole = false;
         return false;
     }
+    // Watched before anything is copied, so that no later write goes unseen.
+    book.Watch(setFolder, record);
     const fs::path working = setFolder / kTemp;
     std::error_code error;
     for (fs::directory_iterator entry(setFolder, error), end; !error && entry != end; entry.increment(error)) {

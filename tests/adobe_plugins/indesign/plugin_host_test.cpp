@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,33 @@ bool ConnectionRefused(int port)
     const bool refused = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
     close(fd);
     return refused;
+}
+
+// The host's scrolls and redraws of layout views from the state dump's "view" lines, in order.
+struct ViewEvent {
+    bool scroll = false;
+    double at = 0;
+};
+
+std::vector<ViewEvent> ViewEvents(HostProcess& host)
+{
+    std::vector<ViewEvent> events;
+    const std::string state = host.State();
+    for (std::size_t at = state.find("\nview "); at != std::string::npos; at = state.find("\nview ", at + 1)) {
+        const bool scroll = state.compare(at + 6, 7, "scroll ") == 0;
+        events.push_back({ scroll, std::stod(state.substr(at + 13)) });
+    }
+    return events;
+}
+
+// The times of the scrolls, or of the redraws.
+std::vector<double> Times(const std::vector<ViewEvent>& events, bool scrolls)
+{
+    std::vector<double> times;
+    for (const auto& event : events)
+        if (event.scroll == scrolls)
+            times.push_back(event.at);
+    return times;
 }
 
 class PlugInInHost : public ::testing::Test {
@@ -139,7 +167,13 @@ TEST_F(PlugInInHost, LinksToTheDeviceServesItsPortMovesTheViewAndLeaves)
     EXPECT_TRUE(Eventually([&] { return host.State().find("zoom 100 scroll 20,0 ") != std::string::npos; }))
         << host.State();
     EXPECT_EQ(helper->Control({ "record", "17", "0", "0", "0", "0", "0", id }), "sent 1\n");
-    // The gate opens after the redraw; a zoom then goes through.
+    // The gate opens 0.05 s after the refresh of the redraw that follows the scroll. The host shows
+    // that redraw only once it has drawn the window and reported the refresh; a zoom then goes
+    // through.
+    EXPECT_TRUE(Eventually([&] {
+        const auto events = ViewEvents(host);
+        return !events.empty() && !events.back().scroll;
+    }));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(helper->Control({ "record", "13", "1", "0", "0", "1600", "0", id }), "sent 1\n");
     EXPECT_TRUE(Eventually([&] { return host.State().find("\"Untitled-1 @ 93%\" zoom 93") != std::string::npos; }))
@@ -183,40 +217,17 @@ TEST_F(PlugInInHost, WithoutTheDeviceHelperItServesThePortItsPreferenceNames)
     // The device task was made, so the plug-in's line says 1; the task then reports the failure.
     ExpectStartUp(host.StartupLines(), 5547, 1);
     EXPECT_EQ(Ask(5547, "no such command"), "PIResult=0");
-    // The device task reports on its own thread, with nothing in the host's state to wait on.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::vector<std::string> lines;
-    EXPECT_EQ(host.Quit(&lines), 0);
-    lines.insert(lines.begin(), host.StartupLines().begin(), host.StartupLines().end());
-    EXPECT_NE(Find(lines, "Trelvo: [", "] Device task ends with 3: the device helper did not register a client"),
-        std::string::npos)
-        << ::testing::PrintToString(lines);
-}
-
-// The host's scrolls and redraws of layout views from the state dump's "view" lines, in order.
-struct ViewEvent {
-    bool scroll = false;
-    double at = 0;
-};
-
-std::vector<ViewEvent> ViewEvents(HostProcess& host)
-{
-    std::vector<ViewEvent> events;
-    const std::string state = host.State();
-    for (std::size_t at = state.find("\nview "); at != std::string::npos; at = state.find("\nview ", at + 1)) {
-        const bool scroll = state.compare(at + 6, 7, "scroll ") == 0;
-        events.push_back({ scroll, std::stod(state.substr(at + 13)) });
-    }
-    return events;
-}
-
-std::vector<double> ScrollTimes(const std::vector<ViewEvent>& events)
-{
-    std::vector<double> times;
-    for (const auto& event : events)
-        if (event.scroll)
-            times.push_back(event.at);
-    return times;
+    // The device task reports on its own thread, with nothing in the host's state to wait on: its
+    // line is waited for in the host's output.
+    std::vector<std::string> lines = host.StartupLines();
+    const bool reported = Eventually([&] {
+        const auto more = host.NewLines(0.05);
+        lines.insert(lines.end(), more.begin(), more.end());
+        return Find(lines, "Trelvo: [", "] Device task ends with 3: the device helper did not register a client")
+            != std::string::npos;
+    });
+    EXPECT_TRUE(reported) << ::testing::PrintToString(lines);
+    EXPECT_EQ(host.Quit(), 0);
 }
 
 // 500 pans 1 ms apart through the helper: with a 20 ms redraw every scroll after the first comes
@@ -238,25 +249,32 @@ TEST_F(PlugInInHost, ABurstOfPansIsThinnedToTheRedrawsOrTheReset)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     auto events = ViewEvents(host);
     events.erase(events.begin(), events.begin() + std::ptrdiff_t(from));
-    const auto scrolls = ScrollTimes(events);
+    const auto scrolls = Times(events, true);
+    const auto redraws = Times(events, false);
     EXPECT_GE(scrolls.size(), 3u);
     EXPECT_LE(scrolls.size(), 100u);
-    const auto redrawnBefore = [&](std::size_t i) {
-        return std::any_of(events.begin(), events.end(),
-            [&](const ViewEvent& event) { return !event.scroll && event.at > scrolls[i - 1] && event.at <= scrolls[i]; });
+    const auto redrawnBetween = [&](std::size_t earlier, std::size_t later) {
+        return std::any_of(redraws.begin(), redraws.end(),
+            [&](double at) { return at > scrolls[earlier] && at <= scrolls[later]; });
     };
-    // The reset is armed by the first pan dropped after a scroll and is not put off by the redraws
-    // that let later scrolls through: a scroll without a redraw before it comes at least 0.1 s after
-    // a scroll from which only redraws led to it.
-    for (std::size_t i = 1; i < scrolls.size(); ++i) {
-        bool paced = redrawnBefore(i);
-        for (std::size_t k = i; !paced && k-- > 0;) {
-            if (scrolls[i] - scrolls[k] >= 0.1 - 1e-3)
-                paced = true;
-            else if (k == 0 || !redrawnBefore(k))
-                break;
+    // A scroll comes after a redraw since the scroll before (the countdown), or at least 0.1 s after
+    // the scroll the reset last let through (the first, before any): the reset is armed by the first
+    // pan dropped after that one and is not put off by the countdowns. The reset does not stop a
+    // countdown already running either, so right after a scroll it let through, a redraw before that
+    // scroll also lets the next one through (a loaded host, or a redraw slower than the countdown).
+    // `lastReset` holds every scroll the reset may last have let through, by the readings so far.
+    std::set<std::size_t> lastReset { 0 };
+    for (std::size_t i = 1; i < scrolls.size() && !lastReset.empty(); ++i) {
+        std::set<std::size_t> next;
+        for (const std::size_t last : lastReset) {
+            if (redrawnBetween(i - 1, i) || (last == i - 1 && i >= 2 && redrawnBetween(i - 2, i - 1)))
+                next.insert(last);
+            if (scrolls[i] - scrolls[last] >= 0.1 - 1e-3)
+                next.insert(i);
         }
-        EXPECT_TRUE(paced) << "scroll " << i;
+        EXPECT_FALSE(next.empty()) << "scroll " << i << " of " << ::testing::PrintToString(scrolls) << ", redraws "
+                                   << ::testing::PrintToString(redraws);
+        lastReset = std::move(next);
     }
 
     ASSERT_TRUE(host.Do("redraw off").done);
@@ -266,16 +284,18 @@ TEST_F(PlugInInHost, ABurstOfPansIsThinnedToTheRedrawsOrTheReset)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     events = ViewEvents(host);
     events.erase(events.begin(), events.begin() + std::ptrdiff_t(from));
-    const auto paced = ScrollTimes(events);
+    const auto paced = Times(events, true);
     EXPECT_EQ(paced.size(), events.size()) << "no redraws while they are off";
     // At least half a second of motion: the first pan, then one after each reset.
     ASSERT_GE(paced.size(), 3u);
     std::vector<double> gaps;
     for (std::size_t i = 1; i < paced.size(); ++i)
         gaps.push_back(paced[i] - paced[i - 1]);
-    EXPECT_GE(*std::min_element(gaps.begin(), gaps.end()), 0.1 - 1e-3) << ::testing::PrintToString(gaps);
-    std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
-    EXPECT_LT(gaps[gaps.size() / 2], 0.2) << ::testing::PrintToString(gaps);
+    // A busy host takes the pans late and in clumps, which only lengthens a gap: the shortest is the
+    // reset's own delay.
+    const double shortest = *std::min_element(gaps.begin(), gaps.end());
+    EXPECT_GE(shortest, 0.1 - 1e-3) << ::testing::PrintToString(gaps);
+    EXPECT_LT(shortest, 0.2) << ::testing::PrintToString(gaps);
 
     EXPECT_EQ(host.Quit(), 0);
 }

@@ -2,6 +2,8 @@
 // The working copies "~temp" of the settings folder and its menu-set folders, and what the window
 // knows of the ones it made.
 
+#include "config/FolderChangeWatch.h"
+
 #include <standin/core/read_file.h>
 
 #include <sys/stat.h>
@@ -44,6 +46,13 @@ public:
         std::map<std::string, std::pair<FileStamp, FileStamp>> copied;
         // Set files too large to take into a working copy: a save leaves them as they are.
         std::set<std::string> leftInPlace;
+        // The set folder and its working copy are watched: a save looks only at the names written
+        // in either since the last save. Otherwise, or once the watches lost track, at every name.
+        int setWatch = -1;
+        int workingWatch = -1;
+        bool touchedAll = true;
+        std::set<std::string> touched;
+        bool Watched() const { return setWatch >= 0 && workingWatch >= 0; }
     };
 
     // A new record for the set, replacing any earlier one.
@@ -52,8 +61,16 @@ public:
     // Forgets the sets of a settings folder.
     void Forget(const std::filesystem::path& settingsFolder);
 
+    // Watches the set folder and its working copy for the record from now on; false when they
+    // cannot be watched, and the record's saves then look at every file.
+    bool Watch(const std::filesystem::path& setFolder, Set& record);
+    // Moves the names written since the last call into their records.
+    void CollectChanges();
+
 private:
     std::map<std::filesystem::path, Set> mSets;
+    FolderChangeWatch mChanges;
+    std::map<int, std::filesystem::path> mWatched;
 };
 
 // The book of the configuration window's process.

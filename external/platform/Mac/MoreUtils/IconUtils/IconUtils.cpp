@@ -5,6 +5,11 @@
 #include <standin/core/read_file.h>
 #include <standin/opentop/tracer.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +48,28 @@ bool PNGSize(const std::string& bytes, UInt32& width, UInt32& height)
     width = number(16);
     height = number(20);
     return true;
+}
+
+// The first bytes of the picture file at `path`, enough for its size; empty when it is no regular
+// file or over the pictures' size limit (the load refuses it then).
+std::string PNGHeader(const std::string& path)
+{
+    const standin::UserFile file(path, O_RDONLY);
+    struct stat info {};
+    if (!file.ok() || ::fstat(file.fd(), &info) != 0 || std::size_t(info.st_size) > standin::kMostPictureBytes)
+        return {};
+    std::string header(24, '\0');
+    std::size_t got = 0;
+    while (got < header.size()) {
+        const ssize_t count = ::pread(file.fd(), header.data() + got, header.size() - got, off_t(got));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        got += std::size_t(count);
+    }
+    header.resize(got);
+    return header;
 }
 
 std::string OverBudget(const PictureBudget& budget)
@@ -244,8 +271,9 @@ bool ChargePictureFile(const PPx::FSObject& folder, const PPx::CFString& name, P
         width = UInt32(CGImageGetWidth(cached));
         height = UInt32(CGImageGetHeight(cached));
     } else {
-        const standin::FileRead read = standin::ReadUserFile(path, standin::kMostPictureBytes);
-        if (!read.ok() || !PNGSize(read.bytes, width, height) || width > kMostPictureSide || height > kMostPictureSide)
+        // The header alone: the picture is read whole only when it is loaded.
+        const std::string header = PNGHeader(path);
+        if (!PNGSize(header, width, height) || width > kMostPictureSide || height > kMostPictureSide)
             return true;
     }
     if (budget.Charge(path, width, height))
