@@ -26,7 +26,7 @@ void ExpectNonReaderClosedAndOthersServed(const char* server, const non_reader::
     non_reader::Print(server, figures);
     EXPECT_TRUE(figures.closedByServer) << server;
     EXPECT_GT(figures.othersAsked, 5) << server;
-    EXPECT_EQ(figures.othersAnsweredInTime, figures.othersAsked) << server;
+    EXPECT_TRUE(non_reader::OthersServed(figures)) << server;
 }
 
 class HostileLocalNonReader : public ::testing::Test {

@@ -24,17 +24,26 @@ struct Figures {
     double secondsToClose = -1;
     std::size_t bytesSent = 0;
     int othersAsked = 0;
+    int othersAnswered = 0;
     int othersAnsweredInTime = 0;
     double worstAnswerMs = 0;
 };
 
 inline void Print(const char* server, const Figures& f)
 {
-    std::printf("%s: non-reader sent %zu bytes, %s after %.2f s; other clients %d/%d answered within 100 ms, "
+    std::printf("%s: non-reader sent %zu bytes, %s after %.2f s; other clients %d/%d answered, %d within 100 ms, "
                 "slowest %.1f ms\n",
         server, f.bytesSent, f.closedByServer ? "closed by the server" : "still connected", f.secondsToClose,
-        f.othersAnsweredInTime, f.othersAsked, f.worstAnswerMs);
+        f.othersAnswered, f.othersAsked, f.othersAnsweredInTime, f.worstAnswerMs);
     std::fflush(stdout);
+}
+
+// A server held by the non-reader keeps every other client waiting, while a loaded machine now and
+// then leaves any process unscheduled for 100 ms or more (a shared build machine held one that only
+// slept for up to 230 ms): every other client must be answered, and all but one in 50 within 100 ms.
+inline bool OthersServed(const Figures& f)
+{
+    return f.othersAnswered == f.othersAsked && f.othersAnsweredInTime >= f.othersAsked - f.othersAsked / 50;
 }
 
 // A server reads whatever has arrived as one request and answers it once, so requests sent faster
@@ -132,8 +141,10 @@ inline Figures Run(int port, const std::string& request, const std::string& repl
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
         ++figures.othersAsked;
         figures.worstAnswerMs = std::max(figures.worstAnswerMs, ms);
-        if (got == reply && ms < 100)
-            ++figures.othersAnsweredInTime;
+        if (got == reply) {
+            ++figures.othersAnswered;
+            figures.othersAnsweredInTime += ms < 100;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     writer.join();

@@ -16,7 +16,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -206,48 +208,112 @@ TEST_F(HostileLocalCommandServer, AClientThatNeverReadsIsClosedWhileOthersAreAns
     non_reader::Print("command server", figures);
     EXPECT_TRUE(figures.closedByServer);
     EXPECT_GT(figures.othersAsked, 5);
-    EXPECT_EQ(figures.othersAnsweredInTime, figures.othersAsked);
+    EXPECT_TRUE(non_reader::OthersServed(figures));
     EXPECT_NE(diagnostics.find("PISocketServer: closed a connection that does not read its replies"), std::string::npos)
         << diagnostics;
 }
 
-// Replies a slow reader takes later are not lost.
+// What the server has answered so far, for a client thread to pace itself by.
+std::atomic<std::size_t> gAnswered { 0 };
+std::atomic<std::size_t> gReplyBytes { 0 };
+
+int RecordAndTally(unsigned char* request)
+{
+    const int result = RecordAndCount(request);
+    gReplyBytes += std::string("PIResult=" + std::to_string(result)).size();
+    ++gAnswered;
+    return result;
+}
+
+// The server's end, in this process, of the connection `client` made to it.
+int AcceptedEndOf(int client)
+{
+    sockaddr_in local {}, peer {};
+    socklen_t length = sizeof local;
+    getsockname(client, reinterpret_cast<sockaddr*>(&local), &length);
+    length = sizeof peer;
+    getpeername(client, reinterpret_cast<sockaddr*>(&peer), &length);
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in itsLocal {}, itsPeer {};
+        socklen_t localLength = sizeof itsLocal, peerLength = sizeof itsPeer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&itsLocal), &localLength) == 0
+            && getpeername(fd, reinterpret_cast<sockaddr*>(&itsPeer), &peerLength) == 0
+            && itsLocal.sin_port == peer.sin_port && itsPeer.sin_port == local.sin_port)
+            return fd;
+    }
+    return -1;
+}
+
+// Replies the kernel cannot take yet wait in the server's queue, and reach a slow reader whole and in order.
 TEST_F(HostileLocalCommandServer, RepliesASlowReaderTakesLateArriveWholeAndInOrder)
 {
-    PISocketServer server(RecordAndCount, port);
+    // Well inside the queue's limit, past which the connection is closed.
+    constexpr long kHeldByServer = 4096;
+    gAnswered = 0;
+    gReplyBytes = 0;
+    PISocketServer server(RecordAndTally, port);
     ASSERT_TRUE(PISocketServer::start());
-    const auto got = WhileServing([&] {
-        const int fd = RawConnect(port, 4096);
+    struct Outcome {
+        long mostHeldByServer = 0;
+        std::string replies;
+    };
+    const auto outcome = WhileServing([&] {
+        Outcome outcome;
+        // A small window fills sooner; a smaller one drops the replies' tiny segments, and the
+        // requests' acknowledgements with them, stalling the connection for seconds.
+        const int fd = RawConnect(port, 16 * 1024);
         const auto start = std::chrono::steady_clock::now();
-        // Requests one by one, none of their replies read yet: more than the kernel holds.
-        for (int i = 0; i < 4000; ++i) {
-            const std::string request = "Tool=" + std::string(std::size_t(i % 10 + 1), 'x');
+        int asked = 0;
+        // Each request goes once the one before is answered, so none merge and each has a reply.
+        const auto ask = [&] {
+            const std::size_t answered = gAnswered;
+            const std::string request = "Tool=" + std::string(std::size_t(asked++ % 10 + 1), 'x');
             send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-            std::this_thread::sleep_for(200us);
-        }
-        std::this_thread::sleep_for(200ms);
-        // A full receive buffer drops segments, which TCP resends after time-outs that double from
-        // 200 ms: silence lasting as long as the whole exchange so far, and a second more, is the end.
+            return trelvo::test::WaitUntil([&] { return gAnswered > answered; },
+                                           [] { std::this_thread::sleep_for(20us); }, 5s);
+        };
+        ask();
+        const int serverEnd = AcceptedEndOf(fd);
+        // Replies neither read nor in either kernel's buffers are in the server's queue.
+        const auto heldByServer = [&] {
+            int unread = 0, unsent = 0;
+            ioctl(fd, FIONREAD, &unread);
+            ioctl(serverEnd, SIOCOUTQNSD, &unsent);
+            return long(gReplyBytes) - long(outcome.replies.size()) - unread - unsent;
+        };
+        while (serverEnd >= 0 && outcome.mostHeldByServer < kHeldByServer && asked < 20000 && ask())
+            outcome.mostHeldByServer = std::max(outcome.mostHeldByServer, heldByServer());
+        // Then a little at a time, asking one more after each read while the server still holds
+        // some. A dropped segment is resent after time-outs that double from 200 ms: silence
+        // lasting as long as the whole exchange so far, and a second more, is the end.
+        const int askedToFill = asked;
         const auto silence = [&] {
             return int(1000 + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
         };
-        std::string replies;
         pollfd ready { fd, POLLIN, 0 };
-        while (poll(&ready, 1, silence()) > 0) {
-            char bytes[4096];
+        while (outcome.replies.size() < gReplyBytes && poll(&ready, 1, silence()) > 0) {
+            char bytes[512];
             const ssize_t n = recv(fd, bytes, sizeof bytes, 0);
             if (n <= 0)
                 break;
-            replies.append(bytes, std::size_t(n));
+            outcome.replies.append(bytes, std::size_t(n));
+            if (asked < askedToFill + 100 && heldByServer() > 0)
+                ask();
+            std::this_thread::sleep_for(5ms);
         }
+        std::printf("slow reader: %d requests, the server held up to %ld bytes of replies\n", asked,
+            outcome.mostHeldByServer);
         close(fd);
-        return replies;
+        return outcome;
     });
+    EXPECT_GE(outcome.mostHeldByServer, kHeldByServer) << "the replies never had to wait in the server's queue";
     std::string expected;
     for (const std::string& request : gRequests)
         expected += "PIResult=" + std::to_string(request.size());
-    EXPECT_EQ(got, expected);
-    EXPECT_GT(gRequests.size(), 300u);
+    const auto at = std::size_t(std::mismatch(expected.begin(), expected.end(), outcome.replies.begin(),
+        outcome.replies.end()).first - expected.begin());
+    EXPECT_EQ(outcome.replies.size(), expected.size());
+    EXPECT_EQ(outcome.replies.substr(at, 40), expected.substr(at, 40)) << "the replies differ from byte " << at;
 }
 
 TEST_F(PISocketServerTest, AClientGoneBeforeTheCheckIsDroppedAsGoneNotAsAnotherUser)
