@@ -7,7 +7,7 @@
 // the request after the record had been sent would count as delivery.
 
 #include "ZephrinInterface.h"
-#include "bench_support/asking_thread.h"
+#include "trelvo_helper/asking_thread.h"
 #include "bench_support/echo_process.h"
 #include "testsupport/latency.h"
 #include "testsupport/temp_environment.h"
@@ -75,7 +75,7 @@ void BM_DeviceRecordToZphrEvent(benchmark::State& state)
         return g_arrived ? Sample { g_latency_us } : Sample { 0, "no event arrived" };
     };
     // A refused ask sends no record, and the wait for it reports that.
-    bench_support::AskingThread asker([&] { echo.AskForRecord(kRecordSize); });
+    trelvo_helper::testing::AskingThread asker([&] { echo.AskForRecord(kRecordSize); });
     const auto oneWay = [&] {
         asker.Ask();
         return echo.RecordArrival(kRecordSize);

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace bench_support {
+namespace trelvo_helper::testing {
 
 class AskingThread {
 public:
