@@ -41,3 +41,11 @@ list_row() {
   line=$("$window_control" "Trelvo orbimenu" list "$1" "$2" rows | cut -f1 | grep -nxF -- "$3" | head -n 1 | cut -d: -f1) || true
   [ -n "$line" ] && echo $((line - 1))
 }
+
+# nib_view NIB ID IDNUM ATTRIBUTE [DEFAULT]: an attribute of that view of a nib, as the window lays
+# it out (a frame reads "LEFT TOP WIDTH HEIGHT"); DEFAULT when the view does not give it.
+nib_view() {
+  perl -ne 'BEGIN { ($id, $num, $attr, $default) = splice(@ARGV, 1) }
+    if (/<view [^>]*\bid="\Q$id\E" idnum="\Q$num\E"/) { print /\b$attr="([^"]*)"/ ? $1 : $default; exit }' \
+    "$1" "$2" "$3" "$4" "${5:-}"
+}

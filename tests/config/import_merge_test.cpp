@@ -1,5 +1,7 @@
 #include "import_fixture.h"
 
+#include "config/CommitWorkingCopies.h"
+
 #include "generated/HotKeys.h"
 #include "generated/MenuXML.h"
 #include "menus/XMLLoadSave.h"
@@ -239,33 +241,73 @@ TEST_F(ImportMerge, AMergeNeverReplacesOrDeletesAFileItDidNotMake)
     }
 }
 
-// The bookkeeping files of an offer stay behind even when a menu names one as its submenu.
-TEST_F(ImportMerge, NoBookkeepingFileComesFromAnOffer)
+// The bookkeeping files of an offer stay behind even when a menu names one as its submenu; a
+// submenu made in the window, whose name begins with "~" too, comes along under the merge's names.
+TEST_F(ImportMerge, BookkeepingFilesStayBehindAndSubmenusMadeInTheWindowComeAlong)
 {
+    const std::string made = "~Photo-2-6F9619FF-8B86-D011-B42D-00C04FC964FF";
+    const std::vector<std::string> bookkeeping { "~commands", "~shortnames", "~hotkeys", "~ICON.png", "~temp",
+        "~Photo.12345.tmp" };
+    Files offered { { "Sub", Menu("sub") }, { made, Menu("their submenu") },
+        { "~hotkeys", HotKeys({ HotKey("Photo", "P") }) } };
+    for (const std::string& name : bookkeeping)
+        offered.emplace(name, "<CommandSet>theirs</CommandSet>");
+    std::vector<std::string> submenus = bookkeeping;
+    submenus.insert(submenus.end(), { made, "Sub" });
+    offered["Photo"] = Menu("theirs", submenus);
+
+    const Files mine { { "Mine", Menu("mine") }, { "~commands", "<CommandSet>mine</CommandSet>" },
+        { "~shortnames", "<plist>mine</plist>" }, { made, Menu("my submenu") } };
     struct Case {
         const char* name;
         bool replace;
         Files working;
+        std::string madeTarget;
     };
-    const Files mine { { "Mine", Menu("mine") }, { "~commands", "<CommandSet>mine</CommandSet>" },
-        { "~shortnames", "<plist>mine</plist>" } };
-    for (const Case& c : { Case { "beside the user's menus", false, mine }, Case { "into an empty working copy", false, {} },
-             Case { "replacing the user's menus", true, mine } }) {
+    for (const Case& c : { Case { "beside the user's menus", false, mine, made + " [1]" },
+             Case { "into an empty working copy", false, {}, made }, Case { "replacing the user's menus", true, mine, made } }) {
         SCOPED_TRACE(c.name);
         ResetList();
         ImportMenu::replaceOrbimenus = c.replace;
         Write(Working(c.name), c.working);
-        const std::string photo = Menu("theirs", { "~commands", "~shortnames", "Sub" });
-        Write(Offered(c.name), { { "Photo", photo }, { "Sub", Menu("sub") },
-                                   { "~commands", "<CommandSet>theirs</CommandSet>" }, { "~shortnames", "<plist>theirs</plist>" } });
+        Write(Offered(c.name), offered);
         List(c.name);
         EXPECT_TRUE(ImportAll());
-        Files expected { { "Photo", photo }, { "Sub", Menu("sub") } };
-        if (!c.replace && !c.working.empty())
-            expected = { { "Mine", Menu("mine") }, { "~commands", "<CommandSet>mine</CommandSet>" },
-                { "~shortnames", "<plist>mine</plist>" }, { "Photo", photo }, { "Sub", Menu("sub") } };
-        EXPECT_EQ(Contents(Working(c.name)), expected);
+        std::vector<std::string> targets = bookkeeping;
+        targets.insert(targets.end(), { c.madeTarget, "Sub" });
+        EXPECT_EQ(SubmenuIDs(Working(c.name) / "Photo"), targets);
+        Files expected = c.replace ? Files {} : c.working;
+        expected.insert({ { "Sub", Menu("sub") }, { c.madeTarget, Menu("their submenu") } });
+        // Into an emptied or empty working copy the offered hot keys come whole, as a set's own file.
+        if (c.replace || c.working.empty())
+            expected.insert(*offered.find("~hotkeys"));
+        Files files = Contents(Working(c.name));
+        files.erase("Photo");
+        EXPECT_EQ(files, expected);
     }
+}
+
+// A set folder the window has no working copy of, put back by hand while the window is open: the
+// import merges beside its menus, and the save keeps every file of the user's.
+TEST_F(ImportMerge, ASetFolderThatAppearedKeepsTheUsersFilesThroughImportAndSave)
+{
+    const fs::path settings = Working("Safari").parent_path().parent_path();
+    const fs::path set = settings / "Safari";
+    const Files mine { { "Photo", Menu("mine") }, { "Mine", Menu("mine too") },
+        { "~hotkeys", HotKeys({ HotKey("Photo", "P", "command", "35") }) } };
+    Write(set, mine);
+    Write(Offered("Safari"), { { "Photo", Menu("theirs") }, { "Other", Menu("other") },
+                                 { "~hotkeys", HotKeys({ HotKey("Other", "O", "command", "31") }) } });
+    List("Safari");
+    EXPECT_TRUE(ImportAll());
+    EXPECT_TRUE(CommitWorkingCopies(settings, WindowWorkingCopies()));
+    const Files files = Contents(set);
+    for (const char* name : { "Photo", "Mine" })
+        EXPECT_EQ(files.at(name), mine.at(name)) << name;
+    EXPECT_EQ(files.at("Photo [1]"), Menu("theirs"));
+    EXPECT_EQ(files.at("Other"), Menu("other"));
+    EXPECT_EQ(Records(set / "~hotkeys", true),
+        (std::vector<std::string> { "Photo:P:command:35", "Other:O:command:31", "Photo [1]:::" }));
 }
 
 // Into a working copy that the import empties, or that was empty, the set comes as it is: a

@@ -13,11 +13,14 @@
 #include <standin/core/replace_file.h>
 #include <standin/files/more_files.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -59,13 +62,33 @@ bool WriteTarget(const PPx::FSObject& target, const std::string& bytes)
     return false;
 }
 
+bool SameIgnoringCase(std::wstring_view a, std::wstring_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+        return std::towlower(wint_t(x)) == std::towlower(wint_t(y));
+    });
+}
+
+// What a set keeps besides its menus. A submenu made in the window begins with "~" too (the menu's
+// name, the slot and a UUID follow), so the names themselves are told apart, not their first letter.
+bool IsBookkeepingFile(const std::wstring& name)
+{
+    for (const wchar_t* file : { kHotKeyFile, kCommandsFile, kShortNamesFile, kIconFileName, kTempFolderName })
+        if (SameIgnoringCase(name, file))
+            return true;
+    const std::wstring picture = std::wstring(kIconFileName) + L".";
+    if (name.size() > picture.size() && SameIgnoringCase(std::wstring_view(name).substr(0, picture.size()), picture))
+        return true;
+    return standin::IsSaveTemporary(ToUtf8(name));
+}
+
 // A submenu reference that can name a menu file of the same folder; any other is left alone, and
 // so are the bookkeeping files, which never come from an offer.
 bool NamesSubmenuFile(const MenuXML::c_MenuItemType& item)
 {
     if (!item.isset_SubmenuID() || !IsSingleComponentName(item.get_SubmenuID()))
         return false;
-    return item.get_SubmenuID().front() != L'~';
+    return !IsBookkeepingFile(item.get_SubmenuID());
 }
 
 void EmptyFolder(const PPx::FSObject& folder)
@@ -139,6 +162,11 @@ void ImportSet::Merge(UInt32* imported) const
     using namespace orbimenu;
     if (CheckedValue() == kThemeButtonOff)
         return;
+    // A set folder the window has no working copy of (one the user put back while the window was
+    // open) gets it first, as a listed set does: the files there are the user's, merged beside.
+    const std::filesystem::path setFolder = UserPrefsPath(FolderName(), kSetFolder).GetPOSIXPath();
+    if (!WindowWorkingCopies().Find(setFolder))
+        MakeWorkingCopy(setFolder, WindowWorkingCopies());
     // A link in the working copy's place is never entered.
     if (!EnsureWorkingCopyFolder(UserPrefsFolder(FolderName(), kSetFolder).GetPOSIXPath()))
         throw PPx::RuntimeError('runt', "no working copy for the set");
