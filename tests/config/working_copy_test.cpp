@@ -147,7 +147,8 @@ TEST_F(WorkingCopyTest, LeftoversOfKilledSavesAreSkippedAndSwept)
 }
 
 // A set file over the save's limit (a sparse file costs no disk) is not copied, is not a failed
-// copy, and the save leaves it where it is; a line says so.
+// copy, and the save leaves it where it is; a line says so. A working-copy file that takes its name
+// later (a menu renamed so) is not saved over it: each save says so and stays incomplete.
 TEST_F(WorkingCopyTest, AFileTooLargeToEditStaysInItsSetFolder)
 {
     const fs::path set = Settings() / "Set";
@@ -169,6 +170,17 @@ TEST_F(WorkingCopyTest, AFileTooLargeToEditStaysInItsSetFolder)
     EXPECT_EQ(said, "");
     EXPECT_EQ(fs::file_size(set / "Huge"), kMostWorkingCopyFileBytes + 1);
     EXPECT_EQ(ReadFile(set / "Main"), "edited");
+
+    fs::rename(set / "~temp/Main", set / "~temp/Huge");
+    for (int save = 0; save < 2; ++save) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(CommitWorkingCopies(Settings(), book));
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find((set / "Huge").string() + "\": the set's file of this name is too large"), std::string::npos)
+            << said;
+        EXPECT_EQ(fs::file_size(set / "Huge"), kMostWorkingCopyFileBytes + 1);
+        EXPECT_EQ(ReadFile(set / "~temp/Huge"), "edited");
+    }
 }
 
 // A save writes only the files that changed since the working copy was made or last saved: the

@@ -207,6 +207,14 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
     for (const std::string& name : RegularFiles(working)) {
         if (standin::IsSaveTemporary(name))
             continue;
+        // A set file too large for the working copy never took part in it: a working-copy file of
+        // its name (a menu renamed or imported so) does not replace it, and the save stays undone.
+        if (record && record->leftInPlace.count(name)) {
+            Report(set / name, "the set's file of this name is too large to edit and is left as it is; the "
+                               "working copy's file of this name is not saved");
+            complete = false;
+            continue;
+        }
         kept.insert(name);
         if (Unchanged(record, workingFolder, setFolder, name))
             continue;

@@ -10,7 +10,8 @@
 // Copies every plain file of the settings folder's own working copy into the settings folder (then
 // removes it from the working copy), and makes each menu-set folder (a sub-folder whose name begins
 // with neither "~" nor ".") that has a working copy hold exactly the plain files of it, less the
-// temporaries of interrupted saves, plus the files too large to take into it. Of the sets in
+// temporaries of interrupted saves, plus the files too large to take into it (a working-copy file
+// of such a name is never saved over one: a line says so and the commit is not complete). Of the sets in
 // `book`, only files that changed since the working copy was made (or last saved) are written; a
 // set whose working copy was not made whole, or whose working copy is gone, is left as it was
 // with a line on standard error; a set the user deleted is left without files. A folder without a
