@@ -79,7 +79,12 @@ OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::Comman
 
 void orbimenuConfigPane::CreateAppMenuSet(const FSRef& application)
 {
-    trl::auto_retained<orbimenuMenuSetMac> row(orbimenuMenuSetMac::MakeOne(FileName(application), PPx::CFString()));
+    const PPx::CFString name = FileName(application);
+    // A set deleted unsaved under this name lets go of it: the new set stands for its folder.
+    std::erase_if(mDeletedMenuSets, [&](const DeletedMenuSet& deleted) {
+        return CFStringCompare(deleted.row->SetName().Get(), name.Get(), 0) == kCFCompareEqualTo;
+    });
+    trl::auto_retained<orbimenuMenuSetMac> row(orbimenuMenuSetMac::MakeOne(name, PPx::CFString()));
     if (!row)
         return;
     DBx::DataBrowser& list = *List(kMenuList);
@@ -121,9 +126,8 @@ OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::Comman
     orbimenuMenuSetMac* set = DeletableMenuSet();
     if (!set)
         return noErr;
-    // Held while the lists and the pop-up let go of it; deleted with this hold.
-    DBx::DataBrowser::Item* row = set;
-    row->take_hold();
+    // Held while the lists and the pop-up let go of it, and then until the next save, for Revert.
+    const trl::auto_retained<orbimenuMenuSetMac> held(set);
     DBx::DataBrowser& list = *List(kMenuList);
     list.Edit(nullptr, kDataBrowserItemNoProperty);
     if (mWheel)
@@ -135,9 +139,9 @@ OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::Comman
     const SInt32 chosen = mMenuSetPopup->GetValue();
     if (chosen != 1)
         mMenuSetPopup->SetValue(1);
-    RemoveMenuSetItem(set);
+    if (const MenuItemIndex item = RemoveMenuSetItem(set))
+        mDeletedMenuSets.push_back({ held, item });
     if (chosen == 1)
         ShowChosenMenuSet();
-    row->give_up_hold();
     return noErr;
 }

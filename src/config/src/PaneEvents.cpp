@@ -61,8 +61,11 @@ void orbimenuConfigPane::SaveChanges(bool commit)
         if (orbimenuMenuCmds* palette = set->Palette())
             palette->SaveChanges();
     }
-    if (commit)
-        CommitMenuSets(Window());
+    if (!commit)
+        return;
+    CommitMenuSets(Window());
+    // The deletions are saved: Revert no longer brings those sets back.
+    mDeletedMenuSets.clear();
 }
 
 OSStatus orbimenuConfigPane::DoWindowModified(PPx::SysCarbonEvent&, WindowRef inWindow, bool inModified)

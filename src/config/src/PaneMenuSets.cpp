@@ -15,19 +15,21 @@ namespace {
 // A pop-up button's menu (control data).
 constexpr OSType kPopupMenuRefTag = 'mhan';
 
-// Each set takes the next item of the pop-up, which holds one reference to it.
+// The set's item after item `after` of the pop-up's menu; the item holds one reference to the set.
+void InsertMenuSetItem(MenuRef menu, MenuItemIndex after, orbimenuMenuSetMac* set)
+{
+    DBx::DataBrowser::Item* row = set;
+    row->take_hold();
+    InsertMenuItemTextWithCFString(menu, set->Name().Get(), after, 0, 0);
+    SetMenuItemRefCon(menu, after + 1, reinterpret_cast<URefCon>(row));
+    SetMenuItemIconHandle(menu, after + 1, kMenuIconRefType, reinterpret_cast<Handle>(set->Icon()));
+}
+
+// Each set takes the next item of the pop-up.
 class AddMenuItem : public orbimenuConfigPane::AddMenuSetFunctor {
 public:
     explicit AddMenuItem(MenuRef menu) : mMenu(menu) {}
-    void AddMenuSet(orbimenuMenuSetMac* row) override
-    {
-        DBx::DataBrowser::Item* item = row;
-        item->take_hold();
-        InsertMenuItemTextWithCFString(mMenu, row->Name().Get(), mCount, 0, 0);
-        ++mCount;
-        SetMenuItemRefCon(mMenu, mCount, reinterpret_cast<URefCon>(item));
-        SetMenuItemIconHandle(mMenu, mCount, kMenuIconRefType, reinterpret_cast<Handle>(row->Icon()));
-    }
+    void AddMenuSet(orbimenuMenuSetMac* row) override { InsertMenuSetItem(mMenu, mCount++, row); }
 
 private:
     MenuRef mMenu;
@@ -105,7 +107,7 @@ void orbimenuConfigPane::PopulateMenuSets(PPx::View* popup)
     PopulateMenuSets(functor);
 }
 
-void orbimenuConfigPane::RemoveMenuSetItem(orbimenuMenuSetMac* set)
+MenuItemIndex orbimenuConfigPane::RemoveMenuSetItem(orbimenuMenuSetMac* set)
 {
     MenuRef menu = MenuSetMenu();
     DBx::DataBrowser::Item* row = set;
@@ -116,7 +118,29 @@ void orbimenuConfigPane::RemoveMenuSetItem(orbimenuMenuSetMac* set)
         DeleteMenuItem(menu, item);
         SetControl32BitMaximum(mMenuSetPopup->GetSysView(), std::max<SInt32>(CountMenuItems(menu), 1));
         row->give_up_hold();
+        return item;
+    }
+    return 0;
+}
+
+void orbimenuConfigPane::RestoreDeletedMenuSets()
+{
+    std::vector<DeletedMenuSet> deleted;
+    deleted.swap(mDeletedMenuSets);
+    MenuRef menu = MenuSetMenu();
+    if (!menu)
         return;
+    // The last deletion is undone first, so that each set takes back the item it held.
+    for (auto set = deleted.rbegin(); set != deleted.rend(); ++set) {
+        // A set made again under the name since stands for the folder now.
+        if (orbimenuMenuSet::sMenuSetNames().count(set->row->SetName()) != 0)
+            continue;
+        const MenuItemIndex item = std::min<MenuItemIndex>(set->item, CountMenuItems(menu) + 1);
+        InsertMenuSetItem(menu, item - 1, set->row.get());
+        SetControl32BitMaximum(mMenuSetPopup->GetSysView(), CountMenuItems(menu));
+        // The chosen set stays chosen.
+        if (const SInt32 chosen = mMenuSetPopup->GetValue(); chosen >= item)
+            mMenuSetPopup->SetValue(chosen + 1);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <standin/cf.h>
 #include <standin/ppx.h>
 
+#include <functional>
+
 namespace {
 
 constexpr AEEventClass kMenuSetsClass = '3DCM';
@@ -41,12 +43,14 @@ DBx::DataBrowser::Item* RowOfItem(MenuRef menu, MenuItemIndex item)
 // The revert sheet and what its buttons do; deletes itself when the sheet reports a command.
 class Reverter : public PPx::CommandProcessDoer {
 public:
-    Reverter(MenuRef menu, WindowRef window)
+    // `restoreDeleted` puts the sets deleted since the last save back into the pop-up.
+    Reverter(MenuRef menu, WindowRef window, std::function<void()> restoreDeleted)
         : revertTitle(orbimenu::CoreString(CFSTR("Revert")))
         , sheet(kAlertCautionAlert, orbimenu::CoreString(CFSTR("RevertWarning")).Get(),
               orbimenu::CoreString(CFSTR("RevertExplanation")).Get(), Buttons(revertTitle))
         , menu(menu)
         , window(window)
+        , restoreDeleted(std::move(restoreDeleted))
     {
     }
     void Show()
@@ -61,6 +65,8 @@ protected:
         try {
             if (ioCommand.commandID == kHICommandOK) {
                 DiscardListedMenuEdits(window);
+                // Back in the pop-up, a deleted set is reverted with the others: its working copy is made again.
+                restoreDeleted();
                 for (MenuItemIndex item = menu ? CountMenuItems(menu) : 0; item > 0; --item)
                     if (DBx::DataBrowser::Item* row = RowOfItem(menu, item))
                         row->HandleNotification(DBx::DataBrowser::NullDB(), DBx::kItemNotificationRevert, nullptr);
@@ -90,6 +96,7 @@ private:
     PPx::SheetAlert sheet;
     MenuRef menu;
     WindowRef window;
+    std::function<void()> restoreDeleted;
 };
 
 }
@@ -104,7 +111,7 @@ OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::Comman
 OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'rvrt'>)
 {
     SaveChanges(false);
-    auto reverter = std::make_unique<Reverter>(MenuSetMenu(), Window());
+    auto reverter = std::make_unique<Reverter>(MenuSetMenu(), Window(), [this] { RestoreDeletedMenuSets(); });
     reverter->Show();
     reverter.release(); // the sheet's command deletes it
     return noErr;

@@ -4,6 +4,7 @@
 #include "config/SelectionState.h"
 #include "HelperApps.h"
 #include "config/orbimenuMenuMac.h"
+#include "config/orbimenuMenuSetMac.h"
 #include "menus/MenuFolders.h"
 #include "wheel/orbimenuWheelMac.h"
 

@@ -7,6 +7,7 @@
 #include "databrowser/DBxDataBrowser.h"
 #include "databrowser/DBxItem.h"
 #include "databrowser/PPxAuxDataBrowserDoers.h"
+#include "menus/retained.h"
 
 #include <standin/ppxui.h>
 #include <standin/ppxui/apple_event_doer.h>
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class orbimenuItemMac;
 class orbimenuMenuSetMac;
@@ -164,8 +166,11 @@ private:
     void SetUpViews(HIViewRef root);
     // What choosing a menu set in the pop-up shows: the set opened and announced, the main area or the panel.
     void ShowChosenMenuSet();
-    // Takes the set's item out of the pop-up, which gives up its hold on the row.
-    void RemoveMenuSetItem(orbimenuMenuSetMac* set);
+    // Takes the set's item out of the pop-up, which gives up its hold on the row; answers the
+    // item's number, 0 when the set had none.
+    MenuItemIndex RemoveMenuSetItem(orbimenuMenuSetMac* set);
+    // Puts the sets deleted since the last save back into the pop-up where they stood.
+    void RestoreDeletedMenuSets();
     WindowRef Window() const;
     // The menu-set pop-up's menu, whose items carry the menu-set rows; null before there is one.
     MenuRef MenuSetMenu() const;
@@ -184,4 +189,11 @@ private:
     bool mFirstSetArrangement = false;
     std::unique_ptr<orbimenuWheelMac> mWheel;
     std::array<std::unique_ptr<DBx::DataBrowser>, 2> mLists;
+    // The sets "Delete Menu Set" took out of the pop-up since the last save, each with the number
+    // of the item it held then: Revert undoes a deletion too.
+    struct DeletedMenuSet {
+        trl::auto_retained<orbimenuMenuSetMac> row;
+        MenuItemIndex item;
+    };
+    std::vector<DeletedMenuSet> mDeletedMenuSets;
 };
