@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -51,12 +52,19 @@ protected:
     }
 };
 
-fs::perms Mode(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::mask; }
-
-uid_t Owner(const fs::path& path)
+struct stat Status(const fs::path& path)
 {
     struct stat info {};
-    return lstat(path.c_str(), &info) == 0 ? info.st_uid : uid_t(-1);
+    lstat(path.c_str(), &info);
+    return info;
+}
+
+// Octal, as a person reads a mode.
+std::string Mode(const fs::path& path)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(Status(path).st_mode & 07777));
+    return text;
 }
 
 bool ReadByte(int fd, char& byte)
@@ -153,7 +161,7 @@ TEST_F(ConfigWindowLock, ALockFileNotThisUsersAloneIsRefusedOrMadeSo)
                 fs::create_symlink(elsewhere, lockFile);
             },
             "is a link",
-            [&] { EXPECT_EQ(Mode(elsewhere), fs::perms(0644)); } },
+            [&] { EXPECT_EQ(Mode(elsewhere), "0644"); } },
         { "another name of a file of the user's",
             [&] {
                 std::ofstream(elsewhere) << "mine";
@@ -161,7 +169,7 @@ TEST_F(ConfigWindowLock, ALockFileNotThisUsersAloneIsRefusedOrMadeSo)
                 fs::create_hard_link(elsewhere, lockFile);
             },
             "has other names",
-            [&] { EXPECT_EQ(Mode(elsewhere), fs::perms(0644)); } },
+            [&] { EXPECT_EQ(Mode(elsewhere), "0644"); } },
         { "a folder",
             [&] { fs::create_directory(lockFile); },
             "is not a plain file",
@@ -172,7 +180,7 @@ TEST_F(ConfigWindowLock, ALockFileNotThisUsersAloneIsRefusedOrMadeSo)
                 ASSERT_EQ(lchown(lockFile.c_str(), kStranger, kStranger), 0);
             },
             "belongs to another user",
-            [&] { EXPECT_EQ(Owner(lockFile), kStranger); },
+            [&] { EXPECT_EQ(Status(lockFile).st_uid, kStranger); },
             true },
         { "a file others may read and write",
             [&] {
@@ -180,7 +188,7 @@ TEST_F(ConfigWindowLock, ALockFileNotThisUsersAloneIsRefusedOrMadeSo)
                 fs::permissions(lockFile, fs::perms(0666));
             },
             nullptr,
-            [&] { EXPECT_EQ(Mode(lockFile), fs::perms(0600)); } },
+            [&] { EXPECT_EQ(Mode(lockFile), "0600"); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
