@@ -136,9 +136,10 @@ inline std::size_t Unacknowledged(int fd)
 // Floods `port` with `request`, each sent once the server has read the one before: a server reads
 // whatever has arrived as one request and answers each read once, so requests it reads together
 // make one reply, and how many merge would depend on how the machine schedules it. The flood ends
-// when the server closes the connection or keeps more than kMostRepliesHeld of its replies; after
-// `seconds` only when the server stops reading. Meanwhile another client asks `request` every 20 ms
-// on connections of its own, expecting `reply`, and goes on for 0.3 s after the non-reader is closed.
+// when the server closes the connection or keeps more than kMostRepliesHeld of its replies, however
+// long that takes, or when the server has read nothing for `seconds`. Meanwhile another client
+// asks `request` every 20 ms on connections of its own, expecting `reply`, and goes on for 0.3 s
+// after the non-reader is closed.
 inline Figures Run(int port, const std::string& request, const std::string& reply, double seconds)
 {
     using Clock = std::chrono::steady_clock;
@@ -150,14 +151,15 @@ inline Figures Run(int port, const std::string& request, const std::string& repl
     const sockaddr_in client = Name(fd, getsockname);
     const sockaddr_in server = Name(fd, getpeername);
     const auto start = Clock::now();
-    const auto giveUp = start + std::chrono::duration<double>(seconds);
+    const auto stalled = std::chrono::duration<double>(seconds);
     std::atomic<bool> closed { false };
     std::atomic<bool> ended { false };
     std::atomic<std::size_t> sent { 0 };
     std::atomic<double> closedAfter { -1 };
     std::thread writer([&] {
         const SocketQueues queues;
-        while (Clock::now() < giveUp) {
+        auto lastRead = start;
+        while (Clock::now() - lastRead < stalled) {
             pollfd state { fd, POLLOUT | POLLRDHUP, 0 };
             if (poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
                 closed = true;
@@ -174,6 +176,7 @@ inline Figures Run(int port, const std::string& request, const std::string& repl
             }
             // A server end that is gone answers the next request with a reset.
             if (serverEnd) {
+                lastRead = Clock::now();
                 figures.serverEndSeen = true;
                 const std::size_t made = sent / request.size() * reply.size();
                 const std::size_t inKernels = Unread(fd) + serverEnd->unsent;
