@@ -1,17 +1,23 @@
 #pragma once
-// A same-user client that sends command requests as fast as it can and never reads a reply, and
-// what other clients of the same server see meanwhile. Plain system calls; blocking, so a server on
-// this thread's loop must be served by the caller meanwhile.
+// A same-user client that sends command requests and never reads a reply, and what other clients
+// of the same server see meanwhile. Plain system calls; blocking, so a server on this thread's
+// loop must be served by the caller meanwhile.
 
 #include "support/runtime_support.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -23,6 +29,10 @@ struct Figures {
     bool closedByServer = false;
     double secondsToClose = -1;
     std::size_t bytesSent = 0;
+    // Replies the server made that neither its nor the client's kernel buffers held when the
+    // flood ended: what it kept queued itself.
+    std::size_t repliesHeldByServer = 0;
+    bool serverEndSeen = false;
     int othersAsked = 0;
     int othersAnswered = 0;
     int othersAnsweredInTime = 0;
@@ -31,10 +41,12 @@ struct Figures {
 
 inline void Print(const char* server, const Figures& f)
 {
-    std::printf("%s: non-reader sent %zu bytes, %s after %.2f s; other clients %d/%d answered, %d within 100 ms, "
-                "slowest %.1f ms\n",
+    std::printf("%s: non-reader sent %zu bytes, %s after %.2f s, the server holding %zu bytes of replies; "
+                "other clients %d/%d answered, %d within 100 ms, slowest %.1f ms\n",
         server, f.bytesSent, f.closedByServer ? "closed by the server" : "still connected", f.secondsToClose,
-        f.othersAnswered, f.othersAsked, f.othersAnsweredInTime, f.worstAnswerMs);
+        f.repliesHeldByServer, f.othersAnswered, f.othersAsked, f.othersAnsweredInTime, f.worstAnswerMs);
+    if (!f.serverEndSeen)
+        std::printf("%s: the kernel never showed the server's end of the non-reader's connection\n", server);
     std::fflush(stdout);
 }
 
@@ -46,54 +58,88 @@ inline bool OthersServed(const Figures& f)
     return f.othersAnswered == f.othersAsked && f.othersAnsweredInTime >= f.othersAsked - f.othersAsked / 50;
 }
 
-// A server reads whatever has arrived as one request and answers it once, so requests sent faster
-// than a busy server reads them merge and the replies never pile up. Each request therefore waits
-// for its reply to show in the receive queue; once that queue is full the replies are out of
-// sight, and a slower fixed pace takes over.
-class RequestPacer {
-public:
-    explicit RequestPacer(int fd)
-        : mFd(fd)
-    {
-    }
+// Replies a server may keep for a client that does not take them, beyond what the kernel holds:
+// a few hundred replies are fine; four times as many as the servers keep means it never closes.
+inline constexpr std::size_t kMostRepliesHeld = 64 * 1024;
 
-    void AfterRequest()
+// The kernel's queues of one TCP socket on this host, asked by its addresses (sock_diag).
+struct Queues {
+    std::uint32_t unread = 0;
+    std::uint32_t unsent = 0;
+};
+
+class SocketQueues {
+public:
+    SocketQueues() : mFd(socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
+    ~SocketQueues()
     {
-        using Clock = std::chrono::steady_clock;
-        if (mRepliesOutOfSight) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return;
-        }
-        const auto giveUp = Clock::now() + std::chrono::milliseconds(2);
-        for (;;) {
-            const int waiting = Waiting();
-            if (waiting > mWaiting) {
-                mWaiting = waiting;
-                return;
-            }
-            if (Clock::now() > giveUp) {
-                mRepliesOutOfSight = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-        }
+        if (mFd >= 0)
+            close(mFd);
+    }
+    SocketQueues(const SocketQueues&) = delete;
+    SocketQueues& operator=(const SocketQueues&) = delete;
+
+    // The socket bound to `local` and connected to `remote`; nullopt when there is none.
+    std::optional<Queues> Of(const sockaddr_in& local, const sockaddr_in& remote) const
+    {
+        struct {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } message {};
+        message.header.nlmsg_len = sizeof message;
+        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        message.header.nlmsg_flags = NLM_F_REQUEST;
+        message.request.sdiag_family = AF_INET;
+        message.request.sdiag_protocol = IPPROTO_TCP;
+        message.request.idiag_states = ~0u;
+        message.request.id.idiag_sport = local.sin_port;
+        message.request.id.idiag_dport = remote.sin_port;
+        message.request.id.idiag_src[0] = local.sin_addr.s_addr;
+        message.request.id.idiag_dst[0] = remote.sin_addr.s_addr;
+        message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+        message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+        if (mFd < 0 || send(mFd, &message, sizeof message, 0) != ssize_t(sizeof message))
+            return std::nullopt;
+        alignas(nlmsghdr) char answer[4096];
+        const ssize_t got = recv(mFd, answer, sizeof answer, 0);
+        const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+        if (got < ssize_t(NLMSG_LENGTH(sizeof(inet_diag_msg))) || header->nlmsg_type != SOCK_DIAG_BY_FAMILY)
+            return std::nullopt;
+        const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+        return Queues { found->idiag_rqueue, found->idiag_wqueue };
     }
 
 private:
-    int Waiting() const
-    {
-        int bytes = 0;
-        return ioctl(mFd, FIONREAD, &bytes) == 0 ? bytes : 0;
-    }
-
     int mFd;
-    int mWaiting = 0;
-    bool mRepliesOutOfSight = false;
 };
 
-// Floods `port` with `request` for up to `seconds` while another client asks `request` every 20 ms
-// on connections of its own, expecting `reply`. Asking goes on for 0.3 s after the non-reader is
-// closed.
+inline sockaddr_in Name(int fd, int (*get)(int, sockaddr*, socklen_t*))
+{
+    sockaddr_in address {};
+    socklen_t length = sizeof address;
+    get(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return address;
+}
+
+inline std::size_t Unread(int fd)
+{
+    int bytes = 0;
+    return ioctl(fd, FIONREAD, &bytes) == 0 ? std::size_t(bytes) : 0;
+}
+
+inline std::size_t Unacknowledged(int fd)
+{
+    int bytes = 0;
+    return ioctl(fd, TIOCOUTQ, &bytes) == 0 ? std::size_t(bytes) : 0;
+}
+
+// Floods `port` with `request`, each sent once the server has read the one before: a server reads
+// whatever has arrived as one request and answers each read once, so requests it reads together
+// make one reply, and how many merge would depend on how the machine schedules it. The flood ends
+// when the server closes the connection or keeps more than kMostRepliesHeld of its replies, however
+// long that takes, or when the server has read nothing for `seconds`. Meanwhile another client
+// asks `request` every 20 ms on connections of its own, expecting `reply`, and goes on for 0.3 s
+// after the non-reader is closed.
 inline Figures Run(int port, const std::string& request, const std::string& reply, double seconds)
 {
     using Clock = std::chrono::steady_clock;
@@ -102,26 +148,45 @@ inline Figures Run(int port, const std::string& request, const std::string& repl
     const int fd = runtime_test::RawConnect(port, 4096);
     if (fd < 0)
         return figures;
+    const sockaddr_in client = Name(fd, getsockname);
+    const sockaddr_in server = Name(fd, getpeername);
     const auto start = Clock::now();
-    const auto deadline = start + std::chrono::duration<double>(seconds);
+    const auto stalled = std::chrono::duration<double>(seconds);
     std::atomic<bool> closed { false };
+    std::atomic<bool> ended { false };
     std::atomic<std::size_t> sent { 0 };
     std::atomic<double> closedAfter { -1 };
-    RequestPacer pacer(fd);
     std::thread writer([&] {
-        while (Clock::now() < deadline) {
+        const SocketQueues queues;
+        auto lastRead = start;
+        while (Clock::now() - lastRead < stalled) {
             pollfd state { fd, POLLOUT | POLLRDHUP, 0 };
-            if (poll(&state, 1, 50) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+            if (poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
                 closed = true;
                 break;
             }
-            if (!(state.revents & POLLOUT))
+            // Read once the server's kernel has taken it all and the server has read it all.
+            const auto serverEnd = queues.Of(server, client);
+            const bool unseen = !serverEnd && !figures.serverEndSeen;
+            if ((serverEnd && (serverEnd->unread > 0 || Unacknowledged(fd) > 0)) || unseen) {
+                if (unseen && Clock::now() - start > std::chrono::seconds(2))
+                    break;
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
                 continue;
-            const ssize_t n = send(fd, request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (n > 0) {
-                sent += std::size_t(n);
-                pacer.AfterRequest();
             }
+            // A server end that is gone answers the next request with a reset.
+            if (serverEnd) {
+                lastRead = Clock::now();
+                figures.serverEndSeen = true;
+                const std::size_t made = sent / request.size() * reply.size();
+                const std::size_t inKernels = Unread(fd) + serverEnd->unsent;
+                figures.repliesHeldByServer = made > inKernels ? made - inKernels : 0;
+                if (figures.repliesHeldByServer > kMostRepliesHeld)
+                    break;
+            }
+            const ssize_t n = send(fd, request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0)
+                sent += std::size_t(n);
             else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                 closed = true;
                 break;
@@ -129,13 +194,12 @@ inline Figures Run(int port, const std::string& request, const std::string& repl
         }
         if (closed)
             closedAfter = std::chrono::duration<double>(Clock::now() - start).count();
+        ended = true;
     });
     Clock::time_point closedSeen {};
-    while (Clock::now() < deadline) {
+    while (!ended || (closed && Clock::now() - closedSeen < std::chrono::milliseconds(300))) {
         if (closed && closedSeen == Clock::time_point {})
             closedSeen = Clock::now();
-        if (closed && Clock::now() - closedSeen > std::chrono::milliseconds(300))
-            break;
         const auto asked = Clock::now();
         const std::string got = runtime_test::RawRequest(port, request);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
