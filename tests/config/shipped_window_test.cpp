@@ -39,6 +39,16 @@ protected:
             "<CommandSet SetName=\"All\"><CommandSet SetName=\"Everywhere\">" + model_test::Command("all.copy", "Copy")
                 + "</CommandSet></CommandSet>\n");
         model_test::WriteFile(Settings() / "Notepad.app" / "Notes", "<Menu><MenuItem>a</MenuItem></Menu>\n");
+        Open();
+    }
+    void TearDown() override
+    {
+        standin::toolkit::ClearMouseSteps();
+        Close();
+        ConfigWindowTest::TearDown();
+    }
+    void Open()
+    {
         view = CreateConfigView(nullptr, false);
         ASSERT_NE(view, nullptr);
         window = GetWindowRef(view);
@@ -46,12 +56,10 @@ protected:
         ShowWindow(window);
         standin::events::RunUntilIdle();
     }
-    void TearDown() override
+    void Close()
     {
-        standin::toolkit::ClearMouseSteps();
         DeleteConfigView(view);
         DisposeWindow(window);
-        ConfigWindowTest::TearDown();
     }
     // A person's press at a point of the window, released where it was pressed.
     void PressAt(HIPoint point)
@@ -85,6 +93,13 @@ protected:
         HIRect frame {};
         HIViewGetFrame(view, &frame);
         return frame;
+    }
+    // The middle of where the view is drawn, in the window's coordinates.
+    HIPoint Centre(HIViewRef view) const
+    {
+        HIPoint centre = CGPointMake(Frame(view).size.width / 2, Frame(view).size.height / 2);
+        HIViewConvertPoint(&centre, view, nullptr);
+        return centre;
     }
 
     CorvantConfigView* view = nullptr;
@@ -158,6 +173,68 @@ TEST_F(ShippedWindow, TheTabsSwitchTheFirstSetsLowerLeft)
     EXPECT_FALSE(HIViewIsVisible(picture));
     EXPECT_TRUE(HIViewIsVisible(commands));
     EXPECT_TRUE(HIViewIsVisible(strip));
+}
+
+// The description field under the menu list takes a press and typing while a menu of the user's own
+// is selected: the first key offers Save, another menu takes the field's keys away, and the text is
+// saved with its menu. A built-in menu's description takes no key.
+TEST_F(ShippedWindow, TheDescriptionFieldTakesTypingForTheUsersOwnMenu)
+{
+    const auto text = [](HIViewRef field) {
+        CFStringRef title = nullptr;
+        CopyControlTitleAsCFString(field, &title);
+        const std::string utf8 = standin::cf::ToUtf8(title);
+        if (title)
+            CFRelease(title);
+        return utf8;
+    };
+    const auto press = [this](const char* row) {
+        DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+        PressAt(CellPoint(menus, RowNamed(menus, row), 'ticn', 30));
+    };
+    const auto chooseOwnSet = [this] {
+        standin::toolkit::QueuePopUpChoice(3);
+        PressAt(Centre(pane->MenuSetPopup()->GetSysView()));
+    };
+    const fs::path notes = Settings() / "Notepad.app" / "Notes";
+    const fs::path plans = Settings() / "Notepad.app" / "Plans";
+    // A second menu of the user's own, found when the window opens.
+    model_test::WriteFile(plans, "<Menu><MenuItem>b</MenuItem></Menu>\n");
+    Close();
+    Open();
+
+    press("Files");
+    HIViewRef field = Find(window, 'desc', 0);
+    PressAt(Centre(field));
+    configtest::TypeKeys("xy");
+    EXPECT_EQ(text(field), "");
+    EXPECT_FALSE(IsWindowModified(window));
+
+    chooseOwnSet();
+    press("Notes");
+    HIViewRef save = Find(window, 'save', 0);
+    ASSERT_FALSE(IsWindowModified(window));
+    PressAt(Centre(field));
+    configtest::TypeKeys("D");
+    EXPECT_TRUE(IsWindowModified(window));
+    EXPECT_TRUE(IsControlEnabled(save));
+    configtest::TypeKeys("aily list\b\b\b\bnotes");
+    EXPECT_EQ(text(field), "Daily notes");
+    press("Plans");
+    EXPECT_EQ(text(field), "");
+    configtest::TypeKeys("zz");
+    EXPECT_EQ(text(field), "") << "the list took the keys away from the field";
+    PressAt(Centre(save));
+    EXPECT_FALSE(IsWindowModified(window));
+    EXPECT_NE(model_test::ReadFile(notes).find("Daily notes"), std::string::npos);
+    EXPECT_EQ(model_test::ReadFile(plans).find("zz"), std::string::npos);
+
+    Close();
+    Open();
+    field = Find(window, 'desc', 0);
+    chooseOwnSet();
+    press("Notes");
+    EXPECT_EQ(text(field), "Daily notes");
 }
 
 // Reloading the first set (after an import, a Revert, a save elsewhere) leaves the lower left where

@@ -1,10 +1,13 @@
 #pragma once
 // A person's presses on a shown window: at a window point, released where it was pressed, and the
-// point where a list draws a cell.
+// point where a list draws a cell; keys typed to the window and field that have the focus.
 
+#include <standin/input_routing.h>
 #include <standin/toolkit.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace configtest {
 
@@ -16,6 +19,14 @@ inline void PressAtWindowPoint(WindowRef window, HIPoint point)
         { { kMouseTrackingMouseUp, Point { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) } } });
     standin::toolkit::ClickInWindow(window, point);
     standin::toolkit::ClearMouseSteps();
+}
+
+// One key press a character, as the keyboard reports it.
+inline void TypeKeys(const std::string& text)
+{
+    for (char character : text)
+        ASSERT_EQ(standin::events::PostUserInput(standin::events::KeyInput { kEventRawKeyDown, 0, character }), noErr);
+    standin::events::RunUntilIdle();
 }
 
 // Where `list` draws the item's cell, `dx` into it, half way down, in its window's coordinates.

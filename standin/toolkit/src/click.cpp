@@ -275,6 +275,7 @@ ControlRef ClickInWindow(WindowRef window, HIPoint where, UInt32 modifiers)
     ControlRef hit = HitView(window->root, where);
     if (hit && (hit == window->content || !IsControlEnabled(hit)))
         hit = nullptr;
+    MoveFocusForClick(window, hit);
     if (!hit) {
         // A click that no control takes goes to the window.
         EventRef content = MouseEvent(kEventClassWindow, kEventWindowHandleContentClick, nullptr, global, where, modifiers);

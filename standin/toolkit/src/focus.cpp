@@ -68,9 +68,33 @@ OSStatus RouteMouse(EventRef event)
     return status;
 }
 
+// The key's character as text: its byte is in the keyboard script's encoding.
+std::u16string KeyText(char code)
+{
+    const auto byte = UInt8(code);
+    CFStringRef text = CFStringCreateWithBytes(nullptr, &byte, 1, kCFStringEncodingMacRoman, false);
+    std::u16string characters = standin::cf::Characters(text);
+    if (text)
+        CFRelease(text);
+    return characters;
+}
+
+// The key as the text-input event the field's handlers, and through them the window's, see first.
+OSStatus SendTextInput(ControlRef field, const std::u16string& text)
+{
+    EventRef input = nullptr;
+    if (CreateEvent(nullptr, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, GetCurrentEventTime(),
+            kEventAttributeNone, &input) != noErr)
+        return eventNotHandledErr;
+    SetEventParameter(input, kEventParamTextInputSendText, typeUnicodeText, text.size() * sizeof(char16_t), text.data());
+    const OSStatus status = SendEventToEventTarget(input, field->target.get());
+    ReleaseEvent(input);
+    return status;
+}
+
 // What an edit field does with a key its handlers left: a list's cell editor takes it as the
-// list's typing does (Return ends the edit); another field adds the character; Delete removes the
-// last one.
+// list's typing does (Return ends the edit); another field hands it on as text input and adds the
+// character no handler took; Delete removes the last one.
 OSStatus TypeIntoField(ControlRef control, EventRef event)
 {
     const EventKind kind = GetEventKind(event);
@@ -81,6 +105,9 @@ OSStatus TypeIntoField(ControlRef control, EventRef event)
     ControlRef list = control->parent;
     const BrowserState* state = list ? BrowserStateOf(list) : nullptr;
     const bool listEditor = state && state->editField == control;
+    const std::u16string key = KeyText(code);
+    if (!listEditor && (SendTextInput(control, key) == noErr || !IsLiveControl(control)))
+        return noErr;
     CFStringRef title = nullptr;
     CopyControlTitleAsCFString(control, &title);
     std::u16string text = standin::cf::Characters(title);
@@ -92,8 +119,8 @@ OSStatus TypeIntoField(ControlRef control, EventRef event)
     } else if (listEditor) {
         standin::toolkit::BrowserTypeIntoEditor(list, std::string(1, code));
         return noErr;
-    } else if (UInt8(code) >= 0x20 && UInt8(code) < 0x7F) {
-        text += char16_t(code);
+    } else if (UInt8(code) >= 0x20 && !key.empty()) {
+        text += key;
     } else {
         return eventNotHandledErr;
     }
@@ -110,6 +137,9 @@ OSStatus RouteKey(EventRef event)
         return eventNotHandledErr;
     ControlRef control = nullptr;
     GetKeyboardFocus(window, &control);
+    // A disabled control takes no key; the window has it.
+    if (control && !IsControlEnabled(control))
+        control = nullptr;
     OSStatus status = eventNotHandledErr;
     if (control) {
         control->Retain();
@@ -141,6 +171,24 @@ void AddWindowOfPoint(EventRef event)
 
 const bool gRouterInstalled = (standin::events::SetInputRouter(Route), true);
 const bool gDecoratorInstalled = (standin::events::SetMouseInputDecorator(AddWindowOfPoint), true);
+
+}
+
+namespace standin::toolkit::detail {
+
+void MoveFocusForClick(WindowRef window, ControlRef hit)
+{
+    if (hit && hit->kind.kind == kControlKindEditUnicodeText) {
+        SetKeyboardFocus(window, hit, kControlFocusNextPart);
+        return;
+    }
+    ControlRef focused = nullptr;
+    GetKeyboardFocus(window, &focused);
+    // A field in a list (its cell editor, a shortcut field) belongs to the list, which ends it.
+    if (focused && focused != hit && focused->kind.kind == kControlKindEditUnicodeText
+        && !(focused->parent && BrowserStateOf(focused->parent)))
+        ClearKeyboardFocus(window);
+}
 
 }
 

@@ -176,6 +176,9 @@ bool BrowserAskBoolean(ControlRef browser, DataBrowserItemID item, DataBrowserPr
 // Ends in-place editing: the text to the row (when `commit`), then 4.
 void BrowserEndEditing(ControlRef browser, bool commit);
 bool IsLiveWindow(WindowRef window);
+// A click moves the keyboard focus: an enabled edit field it lands on takes it; a click anywhere
+// else takes it from a field of the window's own. `hit` is the enabled control clicked, or null.
+void MoveFocusForClick(WindowRef window, ControlRef hit);
 std::vector<WindowRef>& WindowOrder(); // front first
 
 // A free view of the kind (one reference, owned by the caller).

@@ -138,17 +138,59 @@ TEST_F(FocusTest, KeysNoHandlerTookTypeIntoTheFocusedEditField)
         CFRelease(title);
         return utf8;
     };
+    // The keys the raw-key handler left reach the window as text input; "#" is taken there.
+    std::u16string seen;
+    InstallEventHandler(GetWindowEventTarget(window),
+        [](EventHandlerCallRef, EventRef event, void* data) -> OSStatus {
+            UniChar unit = 0;
+            GetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, nullptr, sizeof unit, nullptr, &unit);
+            *static_cast<std::u16string*>(data) += char16_t(unit);
+            return unit == u'#' ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
+        },
+        1, std::array {EventTypeSpec {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent}}.data(), &seen, nullptr);
     type({'a'});
     EXPECT_EQ(text(), "x") << "a field without the keyboard focus takes no keys";
 
     SetUserFocusWindow(window);
     ASSERT_EQ(SetKeyboardFocus(window, field, 1), noErr);
-    // Delete takes the last character back; a key that types no character and a key the field's
-    // handler took leave the text alone.
-    type({'a', 'b', 0x08, 'c', '!', 0x1C, ' ', 'Z'});
-    EXPECT_EQ(text(), "xac Z");
-    type({0x08, 0x08, 0x08, 0x08, 0x08, 0x08});
+    // Delete takes the last character back; a key that types no character and a key a handler took
+    // leave the text alone. A key's byte is in the keyboard script's encoding.
+    type({'a', 'b', 0x08, 'c', '!', '#', 0x1C, ' ', 'Z', char(0x8E)});
+    EXPECT_EQ(text(), "xac Z\u00e9");
+    EXPECT_EQ(seen, u"ab\bc#\x1c Z\u00e9");
+    // A disabled field takes no key.
+    DisableControl(field);
+    type({'q'});
+    EnableControl(field);
+    EXPECT_EQ(text(), "xac Z\u00e9");
+    type({0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08});
     EXPECT_EQ(text(), "");
+}
+
+// A click in an edit field gives it the keys; a click anywhere else in the window takes them away.
+TEST_F(FocusTest, AClickInAnEnabledEditFieldFocusesItAndAClickElsewhereUnfocusesIt)
+{
+    WindowRef window = Make(kDocumentWindowClass, {100, 100, 200, 300});
+    const Rect bounds {10, 10, 30, 150};
+    ControlRef field = nullptr;
+    ASSERT_EQ(CreateEditUnicodeTextControl(window, &bounds, CFSTR(""), false, nullptr, &field), noErr);
+    const auto focused = [window] {
+        ControlRef control = nullptr;
+        GetKeyboardFocus(window, &control);
+        return control;
+    };
+    const auto click = [window](CGFloat x, CGFloat y) {
+        standin::toolkit::QueueMouseSteps({{kMouseTrackingMouseUp, Point {SInt16(100 + y), SInt16(100 + x)}}});
+        standin::toolkit::ClickInWindow(window, CGPointMake(x, y));
+        standin::toolkit::ClearMouseSteps();
+    };
+    click(20, 20);
+    EXPECT_EQ(focused(), field);
+    click(20, 70);
+    EXPECT_EQ(focused(), nullptr);
+    DisableControl(field);
+    click(20, 20);
+    EXPECT_EQ(focused(), nullptr);
 }
 
 TEST_F(FocusTest, AMouseDownNobodyTookClicksTheControlThere)
