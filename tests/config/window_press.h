@@ -1,10 +1,13 @@
 #pragma once
-// A person's presses on a shown window: at a window point, released where it was pressed, and the
-// point where a list draws a cell.
+// A person's presses on a shown window: at a window point, released where it was pressed, the
+// point where a list draws a cell, and keys typed into the key window.
 
+#include <standin/input_routing.h>
 #include <standin/toolkit.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace configtest {
 
@@ -26,6 +29,18 @@ inline HIPoint CellPointInWindow(ControlRef list, DataBrowserItemID item, DataBr
     HIPoint point = CGPointMake(cell.left + dx, (cell.top + cell.bottom) / 2.0);
     HIViewConvertPoint(&point, list, nullptr);
     return point;
+}
+
+// Each character's key pressed and let go, as the keyboard reports it, then handled: what reaches
+// the focused field is the character ('\b' deletes, '\r' is Return).
+inline void TypeKeys(const std::string& text)
+{
+    for (const char character : text) {
+        const UInt32 code = character == '\r' ? 36 : character == '\b' ? 51 : 0xFFFF;
+        for (const EventKind kind : { EventKind(kEventRawKeyDown), EventKind(kEventRawKeyUp) })
+            ASSERT_EQ(standin::events::PostUserInput(standin::events::KeyInput { kind, code, character }), noErr);
+    }
+    standin::events::RunUntilIdle();
 }
 
 }
