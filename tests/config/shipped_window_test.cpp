@@ -94,12 +94,40 @@ protected:
         HIViewGetFrame(view, &frame);
         return frame;
     }
-    // The middle of where the view is drawn, in the window's coordinates.
+    // The middle of where the view is drawn, in the window's coordinates: where a person presses it.
     HIPoint Centre(HIViewRef view) const
     {
         HIPoint centre = CGPointMake(Frame(view).size.width / 2, Frame(view).size.height / 2);
         HIViewConvertPoint(&centre, view, nullptr);
         return centre;
+    }
+    HIPoint Centre(OSType signature, SInt32 number) const { return Centre(Find(window, signature, number)); }
+    // The set of that item of the pop-up, chosen as a person chooses it.
+    void ChooseSet(MenuItemIndex item)
+    {
+        standin::toolkit::QueuePopUpChoice(item);
+        PressAt(Centre('menu', -1));
+    }
+    // The gear menu's item, picked as a person picks it.
+    void PickFromGear(MenuItemIndex item)
+    {
+        standin::toolkit::QueuePopUpChoice(item);
+        PressAt(Centre('actn', 0));
+    }
+    std::vector<std::string> Names(DataBrowser& list) const
+    {
+        std::vector<std::string> names;
+        for (DataBrowserTableViewRowIndex index = 0; list[index]; ++index)
+            names.push_back(NameOf(list[index]));
+        return names;
+    }
+    // The cell being edited in the list: its row and column, nulls when none.
+    std::pair<DataBrowser::Item*, DataBrowserPropertyID> Editing(DataBrowser& list) const
+    {
+        DataBrowserItemID item = kDataBrowserNoItem;
+        DataBrowserPropertyID property = kDataBrowserItemNoProperty;
+        GetDataBrowserEditItem(list.GetControl(), &item, &property);
+        return { item == kDataBrowserNoItem ? nullptr : DataBrowser::RowOf(item), property };
     }
 
     CorvantConfigView* view = nullptr;
@@ -325,6 +353,96 @@ TEST_F(ShippedWindow, PlusAddsTheMenuToTheSetChosenInThePopUp)
     standin::toolkit::QueuePopUpChoice(3);
     PressAt(centre);
     EXPECT_EQ(shown(), (std::vector<std::string> { "Notes", "Untitled" }));
+}
+
+// Gear menu items, from the nib.
+constexpr MenuItemIndex kGearDuplicate = 2;
+constexpr MenuItemIndex kGearEdit = 3;
+
+// A menu's name is typed at once after "+", the gear's "Duplicate" and its "Edit": the press that
+// sent the command is the click the row reads, and "+" and the gear lie under the name column.
+struct Naming {
+    const char* how;
+    MenuItemIndex gearItem; // 0: the "+" button
+    std::vector<std::string> named;
+};
+
+void PrintTo(const Naming& naming, std::ostream* out) { *out << naming.how; }
+
+class ShippedWindowNaming : public ShippedWindow, public ::testing::WithParamInterface<Naming> {};
+
+TEST_P(ShippedWindowNaming, TypedKeysAndReturnNameTheMenu)
+{
+    DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+    ChooseSet(3);
+    ASSERT_EQ(NameOf(DataBrowser::RowOf(menus.Target())), "Notepad.app");
+    ASSERT_EQ(Names(menus), std::vector<std::string> { "Notes" });
+    if (GetParam().gearItem == 0) {
+        PressAt(Centre('Mod+', 0));
+    } else {
+        PressAt(CellPoint(menus, RowNamed(menus, "Notes"), 'ticn', 30));
+        PickFromGear(GetParam().gearItem);
+    }
+    ASSERT_NE(Editing(menus).first, nullptr) << "no name is being edited";
+    EXPECT_EQ(Editing(menus).second, DataBrowserPropertyID('ticn'));
+    // The field holds the name it starts from, after which the typed keys go.
+    configtest::TypeKeys(std::string(12, '\b') + "Named\r");
+    EXPECT_EQ(Editing(menus).first, nullptr);
+    EXPECT_EQ(Names(menus), GetParam().named);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlusDuplicateAndEdit, ShippedWindowNaming,
+    ::testing::Values(Naming { "Plus", 0, { "Notes", "Named" } },
+        Naming { "Duplicate", kGearDuplicate, { "Notes", "Named" } }, Naming { "Edit", kGearEdit, { "Named" } }),
+    [](const ::testing::TestParamInfo<Naming>& info) { return std::string(info.param.how); });
+
+// A built-in menu's name cannot be edited: the gear's "Edit" stays disabled, and picking it edits
+// nothing.
+TEST_F(ShippedWindow, TheGearsEditIsDisabledForABuiltInMenu)
+{
+    DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+    PressAt(CellPoint(menus, RowNamed(menus, "Files"), 'ticn', 30));
+    standin::toolkit::ClearPopUpsShown();
+    PickFromGear(kGearEdit);
+    ASSERT_EQ(standin::toolkit::PopUpsShown().size(), 1u);
+    const auto& enabled = standin::toolkit::PopUpsShown()[0].enabled;
+    ASSERT_GE(enabled.size(), std::size_t(kGearEdit));
+    EXPECT_FALSE(enabled[kGearEdit - 1]);
+    EXPECT_EQ(Editing(menus).first, nullptr);
+}
+
+// A press that selects a command in its short-name cell opens the short-name editor; one in its name
+// cell only selects it.
+TEST_F(ShippedWindow, APressSelectingACommandInItsShortNameCellEditsTheShortName)
+{
+    ChooseSet(2);
+    DataBrowser& commands = *pane->List(orbimenuConfigPane::kCommandList);
+    auto* set = dynamic_cast<orbimenuCmdSetMac*>(RowNamed(commands, "Everywhere"));
+    ASSERT_TRUE(set);
+    if (!set->IsOpen())
+        PressAt(CellPoint(commands, set, 'ticn', 20));
+    struct Case {
+        DataBrowserPropertyID pressed;
+        bool edits;
+    };
+    // Below the rows: nothing is selected.
+    HIRect list {};
+    HIViewGetBounds(commands.GetControl(), &list);
+    HIPoint empty = CGPointMake(20, list.size.height - 20);
+    HIViewConvertPoint(&empty, commands.GetControl(), nullptr);
+    for (const Case c : { Case { 'ticn', false }, Case { 'shrt', true } }) {
+        SCOPED_TRACE(c.edits ? "short-name cell" : "name cell");
+        PressAt(empty);
+        ASSERT_FALSE(IsDataBrowserItemSelected(commands.GetControl(), DataBrowser::IDOf(RowNamed(commands, "Copy"))));
+        DataBrowser::Item* copy = RowNamed(commands, "Copy");
+        PressAt(CellPoint(commands, copy, c.pressed, 10));
+        EXPECT_TRUE(IsDataBrowserItemSelected(commands.GetControl(), DataBrowser::IDOf(copy)));
+        if (c.edits)
+            EXPECT_EQ(Editing(commands), std::make_pair(copy, DataBrowserPropertyID('shrt')));
+        else
+            EXPECT_EQ(Editing(commands).first, nullptr);
+        commands.Edit(nullptr, kDataBrowserItemNoProperty);
+    }
 }
 
 // The pictures of the window carry their words: the logo, the panel shown without a menu set and the

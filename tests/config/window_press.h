@@ -21,14 +21,6 @@ inline void PressAtWindowPoint(WindowRef window, HIPoint point)
     standin::toolkit::ClearMouseSteps();
 }
 
-// One key press a character, as the keyboard reports it.
-inline void TypeKeys(const std::string& text)
-{
-    for (char character : text)
-        ASSERT_EQ(standin::events::PostUserInput(standin::events::KeyInput { kEventRawKeyDown, 0, character }), noErr);
-    standin::events::RunUntilIdle();
-}
-
 // Where `list` draws the item's cell, `dx` into it, half way down, in its window's coordinates.
 inline HIPoint CellPointInWindow(ControlRef list, DataBrowserItemID item, DataBrowserPropertyID column, CGFloat dx)
 {
@@ -37,6 +29,18 @@ inline HIPoint CellPointInWindow(ControlRef list, DataBrowserItemID item, DataBr
     HIPoint point = CGPointMake(cell.left + dx, (cell.top + cell.bottom) / 2.0);
     HIViewConvertPoint(&point, list, nullptr);
     return point;
+}
+
+// Each character's key pressed and let go, as the keyboard reports it, then handled: what reaches
+// the focused field is the character ('\b' deletes, '\r' is Return).
+inline void TypeKeys(const std::string& text)
+{
+    for (const char character : text) {
+        const UInt32 code = character == '\r' ? 36 : character == '\b' ? 51 : 0xFFFF;
+        for (const EventKind kind : { EventKind(kEventRawKeyDown), EventKind(kEventRawKeyUp) })
+            ASSERT_EQ(standin::events::PostUserInput(standin::events::KeyInput { kind, code, character }), noErr);
+    }
+    standin::events::RunUntilIdle();
 }
 
 }

@@ -103,6 +103,10 @@ orbimenuConfigPane::orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu)
 
 orbimenuConfigPane::~orbimenuConfigPane()
 {
+    // A set added for an application is held by the menu list alone (the pop-up holds the sets
+    // listed when the window opened): its row is given up while the list can still answer for it.
+    if (mLists[kMenuList])
+        mLists[kMenuList]->RemoveItems(0, nullptr, this, kDataBrowserItemNoProperty);
     for (DBID which : { kCommandList, kMenuList })
         if (mLists[which])
             mLists[which]->Target(nullptr);

@@ -1,6 +1,8 @@
 #include "event_data.h"
 #include "standin/ae/receive.h"
 
+#include <standin/events/quit_command.h>
+
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -29,6 +31,33 @@ struct ScopedDesc {
     AEDesc desc { typeNull, nullptr };
     ~ScopedDesc() { AEDisposeDesc(&desc); }
 };
+
+// The quit command's route: the quit event sent to this process itself reaches its handler at once,
+// as an event to the current process does; false when no handler takes quit events here.
+bool SendQuitToSelf()
+{
+    auto handler = HandlerFor(kCoreEventClass, kAEQuitApplication);
+    if (!handler)
+        return false;
+    EventData quit;
+    quit.event_class = kCoreEventClass;
+    quit.event_id = kAEQuitApplication;
+    quit.sender = quit.target = { 0, UInt32(::getpid()) };
+    EventData answer;
+    answer.event_class = kCoreEventClass;
+    answer.event_id = kAEAnswer;
+    ScopedDesc event, reply;
+    MakeEventDesc(std::move(quit), &event.desc);
+    MakeEventDesc(std::move(answer), &reply.desc);
+    try {
+        (*handler)(event.desc, reply.desc);
+    } catch (...) {
+        // Nothing escapes a handler; the event was still given to it.
+    }
+    return true;
+}
+
+const bool gQuitRouteInstalled = (standin::events::SetQuitEventSender(SendQuitToSelf), true);
 
 void Dispatch(Connection& connection, Frame frame)
 {

@@ -49,15 +49,17 @@ OSStatus RouteStandardInput(EventHandlerCallRef, EventRef event, void*);
 // Guards every target's handler list and the set of live handlers.
 std::recursive_mutex& HandlerMutex();
 
-// The event being dispatched on this thread is pushed here for GetCurrentEvent. The scopes chain
+// The event being dispatched on this thread is pushed here for GetCurrentEvent, and so is the user
+// input being handled (`input`), which answers before the events sent inside it. The scopes chain
 // through the stack, so dispatching stays possible while the thread's storage is torn down at exit.
 struct CurrentEventScope {
-    explicit CurrentEventScope(EventRef event);
+    explicit CurrentEventScope(EventRef event, bool input = false);
     ~CurrentEventScope();
     CurrentEventScope(const CurrentEventScope&) = delete;
     CurrentEventScope& operator=(const CurrentEventScope&) = delete;
 
     EventRef event;
+    bool input;
     CurrentEventScope* previous;
 };
 

@@ -1,4 +1,6 @@
 #include "event_internal.h"
+#include "standin/events/handled_input.h"
+#include "standin/events/quit_command.h"
 
 #include <algorithm>
 #include <iterator>
@@ -35,10 +37,19 @@ std::unordered_set<const OpaqueEventHandlerRef*>& LiveHandlers()
 
 }
 
-CurrentEventScope::CurrentEventScope(EventRef event) : event(event), previous(t_currentScope) { t_currentScope = this; }
+CurrentEventScope::CurrentEventScope(EventRef event, bool input) : event(event), input(input), previous(t_currentScope)
+{
+    t_currentScope = this;
+}
 CurrentEventScope::~CurrentEventScope() { t_currentScope = previous; }
 
-EventRef TopCurrentEvent() { return t_currentScope ? t_currentScope->event : nullptr; }
+EventRef TopCurrentEvent()
+{
+    for (const CurrentEventScope* scope = t_currentScope; scope; scope = scope->previous)
+        if (scope->input)
+            return scope->event;
+    return t_currentScope ? t_currentScope->event : nullptr;
+}
 
 bool IsLive(const OpaqueEventHandlerRef* handler) { return LiveHandlers().count(handler) != 0; }
 void AddLive(const OpaqueEventHandlerRef* handler) { LiveHandlers().insert(handler); }
@@ -112,21 +123,35 @@ OSStatus Invoke(Dispatch& dispatch, std::size_t start)
 
 }
 
+namespace {
+
+std::atomic<standin::events::QuitEventSender>& QuitSender()
+{
+    static std::atomic<standin::events::QuitEventSender> sender { nullptr };
+    return sender;
+}
+
+}
+
+void standin::events::SetQuitEventSender(QuitEventSender sender) { QuitSender().store(sender); }
+
 EventTargetRef GetApplicationEventTarget()
 {
     static TargetHandle target = [] {
         auto made = NewTarget();
-        // The application's standard handler: the quit command ends the application loop.
+        // The application's standard handler: the quit command becomes the quit Apple event to the
+        // application itself; with nobody to take that, it ends the application loop.
         static const EventTypeSpec quitSpec { kEventClassCommand, kEventCommandProcess };
         auto quit = [](EventHandlerCallRef, EventRef event, void*) -> OSStatus {
             HICommand command {};
             if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command,
-                    nullptr, &command) == noErr
-                && command.commandID == kHICommandQuit) {
+                    nullptr, &command) != noErr
+                || command.commandID != kHICommandQuit)
+                return eventNotHandledErr;
+            const standin::events::QuitEventSender send = QuitSender().load();
+            if (!send || !send())
                 QuitApplicationEventLoop();
-                return noErr;
-            }
-            return eventNotHandledErr;
+            return noErr;
         };
         InstallEventHandler(made.get(), quit, 1, &quitSpec, nullptr, nullptr);
         static const EventTypeSpec inputSpecs[] {
@@ -262,6 +287,19 @@ OSStatus SendEventToEventTargetWithOptions(EventRef event, EventTargetRef target
 }
 
 EventRef GetCurrentEvent() { return TopCurrentEvent(); }
+
+standin::events::HandlingInput::HandlingInput(EventRef event)
+{
+    RetainEvent(event);
+    mScope = std::make_unique<CurrentEventScope>(event, true);
+}
+
+standin::events::HandlingInput::~HandlingInput()
+{
+    EventRef event = mScope->event;
+    mScope.reset();
+    ReleaseEvent(event);
+}
 
 OpaqueEventTargetRef::~OpaqueEventTargetRef()
 {

@@ -1,5 +1,6 @@
 #include "internal.h"
 
+#include "standin/events/handled_input.h"
 #include "standin/toolkit/pointer_input.h"
 #include "standin/toolkit/list_press.h"
 #include "standin/toolkit/tab_view.h"
@@ -89,6 +90,17 @@ EventRef MouseEvent(EventClass eventClass, EventKind kind, ControlRef control, P
     SetEventParameter(event, kEventParamClickCount, typeUInt32, sizeof clicks, &clicks);
     const EventMouseButton button = 1;
     SetEventParameter(event, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
+    return event;
+}
+
+// The mouse-down of a click at `where` in the window, as the event dispatcher would hand it on; a
+// click that a mouse-down under way brought keeps its click count.
+EventRef ClickMouseDown(WindowRef window, Point global, CGPoint where, UInt32 modifiers)
+{
+    const UInt32 clicks = CurrentClickCount();
+    EventRef event = MouseEvent(kEventClassMouse, kEventMouseDown, nullptr, global, where, modifiers);
+    SetEventParameter(event, kEventParamClickCount, typeUInt32, sizeof clicks, &clicks);
+    SetEventParameter(event, kEventParamWindowRef, typeWindowRef, sizeof window, &window);
     return event;
 }
 
@@ -266,6 +278,11 @@ ControlRef ClickInWindow(WindowRef window, HIPoint where, UInt32 modifiers)
     const Point global { SInt16(window->bounds.origin.y + where.y), SInt16(window->bounds.origin.x + where.x) };
     SetMouseLocation(global);
     standin::events::SetKeyModifiers(modifiers);
+    // The click's mouse-down is the event being handled until the click and the menus it opens are
+    // done, whatever the click sends meanwhile.
+    EventRef press = ClickMouseDown(window, global, where, modifiers);
+    const standin::events::HandlingInput handling(press);
+    ReleaseEvent(press);
     window->Retain();
     standin::toolkit::detail::CopyMouseDownToMonitor(window, global, modifiers);
     if (!IsLiveWindow(window)) {
