@@ -1,6 +1,6 @@
 #include "PeerUser.h"
 
-#include "Descriptor.h"
+#include "SockDiag.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -9,9 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <linux/inet_diag.h>
-#include <linux/netlink.h>
-#include <linux/sock_diag.h>
 #include <netinet/tcp.h>
 #include <sstream>
 #include <string>
@@ -39,56 +36,26 @@ struct Found {
     bool orphaned = false; // no process holds the socket any more
 };
 
+sockaddr_in Address(TcpEndpoint endpoint)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(endpoint.address);
+    address.sin_port = htons(endpoint.port);
+    return address;
+}
+
 Found AskSockDiag(TcpEndpoint near, TcpEndpoint far)
 {
-    Descriptor netlink(socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
-    if (netlink.get() < 0)
-        return {};
-    struct {
-        nlmsghdr header;
-        inet_diag_req_v2 request;
-    } message {};
-    message.header.nlmsg_len = sizeof message;
-    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    message.header.nlmsg_flags = NLM_F_REQUEST;
-    message.request.sdiag_family = AF_INET;
-    message.request.sdiag_protocol = IPPROTO_TCP;
-    message.request.idiag_states = ~0u;
-    message.request.id.idiag_sport = htons(far.port);
-    message.request.id.idiag_dport = htons(near.port);
-    message.request.id.idiag_src[0] = htonl(far.address);
-    message.request.id.idiag_dst[0] = htonl(near.address);
-    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
-    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
-    sockaddr_nl kernel {};
-    kernel.nl_family = AF_NETLINK;
-    if (sendto(netlink.get(), &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0)
-        return {};
-    alignas(nlmsghdr) char reply[8192];
-    const ssize_t received = recv(netlink.get(), reply, sizeof reply, 0);
-    if (received < 0)
-        return {};
+    const SockDiagAnswer answer = SockDiag().Ask(Address(far), Address(near));
     Found found;
-    unsigned int remaining = unsigned(received);
-    for (auto* header = reinterpret_cast<nlmsghdr*>(reply); NLMSG_OK(header, remaining);
-         header = NLMSG_NEXT(header, remaining)) {
-        if (header->nlmsg_type == NLMSG_ERROR) {
-            const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(header));
-            // No such socket is an answer; any other error leaves the question to the fallback.
-            found.asked = error->error == -ENOENT;
-            return found;
-        }
-        if (header->nlmsg_type == SOCK_DIAG_BY_FAMILY
-            && header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
-            const auto* entry = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-            found.asked = true;
-            found.uid = entry->idiag_uid;
-            found.state = entry->idiag_state;
-            found.orphaned = ClosedByItsProcess(entry->idiag_state, entry->idiag_inode);
-            return found;
-        }
+    found.asked = answer.asked;
+    if (answer.socket) {
+        found.uid = answer.socket->uid;
+        found.state = answer.socket->state;
+        found.orphaned = ClosedByItsProcess(answer.socket->state, answer.socket->inode);
     }
-    return {};
+    return found;
 }
 
 std::string HexEndpoint(TcpEndpoint endpoint)

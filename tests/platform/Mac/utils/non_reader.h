@@ -3,6 +3,7 @@
 // of the same server see meanwhile. Plain system calls; blocking, so a server on this thread's
 // loop must be served by the caller meanwhile.
 
+#include "SockDiag.h"
 #include "support/runtime_support.h"
 
 #include <algorithm>
@@ -14,9 +15,6 @@
 #include <string>
 #include <thread>
 
-#include <linux/inet_diag.h>
-#include <linux/netlink.h>
-#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -70,47 +68,17 @@ struct Queues {
 
 class SocketQueues {
 public:
-    SocketQueues() : mFd(socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
-    ~SocketQueues()
-    {
-        if (mFd >= 0)
-            close(mFd);
-    }
-    SocketQueues(const SocketQueues&) = delete;
-    SocketQueues& operator=(const SocketQueues&) = delete;
-
     // The socket bound to `local` and connected to `remote`; nullopt when there is none.
     std::optional<Queues> Of(const sockaddr_in& local, const sockaddr_in& remote) const
     {
-        struct {
-            nlmsghdr header;
-            inet_diag_req_v2 request;
-        } message {};
-        message.header.nlmsg_len = sizeof message;
-        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-        message.header.nlmsg_flags = NLM_F_REQUEST;
-        message.request.sdiag_family = AF_INET;
-        message.request.sdiag_protocol = IPPROTO_TCP;
-        message.request.idiag_states = ~0u;
-        message.request.id.idiag_sport = local.sin_port;
-        message.request.id.idiag_dport = remote.sin_port;
-        message.request.id.idiag_src[0] = local.sin_addr.s_addr;
-        message.request.id.idiag_dst[0] = remote.sin_addr.s_addr;
-        message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
-        message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
-        if (mFd < 0 || send(mFd, &message, sizeof message, 0) != ssize_t(sizeof message))
+        const auto found = mTable.Ask(local, remote).socket;
+        if (!found)
             return std::nullopt;
-        alignas(nlmsghdr) char answer[4096];
-        const ssize_t got = recv(mFd, answer, sizeof answer, 0);
-        const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
-        if (got < ssize_t(NLMSG_LENGTH(sizeof(inet_diag_msg))) || header->nlmsg_type != SOCK_DIAG_BY_FAMILY)
-            return std::nullopt;
-        const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-        return Queues { found->idiag_rqueue, found->idiag_wqueue };
+        return Queues { found->unread, found->unsent };
     }
 
 private:
-    int mFd;
+    qvx::SockDiag mTable;
 };
 
 inline sockaddr_in Name(int fd, int (*get)(int, sockaddr*, socklen_t*))
