@@ -506,7 +506,7 @@ TEST_F(SaveRevertListEdits, SaveWritesAMenuEditedOffThePreview)
     ASSERT_TRUE(IsWindowModified(window));
     Press('save');
     EXPECT_FALSE(IsWindowModified(window));
-    EXPECT_EQ(Description(Settings() / "_System_" / "Alpha"), "saved-edited") << "typed after the text the cell held";
+    EXPECT_EQ(Description(Settings() / "_System_" / "Alpha"), "-edited") << "typed over the text the cell held";
     EXPECT_EQ(Description(Settings() / "_System_" / "Beta"), "saved");
 }
 

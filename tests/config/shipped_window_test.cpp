@@ -364,6 +364,7 @@ constexpr MenuItemIndex kGearEdit = 3;
 struct Naming {
     const char* how;
     MenuItemIndex gearItem; // 0: the "+" button
+    const char* typed;
     std::vector<std::string> named;
 };
 
@@ -385,15 +386,16 @@ TEST_P(ShippedWindowNaming, TypedKeysAndReturnNameTheMenu)
     }
     ASSERT_NE(Editing(menus).first, nullptr) << "no name is being edited";
     EXPECT_EQ(Editing(menus).second, DataBrowserPropertyID('ticn'));
-    // The field holds the name it starts from, after which the typed keys go.
-    configtest::TypeKeys(std::string(12, '\b') + "Named\r");
+    // The field starts with its whole name selected: the first key, a Delete too, replaces it.
+    configtest::TypeKeys(GetParam().typed);
     EXPECT_EQ(Editing(menus).first, nullptr);
     EXPECT_EQ(Names(menus), GetParam().named);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlusDuplicateAndEdit, ShippedWindowNaming,
-    ::testing::Values(Naming { "Plus", 0, { "Notes", "Named" } },
-        Naming { "Duplicate", kGearDuplicate, { "Notes", "Named" } }, Naming { "Edit", kGearEdit, { "Named" } }),
+    ::testing::Values(Naming { "Plus", 0, "Named\r", { "Notes", "Named" } },
+        Naming { "Duplicate", kGearDuplicate, "\bNamed\r", { "Notes", "Named" } },
+        Naming { "Edit", kGearEdit, "Named\r", { "Named" } }),
     [](const ::testing::TestParamInfo<Naming>& info) { return std::string(info.param.how); });
 
 // A built-in menu's name cannot be edited: the gear's "Edit" stays disabled, and picking it edits

@@ -152,7 +152,7 @@ TEST_F(ForwardingDoer, TextTypedIntoAnEditedCellReachesTheListsTarget)
     ASSERT_EQ(browser.Edit(&row, 'text'), noErr);
     EXPECT_TRUE(standin::toolkit::BrowserTypeIntoEditor(control, "a\u00e9\U0001F600\r"));
     EXPECT_EQ(doer.typed, (std::vector<std::u16string> { u"a", u"\u00e9", u"\U0001F600" })) << "a pair is one key";
-    EXPECT_EQ(row.name, "olda\u00e9\U0001F600");
+    EXPECT_EQ(row.name, "a\u00e9\U0001F600") << "the typed text replaces the name the field started with";
 }
 
 }

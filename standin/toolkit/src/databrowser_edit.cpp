@@ -29,6 +29,20 @@ OSStatus SendKeyEvent(ControlRef browser, EventClass eventClass, EventKind kind,
 
 namespace standin::toolkit::detail {
 
+std::u16string BrowserEditorTextForKey(BrowserState& state)
+{
+    std::u16string text;
+    if (!state.editTextSelected) {
+        CFStringRef before = nullptr;
+        CopyControlTitleAsCFString(state.editField, &before);
+        text = standin::cf::Characters(before);
+        if (before)
+            CFRelease(before);
+    }
+    state.editTextSelected = false;
+    return text;
+}
+
 void BrowserEndEditing(ControlRef browser, bool commit)
 {
     BrowserState* state = BrowserStateOf(browser);
@@ -40,6 +54,7 @@ void BrowserEndEditing(ControlRef browser, bool commit)
     state->editItem = kDataBrowserNoItem;
     state->editProperty = 0;
     state->editField = nullptr;
+    state->editTextSelected = false;
     CFStringRef text = nullptr;
     if (field) {
         CopyControlTitleAsCFString(field, &text);
@@ -118,6 +133,8 @@ OSStatus SetDataBrowserEditItem(ControlRef browser, DataBrowserItemID item, Data
     state->editItem = item;
     state->editProperty = property;
     state->editField = field;
+    // As a person starts editing a name: all of it selected, so that typing replaces it.
+    state->editTextSelected = true;
     standin::toolkit::BrowserNotify(browser, item, kDataBrowserEditStarted, nullptr);
     return noErr;
 }
@@ -162,11 +179,7 @@ bool BrowserTypeIntoEditor(ControlRef browser, const std::string& utf8)
         state = BrowserStateOf(browser);
         if (!state || !state->editField)
             return true;
-        CFStringRef before = nullptr;
-        CopyControlTitleAsCFString(state->editField, &before);
-        std::u16string text = standin::cf::Characters(before);
-        if (before)
-            CFRelease(before);
+        std::u16string text = BrowserEditorTextForKey(*state);
         text += key;
         CFStringRef after = standin::cf::CreateString(text);
         SetControlTitleWithCFString(state->editField, after);

@@ -103,17 +103,23 @@ OSStatus TypeIntoField(ControlRef control, EventRef event)
         || GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &code) != noErr)
         return eventNotHandledErr;
     ControlRef list = control->parent;
-    const BrowserState* state = list ? BrowserStateOf(list) : nullptr;
+    BrowserState* state = list ? BrowserStateOf(list) : nullptr;
     const bool listEditor = state && state->editField == control;
     const std::u16string key = KeyText(code);
     if (!listEditor && (SendTextInput(control, key) == noErr || !IsLiveControl(control)))
         return noErr;
-    CFStringRef title = nullptr;
-    CopyControlTitleAsCFString(control, &title);
-    std::u16string text = standin::cf::Characters(title);
-    if (title)
-        CFRelease(title);
-    if (code == 0x08 || code == 0x7F) {
+    const bool erase = code == 0x08 || code == 0x7F;
+    std::u16string text;
+    if (listEditor && erase) {
+        text = BrowserEditorTextForKey(*state);
+    } else {
+        CFStringRef title = nullptr;
+        CopyControlTitleAsCFString(control, &title);
+        text = standin::cf::Characters(title);
+        if (title)
+            CFRelease(title);
+    }
+    if (erase) {
         if (!text.empty())
             text.pop_back();
     } else if (listEditor) {

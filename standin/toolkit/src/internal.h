@@ -60,6 +60,7 @@ struct BrowserState {
     DataBrowserItemID editItem = kDataBrowserNoItem;
     DataBrowserPropertyID editProperty = 0;
     ControlRef editField = nullptr; // owned through the control's subviews
+    bool editTextSelected = false; // the editor's whole text, until the first key replaces it
 };
 
 struct OpaqueControlRef : standin::cf::Object {
@@ -175,6 +176,9 @@ const DataBrowserListViewColumnDesc* BrowserColumn(const BrowserState& state, Da
 bool BrowserAskBoolean(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property, bool fallback);
 // Ends in-place editing: the text to the row (when `commit`), then 4.
 void BrowserEndEditing(ControlRef browser, bool commit);
+// The cell editor's text a key acts on: none while the whole text is still selected, which the key
+// replaces.
+std::u16string BrowserEditorTextForKey(BrowserState& state);
 bool IsLiveWindow(WindowRef window);
 // A click moves the keyboard focus: an enabled edit field it lands on takes it; a click anywhere
 // else takes it from a field of the window's own. `hit` is the enabled control clicked, or null.

@@ -244,7 +244,8 @@ TEST_F(ListControl, EditingHandsTheTypedTextToTheRowThroughItemData)
     EXPECT_EQ(editing, 1u);
     EXPECT_TRUE(standin::toolkit::BrowserTypeIntoEditor(browser, "é!\r"));
     EXPECT_EQ(keys, 2);
-    EXPECT_EQ(rows.edits, (std::vector<std::pair<DataBrowserItemID, std::string>> { { 1, "oldé!" } }));
+    EXPECT_EQ(rows.edits, (std::vector<std::pair<DataBrowserItemID, std::string>> { { 1, "é!" } }))
+        << "the field starts with its text selected: typing replaces it";
     EXPECT_EQ(rows.notices, (std::vector<Notice> { { 1, kDataBrowserEditStarted }, { 1, kDataBrowserEditStopped } }));
 
     // Ending by a click on another row, then by naming no row.
@@ -286,8 +287,8 @@ TEST_F(ListControl, CustomCellsAreEditedOnlyWhenTheirEditTextCallbackAgrees)
 
     editAnswer = true;
     ASSERT_EQ(SetDataBrowserEditItem(browser, 1, 'cust'), noErr);
-    EXPECT_TRUE(standin::toolkit::BrowserTypeIntoEditor(browser, "x\r"));
-    EXPECT_EQ(rows.edits, (std::vector<std::pair<DataBrowserItemID, std::string>> { { 1, "seedx" } }))
+    EXPECT_TRUE(standin::toolkit::BrowserTypeIntoEditor(browser, "\r"));
+    EXPECT_EQ(rows.edits, (std::vector<std::pair<DataBrowserItemID, std::string>> { { 1, "seed" } }))
         << "the field started with the callback's text";
 }
 
