@@ -242,6 +242,7 @@ TEST_F(ShippedWindow, TheDescriptionFieldTakesTypingForTheUsersOwnMenu)
     press("Notes");
     HIViewRef save = Find(window, 'save', 0);
     ASSERT_FALSE(IsWindowModified(window));
+    EXPECT_FALSE(IsControlEnabled(save)) << "nothing to save yet";
     PressAt(Centre(field));
     configtest::TypeKeys("D");
     EXPECT_TRUE(IsWindowModified(window));

@@ -70,11 +70,16 @@ void orbimenuConfigPane::SaveChanges(bool commit)
 
 OSStatus orbimenuConfigPane::DoWindowModified(PPx::SysCarbonEvent&, WindowRef inWindow, bool inModified)
 {
+    ShowModified(inWindow, inModified);
+    return noErr;
+}
+
+void orbimenuConfigPane::ShowModified(WindowRef inWindow, bool inModified)
+{
     ControlRef defaultButton = nullptr;
     GetWindowDefaultButton(inWindow, &defaultButton);
     EnableButton(defaultButton, inModified);
     EnableButton(FindWindowView(inWindow, 'rvrt', 0), inModified);
-    return noErr;
 }
 
 OSStatus orbimenuConfigPane::DoWindowDeactivated(PPx::SysCarbonEvent&, WindowRef)

@@ -62,7 +62,9 @@ orbimenuConfigPane::orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu)
     PPx::WindowActivatedDoer::Install(windowTarget);
     PPx::WindowDeactivatedDoer::Install(windowTarget);
 
+    // A window that is already clean hears of no change: its buttons are set here.
     SetWindowModified(window, false);
+    ShowModified(window, false);
 
     PPx::SpecificCommandDoer<'help'>::Install(windowTarget);
     PPx::SpecificCommandDoer<'ok  '>::Install(windowTarget);

@@ -125,6 +125,8 @@ protected:
     OSStatus DoWindowActivated(PPx::SysCarbonEvent& ioEvent, WindowRef inWindow) override;
     OSStatus DoWindowDeactivated(PPx::SysCarbonEvent& ioEvent, WindowRef inWindow) override;
     OSStatus DoWindowModified(PPx::SysCarbonEvent& ioEvent, WindowRef inWindow, bool inModified) override;
+    // Save and Revert are enabled only while the window holds changes.
+    static void ShowModified(WindowRef inWindow, bool inModified);
     OSStatus DoControlValueFieldChanged(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
     OSStatus DoTextInputUnicodeForKeyEvent(PPx::SysCarbonEvent& ioEvent, const UniChar* inText, UInt32 inLength) override;
     OSStatus DoControlDragLeave(PPx::SysCarbonEvent& ioEvent, ControlRef inControl) override;
