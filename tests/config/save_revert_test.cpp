@@ -4,6 +4,7 @@
 
 #include "config_window_fixture.h"
 #include "current_click.h"
+#include "window_press.h"
 #include "ModelFixture.h"
 
 #include "EventServerPort.h"
@@ -538,4 +539,81 @@ TEST_F(SaveRevertListEdits, ATypedShortNameOutlastsChoosingAnotherSetAndBackAndI
     EXPECT_TRUE(IsWindowModified(window));
     Press('save');
     EXPECT_NE(ReadFile(Settings() / "_System_" / "~shortnames").find("<string>Un</string>"), std::string::npos);
+}
+
+namespace {
+
+// The import chooser answered with an export and the import sheet's Import pressed where the nib
+// draws it, as a person imports.
+class SaveRevertImport : public SaveRevertListEdits {
+protected:
+    void Import(const fs::path& exported)
+    {
+        ASSERT_EQ(PPx::EventUtils::SendCommandID('open', GetWindowEventTarget(window)), noErr);
+        standin::nav::Reply reply;
+        reply.action = kNavUserActionOpen;
+        reply.selection = { exported.string() };
+        ASSERT_TRUE(standin::nav::AnswerDialog(window, reply));
+        standin::events::RunUntilIdle();
+        WindowRef sheet = nullptr;
+        for (WindowRef shown = GetWindowList(); shown && !sheet; shown = GetNextWindow(shown)) {
+            WindowRef parent = nullptr;
+            if (shown != window && GetSheetWindowParent(shown, &parent) == noErr && parent == window)
+                sheet = shown;
+        }
+        ASSERT_TRUE(sheet) << "no import sheet";
+        HIViewRef import = configtest::Find(sheet, 'ok  ', 0);
+        ASSERT_TRUE(import);
+        HIRect frame {};
+        HIViewGetBounds(import, &frame);
+        HIViewConvertRect(&frame, import, nullptr);
+        configtest::PressAtWindowPoint(sheet, CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
+        standin::events::RunUntilIdle();
+        ASSERT_FALSE(IsValidWindowPtr(sheet)) << "the sheet stayed";
+    }
+};
+
+}
+
+// A set the window adds is in no item of the pop-up until the window opens again: one an import
+// brought as this HOME lacked it, or one made for an application and imported into. Revert throws
+// what was imported there away with the rest, so the next edit's Save does not bring it back.
+TEST_F(SaveRevertImport, RevertThrowsAwayWhatWasImportedIntoASetOutsideThePopUp)
+{
+    const fs::path applications = env.system_root() / "Applications";
+    WriteFile(applications / "Mail.app" / "Contents" / "Info.plist", "<plist><dict/></plist>");
+    const struct {
+        const char* set;
+        bool madeForTheApplication;
+    } cases[] = { { "Brandnew", false }, { "Mail.app", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        if (c.madeForTheApplication) {
+            ASSERT_EQ(PPx::EventUtils::SendCommandID('App+', GetWindowEventTarget(window)), noErr);
+            standin::nav::Reply reply;
+            reply.action = kNavUserActionChoose;
+            reply.selection = { (applications / c.set).string() };
+            ASSERT_TRUE(standin::nav::AnswerDialog(window, reply));
+            standin::events::RunUntilIdle();
+            ASSERT_TRUE(fs::is_directory(Settings() / c.set / "~temp"));
+        }
+        const fs::path exported = env.root() / (std::string(c.set) + ".omexport");
+        WriteFile(exported / c.set / "Photo", "<Menu><Name>Photo</Name><Description>imported</Description></Menu>\n");
+        Import(exported);
+        ASSERT_TRUE(fs::exists(Settings() / c.set / "~temp" / "Photo"));
+        ASSERT_TRUE(IsWindowModified(window));
+
+        Press('rvrt');
+        ASSERT_TRUE(standin::toolkit::PressSheetButton(window, kHICommandOK));
+        standin::events::RunUntilIdle();
+        EXPECT_FALSE(IsWindowModified(window));
+        EXPECT_FALSE(fs::exists(Settings() / c.set / "~temp" / "Photo")) << "the working copy kept the import";
+
+        const std::string edit = c.madeForTheApplication ? "-for an application" : "-new";
+        TypeDescription("Alpha", edit);
+        Press('save');
+        EXPECT_FALSE(IsWindowModified(window));
+        EXPECT_EQ(Description(Settings() / "_System_" / "Alpha"), edit);
+        EXPECT_FALSE(fs::exists(Settings() / c.set / "Photo")) << "the save committed the reverted import";
+    }
 }

@@ -163,8 +163,9 @@ void ImportSet::Merge(UInt32* imported) const
     if (CheckedValue() == kThemeButtonOff)
         return;
     // A set folder the window has no working copy of (one the user put back while the window was
-    // open) gets it first, as a listed set does: the files there are the user's, merged beside.
-    const std::filesystem::path setFolder = UserPrefsPath(FolderName(), kSetFolder).GetPOSIXPath();
+    // open, or one made now for a set this HOME lacks) gets it first, as a listed set does: the
+    // files there are the user's, merged beside, and Revert knows the working copy.
+    const std::filesystem::path setFolder = UserPrefsFolder(FolderName(), kSetFolder).GetPOSIXPath();
     if (!WindowWorkingCopies().Find(setFolder))
         MakeWorkingCopy(setFolder, WindowWorkingCopies());
     // A link in the working copy's place is never entered.

@@ -4,14 +4,18 @@
 
 #include "PaneFind.h"
 #include "config/CommitMenuSets.h"
+#include "config/WorkingCopies.h"
 #include "config/orbimenuMenuMac.h"
+#include "config/orbimenuMenuSetMac.h"
 #include "databrowser/DBxItemNotification.h"
 #include "config/AssignShortcut.h"
 
 #include <standin/cf.h>
 #include <standin/ppx.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -30,6 +34,23 @@ void DiscardListedMenuEdits(WindowRef window)
                 menu->DiscardChanges();
         },
         nullptr);
+}
+
+// One spelling of a set folder, as the book of working copies keys it.
+std::filesystem::path SetFolderKey(const std::filesystem::path& folder)
+{
+    const std::filesystem::path key = folder.lexically_normal();
+    return key.has_filename() ? key : key.parent_path();
+}
+
+// A set the window added since it opened (an import of a set this HOME lacked, a set made for an
+// application) is in no item of the pop-up, yet has a working copy the next save would commit.
+void RemakeWorkingCopiesBut(const std::set<std::filesystem::path>& reverted)
+{
+    WorkingCopyBook& book = WindowWorkingCopies();
+    for (const std::filesystem::path& folder : book.SetFolders(orbimenu::UserPrefsFolder().GetPOSIXPath()))
+        if (!reverted.contains(SetFolderKey(folder)))
+            RemakeWorkingCopy(folder, book);
 }
 
 DBx::DataBrowser::Item* RowOfItem(MenuRef menu, MenuItemIndex item)
@@ -67,9 +88,16 @@ protected:
                 DiscardListedMenuEdits(window);
                 // Back in the pop-up, a deleted set is reverted with the others: its working copy is made again.
                 restoreDeleted();
-                for (MenuItemIndex item = menu ? CountMenuItems(menu) : 0; item > 0; --item)
-                    if (DBx::DataBrowser::Item* row = RowOfItem(menu, item))
-                        row->HandleNotification(DBx::DataBrowser::NullDB(), DBx::kItemNotificationRevert, nullptr);
+                std::set<std::filesystem::path> reverted;
+                for (MenuItemIndex item = menu ? CountMenuItems(menu) : 0; item > 0; --item) {
+                    DBx::DataBrowser::Item* row = RowOfItem(menu, item);
+                    if (!row)
+                        continue;
+                    row->HandleNotification(DBx::DataBrowser::NullDB(), DBx::kItemNotificationRevert, nullptr);
+                    if (auto* set = dynamic_cast<orbimenuMenuSetMac*>(row))
+                        reverted.insert(SetFolderKey(set->FileRef(orbimenu::kSetFolder).GetPOSIXPath()));
+                }
+                RemakeWorkingCopiesBut(reverted);
                 PPx::EventUtils::SendCommandID('rSet', GetWindowEventTarget(window));
                 SetWindowModified(window, false);
             }

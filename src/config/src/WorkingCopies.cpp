@@ -150,6 +150,15 @@ void WorkingCopyBook::Forget(const fs::path& settingsFolder)
     }
 }
 
+std::vector<fs::path> WorkingCopyBook::SetFolders(const fs::path& settingsFolder) const
+{
+    std::vector<fs::path> folders;
+    for (const auto& set : mSets)
+        if (set.first.parent_path() == Key(settingsFolder))
+            folders.push_back(set.first);
+    return folders;
+}
+
 bool WorkingCopyBook::Watch(const fs::path& setFolder, Set& record)
 {
     const fs::path key = Key(setFolder);

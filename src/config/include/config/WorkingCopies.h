@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 // Menu files, palettes, "~icon" pictures: the largest kind a set holds.
 inline constexpr std::size_t kMostWorkingCopyFileBytes = standin::kMostPictureBytes;
@@ -60,6 +61,8 @@ public:
     Set* Find(const std::filesystem::path& setFolder);
     // Forgets the sets of a settings folder.
     void Forget(const std::filesystem::path& settingsFolder);
+    // The set folders of a settings folder that have a record.
+    std::vector<std::filesystem::path> SetFolders(const std::filesystem::path& settingsFolder) const;
 
     // Watches the set folder and its working copy for the record from now on; false when they
     // cannot be watched, and the record's saves then look at every file.
