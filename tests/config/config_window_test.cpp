@@ -25,6 +25,8 @@
 
 #include <fstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using configtest::ConfigWindowTest;
 using configtest::Find;
@@ -210,7 +212,9 @@ TEST_F(ConfigEntryPoints, ASecondWindowOnTheSameSettingsIsRefused)
         FAIL() << "a second window opened";
     } catch (const PPx::RuntimeError& error) {
         EXPECT_EQ(error.What(), 'busy');
-        EXPECT_STREQ(error.what(), "the menu sets are open in another configuration window");
+        EXPECT_EQ(std::string(error.what()), "the menu sets are open in another configuration window: its process "
+                + std::to_string(getpid()) + " holds the lock file " + (settings / "~lock").string()
+                + "; close that window to open this one");
     }
     EXPECT_EQ(workingCopies(), made);
     EXPECT_EQ(GetWindowList(), GetWindowRef(first)) << "the refused window is gone";

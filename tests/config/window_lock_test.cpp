@@ -1,5 +1,6 @@
-// The one-window lock of the settings folder: only this user's own windows can hold it, and what
-// another user (or a careless script) leaves at the lock file's place is refused, never followed.
+// The one-window lock of the settings folder: only this user's own windows can hold it, what
+// another user (or a careless script) leaves at the lock file's place is refused, never followed,
+// and another user's process that holds the lock still gets the file replaced.
 
 #include "config/CorvantConfigView.h"
 #include "menus/MenuFolders.h"
@@ -13,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +69,43 @@ std::string Mode(const fs::path& path)
     char text[8];
     std::snprintf(text, sizeof text, "%04o", unsigned(Status(path).st_mode & 07777));
     return text;
+}
+
+// While it lives, this thread is held to files' modes as a user other than root is: root's
+// override of them leaves its effective capabilities, and comes back after.
+class HeldToFileModes {
+public:
+    HeldToFileModes()
+    {
+        if (syscall(SYS_capget, &mHeader, mSaved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = { mSaved[0], mSaved[1] };
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        mHeld = syscall(SYS_capset, &mHeader, lowered) == 0;
+    }
+    ~HeldToFileModes()
+    {
+        if (mHeld)
+            syscall(SYS_capset, &mHeader, mSaved);
+    }
+    HeldToFileModes(const HeldToFileModes&) = delete;
+    HeldToFileModes& operator=(const HeldToFileModes&) = delete;
+    bool Held() const { return mHeld; }
+
+private:
+    __user_cap_header_struct mHeader { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct mSaved[2] {};
+    bool mHeld = false;
+};
+
+// Whether a descriptor of its own could take the lock of the file now at `path`.
+bool Lockable(const fs::path& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        close(fd);
+    return free;
 }
 
 bool ReadByte(int fd, char& byte)
@@ -216,4 +257,141 @@ TEST_F(ConfigWindowLock, ALockFileNotThisUsersAloneIsRefusedOrMadeSo)
     ASSERT_TRUE(refusal) << "the window opened on a named pipe";
     EXPECT_NE(refusal->find("is not a plain file"), std::string::npos) << *refusal;
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(lockFile)));
+}
+
+// A lock file once open to others (0644 after a copy or a restore) lets another user's process that
+// opened it then hold its lock still. The owner's window opens all the same, on a new lock file of
+// the owner's alone, which that user can no longer open; the old one is gone.
+TEST_F(ConfigWindowLock, AnotherUsersOldDescriptorGivesUpTheLockFile)
+{
+    const fs::path settings = orbimenu::UserPrefsFolder().GetPOSIXPath();
+    fs::permissions(env.root(), fs::perms::owner_all | fs::perms::others_exec);
+    const fs::path lockFile = LockFile();
+    std::ofstream(lockFile) << "";
+    fs::permissions(lockFile, fs::perms(0644));
+    const ino_t planted = Status(lockFile).st_ino;
+    int held[2], go[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(go), 0);
+    std::string why;
+    auto other = std::async(std::launch::async, [&] {
+        const auto status = runtime_test::RunAsOtherUser([&] {
+            const int lock = open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+            if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0)
+                return 2;
+            char byte = 'h';
+            if (write(held[1], &byte, 1) != 1 || !ReadByte(go[0], byte))
+                return 3;
+            // The file at the lock file's place by now.
+            return open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK) >= 0 ? 1 : 0;
+        }, why);
+        (void)!write(held[1], "x", 1);
+        return status;
+    });
+    char byte = 0;
+    const bool holding = ReadByte(held[0], byte) && byte == 'h';
+    std::optional<std::string> refusal;
+    CorvantConfigView* view = nullptr;
+    testing::internal::CaptureStderr();
+    if (holding) {
+        try {
+            view = CreateConfigView(nullptr, false);
+        } catch (const PPx::RuntimeError& error) {
+            refusal = error.what();
+        }
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    const struct stat now = Status(lockFile);
+    const bool lockable = Lockable(lockFile);
+    (void)!write(go[1], "g", 1);
+    const auto status = other.get();
+    for (int fd : { held[0], held[1], go[0], go[1] })
+        close(fd);
+    if (view) {
+        WindowRef window = GetWindowRef(view);
+        DeleteConfigView(view);
+        DisposeWindow(window);
+    }
+    if (!status)
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(holding) << "the other user did not take the lock (status " << *status << ")";
+    EXPECT_FALSE(refusal) << *refusal;
+    EXPECT_NE(view, nullptr);
+    EXPECT_NE(now.st_ino, planted) << "the lock file was not replaced";
+    EXPECT_EQ(now.st_uid, geteuid());
+    EXPECT_EQ(now.st_mode & 07777, 0600u);
+    EXPECT_TRUE(S_ISREG(now.st_mode));
+    EXPECT_FALSE(lockable) << "the window does not hold the new lock file";
+    EXPECT_EQ(*status, 0) << "the other user opened the new lock file";
+    EXPECT_NE(said.find(lockFile.string() + " was held by process"), std::string::npos) << said;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(settings))
+        if (!fs::is_directory(entry.symlink_status()))
+            left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string> { "~lock" }) << "a temporary name was left behind";
+}
+
+// A holder of this user's is another window: the window is refused, the file kept, and the refusal
+// names the holder and the file. So also when the file was open to others, whose mode is corrected.
+TEST_F(ConfigWindowLock, AHolderOfThisUsersRefusesTheWindowAndKeepsTheFile)
+{
+    orbimenu::UserPrefsFolder();
+    const fs::path lockFile = LockFile();
+    std::ofstream(lockFile) << "";
+    fs::permissions(lockFile, fs::perms(0644));
+    const ino_t planted = Status(lockFile).st_ino;
+    const int holder = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    testing::internal::CaptureStderr();
+    const auto refusal = OpenWindow();
+    testing::internal::GetCapturedStderr();
+    close(holder);
+    ASSERT_TRUE(refusal) << "a second window opened";
+    EXPECT_EQ(*refusal, "the menu sets are open in another configuration window: its process "
+            + std::to_string(getpid()) + " holds the lock file " + lockFile.string()
+            + "; close that window to open this one");
+    EXPECT_EQ(Status(lockFile).st_ino, planted);
+    EXPECT_EQ(Mode(lockFile), "0600");
+}
+
+// A lock file its owner made read-only is locked through a descriptor for reading: the window opens
+// and holds it, and the file stays as it was. Where no lock file can be made, the refusal says so.
+TEST_F(ConfigWindowLock, AReadOnlyLockFileIsLockedForReading)
+{
+    const fs::path settings = orbimenu::UserPrefsFolder().GetPOSIXPath();
+    const fs::path lockFile = LockFile();
+    std::ofstream(lockFile) << "";
+    fs::permissions(lockFile, fs::perms(0400));
+    const ino_t planted = Status(lockFile).st_ino;
+    HeldToFileModes modes;
+    if (!modes.Held())
+        GTEST_SKIP() << "this thread's capabilities cannot be changed, so root would write a read-only file";
+    ASSERT_EQ(open(lockFile.c_str(), O_WRONLY | O_CLOEXEC), -1) << "the file could be written after all";
+    CorvantConfigView* view = nullptr;
+    std::optional<std::string> refusal;
+    try {
+        view = CreateConfigView(nullptr, false);
+    } catch (const PPx::RuntimeError& error) {
+        refusal = error.what();
+    }
+    const bool lockable = Lockable(lockFile);
+    if (view) {
+        WindowRef window = GetWindowRef(view);
+        DeleteConfigView(view);
+        DisposeWindow(window);
+    }
+    EXPECT_FALSE(refusal) << *refusal;
+    EXPECT_FALSE(lockable) << "the window does not hold the lock";
+    EXPECT_EQ(Status(lockFile).st_ino, planted);
+    EXPECT_EQ(Mode(lockFile), "0400");
+
+    // No lock file, and a folder this user cannot write: nothing to lock.
+    fs::remove(lockFile);
+    fs::permissions(settings, fs::perms(0500));
+    refusal = OpenWindow();
+    fs::permissions(settings, fs::perms(0700));
+    ASSERT_TRUE(refusal) << "the window opened without a lock";
+    EXPECT_NE(refusal->find(lockFile.string() + " cannot be made (Permission denied); make the settings folder "
+                  "writable to open the window"), std::string::npos) << *refusal;
 }
