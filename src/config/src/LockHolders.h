@@ -8,8 +8,9 @@
 #include <vector>
 
 // The processes holding flock locks on the file of that device and inode; waiters are not
-// holders. A holder this process cannot see (another PID namespace) or whose taker has ended
-// while a descriptor it passed on still holds the lock appears as 0. Nullopt when the table
+// holders. The number is that of the process that took the lock: one this process cannot see
+// (another PID namespace) appears as 0, and so does one that has ended while a descriptor it passed
+// on still holds the lock (unless its number was given again meanwhile). Nullopt when the table
 // cannot be read.
 std::optional<std::vector<pid_t>> FlockHolders(dev_t device, ino_t inode);
 
