@@ -122,6 +122,10 @@ void CorvantConfigView::AddEventHandlerRef(EventHandlerRef handler)
 
 OSStatus CorvantConfigView::DoWindowClose(PPx::SysCarbonEvent&, WindowRef inWindow)
 {
+    // The text of a cell still being edited counts as a change: it may mark the window modified.
+    // A name refused there keeps the window open.
+    if (!mPane->EndCellEditing())
+        return noErr;
     if (!IsWindowModified(inWindow)) {
         delete this;
         return eventNotHandledErr;

@@ -48,6 +48,8 @@ OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::Comman
         void PerformAction(PPx::FSObject& target) override { MenuSetExporter::PerformAction(target); }
     };
 
+    if (!EndCellEditing())
+        return noErr;
     SaveChanges(false);
     AskForDestination(Window(), CFSTR("ExportPrompt"), CFSTR("Export"), CFSTR("extension"),
         kNavNoTypePopup | kNavAllowPreviews | kNavSelectDefaultLocation | kNavSupportPackages
@@ -67,6 +69,8 @@ OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::Comman
         }
     };
 
+    if (!EndCellEditing())
+        return noErr;
     SaveChanges(false);
     AskForDestination(Window(), CFSTR("OrbimenuSummaryPrompt"), CFSTR("SaveOrbimenuSummaryBtn"),
         CFSTR("OrbimenuSummaryExt"),

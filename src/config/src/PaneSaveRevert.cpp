@@ -131,6 +131,9 @@ private:
 
 OSStatus orbimenuConfigPane::DoSpecificCommand(PPx::SysCarbonEvent&, PPx::CommandTag<'save'>)
 {
+    // A refused name ends the command here, so nothing after it closes the window either.
+    if (!EndCellEditing())
+        return noErr;
     SaveChanges(true);
     // The command goes on to the next handler, which may close the window.
     return eventNotHandledErr;
@@ -154,6 +157,9 @@ OSErr orbimenuConfigPane::DoAppleEvent(const AppleEvent& event, AppleEvent&)
     if (eventClass != kMenuSetsClass || eventID != kMenuSetsChanged)
         return errAEEventNotHandled;
 
+    // The lists are made again below: a cell edit still open would go with them.
+    if (!EndCellEditing())
+        return noErr;
     SaveChanges(false);
     orbimenuMenuSetMac* selected = SelectedMenuSet();
     MenuRef menu = MenuSetMenu();

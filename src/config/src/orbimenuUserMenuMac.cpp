@@ -10,6 +10,7 @@
 
 namespace {
 
+constexpr OSStatus kBadFilename = -37;
 constexpr OSStatus kDuplicateFilename = -48;
 constexpr UInt32 kNoEncodingHint = 0xFFFF;
 
@@ -68,8 +69,7 @@ OSStatus orbimenuUserMenuMac::SetText(NameTag, const DataBrowser& browser, const
     try {
         const PPx::FSObject folder = mFile.GetParent();
         const std::wstring wanted = orbimenu::WideText(newName.Get());
-        // Names differing only in case are one file on the original file system.
-        if (orbimenu::NameTakenIgnoringCase(folder, wanted, mFile))
+        if (NameTaken(newName))
             throw PPx::OSError(kDuplicateFilename, "Duplicate Filename");
         if (mFile.Exists()) {
             const FSRef ref = mFile.UseRef();
@@ -96,6 +96,28 @@ OSStatus orbimenuUserMenuMac::SetText(NameTag, const DataBrowser& browser, const
     StartAutoSort(browser, kIconAndNameColumn);
     SetWindowModified(WindowOf(browser), true);
     return noErr;
+}
+
+bool orbimenuUserMenuMac::NameTaken(const PPx::CFString& name) const
+{
+    // Names differing only in case are one file on the original file system.
+    return orbimenu::NameTakenIgnoringCase(mFile.GetParent(), orbimenu::WideText(name.Get()), mFile);
+}
+
+bool orbimenuUserMenuMac::RefuseName(const DataBrowser& browser, const PPx::CFString& name) const
+{
+    if (!name.IsValid() || name.IsEmpty() || name == Name())
+        return false;
+    try {
+        if (!orbimenu::IsSingleComponentName(name))
+            throw PPx::OSError(kBadFilename, "Bad Filename");
+        if (NameTaken(name))
+            throw PPx::OSError(kDuplicateFilename, "Duplicate Filename");
+    } catch (const PPx::OSError& error) {
+        ShowRenameFailure(browser, error);
+        return true;
+    }
+    return false;
 }
 
 namespace {

@@ -151,6 +151,22 @@ OSStatus GetDataBrowserEditItem(ControlRef browser, DataBrowserItemID* outItem, 
     return noErr;
 }
 
+OSStatus CopyDataBrowserEditText(ControlRef browser, CFStringRef* outText)
+{
+    BrowserState* state = BrowserStateOf(browser);
+    if (!state)
+        return errUnknownControl;
+    if (!outText)
+        return paramErr;
+    *outText = nullptr;
+    if (state->editItem == kDataBrowserNoItem || !state->editField)
+        return errDataBrowserItemNotFound;
+    CopyControlTitleAsCFString(state->editField, outText);
+    if (!*outText)
+        *outText = standin::cf::CreateStringUtf8("");
+    return noErr;
+}
+
 namespace standin::toolkit {
 
 bool BrowserTypeIntoEditor(ControlRef browser, const std::string& utf8)

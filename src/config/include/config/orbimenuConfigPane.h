@@ -100,6 +100,10 @@ public:
     void ConfigureLowerLeftPane(WindowRef window, bool show);
     // Writes the edits held in memory into the working copies; with `commit`, makes them the menu sets.
     void SaveChanges(bool commit);
+    // Ends a cell edit left open in either list as Return does, so that the text typed reaches its row.
+    // False when the row refuses a menu name with a message: the message is shown, the editor keeps
+    // the text, and whatever was to follow (a save, a close) must not happen.
+    [[nodiscard]] bool EndCellEditing();
     // A new menu set named after the application's file, added under the pane and selected alone;
     // nothing when a set of that name exists.
     void CreateAppMenuSet(const FSRef& application);

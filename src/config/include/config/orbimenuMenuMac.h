@@ -106,6 +106,10 @@ public:
     void DiscardChanges();
     // Renames the menu's file; a name that is no single file name, or is taken, is refused.
     OSStatus SetText(NameTag, const DataBrowser& browser, const CFStringRef& text) override;
+    // When renaming to `name` would fail with a message (no single file name, or another menu's), shows
+    // that message as the rename would and answers true; the menu is left as it is. A name refused
+    // without a word (empty, or the menu's own) answers false.
+    bool RefuseName(const DataBrowser& browser, const PPx::CFString& name) const;
     OSStatus SetText(TextTag, const DataBrowser& browser, const CFStringRef& text) override;
     // A completed drop on the Trash deletes the menu and its file.
     void PostProcessDrag(DataBrowser& browser, DragRef drag, DragItemRef item, OSStatus trackDragResult) override;
@@ -122,6 +126,10 @@ public:
     using orbimenuUserItemMac::HandleNotification;
     using orbimenuMenuMac::SetText;
     using orbimenuMenuMac::CopyText;
+
+private:
+    // Whether another file of the menu's folder bears the name, in any case.
+    bool NameTaken(const PPx::CFString& name) const;
 };
 
 // One pending re-sort of a menu list after a rename or a description change; it waits while a

@@ -361,6 +361,9 @@ OSStatus GetDataBrowserHasScrollBars(ControlRef browser, Boolean* outHorizontal,
 // through item data (set flag true), then 4. A null item ends editing.
 OSStatus SetDataBrowserEditItem(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property);
 OSStatus GetDataBrowserEditItem(ControlRef browser, DataBrowserItemID* outItem, DataBrowserPropertyID* outProperty);
+// The text in the cell's edit field as typed so far, retained for the caller;
+// errDataBrowserItemNotFound while no cell is being edited.
+OSStatus CopyDataBrowserEditText(ControlRef browser, CFStringRef* outText);
 
 // The typed accessors of the item-data reference handed to the item-data callback.
 OSStatus SetDataBrowserItemDataText(DataBrowserItemDataRef itemData, CFStringRef text);

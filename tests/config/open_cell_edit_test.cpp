@@ -1,0 +1,382 @@
+// Text typed in a list's cell editor and not ended with Return, then a command of the menu bar that
+// saves, exports, writes the summary or imports, the saved sets' news that lists the set afresh, or
+// the window's close question: the text reaches its row first and goes on to the disk. A menu name
+// that is taken stops the command.
+
+#include "config/orbimenuConfigPane.h"
+#include "config/orbimenuItemMac.h"
+#include "config/OrbimenuSummary.h"
+
+#include "ModelFixture.h"
+#include "config_window_fixture.h"
+#include "window_press.h"
+
+#include <standin/ae.h>
+#include <standin/input_routing.h>
+#include <standin/loop.h>
+#include <standin/nav.h>
+#include <standin/process/registry.h>
+#include <standin/toolkit.h>
+
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using DBx::DataBrowser;
+using configtest::Find;
+
+// Gear menu item, from the nib.
+constexpr MenuItemIndex kGearEdit = 3;
+
+std::string NameOf(DataBrowser::Item* row)
+{
+    auto* item = dynamic_cast<orbimenuItemMac*>(row);
+    return item ? standin::cf::ToUtf8(item->Name().Get()) : std::string();
+}
+
+std::string Contents(const fs::path& file)
+{
+    return fs::exists(file) ? model_test::ReadFile(file) : std::string();
+}
+
+// A window with its menu bar on the second of two shipped sets, "Safari", where the user keeps the
+// menus "Keep" and "Other" and Safari has the command "Copy".
+class OpenCellEditWindow : public configtest::ConfigWindowTest {
+protected:
+    void SetUp() override
+    {
+        ConfigWindowTest::SetUp();
+        const fs::path menus = app / "Contents/Resources/menus";
+        for (const char* set : { "Finder", "Safari" })
+            model_test::WriteFile(menus / set / "Files", "<Menu><MenuItem>a</MenuItem></Menu>\n");
+        model_test::WriteFile(menus / "Safari" / "~commands",
+            "<CommandSet SetName=\"All\"><CommandSet SetName=\"Everywhere\">" + model_test::Command("all.copy", "Copy")
+                + "</CommandSet></CommandSet>\n");
+        for (const char* menu : { "Keep", "Other" })
+            model_test::WriteFile(Set() / menu,
+                std::string("<Menu><Name>") + menu + "</Name><MenuItem>all.copy</MenuItem></Menu>\n");
+        standin::nav::ForgetDialogs();
+        view = CreateConfigView(nullptr, true);
+        ASSERT_NE(view, nullptr);
+        window = GetWindowRef(view);
+        pane = view->GetPane();
+        ShowWindow(window);
+        standin::events::RunUntilIdle();
+        ChooseSet(2);
+        ASSERT_EQ(NameOf(DataBrowser::RowOf(Menus().Target())), "Safari");
+    }
+    void TearDown() override
+    {
+        standin::toolkit::ClearMouseSteps();
+        if (IsValidWindowPtr(window)) {
+            DeleteConfigView(view);
+            DisposeWindow(window);
+        }
+        standin::toolkit::ClearMenuBar();
+        ConfigWindowTest::TearDown();
+    }
+    fs::path Set() const { return Settings() / "Safari"; }
+    DataBrowser& Menus() const { return *pane->List(orbimenuConfigPane::kMenuList); }
+    DataBrowser& Commands() const { return *pane->List(orbimenuConfigPane::kCommandList); }
+
+    void PressAt(HIPoint point)
+    {
+        configtest::PressAtWindowPoint(window, point);
+        standin::events::RunUntilIdle();
+    }
+    // Two clicks at the point as the mouse reports them: a press of one click, then of two.
+    void DoubleClickAt(HIPoint point)
+    {
+        Rect bounds {};
+        GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
+        const Point where { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) };
+        for (const UInt32 clicks : { 1u, 2u })
+            for (const EventKind kind : { EventKind(kEventMouseDown), EventKind(kEventMouseUp) })
+                ASSERT_EQ(standin::events::PostUserInput(standin::events::MouseInput { kind, where, 0, 1, clicks }), noErr);
+        standin::events::RunUntilIdle();
+    }
+    HIPoint Centre(OSType signature, SInt32 number) const
+    {
+        HIViewRef view = Find(window, signature, number);
+        HIRect frame {};
+        HIViewGetFrame(view, &frame);
+        HIPoint centre = CGPointMake(frame.size.width / 2, frame.size.height / 2);
+        HIViewConvertPoint(&centre, view, nullptr);
+        return centre;
+    }
+    HIPoint CellPoint(DataBrowser& list, DataBrowser::Item* row, DataBrowserPropertyID column, CGFloat dx) const
+    {
+        return configtest::CellPointInWindow(list.GetControl(), DataBrowser::IDOf(row), column, dx);
+    }
+    DataBrowser::Item* RowNamed(DataBrowser& list, const std::string& name) const
+    {
+        for (DataBrowserTableViewRowIndex index = 0; list[index]; ++index)
+            if (NameOf(list[index]) == name)
+                return list[index];
+        ADD_FAILURE() << "no row " << name;
+        return nullptr;
+    }
+    void ChooseSet(MenuItemIndex item)
+    {
+        standin::toolkit::QueuePopUpChoice(item);
+        PressAt(Centre('menu', -1));
+    }
+    void PickFromGear(MenuItemIndex item)
+    {
+        standin::toolkit::QueuePopUpChoice(item);
+        PressAt(Centre('actn', 0));
+    }
+    // The menu bar's item of the command, picked as a person picks it.
+    void PickFromMenuBar(UInt32 commandID)
+    {
+        HICommand command {};
+        command.attributes = kHICommandFromMenu;
+        command.commandID = commandID;
+        bool found = false;
+        for (MenuRef menu : standin::toolkit::MenuBar())
+            if (!found
+                && GetIndMenuItemWithCommandID(menu, commandID, 1, &command.menu.menuRef, &command.menu.menuItemIndex)
+                    == noErr)
+                found = true;
+        ASSERT_TRUE(found) << "no menu-bar item for the command";
+        ProcessHICommand(&command);
+        standin::events::RunUntilIdle();
+    }
+    // The text in the list's open cell editor; nothing when none is open.
+    std::optional<std::string> EditorText(DataBrowser& list) const
+    {
+        CFStringRef text = nullptr;
+        if (CopyDataBrowserEditText(list.GetControl(), &text) != noErr)
+            return std::nullopt;
+        const std::string utf8 = standin::cf::ToUtf8(text);
+        CFRelease(text);
+        return utf8;
+    }
+
+    CorvantConfigView* view = nullptr;
+    WindowRef window = nullptr;
+    orbimenuConfigPane* pane = nullptr;
+};
+
+// The cell editors a person opens, each left open with text typed.
+enum class Edit { Name, Description, ShortName, NameAfterPlus };
+// What reads the window's edits.
+enum class Route { Save, Export, Summary, ImportCancelled, MenuSetsChanged, CloseAnsweredSave };
+
+struct OpenEdit {
+    Route route;
+    Edit edit;
+};
+
+const char* RouteName(Route route)
+{
+    switch (route) {
+    case Route::Save: return "Save";
+    case Route::Export: return "Export";
+    case Route::Summary: return "Summary";
+    case Route::ImportCancelled: return "ImportCancelled";
+    case Route::MenuSetsChanged: return "MenuSetsChanged";
+    case Route::CloseAnsweredSave: return "CloseAnsweredSave";
+    }
+    return "";
+}
+
+const char* EditName(Edit edit)
+{
+    switch (edit) {
+    case Edit::Name: return "Name";
+    case Edit::Description: return "Description";
+    case Edit::ShortName: return "ShortName";
+    case Edit::NameAfterPlus: return "NameAfterPlus";
+    }
+    return "";
+}
+
+void PrintTo(const OpenEdit& c, std::ostream* out) { *out << RouteName(c.route) << " " << EditName(c.edit); }
+
+class OpenCellEdit : public OpenCellEditWindow, public ::testing::WithParamInterface<OpenEdit> {
+protected:
+    // Opens the editor as a person does and types without Return.
+    void TypeIntoOpenEditor(Edit edit)
+    {
+        switch (edit) {
+        case Edit::Name:
+            PressAt(CellPoint(Menus(), RowNamed(Menus(), "Keep"), kIconAndNameColumn, 30));
+            PickFromGear(kGearEdit);
+            configtest::TypeKeys("Pending");
+            ASSERT_EQ(EditorText(Menus()), "Pending");
+            break;
+        case Edit::Description:
+            PressAt(CellPoint(Menus(), RowNamed(Menus(), "Keep"), kIconAndNameColumn, 30));
+            DoubleClickAt(CellPoint(Menus(), RowNamed(Menus(), "Keep"), 'text', 20));
+            configtest::TypeKeys("pending words");
+            ASSERT_EQ(EditorText(Menus()), "pending words");
+            break;
+        case Edit::ShortName: {
+            DataBrowser::Item* set = RowNamed(Commands(), "Everywhere");
+            ASSERT_TRUE(set);
+            if (!RowNamed(Commands(), "Copy"))
+                PressAt(CellPoint(Commands(), set, kIconAndNameColumn, 20));
+            DataBrowser::Item* copy = RowNamed(Commands(), "Copy");
+            ASSERT_TRUE(copy);
+            PressAt(CellPoint(Commands(), copy, kIconAndNameColumn, 20));
+            PressAt(CellPoint(Commands(), copy, 'edit', 10));
+            configtest::TypeKeys("Cp");
+            ASSERT_EQ(EditorText(Commands()), "Cp");
+            break;
+        }
+        case Edit::NameAfterPlus:
+            PressAt(Centre('Mod+', 0));
+            configtest::TypeKeys("Foo");
+            ASSERT_EQ(EditorText(Menus()), "Foo");
+            break;
+        }
+    }
+    // The saved sets' news from another process of the user, '3DCM'/'3dUP', which lists the set afresh.
+    void SendMenuSetsChanged()
+    {
+        const auto registration = standin::RegisterProcess("Trelvo orbimenu", 'Corv', "");
+        ProcessSerialNumber self { 0, UInt32(getpid()) };
+        AEAddressDesc target {};
+        AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target);
+        AppleEvent event {}, reply {};
+        AECreateAppleEvent('3DCM', '3dUP', &target, kAutoGenerateReturnID, kAnyTransactionID, &event);
+        EXPECT_EQ(AESendMessage(&event, &reply, kAENoReply, kAEDefaultTimeout), noErr);
+        AEDisposeDesc(&event);
+        AEDisposeDesc(&target);
+        // Answered once the lists are made again: the editor is gone then.
+        for (int i = 0; i < 300 && (EditorText(Menus()) || EditorText(Commands())); ++i)
+            standin::RunLoop::Current().RunOnce(0.01);
+        standin::events::RunUntilIdle();
+    }
+    // Where the route leaves the set's files; the summary's page for the summary.
+    fs::path Follow(Route route)
+    {
+        standin::nav::Reply reply;
+        switch (route) {
+        case Route::Save:
+            PickFromMenuBar('save');
+            EXPECT_FALSE(IsWindowModified(window));
+            return Set();
+        case Route::Export:
+            PickFromMenuBar('svas');
+            reply.action = kNavUserActionSaveAs;
+            reply.selection = { env.root().string() };
+            reply.saveName = "Out.omexport";
+            EXPECT_TRUE(standin::nav::AnswerDialog(window, reply));
+            return env.root() / "Out.omexport" / "Safari";
+        case Route::Summary:
+            PickFromMenuBar('SumT');
+            reply.action = kNavUserActionSaveAs;
+            reply.selection = { env.root().string() };
+            reply.saveName = "Menus.html";
+            EXPECT_TRUE(standin::nav::AnswerDialog(window, reply));
+            return env.root() / "Menus.html";
+        case Route::ImportCancelled:
+            PickFromMenuBar('open');
+            EXPECT_TRUE(standin::nav::AnswerDialog(window, reply));
+            standin::events::RunUntilIdle();
+            EXPECT_TRUE(IsWindowModified(window)) << "the typed text is an unsaved change";
+            return Set() / "~temp";
+        case Route::MenuSetsChanged:
+            SendMenuSetsChanged();
+            EXPECT_TRUE(IsWindowModified(window)) << "the typed text is an unsaved change";
+            return Set() / "~temp";
+        case Route::CloseAnsweredSave:
+            EXPECT_EQ(ReadyToClose(view), 0);
+            EXPECT_TRUE(standin::nav::AnswerSheet(window, kNavUserActionSaveChanges)) << "closing asked nothing";
+            EXPECT_FALSE(IsValidWindowPtr(window));
+            return Set();
+        }
+        return {};
+    }
+};
+
+TEST_P(OpenCellEdit, TheTypedTextReachesTheDisk)
+{
+    const OpenEdit c = GetParam();
+    TypeIntoOpenEditor(c.edit);
+    if (HasFatalFailure())
+        return;
+    const fs::path where = Follow(c.route);
+    if (c.route == Route::Summary) {
+        const std::string page = Contents(where);
+        fs::remove(standin::cf::ToUtf8(qvx::OrbimenuSummary::TemporaryPathFor(getuid()).UseRef()));
+        ASSERT_FALSE(page.empty()) << "no summary";
+        const char* typed = c.edit == Edit::Name ? "Pending" : c.edit == Edit::Description ? "pending words" : "Foo";
+        EXPECT_NE(page.find(typed), std::string::npos) << page;
+        return;
+    }
+    switch (c.edit) {
+    case Edit::Name:
+        EXPECT_TRUE(fs::exists(where / "Pending"));
+        EXPECT_FALSE(fs::exists(where / "Keep"));
+        break;
+    case Edit::Description:
+        EXPECT_NE(Contents(where / "Keep").find("pending words"), std::string::npos) << Contents(where / "Keep");
+        break;
+    case Edit::ShortName:
+        EXPECT_NE(Contents(where / "~shortnames").find("Cp"), std::string::npos) << Contents(where / "~shortnames");
+        break;
+    case Edit::NameAfterPlus:
+        EXPECT_TRUE(fs::exists(where / "Foo"));
+        EXPECT_FALSE(fs::exists(where / "Untitled"));
+        break;
+    }
+}
+
+std::vector<OpenEdit> AllOpenEdits()
+{
+    std::vector<OpenEdit> cases;
+    for (Route route : { Route::Save, Route::Export, Route::Summary, Route::ImportCancelled, Route::MenuSetsChanged,
+             Route::CloseAnsweredSave })
+        for (Edit edit : { Edit::Name, Edit::Description, Edit::ShortName, Edit::NameAfterPlus })
+            // The summary shows no short names.
+            if (route != Route::Summary || edit != Edit::ShortName)
+                cases.push_back({ route, edit });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(RoutesAndEditors, OpenCellEdit, ::testing::ValuesIn(AllOpenEdits()),
+    [](const ::testing::TestParamInfo<OpenEdit>& info) {
+        return std::string(RouteName(info.param.route)) + "_" + EditName(info.param.edit);
+    });
+
+// Keep's name typed over with Other's, left open: File > Save and the close question both stop at
+// the refusal, shown as Return would show it, with the text still in the editor; nothing is written
+// and the window stays.
+TEST_F(OpenCellEditWindow, ATakenNameStopsSaveAndCloseWithTheTextKept)
+{
+    PressAt(CellPoint(Menus(), RowNamed(Menus(), "Keep"), kIconAndNameColumn, 30));
+    PickFromGear(kGearEdit);
+    configtest::TypeKeys("Other");
+    ASSERT_EQ(EditorText(Menus()), "Other");
+    const std::string keep = Contents(Set() / "Keep");
+    const std::size_t sheets = standin::toolkit::SheetsShown().size();
+
+    PickFromMenuBar('save');
+    ASSERT_EQ(standin::toolkit::SheetsShown().size(), sheets + 1);
+    EXPECT_EQ(standin::cf::Utf8FromUtf16(standin::toolkit::SheetsShown().back().explanation), "Duplicate Filename");
+    EXPECT_EQ(EditorText(Menus()), "Other");
+    EXPECT_TRUE(standin::toolkit::PressShowingSheetButton(kHICommandOK));
+    standin::events::RunUntilIdle();
+
+    EXPECT_EQ(ReadyToClose(view), 0);
+    ASSERT_TRUE(IsValidWindowPtr(window)) << "the window closed";
+    EXPECT_TRUE(standin::nav::OpenSheets().empty()) << "closing asked instead of refusing";
+    EXPECT_EQ(standin::toolkit::SheetsShown().size(), sheets + 2);
+    EXPECT_EQ(EditorText(Menus()), "Other");
+    EXPECT_TRUE(standin::toolkit::PressShowingSheetButton(kHICommandOK));
+    standin::events::RunUntilIdle();
+
+    EXPECT_EQ(Contents(Set() / "Keep"), keep);
+    EXPECT_EQ(Contents(Set() / "Other").find("Keep"), std::string::npos);
+    // Another name and Return: it is taken now.
+    configtest::TypeKeys(std::string(5, '\b') + "Kept\r");
+    PickFromMenuBar('save');
+    EXPECT_TRUE(fs::exists(Set() / "Kept"));
+    EXPECT_FALSE(fs::exists(Set() / "Keep"));
+}
+
+}
