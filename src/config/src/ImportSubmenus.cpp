@@ -141,13 +141,15 @@ void SubmenuCopies::Copy(Pending pending, const std::string* bytes, std::vector<
             name = mNames.Free(submenu);
             mNames.Add(name);
         }
-        if (name.empty() && (pending.depth + 1 > kMostSubmenuDepth || mCopies >= kMostSubmenuCopies)) {
+        // The first copy of each offered file is bounded by the offer; further ones by the limit.
+        const bool again = name.empty() && mCopied.count(submenu) != 0;
+        if (name.empty() && (pending.depth + 1 > kMostSubmenuDepth || (again && mCopies >= kMostSubmenuCopies))) {
             const bool deep = pending.depth + 1 > kMostSubmenuDepth;
             bool& said = deep ? mSaidDepth : mSaidCopies;
             if (!said)
                 SayImport("submenus of " + mOffered.GetPOSIXPath()
                     + (deep ? " deeper than " + std::to_string(kMostSubmenuDepth) + " levels below a menu"
-                            : " past " + std::to_string(kMostSubmenuCopies) + " copies")
+                            : " copied again more than " + std::to_string(kMostSubmenuCopies) + " times")
                     + " were left out");
             said = true;
             ForgetSubmenu(item);
@@ -157,7 +159,8 @@ void SubmenuCopies::Copy(Pending pending, const std::string* bytes, std::vector<
         if (name.empty()) {
             name = mNames.Free(submenu);
             mNames.Add(name);
-            ++mCopies;
+            mCopied.insert(submenu);
+            mCopies += again ? 1 : 0;
             copies.push_back(name);
             work.push_back(Pending { submenu, name, pending.depth + 1, pending.path });
         }

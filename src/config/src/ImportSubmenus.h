@@ -16,9 +16,10 @@ namespace orbimenu {
 
 // Beside the user's menus, below each imported menu: deeper submenus are left out with a line.
 inline constexpr std::size_t kMostSubmenuDepth = 64;
-// Beside the user's menus, per imported set: each reference gets a copy of its own, so shared
-// submenus multiply; past this many copies the rest are left out with a line.
-inline constexpr std::size_t kMostSubmenuCopies = 4096;
+// Beside the user's menus, per imported set: each reference gets a copy of its own, so submenus
+// named more than once multiply; past this many copies of files copied before, the rest are left
+// out with a line. The first copy of each offered file is bounded by the offer itself.
+inline constexpr std::size_t kMostSubmenuCopies = 1024;
 
 // The names of a working copy while one set merges into it: its items and the names it holds for
 // files left in place, compared without regard to case, kept up to date by the merge as it writes
@@ -69,6 +70,8 @@ private:
     WorkingNames mNames;
     std::set<std::wstring> mMade;
     std::set<std::wstring> mMenus;
+    // The offered files copied as submenus at least once.
+    std::set<std::wstring> mCopied;
     std::map<std::wstring, std::vector<std::wstring>> mCopiesOf;
     std::size_t mCopies = 0;
     bool mSaidDepth = false;
