@@ -602,6 +602,33 @@ TEST_F(ImportReach, ALongChainStaysBounded)
     EXPECT_NE(said.find("deeper than 64 levels below a menu were left out"), std::string::npos) << said;
 }
 
+// Each of a menu's eight slots names S1, each of S1's eight names S2, and so on: every reference
+// would have a copy of its own, 8^5 of them. Past the limit of copies of files copied before, the
+// rest are left out with a line, and what came names only files that came.
+TEST_F(ImportReach, SubmenusNamedOverAndOverStopAtTheCopyLimit)
+{
+    constexpr std::size_t kLevels = 5;
+    // The merge's limit on copies of files copied before, per set.
+    constexpr std::size_t kAgain = 1024;
+    Files offered { { "Top", Menu("top", std::vector<std::string>(8, "S1")) } };
+    for (std::size_t level = 1; level <= kLevels; ++level)
+        offered["S" + std::to_string(level)] =
+            level < kLevels ? Menu("s", std::vector<std::string>(8, "S" + std::to_string(level + 1))) : Menu("s");
+    const Files mine { { "Mine", Menu("mine") } };
+    Write(Working("Safari"), mine);
+    Write(Offered("Safari"), offered);
+    ImportSet* set = List("Safari");
+    set->SetProperty(ImportItem::CheckTag(), *browser, 0);
+    MenuNamed(set, "Top")->SetProperty(ImportItem::CheckTag(), *browser, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ImportAll());
+    const std::string said = testing::internal::GetCapturedStderr();
+    ExpectOnlyImportedFilesNamed(Working("Safari"), mine);
+    // The user's menu, the top, the first copy of each level and the copies again.
+    EXPECT_EQ(Contents(Working("Safari")).size(), 1 + 1 + kLevels + kAgain);
+    EXPECT_NE(said.find("copied again more than 1024 times were left out"), std::string::npos) << said;
+}
+
 // The set's "ARCHIVE" is over the working copy's size limit and stays in place, unlisted. An offered
 // "Archive", and a submenu of that name, come numbered past it, with "Replace my menus" on too;
 // their hot keys name the new names, the save completes and the large file is as it was.
