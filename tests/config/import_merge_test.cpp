@@ -1,6 +1,7 @@
 #include "import_fixture.h"
 
 #include "config/CommitWorkingCopies.h"
+#include "config/WorkingCopies.h"
 
 #include "generated/HotKeys.h"
 #include "generated/MenuXML.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -462,6 +464,216 @@ TEST_F(ImportMerge, PipesAndLinksSwappedInForAMenuAreNeverOpened)
     EXPECT_NE(lines.find("Target was not imported: it is a link"), std::string::npos);
     EXPECT_FALSE(waited) << "an import waited on a pipe";
     EXPECT_GT(imports, 0);
+}
+
+}
+}
+
+namespace importtest {
+namespace {
+
+// What every imported file of a working copy must keep to: each submenu it names is a file there,
+// and none is one of the user's files, which are as they were.
+class ImportReach : public ImportMerge {
+protected:
+    void ExpectOnlyImportedFilesNamed(const fs::path& working, const Files& mine)
+    {
+        const Files files = Contents(working);
+        for (const auto& [name, text] : mine)
+            EXPECT_EQ(files.at(name), text) << "the user's " << name;
+        for (const auto& [name, text] : files) {
+            if (mine.count(name) || name == "~hotkeys")
+                continue;
+            for (const std::string& id : SubmenuIDs(working / name)) {
+                if (id.empty())
+                    continue;
+                EXPECT_EQ(mine.count(id), 0u) << name << " names the user's " << id;
+                EXPECT_EQ(files.count(id), 1u) << name << " names " << id << ", which is not there";
+            }
+        }
+    }
+    std::string Description(const fs::path& file)
+    {
+        std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(file.string()));
+        return menu && menu->isset_Description() ? orbimenu::ToUtf8(menu->get_Description()) : "(none)";
+    }
+    // The descriptions met going down the first submenu of each menu from `top`, `levels` deep.
+    std::vector<std::string> DownFrom(const fs::path& working, std::string top, std::size_t levels)
+    {
+        std::vector<std::string> met;
+        for (std::size_t level = 0; level <= levels && fs::exists(working / top); ++level) {
+            met.push_back(Description(working / top));
+            const std::vector<std::string> ids = SubmenuIDs(working / top);
+            if (ids.empty() || ids.front().empty())
+                break;
+            top = ids.front();
+        }
+        return met;
+    }
+};
+
+const std::string kLevel1 = "~Tools-1-6F9619FF-8B86-D011-B42D-00C04FC964FF";
+const std::string kLevel2 = "~~Tools-1-6F9619FF-8B86-D011-B42D-00C04FC964FF-2-0B1D3E5A-1C2D-4E5F-8A9B-0C1D2E3F4A5B";
+
+// A menu whose submenu made in the window has one of its own, as an export holds them, imported
+// into another HOME, beside the user's files of the same names, and replacing them: every level
+// comes, and no imported file leads to a file of the user's.
+TEST_F(ImportReach, SubmenusOfSubmenusComeAtEveryDepth)
+{
+    const Files offered { { "Tools", Menu("tools", { kLevel1 }) }, { kLevel1, Menu("level 1", { kLevel2 }) },
+        { kLevel2, Menu("level 2", { "Plain" }) }, { "Plain", Menu("plain") },
+        { "~hotkeys", HotKeys({ HotKey("Tools", "T") }) } };
+    const Files mine { { "Tools", Menu("mine") }, { kLevel1, Menu("mine 1", { kLevel2 }) },
+        { kLevel2, Menu("mine 2", { "Plain" }) }, { "Plain", Menu("my plain") } };
+    struct Case {
+        const char* name;
+        bool replace;
+        Files working;
+        const char* top;
+    };
+    for (const Case& c : { Case { "another HOME", false, {}, "Tools" }, Case { "beside the user's", false, mine, "Tools [1]" },
+             Case { "replacing", true, mine, "Tools" } }) {
+        SCOPED_TRACE(c.name);
+        ResetList();
+        ImportMenu::replaceOrbimenus = c.replace;
+        Write(Working(c.name), c.working);
+        Write(Offered(c.name), offered);
+        List(c.name);
+        EXPECT_TRUE(ImportAll());
+        EXPECT_EQ(DownFrom(Working(c.name), c.top, 3),
+            (std::vector<std::string> { "tools", "level 1", "level 2", "plain" }));
+        ExpectOnlyImportedFilesNamed(Working(c.name), c.replace ? Files {} : c.working);
+        if (c.working.empty() || c.replace) {
+            EXPECT_EQ(Contents(Working(c.name)), offered) << "the set comes as it is";
+        }
+    }
+}
+
+// A names B and X, B names A; the user holds an X. Each menu's copies end where they meet a file
+// being copied on the way down, and none leads to the user's X.
+TEST_F(ImportReach, ACycleEndsAndNeverReachesTheUsersFile)
+{
+    const Files mine { { "X", Menu("mine") } };
+    Write(Working("Safari"), mine);
+    Write(Offered("Safari"), { { "A", Menu("a", { "B", "X" }) }, { "B", Menu("b", { "A" }) }, { "X", Menu("x") } });
+    List("Safari");
+    EXPECT_TRUE(ImportAll());
+    ExpectOnlyImportedFilesNamed(Working("Safari"), mine);
+    const std::vector<std::string> a = SubmenuIDs(Working("Safari") / "A");
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(Description(Working("Safari") / a[0]), "b");
+    EXPECT_EQ(Description(Working("Safari") / a[1]), "x");
+    for (const char* menu : { "B", "X [1]" })
+        EXPECT_TRUE(fs::exists(Working("Safari") / menu)) << menu;
+    // Down from any menu the descriptions go round: a b a b ...
+    EXPECT_EQ(DownFrom(Working("Safari"), "A", 4), (std::vector<std::string> { "a", "b", "a", "b", "a" }));
+    EXPECT_EQ(DownFrom(Working("Safari"), "B", 4), (std::vector<std::string> { "b", "a", "b", "a", "b" }));
+}
+
+// A chain of 2,000 menus, each naming the next, offered beside the user's menus with only its head
+// checked: the head's copies stop at the depth limit with a line, and the last copy names nothing.
+// The walk does not recurse, so no chain exhausts the stack. (Taken as it is, a set's files come
+// once each: the test of every depth shows that.)
+TEST_F(ImportReach, ALongChainStaysBounded)
+{
+    constexpr int kChain = 2000;
+    // The merge's depth limit below a menu.
+    constexpr std::size_t kDepth = 64;
+    const auto name = [](int n) {
+        char text[16];
+        std::snprintf(text, sizeof text, "M%04d", n);
+        return std::string(text);
+    };
+    Files offered;
+    for (int n = 0; n < kChain; ++n)
+        offered[name(n)] = n + 1 < kChain ? Menu("m", { name(n + 1) }) : Menu("m");
+    const Files mine { { "Mine", Menu("mine") } };
+    Write(Working("Safari"), mine);
+    Write(Offered("Safari"), offered);
+    ImportSet* set = List("Safari");
+    set->SetProperty(ImportItem::CheckTag(), *browser, 0);
+    MenuNamed(set, name(0))->SetProperty(ImportItem::CheckTag(), *browser, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ImportAll());
+    const std::string said = testing::internal::GetCapturedStderr();
+    ExpectOnlyImportedFilesNamed(Working("Safari"), mine);
+    EXPECT_EQ(Contents(Working("Safari")).size(), 1 + 1 + kDepth);
+    EXPECT_EQ(DownFrom(Working("Safari"), name(0), kChain).size(), 1 + kDepth);
+    EXPECT_NE(said.find("deeper than 64 levels below a menu were left out"), std::string::npos) << said;
+}
+
+// Each of a menu's eight slots names S1, each of S1's eight names S2, and so on: every reference
+// would have a copy of its own, 8^5 of them. Past the limit of copies of files copied before, the
+// rest are left out with a line, and what came names only files that came.
+TEST_F(ImportReach, SubmenusNamedOverAndOverStopAtTheCopyLimit)
+{
+    constexpr std::size_t kLevels = 5;
+    // The merge's limit on copies of files copied before, per set.
+    constexpr std::size_t kAgain = 1024;
+    Files offered { { "Top", Menu("top", std::vector<std::string>(8, "S1")) } };
+    for (std::size_t level = 1; level <= kLevels; ++level)
+        offered["S" + std::to_string(level)] =
+            level < kLevels ? Menu("s", std::vector<std::string>(8, "S" + std::to_string(level + 1))) : Menu("s");
+    const Files mine { { "Mine", Menu("mine") } };
+    Write(Working("Safari"), mine);
+    Write(Offered("Safari"), offered);
+    ImportSet* set = List("Safari");
+    set->SetProperty(ImportItem::CheckTag(), *browser, 0);
+    MenuNamed(set, "Top")->SetProperty(ImportItem::CheckTag(), *browser, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ImportAll());
+    const std::string said = testing::internal::GetCapturedStderr();
+    ExpectOnlyImportedFilesNamed(Working("Safari"), mine);
+    // The user's menu, the top, the first copy of each level and the copies again.
+    EXPECT_EQ(Contents(Working("Safari")).size(), 1 + 1 + kLevels + kAgain);
+    EXPECT_NE(said.find("copied again more than 1024 times were left out"), std::string::npos) << said;
+}
+
+// The set's "ARCHIVE" is over the working copy's size limit and stays in place, unlisted. An offered
+// "Archive", and a submenu of that name, come numbered past it, with "Replace my menus" on too;
+// their hot keys name the new names, the save completes and the large file is as it was.
+TEST_F(ImportReach, ANameHeldByAFileLeftInPlaceIsNumberedPast)
+{
+    const fs::path settings = Working("x").parent_path().parent_path();
+    for (const bool replace : { false, true }) {
+        const std::string name = replace ? "Replace" : "Merge";
+        SCOPED_TRACE(name);
+        ResetList();
+        ImportMenu::replaceOrbimenus = replace;
+        const fs::path set = settings / name;
+        Write(set, { { "Small", Menu("small") }, { "~hotkeys", HotKeys({ HotKey("Small", "S") }) } });
+        // Sparse: no disk is spent. Its name is held in any case.
+        std::ofstream(set / "ARCHIVE").close();
+        fs::resize_file(set / "ARCHIVE", kMostWorkingCopyFileBytes + 1);
+        testing::internal::CaptureStderr();
+        MakeWorkingCopy(set, WindowWorkingCopies());
+        testing::internal::GetCapturedStderr();
+        Write(Offered(name), { { "Archive", Menu("theirs", { "Sub" }) }, { "Tools", Menu("tools", { "Archive" }) },
+                                 { "Sub", Menu("sub") }, { "~hotkeys", HotKeys({ HotKey("Archive", "A"), HotKey("Tools", "T") }) } });
+        ImportSet* offered = List(name);
+        EXPECT_EQ(standin::cf::ToUtf8(MenuNamed(offered, "Archive")->TargetName().Get()), "Archive [1]");
+        EXPECT_TRUE(ImportAll());
+
+        const Files files = Contents(Working(name));
+        EXPECT_EQ(files.count("ARCHIVE") + files.count("Archive"), 0u);
+        ExpectOnlyImportedFilesNamed(Working(name), replace ? Files {} : Files { { "Small", Menu("small") } });
+        EXPECT_EQ(Description(Working(name) / "Archive [1]"), "theirs");
+        const std::vector<std::string> tools = SubmenuIDs(Working(name) / "Tools");
+        ASSERT_EQ(tools.size(), 1u);
+        EXPECT_EQ(tools[0].rfind("Archive [", 0), 0u) << tools[0];
+        EXPECT_EQ(Description(Working(name) / tools[0]), "theirs");
+        const std::vector<std::string> keys = Records(Working(name) / "~hotkeys");
+        EXPECT_NE(std::find(keys.begin(), keys.end(), "Archive [1]:A"), keys.end());
+        EXPECT_NE(std::find(keys.begin(), keys.end(), "Tools:T"), keys.end());
+        EXPECT_EQ(std::find(keys.begin(), keys.end(), "Archive:A"), keys.end());
+
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(CommitWorkingCopies(settings, WindowWorkingCopies()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("too large"), std::string::npos) << said;
+        EXPECT_EQ(fs::file_size(set / "ARCHIVE"), kMostWorkingCopyFileBytes + 1);
+        EXPECT_EQ(Description(set / "Archive [1]"), "theirs");
+    }
 }
 
 }

@@ -4,6 +4,7 @@
 #include "config/orbimenuConfigPane.h"
 #include "config/orbimenuMenuMac.h"
 #include "config/orbimenuMenuSetMac.h"
+#include "config/WorkingCopies.h"
 
 #include "ModelFixture.h"
 #include "config_window_fixture.h"
@@ -12,6 +13,9 @@
 #include <standin/graphics.h>
 #include <standin/toolkit.h>
 #include <standin/toolkit/tab_view.h>
+
+#include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -467,6 +471,56 @@ TEST(ConfigPictures, CarryTheirWords)
         EXPECT_GT(dark, 20);
         CGImageRelease(image);
     }
+}
+
+// A file of the user's set too large to edit stays in place and is not listed, but its name is
+// taken as a listed menu's is, in any case: a rename to it is refused, and "+" and "Duplicate"
+// number past it. The save then completes and every large file is as it was.
+TEST_F(ShippedWindow, ANameHeldByAFileLeftInPlaceIsTaken)
+{
+    const fs::path set = Settings() / "Notepad.app";
+    const std::vector<std::string> large { "ARCHIVE", "untitled", "Notes Copy" };
+    for (const std::string& name : large) {
+        // Sparse: no disk is spent.
+        std::ofstream(set / name).close();
+        fs::resize_file(set / name, kMostWorkingCopyFileBytes + 1);
+    }
+    testing::internal::CaptureStderr();
+    Close();
+    Open();
+    testing::internal::GetCapturedStderr();
+    DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+    ChooseSet(3);
+    ASSERT_EQ(Names(menus), std::vector<std::string> { "Notes" });
+
+    PressAt(CellPoint(menus, RowNamed(menus, "Notes"), 'ticn', 30));
+    PickFromGear(kGearEdit);
+    const std::size_t sheets = standin::toolkit::SheetsShown().size();
+    configtest::TypeKeys("Archive\r");
+    ASSERT_EQ(standin::toolkit::SheetsShown().size(), sheets + 1) << "the rename was not refused";
+    EXPECT_EQ(standin::toolkit::SheetsShown().back().error, u"The menu could not be renamed.");
+    standin::toolkit::PressSheetButton(window, kHICommandOK);
+    standin::events::RunUntilIdle();
+    EXPECT_EQ(Names(menus), std::vector<std::string> { "Notes" });
+
+    PressAt(Centre('Mod+', 0));
+    configtest::TypeKeys("\r");
+    PressAt(CellPoint(menus, RowNamed(menus, "Notes"), 'ticn', 30));
+    PickFromGear(kGearDuplicate);
+    configtest::TypeKeys("\r");
+    std::vector<std::string> names = Names(menus);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "Notes", "Notes copy 1", "Untitled1" }));
+
+    testing::internal::CaptureStderr();
+    PressAt(Centre('save', 0));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("too large"), std::string::npos) << said;
+    EXPECT_FALSE(IsWindowModified(window));
+    for (const std::string& name : large)
+        EXPECT_EQ(fs::file_size(set / name), kMostWorkingCopyFileBytes + 1) << name;
+    for (const char* name : { "Notes", "Notes copy 1", "Untitled1" })
+        EXPECT_TRUE(fs::is_regular_file(set / name)) << name;
 }
 
 }

@@ -2,13 +2,21 @@
 
 #include "generated/HotKeys.h"
 #include "generated/MenuXML.h"
+#include "menus/MenuFolders.h"
+#include "menus/orbimenuCmd.h"
+#include "menus/seams/Text.h"
 #include "menus/seams/Utf8Names.h"
 
 #include "QvxUtils.h"
 
 #include <standin/lmx.h>
 
+#include <standin/core/replace_file.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cwctype>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace orbimenu {
@@ -30,6 +38,26 @@ std::unique_ptr<T> Parse(const std::string& bytes, bool* whole)
     } catch (...) {
         return nullptr;
     }
+}
+
+bool SameIgnoringCase(std::wstring_view a, std::wstring_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+        return std::towlower(wint_t(x)) == std::towlower(wint_t(y));
+    });
+}
+
+// What a set keeps besides its menus. A submenu made in the window begins with "~" too (the menu's
+// name, the slot and a UUID follow), so the names themselves are told apart, not their first letter.
+bool IsBookkeepingFile(const std::wstring& name)
+{
+    for (const wchar_t* file : { kHotKeyFile, kCommandsFile, kShortNamesFile, kIconFileName, kTempFolderName })
+        if (SameIgnoringCase(name, file))
+            return true;
+    const std::wstring picture = std::wstring(kIconFileName) + L".";
+    if (name.size() > picture.size() && SameIgnoringCase(std::wstring_view(name).substr(0, picture.size()), picture))
+        return true;
+    return standin::IsSaveTemporary(ToUtf8(name));
 }
 
 }
@@ -64,6 +92,37 @@ standin::FileRead ReadOfferedFile(const PPx::FSObject& file, std::size_t mostByt
 std::unique_ptr<MenuXML::c_Menu> ParseMenu(const std::string& bytes, bool* whole)
 {
     return Parse<MenuXML::c_Menu>(bytes, whole);
+}
+
+std::unique_ptr<HotKeys::c_HotKeys> ParseHotKeys(const std::string& bytes, bool* whole)
+{
+    return Parse<HotKeys::c_HotKeys>(bytes, whole);
+}
+
+std::optional<std::string> ReadSource(const PPx::FSObject& source)
+{
+    standin::FileRead read = ReadOfferedFile(source);
+    if (read.ok())
+        return std::move(read.bytes);
+    if (read.status != standin::FileRead::Status::kMissing)
+        SayImport(source.GetPOSIXPath() + " was not imported: " + read.reason);
+    return std::nullopt;
+}
+
+bool WriteTarget(const PPx::FSObject& target, const std::string& bytes)
+{
+    if (standin::ReplaceFileContent(target.GetPOSIXPath(), bytes))
+        return true;
+    SayImport(target.GetPOSIXPath() + " could not be written");
+    return false;
+}
+
+bool NamesSubmenuFile(const MenuXML::c_MenuItemType& item)
+{
+    if (!item.isset_SubmenuID() || !IsSingleComponentName(item.get_SubmenuID()))
+        return false;
+    const std::wstring& id = item.get_SubmenuID();
+    return id != kMRUDocsSubmenu && id != kMRUAppsSubmenu && !IsBookkeepingFile(id);
 }
 
 std::unique_ptr<HotKeys::c_HotKeys> LoadHotKeys(const PPx::FSObject& file, bool* whole)

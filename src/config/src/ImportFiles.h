@@ -8,6 +8,7 @@
 #include <standin/ppx.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace HotKeys {
@@ -15,6 +16,7 @@ class c_HotKeys;
 }
 namespace MenuXML {
 class c_Menu;
+class c_MenuItemType;
 }
 
 namespace orbimenu {
@@ -28,9 +30,19 @@ bool OfferAsMenu(const PPx::FSObject& file);
 standin::FileRead ReadOfferedFile(const PPx::FSObject& file, std::size_t mostBytes = standin::kMostMenuBytes);
 // The menu in `bytes`; null when they are not one. `whole` tells whether all of it was read.
 std::unique_ptr<MenuXML::c_Menu> ParseMenu(const std::string& bytes, bool* whole = nullptr);
+// The hot-key table in `bytes`; null when they are not one. `whole` tells whether all of it was read.
+std::unique_ptr<HotKeys::c_HotKeys> ParseHotKeys(const std::string& bytes, bool* whole = nullptr);
 // The table of a hot-key file; empty when the file is missing, no plain file or unreadable.
 // `whole` (when given) tells whether a table was read completely from an existing file.
 std::unique_ptr<HotKeys::c_HotKeys> LoadHotKeys(const PPx::FSObject& file, bool* whole = nullptr);
+// An offered file's content, read once; nothing (with a line unless it is simply missing) when it
+// is no plain file within the menu reading limit.
+std::optional<std::string> ReadSource(const PPx::FSObject& source);
+// Puts a complete new file in place; a failure is said and the import goes on with the next file.
+bool WriteTarget(const PPx::FSObject& target, const std::string& bytes);
+// An item's submenu reference that can name a menu file of the same folder; any other (a path, a
+// recent-items list, a bookkeeping file, which never comes from an offer) is left alone.
+bool NamesSubmenuFile(const MenuXML::c_MenuItemType& item);
 // One diagnostic line of the import on standard error, as every diagnostic of the window.
 void SayImport(const std::string& line);
 

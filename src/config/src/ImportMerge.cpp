@@ -3,6 +3,7 @@
 #include "config/ImportRows.h"
 
 #include "ImportFiles.h"
+#include "ImportSubmenus.h"
 #include "config/WorkingCopies.h"
 #include "generated/HotKeys.h"
 #include "generated/MenuXML.h"
@@ -13,14 +14,10 @@
 #include <standin/core/replace_file.h>
 #include <standin/files/more_files.h>
 
-#include <algorithm>
-#include <cwctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -39,56 +36,6 @@ bool Exists(const PPx::FSObject& item)
 bool NameTaken(const PPx::FSObject& folder, const std::wstring& name)
 {
     return Exists(Child(folder, name)) || NameTakenIgnoringCase(folder, name);
-}
-
-// The offered file's content, read once; nothing (with a line unless it is simply missing) when it
-// is no plain file within the menu reading limit.
-std::optional<std::string> ReadSource(const PPx::FSObject& source)
-{
-    standin::FileRead read = ReadOfferedFile(source);
-    if (read.ok())
-        return std::move(read.bytes);
-    if (read.status != standin::FileRead::Status::kMissing)
-        SayImport(source.GetPOSIXPath() + " was not imported: " + read.reason);
-    return std::nullopt;
-}
-
-// A failed write is said and the import goes on with the next file.
-bool WriteTarget(const PPx::FSObject& target, const std::string& bytes)
-{
-    if (standin::ReplaceFileContent(target.GetPOSIXPath(), bytes))
-        return true;
-    SayImport(target.GetPOSIXPath() + " could not be written");
-    return false;
-}
-
-bool SameIgnoringCase(std::wstring_view a, std::wstring_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-        return std::towlower(wint_t(x)) == std::towlower(wint_t(y));
-    });
-}
-
-// What a set keeps besides its menus. A submenu made in the window begins with "~" too (the menu's
-// name, the slot and a UUID follow), so the names themselves are told apart, not their first letter.
-bool IsBookkeepingFile(const std::wstring& name)
-{
-    for (const wchar_t* file : { kHotKeyFile, kCommandsFile, kShortNamesFile, kIconFileName, kTempFolderName })
-        if (SameIgnoringCase(name, file))
-            return true;
-    const std::wstring picture = std::wstring(kIconFileName) + L".";
-    if (name.size() > picture.size() && SameIgnoringCase(std::wstring_view(name).substr(0, picture.size()), picture))
-        return true;
-    return standin::IsSaveTemporary(ToUtf8(name));
-}
-
-// A submenu reference that can name a menu file of the same folder; any other is left alone, and
-// so are the bookkeeping files, which never come from an offer.
-bool NamesSubmenuFile(const MenuXML::c_MenuItemType& item)
-{
-    if (!item.isset_SubmenuID() || !IsSingleComponentName(item.get_SubmenuID()))
-        return false;
-    return !IsBookkeepingFile(item.get_SubmenuID());
 }
 
 void EmptyFolder(const PPx::FSObject& folder)
@@ -177,6 +124,7 @@ void ImportSet::Merge(UInt32* imported) const
     const PPx::FSObject workingHotKeys = Child(working, kHotKeyFile);
 
     std::unique_ptr<HotKeys::c_HotKeys> table;
+    standin::FileRead hotKeys;
     // Into an emptied or empty working copy the set comes as it is: every file under its own name.
     const bool asItIs = replace || FolderIsEmpty(&workingRef);
     if (!asItIs) {
@@ -190,19 +138,41 @@ void ImportSet::Merge(UInt32* imported) const
             *imported = 1;
             EmptyFolder(working);
         }
-        const standin::FileRead hotKeys = ReadOfferedFile(Child(mFolder, kHotKeyFile), standin::kMostHotKeysBytes);
+        hotKeys = ReadOfferedFile(Child(mFolder, kHotKeyFile), standin::kMostHotKeysBytes);
         if (hotKeys.ok())
             WriteTarget(workingHotKeys, hotKeys.bytes);
         else if (hotKeys.status != standin::FileRead::Status::kMissing)
             SayImport("the hot keys of " + mFolder.GetPOSIXPath() + " were not imported: " + hotKeys.reason);
     }
 
-    // The files this import wrote into the working copy: the only ones it may replace or delete.
-    std::set<std::wstring> made;
-    auto madeHere = [&made](const PPx::FSObject& file) { return made.count(NameOf(file)) != 0; };
     bool tableChanged = false;
+    if (asItIs) {
+        FilesAsTheyAre files(mFolder, working);
+        for (const auto& menu : mMenus) {
+            if (!menu->IsChecked())
+                continue;
+            *imported = 1;
+            files.CopyMenu(WideText(menu->Name().Get()));
+        }
+        // The offered hot keys follow the menus that came under other names.
+        if (!files.Renamed().empty() && hotKeys.ok()) {
+            bool whole = false;
+            table = ParseHotKeys(hotKeys.bytes, &whole);
+            for (std::size_t i = 0; table && whole && i < table->size_HotKey(); ++i) {
+                HotKeys::c_HotKeyType& record = table->get_HotKey(i);
+                if (const auto renamed = files.Renamed().find(record.get_Menu()); renamed != files.Renamed().end()) {
+                    record.set_Menu(renamed->second);
+                    tableChanged = true;
+                }
+            }
+            if (!whole)
+                SayImport("the hot keys of " + mFolder.GetPOSIXPath() + " could not follow the menus renamed");
+        }
+    }
+
+    SubmenuCopies copies(mFolder, asItIs ? PPx::FSObject() : working);
     for (const auto& menu : mMenus) {
-        if (!menu->IsChecked())
+        if (asItIs || !menu->IsChecked())
             continue;
         *imported = 1;
         PPx::FSObject target = Child(working, menu->TargetName());
@@ -211,8 +181,8 @@ void ImportSet::Merge(UInt32* imported) const
         if (!target.IsValid() || !bytes)
             continue;
         // A file that came after the rows were built is not this import's to replace.
-        if (Exists(target) && !madeHere(target))
-            target = Child(working, FindUniqueName(target));
+        if (copies.Names().Taken(NameOf(target)) && !copies.Made(NameOf(target)))
+            target = Child(working, copies.Names().Free(NameOf(target)));
         if (table && !menu->Clashes()) {
             table->append_HotKey();
             HotKeys::c_HotKeyType& record = table->back_HotKey();
@@ -223,56 +193,9 @@ void ImportSet::Merge(UInt32* imported) const
             record.set_Menu(NameOf(target));
             tableChanged = true;
         }
-        if (!asItIs && madeHere(target)) {
-            // The copy it replaces takes its submenus along, those this import made.
-            bool whole = false;
-            const standin::FileRead old = ReadOfferedFile(target);
-            const auto oldMenu = old.ok() ? ParseMenu(old.bytes, &whole) : nullptr;
-            for (std::size_t i = 0; oldMenu && whole && i < oldMenu->size_MenuItem(); ++i) {
-                const PPx::FSObject submenu = Child(working, oldMenu->get_MenuItem(i).get_SubmenuID());
-                if (!NamesSubmenuFile(oldMenu->get_MenuItem(i)) || !madeHere(submenu))
-                    continue;
-                try {
-                    DeleteFile(submenu);
-                    made.erase(NameOf(submenu));
-                } catch (...) {
-                }
-            }
-        }
-
-        bool whole = false;
-        const auto record = ParseMenu(*bytes, &whole);
-        bool renamed = false;
-        for (std::size_t i = 0; record && whole && i < record->size_MenuItem(); ++i) {
-            MenuXML::c_MenuItemType& item = record->get_MenuItem(i);
-            if (!NamesSubmenuFile(item))
-                continue;
-            const std::wstring submenu = item.get_SubmenuID();
-            PPx::FSObject submenuTarget = Child(working, submenu);
-            if (asItIs) {
-                // Copied once, as a menu of its own or as a submenu.
-                if (madeHere(submenuTarget))
-                    continue;
-            } else {
-                submenuTarget = Child(working, FindUniqueName(submenuTarget));
-                if (NameOf(submenuTarget) != submenu) {
-                    item.set_SubmenuID(NameOf(submenuTarget));
-                    renamed = true;
-                }
-            }
-            if (const auto submenuBytes = ReadSource(Child(mFolder, submenu));
-                submenuBytes && WriteTarget(submenuTarget, *submenuBytes))
-                made.insert(NameOf(submenuTarget));
-        }
-        // With new submenu names the menu is written as changed, else as it came.
-        if (renamed) {
-            if (qvx::SaveXML(record.get(), target.GetPOSIXPath()))
-                made.insert(NameOf(target));
-            else
-                SayImport("the menu " + target.GetPOSIXPath() + " could not be written");
-        } else if (WriteTarget(target, *bytes)) {
-            made.insert(NameOf(target));
-        }
+        // The copy it replaces takes its submenus along, those this import made.
+        copies.DropCopiesOf(NameOf(target));
+        copies.CopyMenu(WideText(menu->Name().Get()), *bytes, target);
     }
     if (tableChanged && !qvx::SaveXML(table.get(), workingHotKeys.GetPOSIXPath()))
         SayImport("the hot keys of " + working.GetPOSIXPath() + " could not be written");

@@ -3,6 +3,7 @@
 #include "CFStringUtils.h"
 #include "FlatPopup.h"
 #include "ImportFiles.h"
+#include "ImportSubmenus.h"
 #include "config/orbimenuMenuSetMac.h"
 #include "databrowser/DBxDrawing.h"
 #include "generated/HotKeys.h"
@@ -110,7 +111,14 @@ PPx::FSObject ImportMenu::NameClash() const
     return orbimenu::Child(orbimenu::UserPrefsPath(mSet->FolderName(), orbimenu::kWorkingCopy), mName);
 }
 
-PPx::CFString ImportMenu::TargetName() const { return replaceOrbimenus ? mName : mUniqueName; }
+// Replacing, the menu keeps its name unless the working copy holds it for a file left in place.
+PPx::CFString ImportMenu::TargetName() const
+{
+    if (!replaceOrbimenus)
+        return mUniqueName;
+    const PPx::FSObject working = orbimenu::UserPrefsPath(mSet->FolderName(), orbimenu::kWorkingCopy);
+    return orbimenu::CFText(orbimenu::AsItIsName(working, mSet->Folder(), orbimenu::WideText(mName.Get())));
+}
 
 PPx::CFString ImportMenu::Desc() const
 {

@@ -1,5 +1,7 @@
 #include "config/WorkingCopies.h"
 
+#include "menus/seams/FileObjects.h"
+
 #include <standin/core/replace_file.h>
 #include <standin/core/write_failure.h>
 
@@ -136,6 +138,16 @@ WorkingCopyBook::Set* WorkingCopyBook::Find(const fs::path& setFolder)
     return found == mSets.end() ? nullptr : &found->second;
 }
 
+std::vector<std::string> WorkingCopyBook::LeftInPlaceNames(const fs::path& workingFolder)
+{
+    const fs::path key = Key(workingFolder);
+    if (key.filename() != kTemp)
+        return {};
+    const Set* record = Find(key.parent_path());
+    return record ? std::vector<std::string>(record->leftInPlace.begin(), record->leftInPlace.end())
+                  : std::vector<std::string>();
+}
+
 void WorkingCopyBook::Forget(const fs::path& settingsFolder)
 {
     for (auto set = mSets.begin(); set != mSets.end();)
@@ -203,6 +215,11 @@ void WorkingCopyBook::CollectChanges()
 WorkingCopyBook& WindowWorkingCopies()
 {
     static WorkingCopyBook book;
+    static const bool held = [] {
+        orbimenu::SetHeldNamesSource([](const std::string& folder) { return book.LeftInPlaceNames(folder); });
+        return true;
+    }();
+    (void)held;
     return book;
 }
 

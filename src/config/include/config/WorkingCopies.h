@@ -59,6 +59,9 @@ public:
     // A new record for the set, replacing any earlier one.
     Set& Start(const std::filesystem::path& setFolder);
     Set* Find(const std::filesystem::path& setFolder);
+    // The names a working copy holds for its set's files left in place: taken to any name check
+    // made there. None for a folder that is no working copy of the book.
+    std::vector<std::string> LeftInPlaceNames(const std::filesystem::path& workingFolder);
     // Forgets the sets of a settings folder.
     void Forget(const std::filesystem::path& settingsFolder);
     // The set folders of a settings folder that have a record.
@@ -76,7 +79,8 @@ private:
     std::map<int, std::filesystem::path> mWatched;
 };
 
-// The book of the configuration window's process.
+// The book of the configuration window's process; its working copies hold the names of the files
+// left in place for every name check of the model (orbimenu::NameHeld).
 WorkingCopyBook& WindowWorkingCopies();
 
 // Makes the set folder's "~temp" a real folder when it is not one: a link in its place is removed,

@@ -28,8 +28,9 @@ CFHashCode OneBucket(const void*)
     return 0;
 }
 
-// The taken names, compared as the set compares them, for the environment's unique name.
-PPx::CFString CreateUniqueName(const MenuNameSet& names)
+// The taken names, compared as the set compares them, for the environment's unique name; the
+// names the folder holds for files kept elsewhere are taken too.
+PPx::CFString CreateUniqueName(const MenuNameSet& names, const PPx::FSObject& folder)
 {
     CFSetCallBacks callbacks = kCFCopyStringSetCallBacks;
     if (names.key_comp().ignoreCase) {
@@ -39,6 +40,8 @@ PPx::CFString CreateUniqueName(const MenuNameSet& names)
     SetObject<CFStringRef> taken(&callbacks);
     for (const PPx::CFString& name : names)
         taken.Add(name.UseRef());
+    for (const std::wstring& held : orbimenu::HeldNames(folder))
+        taken.Add(CFText(held).UseRef());
     return orbimenu::Env().UniqueName(taken);
 }
 
@@ -47,7 +50,7 @@ PPx::CFString CreateUniqueName(const MenuNameSet& names)
 orbimenuMenu* orbimenuMenuSet::MenuCreator::operator()(const PPx::FSObject& folder, HotKeys::c_HotKeyType* hotKey,
     const PPx::CFString& name) const
 {
-    const PPx::CFString menuName = name.GetLength() == 0 ? CreateUniqueName(*mNames) : name;
+    const PPx::CFString menuName = name.GetLength() == 0 ? CreateUniqueName(*mNames, folder) : name;
     // A menu name becomes a file name in the set's folder.
     if (!orbimenu::IsSingleComponentName(menuName) || mNames->count(menuName) != 0)
         return nullptr;

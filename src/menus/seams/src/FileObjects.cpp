@@ -31,10 +31,48 @@ bool IsPlainFile(const PPx::FSObject& object)
     return object.IsValid() && ::stat(object.GetPOSIXPath().c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+namespace {
+
+HeldNamesSource& Source()
+{
+    static HeldNamesSource source;
+    return source;
+}
+
+bool SameIgnoringCase(const PPx::CFString& a, const PPx::CFString& b)
+{
+    return a.IsValid() && b.IsValid() && CFStringCompare(a.Get(), b.Get(), kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+}
+
+}
+
+void SetHeldNamesSource(HeldNamesSource source) { Source() = std::move(source); }
+
+std::vector<std::wstring> HeldNames(const PPx::FSObject& folder)
+{
+    std::vector<std::wstring> names;
+    if (!folder.IsValid() || !Source())
+        return names;
+    for (const std::string& name : Source()(folder.GetPOSIXPath()))
+        names.push_back(FromUtf8(name));
+    return names;
+}
+
+bool NameHeld(const PPx::FSObject& folder, const std::wstring& name)
+{
+    const PPx::CFString wanted = CFText(name);
+    for (const std::wstring& held : HeldNames(folder))
+        if (SameIgnoringCase(CFText(held), wanted))
+            return true;
+    return false;
+}
+
 bool NameTakenIgnoringCase(const PPx::FSObject& folder, const std::wstring& name, const PPx::FSObject& except)
 {
     if (!folder.IsValid())
         return false;
+    if (NameHeld(folder, name))
+        return true;
     const PPx::CFString wanted = CFText(name);
     const std::string skipped = except.IsValid() ? except.GetPOSIXPath() : std::string();
     std::error_code error;
@@ -43,7 +81,7 @@ bool NameTakenIgnoringCase(const PPx::FSObject& folder, const std::wstring& name
         const PPx::CFString text(entryName.c_str());
         if (!text.IsValid() || entry.path().string() == skipped)
             continue;
-        if (CFStringCompare(text.Get(), wanted.Get(), kCFCompareCaseInsensitive) == kCFCompareEqualTo)
+        if (SameIgnoringCase(text, wanted))
             return true;
     }
     return false;
