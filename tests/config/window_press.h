@@ -11,13 +11,15 @@
 
 namespace configtest {
 
+// The press arrives as mouse input: the mouse-down reaches the handlers of the application and of
+// the window under the point (the one in front there) before it becomes a click.
 inline void PressAtWindowPoint(WindowRef window, HIPoint point)
 {
     Rect bounds {};
     GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
-    standin::toolkit::QueueMouseSteps(
-        { { kMouseTrackingMouseUp, Point { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) } } });
-    standin::toolkit::ClickInWindow(window, point);
+    const Point global { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) };
+    standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseUp, global } });
+    standin::toolkit::PressAtPoint(global);
     standin::toolkit::ClearMouseSteps();
 }
 
