@@ -399,6 +399,23 @@ INSTANTIATE_TEST_SUITE_P(PlusDuplicateAndEdit, ShippedWindowNaming,
         Naming { "Edit", kGearEdit, "Named\r", { "Named" } }),
     [](const ::testing::TestParamInfo<Naming>& info) { return std::string(info.param.how); });
 
+// A press on Save while a menu's new name is typed and not yet ended saves the typed name: the
+// press's mouse-down reaches the window first, which ends the edit as Return does.
+TEST_F(ShippedWindow, APressOnSaveWhileANameIsTypedSavesTheTypedName)
+{
+    DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+    ChooseSet(3);
+    configtest::DoubleClickAtWindowPoint(window, CellPoint(menus, RowNamed(menus, "Notes"), 'ticn', 30));
+    standin::events::RunUntilIdle();
+    ASSERT_EQ(Editing(menus).second, DataBrowserPropertyID('ticn'));
+    configtest::TypeKeys("Pending");
+    PressAt(Centre('save', 0));
+    EXPECT_EQ(Editing(menus).first, nullptr);
+    EXPECT_FALSE(IsWindowModified(window));
+    EXPECT_TRUE(fs::exists(Settings() / "Notepad.app" / "Pending"));
+    EXPECT_FALSE(fs::exists(Settings() / "Notepad.app" / "Notes"));
+}
+
 // A built-in menu's name cannot be edited: the gear's "Edit" stays disabled, and picking it edits
 // nothing.
 TEST_F(ShippedWindow, TheGearsEditIsDisabledForABuiltInMenu)
