@@ -483,7 +483,10 @@ protected:
         HIRect frame {};
         HIViewGetBounds(button, &frame);
         HIViewConvertRect(&frame, button, nullptr);
-        ASSERT_EQ(standin::toolkit::ClickInWindow(window, CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame))), button);
+        Rect bounds {};
+        GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
+        const Point global { SInt16(bounds.top + CGRectGetMidY(frame)), SInt16(bounds.left + CGRectGetMidX(frame)) };
+        ASSERT_EQ(standin::toolkit::PressAtPoint(global), button);
         standin::events::RunUntilIdle();
     }
     std::string Description(const fs::path& file)

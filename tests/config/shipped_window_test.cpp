@@ -403,6 +403,93 @@ INSTANTIATE_TEST_SUITE_P(PlusDuplicateAndEdit, ShippedWindowNaming,
         Naming { "Edit", kGearEdit, "Named\r", { "Named" } }),
     [](const ::testing::TestParamInfo<Naming>& info) { return std::string(info.param.how); });
 
+// A press on Save while a menu's new name is typed and not yet ended saves the typed name: the
+// press's mouse-down reaches the window first, which ends the edit as Return does.
+TEST_F(ShippedWindow, APressOnSaveWhileANameIsTypedSavesTheTypedName)
+{
+    DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+    ChooseSet(3);
+    configtest::DoubleClickAtWindowPoint(window, CellPoint(menus, RowNamed(menus, "Notes"), 'ticn', 30));
+    standin::events::RunUntilIdle();
+    ASSERT_EQ(Editing(menus).second, DataBrowserPropertyID('ticn'));
+    configtest::TypeKeys("Pending");
+    PressAt(Centre('save', 0));
+    EXPECT_EQ(Editing(menus).first, nullptr);
+    EXPECT_FALSE(IsWindowModified(window));
+    EXPECT_TRUE(fs::exists(Settings() / "Notepad.app" / "Pending"));
+    EXPECT_FALSE(fs::exists(Settings() / "Notepad.app" / "Notes"));
+}
+
+// A double-click on a cell of a row that is not selected starts that cell's editor, however soon
+// after the window opens (its menu set opens once the window runs) and whether or not the window
+// runs between the double-click's four mouse inputs: a user menu's name and description, and a
+// command's short name.
+TEST_F(ShippedWindow, ADoubleClickRightAfterTheWindowOpensEditsTheCellOfARowNotSelected)
+{
+    for (const char* name : { "Keep", "Other" })
+        model_test::WriteFile(Settings() / "Finder" / name,
+            std::string("<Menu><Name>") + name + "</Name><MenuItem>a</MenuItem></Menu>\n");
+    struct Case {
+        DataBrowserPropertyID column;
+        int passesBefore;
+        int passesBetween;
+    };
+    const auto inputs = [this](HIPoint point, int passesBetween) {
+        Rect bounds {};
+        GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
+        const Point where { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) };
+        for (const UInt32 clicks : { 1u, 2u })
+            for (const EventKind kind : { EventKind(kEventMouseDown), EventKind(kEventMouseUp) }) {
+                standin::events::MouseInput input { kind, where };
+                input.clickCount = clicks;
+                ASSERT_EQ(standin::events::PostUserInput(input), noErr);
+                for (int pass = 0; pass < passesBetween; ++pass)
+                    standin::events::RunOnePass(0);
+            }
+        standin::events::RunUntilIdle();
+    };
+    // Where the rows are drawn once the set is open.
+    Close();
+    Open();
+    DataBrowser* menus = pane->List(orbimenuConfigPane::kMenuList);
+    ASSERT_FALSE(IsDataBrowserItemSelected(menus->GetControl(), DataBrowser::IDOf(RowNamed(*menus, "Other"))));
+    const HIPoint name = CellPoint(*menus, RowNamed(*menus, "Other"), 'ticn', 30);
+    const HIPoint description = CellPoint(*menus, RowNamed(*menus, "Other"), kDescriptionColumn, 10);
+    for (const Case c : { Case { 'ticn', 0, 0 }, Case { 'ticn', 1, 0 }, Case { 'ticn', 0, 1 }, Case { 'ticn', 2, 2 },
+             Case { kDescriptionColumn, 0, 0 }, Case { kDescriptionColumn, 1, 1 } }) {
+        SCOPED_TRACE(std::string(c.column == 'ticn' ? "name" : "description") + ", passes before "
+            + std::to_string(c.passesBefore) + ", between " + std::to_string(c.passesBetween));
+        Close();
+        view = CreateConfigView(nullptr, false);
+        ASSERT_NE(view, nullptr);
+        window = GetWindowRef(view);
+        pane = view->GetPane();
+        ShowWindow(window);
+        for (int pass = 0; pass < c.passesBefore; ++pass)
+            standin::events::RunOnePass(0);
+        inputs(c.column == 'ticn' ? name : description, c.passesBetween);
+        menus = pane->List(orbimenuConfigPane::kMenuList);
+        EXPECT_EQ(Editing(*menus), std::make_pair(RowNamed(*menus, "Other"), c.column));
+    }
+
+    // A command's short-name cell, right after its set is chosen.
+    for (const int passesBetween : { 0, 1 }) {
+        SCOPED_TRACE("short name, passes between " + std::to_string(passesBetween));
+        ChooseSet(2);
+        DataBrowser& commands = *pane->List(orbimenuConfigPane::kCommandList);
+        auto* set = dynamic_cast<orbimenuCmdSetMac*>(RowNamed(commands, "Everywhere"));
+        ASSERT_TRUE(set);
+        if (!set->IsOpen())
+            PressAt(CellPoint(commands, set, 'ticn', 20));
+        DataBrowser::Item* copy = RowNamed(commands, "Copy");
+        ASSERT_FALSE(IsDataBrowserItemSelected(commands.GetControl(), DataBrowser::IDOf(copy)));
+        inputs(CellPoint(commands, copy, kShortNameColumn, 10), passesBetween);
+        EXPECT_EQ(Editing(commands), std::make_pair(copy, kShortNameColumn));
+        commands.Edit(nullptr, kDataBrowserItemNoProperty);
+        ChooseSet(1);
+    }
+}
+
 // A built-in menu's name cannot be edited: the gear's "Edit" stays disabled, and picking it edits
 // nothing.
 TEST_F(ShippedWindow, TheGearsEditIsDisabledForABuiltInMenu)

@@ -1,6 +1,6 @@
 #pragma once
-// A person's presses on a shown window: at a window point, released where it was pressed, and the
-// point where a list draws a cell; keys typed to the window and field that have the focus.
+// A person's presses on a shown window: at a window point, released where it was pressed, a
+// double-click, and the point where a list draws a cell; keys typed to the window and field that have the focus.
 
 #include <standin/input_routing.h>
 #include <standin/toolkit.h>
@@ -11,14 +11,29 @@
 
 namespace configtest {
 
+// The press arrives as mouse input: the mouse-down reaches the handlers of the application and of
+// the window under the point (the one in front there) before it becomes a click.
 inline void PressAtWindowPoint(WindowRef window, HIPoint point)
 {
     Rect bounds {};
     GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
-    standin::toolkit::QueueMouseSteps(
-        { { kMouseTrackingMouseUp, Point { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) } } });
-    standin::toolkit::ClickInWindow(window, point);
+    const Point global { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) };
+    standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseUp, global } });
+    standin::toolkit::PressAtPoint(global);
     standin::toolkit::ClearMouseSteps();
+}
+
+// A person's double-click at a window point: a press, then a press of two clicks.
+inline void DoubleClickAtWindowPoint(WindowRef window, HIPoint point)
+{
+    Rect bounds {};
+    GetWindowBounds(window, kWindowGlobalPortRgn, &bounds);
+    const Point global { SInt16(bounds.top + point.y), SInt16(bounds.left + point.x) };
+    for (const UInt32 clicks : { 1u, 2u }) {
+        standin::toolkit::QueueMouseSteps({ { kMouseTrackingMouseUp, global } });
+        standin::toolkit::PressAtPoint(global, 0, clicks);
+        standin::toolkit::ClearMouseSteps();
+    }
 }
 
 // Where `list` draws the item's cell, `dx` into it, half way down, in its window's coordinates.

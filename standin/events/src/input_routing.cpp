@@ -65,7 +65,10 @@ OSStatus RouteStandardInput(EventHandlerCallRef, EventRef event, void*)
 
 }
 
-OSStatus PostUserInput(const MouseInput& input)
+namespace {
+
+// The mouse input as a user event, as it arrives at the process; null for a kind that is not input.
+EventRef NewMouseInput(const MouseInput& input)
 {
     switch (input.kind) {
     case kEventMouseDown:
@@ -75,7 +78,7 @@ OSStatus PostUserInput(const MouseInput& input)
     case kEventMouseWheelMoved:
         break;
     default:
-        return paramErr;
+        return nullptr;
     }
     EventRef event = NewUserEvent(kEventClassMouse, input.kind);
     SetEventParameter(event, kEventParamMouseLocation, typeQDPoint, sizeof input.where, &input.where);
@@ -89,7 +92,25 @@ OSStatus PostUserInput(const MouseInput& input)
     }
     if (const MouseInputDecorator decorate = Decorator().load())
         decorate(event);
-    return Post(event);
+    return event;
+}
+
+}
+
+OSStatus PostUserInput(const MouseInput& input)
+{
+    EventRef event = NewMouseInput(input);
+    return event ? Post(event) : paramErr;
+}
+
+OSStatus HandleUserInput(const MouseInput& input)
+{
+    EventRef event = NewMouseInput(input);
+    if (!event)
+        return paramErr;
+    const OSStatus status = SendEventToEventTarget(event, GetEventDispatcherTarget());
+    ReleaseEvent(event);
+    return status;
 }
 
 OSStatus PostUserInput(const KeyInput& input)

@@ -40,6 +40,8 @@
 //                                for press; it ends where the steps end, or on the Trash or in the
 //                                folder placed at the last step's point. Exit status 0 when a view,
 //                                the Trash or the folder took it.
+// Every press and click (press, click, button, list cell, double) arrives as a person's does, as
+// mouse input: the mouse-down reaches the program's and the window's handlers before any control.
 // Exit status 0 when the process took the input (a hot key that matched, a point that was read).
 
 #include <standin/core.h>

@@ -180,6 +180,18 @@ bool BrowserPressCell(ControlRef browser, DataBrowserTableViewRowIndex row, Data
     return PressCell(browser, row, column, ToGlobal(browser, h, v), modifiers, false);
 }
 
+bool BrowserCellCentre(ControlRef browser, DataBrowserTableViewRowIndex row, DataBrowserTableViewColumnIndex column,
+    Point* global)
+{
+    DataBrowserItemID item = kDataBrowserNoItem;
+    DataBrowserPropertyDesc property {};
+    Rect cell {};
+    if (!global || !FindCell(browser, row, column, item, property, cell))
+        return false;
+    *global = ToGlobal(browser, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    return true;
+}
+
 BrowserPlace BrowserPlaceAt(ControlRef browser, CGPoint local)
 {
     BrowserPlace place;

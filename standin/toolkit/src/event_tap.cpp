@@ -175,13 +175,11 @@ bool PressMouseButton(UInt32 button, Point where, UInt32 modifiers, bool elsewhe
     DeliverToTaps(event);
     if (elsewhere)
         return false;
-    for (WindowRef window : std::vector<WindowRef>(WindowOrder()))
-        if (window->visible && CGRectContainsPoint(window->bounds, CGPointMake(where.h, where.v))) {
-            ClickInWindow(window,
-                CGPointMake(where.h - window->bounds.origin.x, where.v - window->bounds.origin.y), modifiers);
-            return true;
-        }
-    return false;
+    WindowRef window = nullptr;
+    if (FindWindow(where, &window) != inContent)
+        return false;
+    PressAtPoint(where, modifiers);
+    return true;
 }
 
 std::size_t LiveEventTapCount()

@@ -5,6 +5,7 @@
 #include "standin/toolkit/databrowser.h"
 
 #include <map>
+#include <utility>
 
 using namespace standin::toolkit::detail;
 
@@ -47,10 +48,19 @@ bool MouseLocation(EventRef event, Point* where)
     return true;
 }
 
+// Where the click a routed mouse-down became reports the control it hit (PressAtPoint's).
+ControlRef* g_clickHit = nullptr;
+
 // Mouse events go to the window under the point first; a mouse-down nobody there took is a click
 // into the window's content.
 OSStatus RouteMouse(EventRef event)
 {
+    // A click this one brings about (a nested loop's) reports nowhere.
+    ControlRef* const report = std::exchange(g_clickHit, nullptr);
+    struct Restore {
+        ControlRef* report;
+        ~Restore() { g_clickHit = report; }
+    } restore { report };
     Point where {};
     WindowRef window = nullptr;
     if (!MouseLocation(event, &where) || FindWindow(where, &window) != inContent)
@@ -60,8 +70,10 @@ OSStatus RouteMouse(EventRef event)
     if (status != noErr && GetEventKind(event) == kEventMouseDown && IsLiveWindow(window)) {
         UInt32 modifiers = 0;
         GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
-        standin::toolkit::ClickInWindow(window,
+        ControlRef hit = standin::toolkit::ClickInWindow(window,
             CGPointMake(where.h - window->bounds.origin.x, where.v - window->bounds.origin.y), modifiers);
+        if (report)
+            *report = hit;
         status = noErr;
     }
     window->Release();
@@ -196,6 +208,17 @@ void MoveFocusForClick(WindowRef window, ControlRef hit)
         ClearKeyboardFocus(window);
 }
 
+}
+
+ControlRef standin::toolkit::PressAtPoint(Point global, UInt32 modifiers, UInt32 clickCount)
+{
+    ControlRef hit = nullptr;
+    ControlRef* const outer = std::exchange(g_clickHit, &hit);
+    standin::events::MouseInput press { kEventMouseDown, global, modifiers };
+    press.clickCount = clickCount;
+    standin::events::HandleUserInput(press);
+    g_clickHit = outer;
+    return hit;
 }
 
 WindowRef FrontNonFloatingWindow()

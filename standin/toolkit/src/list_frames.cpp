@@ -4,6 +4,7 @@
 #include "standin/process/socket.h"
 #include "standin/toolkit/databrowser.h"
 #include "standin/toolkit/list_frames.h"
+#include "standin/toolkit/list_press.h"
 
 using namespace standin::toolkit::detail;
 
@@ -55,7 +56,12 @@ void ServeList(Connection& connection, const Frame& frame)
     } else if (op == 'clik' && in.size() == 21) {
         reply = Count(BrowserClickRow(list, GetU32(in.data() + 12), GetU32(in.data() + 16), in[20] != 0) ? 1 : 0);
     } else if (op == 'cell' && in.size() == 24) {
-        reply = Count(BrowserPressCell(list, GetU32(in.data() + 12), GetU32(in.data() + 16), GetU32(in.data() + 20)) ? 1 : 0);
+        // Pressed as a person presses it: mouse input at the middle of the cell.
+        Point centre {};
+        const bool shown = BrowserCellCentre(list, GetU32(in.data() + 12), GetU32(in.data() + 16), &centre);
+        if (shown)
+            PressAtPoint(centre, GetU32(in.data() + 20));
+        reply = Count(shown ? 1 : 0);
     } else if (op == 'type') {
         reply = Count(BrowserTypeIntoEditor(list, std::string(in.begin() + 12, in.end())) ? 1 : 0);
     } else if (op == 'rows' && in.size() == 12) {

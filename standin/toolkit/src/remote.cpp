@@ -62,12 +62,11 @@ void Click(Connection& connection, const Frame& frame)
         const auto h = SInt16(GetU16(frame.payload.data()));
         const auto v = SInt16(GetU16(frame.payload.data() + 2));
         const UInt32 modifiers = GetU32(frame.payload.data() + 4);
-        for (WindowRef window : std::vector<WindowRef>(WindowOrder()))
-            if (window->visible && CGRectContainsPoint(window->bounds, CGPointMake(h, v))) {
-                ClickInWindow(window, CGPointMake(h - window->bounds.origin.x, v - window->bounds.origin.y), modifiers);
-                taken = 1;
-                break;
-            }
+        WindowRef window = nullptr;
+        if (FindWindow(Point { v, h }, &window) == inContent) {
+            PressAtPoint(Point { v, h }, modifiers);
+            taken = 1;
+        }
     }
     connection.Send({ kClickFrame, Answer(taken) });
 }
@@ -107,7 +106,7 @@ ControlRef PressableControl(ControlRef view, const ControlID& wanted)
     return nullptr;
 }
 
-// A click at the centre of the control, as a person pressing it would make.
+// A press at the centre of the control, as a person makes it: mouse input at that point.
 void PressControl(Connection& connection, const Frame& frame)
 {
     UInt32 taken = 0;
@@ -121,7 +120,8 @@ void PressControl(Connection& connection, const Frame& frame)
                 continue;
             HIPoint centre = CGPointMake(control->frame.size.width / 2, control->frame.size.height / 2);
             HIViewConvertPoint(&centre, control, window->root);
-            taken = ClickInWindow(window, centre, 0) == control ? 1 : 0;
+            const Point global { SInt16(window->bounds.origin.y + centre.y), SInt16(window->bounds.origin.x + centre.x) };
+            taken = PressAtPoint(global) == control ? 1 : 0;
             break;
         }
     }

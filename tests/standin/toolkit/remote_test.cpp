@@ -275,6 +275,8 @@ TEST_F(Remote, ListFramesDriveAndReadAList)
     AddDataBrowserListViewColumn(list, &column, kDataBrowserListViewAppendColumn);
     const DataBrowserItemID items[] = { 1, 2 };
     AddDataBrowserItems(list, 0, 2, items, 0);
+    // Rows a person sees, and so can press.
+    SetDataBrowserTableViewRowHeight(list, 10);
 
     auto request = [](UInt32 op, UInt32 signature, std::vector<UInt32> args = {}) {
         standin::Bytes payload;

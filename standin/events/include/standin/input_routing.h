@@ -41,5 +41,9 @@ struct KeyInput {
 };
 OSStatus PostUserInput(const MouseInput& input);
 OSStatus PostUserInput(const KeyInput& input);
+// The same mouse input handled at once, as the main loop handles it when it comes out of the queue:
+// the event dispatcher's handlers, the application's, then the router. Main thread only. Answers the
+// handlers' status, or paramErr as PostUserInput does.
+OSStatus HandleUserInput(const MouseInput& input);
 
 }

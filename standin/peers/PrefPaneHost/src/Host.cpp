@@ -290,7 +290,10 @@ bool Host::ClickButton()
     HIViewConvertPoint(&middle, button, nullptr);
     NSAutoreleasePool pool;
     try {
-        standin::toolkit::ClickInWindow(mWindow, middle);
+        // As a person presses it: mouse input at that point of the screen.
+        Rect bounds {};
+        GetWindowBounds(mWindow, kWindowGlobalPortRgn, &bounds);
+        standin::toolkit::PressAtPoint(Point { SInt16(bounds.top + middle.y), SInt16(bounds.left + middle.x) });
     } catch (...) {
         std::fprintf(stderr, "PrefPaneHost: the button's action threw\n");
     }

@@ -5,7 +5,8 @@
 //   'Wlst' 'clik', signature (U32), id (U32), row (U32), modifiers (U32), double (U8)
 //                                  -> 'Wlst' 1 when the list shows that row (BrowserClickRow)
 //   'Wlst' 'cell', signature, id, row (U32), column (U32), modifiers (U32)
-//                                  -> 'Wlst' 1 when that cell was pressed (BrowserPressCell)
+//                                  -> 'Wlst' 1 when the list shows that cell, pressed in its middle
+//                                     as a person presses it (PressAtPoint)
 //   'Wlst' 'type', signature, id, UTF-8 text -> 'Wlst' 1 when a cell was being edited (BrowserTypeIntoEditor)
 //   'Wlst' 'rows', signature, id   -> 'Wlst' count (U32), then per row in display order: item (U64),
 //                                     depth (U32), cells (U32), then per cell: length (U32), UTF-8

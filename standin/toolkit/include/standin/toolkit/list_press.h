@@ -21,5 +21,9 @@ BrowserPlace BrowserPlaceAt(ControlRef browser, CGPoint local);
 // rows it ends editing and empties the selection (unless the flags refuse it). Clicks in a window
 // reach lists this way. False for a point outside the list.
 bool BrowserPressAt(ControlRef browser, CGPoint local, UInt32 modifiers, UInt32 clickCount = 1);
+// The global point in the middle of a cell the list shows (display row, column index), where a
+// person presses it; false when the list shows no such cell.
+bool BrowserCellCentre(ControlRef browser, DataBrowserTableViewRowIndex row, DataBrowserTableViewColumnIndex column,
+    Point* global);
 
 }

@@ -4,9 +4,10 @@
 //   'Wsnp' folder (UTF-8)         -> 'Wsnp' count (U32), then per picture: length (U32), path (UTF-8)
 //                                    one PNG per visible window, front first, written into the folder
 //   'Wclk' h, v (S16), modifiers (U32) -> 'Wclk' 1 when a visible window was under the global point
+//                                    (a person's press: PressAtPoint, the mouse-down as input)
 //   'Wcbt' signature (U32), id (S32) -> 'Wcbt' 1 when a visible, enabled control of that ID took a
-//                                    click at its centre: the first found in the visible windows,
-//                                    front first, each window's sheets before it
+//                                    person's press at its centre: the first found in the visible
+//                                    windows, front first, each window's sheets before it
 //   'Wmcm' command (U32)          -> 'Wmcm' 1 when an item of the menu bar has that command: its
 //                                    HICommand (from the menu) goes to the user focus window
 //   'Wmse' count (U32), then per step: result (U16), v, h (S16), modifiers (U32)

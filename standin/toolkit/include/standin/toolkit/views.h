@@ -318,6 +318,13 @@ ControlRef NewView(WindowRef window, ControlKind kind, const HIRect& frame);
 // the standard tracking along the scripted mouse steps; with no such control the window gets
 // 'wind' 85. Returns the control hit, or null.
 ControlRef ClickInWindow(WindowRef window, HIPoint where, UInt32 modifiers = 0);
+// A person's press at a global point, as mouse input: the mouse-down goes through the event
+// dispatcher's and the application's handlers to the window under the point, and only when nobody
+// there takes it does it become ClickInWindow's click (its held steps tracked along the scripted
+// mouse steps). Main thread only. Returns the control the click hit, as ClickInWindow does (the click
+// may have disposed of it); null when a handler took the mouse-down, the click hit no control, or
+// no window is under the point.
+ControlRef PressAtPoint(Point global, UInt32 modifiers = 0, UInt32 clickCount = 1);
 // Draw passes the window received, for tests.
 unsigned DrawCount(WindowRef window);
 // The next CreateEditUnicodeTextControl (any thread) answers `error` and makes nothing.
