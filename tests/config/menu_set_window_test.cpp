@@ -7,7 +7,7 @@
 #include "wheel/orbimenuWheelMac.h"
 
 #include "ModelFixture.h"
-#include "config_window_fixture.h"
+#include "shown_window_fixture.h"
 
 #include <standin/ae.h>
 #include <standin/icons.h>
@@ -222,20 +222,7 @@ protected:
         return ReadFile(Settings() / set / "~temp" / "~hotkeys").find("<Key>2</Key>") != std::string::npos;
     }
     // Sends the event to this process without waiting, then runs the loop until `done` or a while.
-    void SendMenuSetsChanged(const std::function<bool()>& done)
-    {
-        ProcessSerialNumber self { 0, UInt32(getpid()) };
-        AEAddressDesc target {};
-        AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target);
-        AppleEvent event {}, reply {};
-        AECreateAppleEvent('3DCM', '3dUP', &target, kAutoGenerateReturnID, kAnyTransactionID, &event);
-        EXPECT_EQ(AESendMessage(&event, &reply, kAENoReply, kAEDefaultTimeout), noErr);
-        AEDisposeDesc(&event);
-        AEDisposeDesc(&target);
-        for (int i = 0; i < 300 && !done(); ++i)
-            standin::RunLoop::Current().RunOnce(0.01);
-        standin::events::RunUntilIdle();
-    }
+    void SendMenuSetsChanged(const std::function<bool()>& done) { configtest::SendMenuSetsChangedToSelf(done); }
 
     std::unique_ptr<standin::ProcessRegistration> registration;
 };

@@ -8,8 +8,7 @@
 #include "config/OrbimenuSummary.h"
 
 #include "ModelFixture.h"
-#include "config_window_fixture.h"
-#include "window_press.h"
+#include "shown_window_fixture.h"
 
 #include <standin/ae.h>
 #include <standin/input_routing.h>
@@ -25,15 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using DBx::DataBrowser;
 using configtest::Find;
+using configtest::NameOf;
 
 // Gear menu item, from the nib.
 constexpr MenuItemIndex kGearEdit = 3;
-
-std::string NameOf(DataBrowser::Item* row)
-{
-    auto* item = dynamic_cast<orbimenuItemMac*>(row);
-    return item ? standin::cf::ToUtf8(item->Name().Get()) : std::string();
-}
 
 std::string Contents(const fs::path& file)
 {
@@ -42,7 +36,7 @@ std::string Contents(const fs::path& file)
 
 // A window with its menu bar on the second of two shipped sets, "Safari", where the user keeps the
 // menus "Keep" and "Other" and Safari has the command "Copy".
-class OpenCellEditWindow : public configtest::ConfigWindowTest {
+class OpenCellEditWindow : public configtest::ShownWindowTest {
 protected:
     void SetUp() override
     {
@@ -80,11 +74,6 @@ protected:
     DataBrowser& Menus() const { return *pane->List(orbimenuConfigPane::kMenuList); }
     DataBrowser& Commands() const { return *pane->List(orbimenuConfigPane::kCommandList); }
 
-    void PressAt(HIPoint point)
-    {
-        configtest::PressAtWindowPoint(window, point);
-        standin::events::RunUntilIdle();
-    }
     // Two clicks at the point as the mouse reports them: a press of one click, then of two.
     void DoubleClickAt(HIPoint point)
     {
@@ -95,37 +84,6 @@ protected:
             for (const EventKind kind : { EventKind(kEventMouseDown), EventKind(kEventMouseUp) })
                 ASSERT_EQ(standin::events::PostUserInput(standin::events::MouseInput { kind, where, 0, 1, clicks }), noErr);
         standin::events::RunUntilIdle();
-    }
-    HIPoint Centre(OSType signature, SInt32 number) const
-    {
-        HIViewRef view = Find(window, signature, number);
-        HIRect frame {};
-        HIViewGetFrame(view, &frame);
-        HIPoint centre = CGPointMake(frame.size.width / 2, frame.size.height / 2);
-        HIViewConvertPoint(&centre, view, nullptr);
-        return centre;
-    }
-    HIPoint CellPoint(DataBrowser& list, DataBrowser::Item* row, DataBrowserPropertyID column, CGFloat dx) const
-    {
-        return configtest::CellPointInWindow(list.GetControl(), DataBrowser::IDOf(row), column, dx);
-    }
-    DataBrowser::Item* RowNamed(DataBrowser& list, const std::string& name) const
-    {
-        for (DataBrowserTableViewRowIndex index = 0; list[index]; ++index)
-            if (NameOf(list[index]) == name)
-                return list[index];
-        ADD_FAILURE() << "no row " << name;
-        return nullptr;
-    }
-    void ChooseSet(MenuItemIndex item)
-    {
-        standin::toolkit::QueuePopUpChoice(item);
-        PressAt(Centre('menu', -1));
-    }
-    void PickFromGear(MenuItemIndex item)
-    {
-        standin::toolkit::QueuePopUpChoice(item);
-        PressAt(Centre('actn', 0));
     }
     // The menu bar's item of the command, picked as a person picks it.
     void PickFromMenuBar(UInt32 commandID)
@@ -153,10 +111,6 @@ protected:
         CFRelease(text);
         return utf8;
     }
-
-    CorvantConfigView* view = nullptr;
-    WindowRef window = nullptr;
-    orbimenuConfigPane* pane = nullptr;
 };
 
 // The cell editors a person opens, each left open with text typed.
@@ -237,18 +191,8 @@ protected:
     void SendMenuSetsChanged()
     {
         const auto registration = standin::RegisterProcess("Trelvo orbimenu", 'Corv', "");
-        ProcessSerialNumber self { 0, UInt32(getpid()) };
-        AEAddressDesc target {};
-        AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target);
-        AppleEvent event {}, reply {};
-        AECreateAppleEvent('3DCM', '3dUP', &target, kAutoGenerateReturnID, kAnyTransactionID, &event);
-        EXPECT_EQ(AESendMessage(&event, &reply, kAENoReply, kAEDefaultTimeout), noErr);
-        AEDisposeDesc(&event);
-        AEDisposeDesc(&target);
         // Answered once the lists are made again: the editor is gone then.
-        for (int i = 0; i < 300 && (EditorText(Menus()) || EditorText(Commands())); ++i)
-            standin::RunLoop::Current().RunOnce(0.01);
-        standin::events::RunUntilIdle();
+        configtest::SendMenuSetsChangedToSelf([this] { return !EditorText(Menus()) && !EditorText(Commands()); });
     }
     // Where the route leaves the set's files; the summary's page for the summary.
     fs::path Follow(Route route)

@@ -7,8 +7,7 @@
 #include "config/WorkingCopies.h"
 
 #include "ModelFixture.h"
-#include "config_window_fixture.h"
-#include "window_press.h"
+#include "shown_window_fixture.h"
 
 #include <standin/graphics.h>
 #include <standin/toolkit.h>
@@ -22,14 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using DBx::DataBrowser;
 using configtest::Find;
+using configtest::NameOf;
 
-std::string NameOf(DataBrowser::Item* row)
-{
-    auto* item = dynamic_cast<orbimenuItemMac*>(row);
-    return item ? standin::cf::ToUtf8(item->Name().Get()) : std::string();
-}
-
-class ShippedWindow : public configtest::ConfigWindowTest {
+class ShippedWindow : public configtest::ShownWindowTest {
 protected:
     void SetUp() override
     {
@@ -65,16 +59,6 @@ protected:
         DeleteConfigView(view);
         DisposeWindow(window);
     }
-    // A person's press at a point of the window, released where it was pressed.
-    void PressAt(HIPoint point)
-    {
-        configtest::PressAtWindowPoint(window, point);
-        standin::events::RunUntilIdle();
-    }
-    HIPoint CellPoint(DataBrowser& list, DataBrowser::Item* row, DataBrowserPropertyID column, CGFloat dx) const
-    {
-        return configtest::CellPointInWindow(list.GetControl(), DataBrowser::IDOf(row), column, dx);
-    }
     HIPoint TabPoint(int tab) const
     {
         HIViewRef tabs = Find(window, 'tab ', 0);
@@ -83,40 +67,6 @@ protected:
         HIPoint point = CGPointMake(strip[tab - 1].frame.origin.x + 6, strip[tab - 1].frame.size.height / 2);
         HIViewConvertPoint(&point, tabs, nullptr);
         return point;
-    }
-    DataBrowser::Item* RowNamed(DataBrowser& list, const std::string& name) const
-    {
-        for (DataBrowserTableViewRowIndex index = 0; list[index]; ++index)
-            if (NameOf(list[index]) == name)
-                return list[index];
-        ADD_FAILURE() << "no row " << name;
-        return nullptr;
-    }
-    HIRect Frame(HIViewRef view) const
-    {
-        HIRect frame {};
-        HIViewGetFrame(view, &frame);
-        return frame;
-    }
-    // The middle of where the view is drawn, in the window's coordinates: where a person presses it.
-    HIPoint Centre(HIViewRef view) const
-    {
-        HIPoint centre = CGPointMake(Frame(view).size.width / 2, Frame(view).size.height / 2);
-        HIViewConvertPoint(&centre, view, nullptr);
-        return centre;
-    }
-    HIPoint Centre(OSType signature, SInt32 number) const { return Centre(Find(window, signature, number)); }
-    // The set of that item of the pop-up, chosen as a person chooses it.
-    void ChooseSet(MenuItemIndex item)
-    {
-        standin::toolkit::QueuePopUpChoice(item);
-        PressAt(Centre('menu', -1));
-    }
-    // The gear menu's item, picked as a person picks it.
-    void PickFromGear(MenuItemIndex item)
-    {
-        standin::toolkit::QueuePopUpChoice(item);
-        PressAt(Centre('actn', 0));
     }
     std::vector<std::string> Names(DataBrowser& list) const
     {
@@ -133,10 +83,6 @@ protected:
         GetDataBrowserEditItem(list.GetControl(), &item, &property);
         return { item == kDataBrowserNoItem ? nullptr : DataBrowser::RowOf(item), property };
     }
-
-    CorvantConfigView* view = nullptr;
-    WindowRef window = nullptr;
-    orbimenuConfigPane* pane = nullptr;
 };
 
 // The command list stands at 330, 106: a single press on a command set's name opens it,

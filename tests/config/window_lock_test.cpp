@@ -114,6 +114,64 @@ bool ReadByte(int fd, char& byte)
     return poll(&ready, 1, 10000) == 1 && read(fd, &byte, 1) == 1;
 }
 
+// A window this test opened, when it opened.
+void CloseView(CorvantConfigView* view)
+{
+    if (!view)
+        return;
+    WindowRef window = GetWindowRef(view);
+    DeleteConfigView(view);
+    DisposeWindow(window);
+}
+
+// A process of another user that takes a lock with `take` and holds it until let go, then answers
+// with `then`'s status (2: it took no lock; 3: it was never let go).
+class OtherUserHolding {
+public:
+    OtherUserHolding(std::function<bool()> take, std::function<int()> then)
+    {
+        if (pipe(mHeld) != 0 || pipe(mGo) != 0)
+            return;
+        mOther = std::async(std::launch::async, [this, take = std::move(take), then = std::move(then)] {
+            const auto status = runtime_test::RunAsOtherUser([&] {
+                if (!take())
+                    return 2;
+                char byte = 'h';
+                if (write(mHeld[1], &byte, 1) != 1 || !ReadByte(mGo[0], byte))
+                    return 3;
+                return then();
+            }, mWhy);
+            // The child is gone: a reader waiting for it is let go.
+            (void)!write(mHeld[1], "x", 1);
+            return status;
+        });
+        char byte = 0;
+        mHolding = ReadByte(mHeld[0], byte) && byte == 'h';
+    }
+    ~OtherUserHolding() { LetGo(); }
+    bool Holding() const { return mHolding; }
+    // The child's status; nothing when this run cannot change to another user (`Why` says why).
+    std::optional<int> LetGo()
+    {
+        if (!mOther.valid())
+            return mStatus;
+        (void)!write(mGo[1], "g", 1);
+        mStatus = mOther.get();
+        for (int fd : { mHeld[0], mHeld[1], mGo[0], mGo[1] })
+            close(fd);
+        return mStatus;
+    }
+    const std::string& Why() const { return mWhy; }
+
+private:
+    int mHeld[2] { -1, -1 };
+    int mGo[2] { -1, -1 };
+    std::string mWhy;
+    bool mHolding = false;
+    std::optional<int> mStatus;
+    std::future<std::optional<int>> mOther;
+};
+
 }
 
 // Any user who can read the settings folder could once lock it and keep the owner's window shut.
@@ -124,28 +182,17 @@ TEST_F(ConfigWindowLock, AnotherUserCannotShutTheOwnerOut)
     const fs::path settings = orbimenu::UserPrefsFolder().GetPOSIXPath();
     // The other user can reach the settings folder, as on a shared machine.
     fs::permissions(env.root(), fs::perms::owner_all | fs::perms::others_exec);
-    int held[2], go[2];
-    ASSERT_EQ(pipe(held), 0);
-    ASSERT_EQ(pipe(go), 0);
-    std::string why;
     const fs::path lockFile = LockFile();
-    auto other = std::async(std::launch::async, [&] {
-        const auto status = runtime_test::RunAsOtherUser([&] {
+    OtherUserHolding other(
+        [&] {
             const int folder = open(settings.c_str(), O_RDONLY | O_DIRECTORY);
-            if (folder < 0 || flock(folder, LOCK_EX | LOCK_NB) != 0)
-                return 2;
-            char byte = 'h';
-            if (write(held[1], &byte, 1) != 1 || !ReadByte(go[0], byte))
-                return 3;
+            return folder >= 0 && flock(folder, LOCK_EX | LOCK_NB) == 0;
+        },
+        [&] {
             const int lock = open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
             return lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
-        }, why);
-        // The child is gone: a reader waiting for it is let go.
-        (void)!write(held[1], "x", 1);
-        return status;
-    });
-    char byte = 0;
-    const bool holding = ReadByte(held[0], byte) && byte == 'h';
+        });
+    const bool holding = other.Holding();
     std::optional<std::string> refusal;
     CorvantConfigView* view = nullptr;
     if (holding) {
@@ -155,17 +202,10 @@ TEST_F(ConfigWindowLock, AnotherUserCannotShutTheOwnerOut)
             refusal = error.what();
         }
     }
-    (void)!write(go[1], "g", 1);
-    const auto status = other.get();
-    for (int fd : { held[0], held[1], go[0], go[1] })
-        close(fd);
-    if (view) {
-        WindowRef window = GetWindowRef(view);
-        DeleteConfigView(view);
-        DisposeWindow(window);
-    }
+    const auto status = other.LetGo();
+    CloseView(view);
     if (!status)
-        GTEST_SKIP() << why;
+        GTEST_SKIP() << other.Why();
     ASSERT_TRUE(holding) << "the other user did not take the folder's lock (status " << *status << ")";
     EXPECT_FALSE(refusal) << *refusal;
     EXPECT_NE(view, nullptr);
@@ -270,26 +310,14 @@ TEST_F(ConfigWindowLock, AnotherUsersOldDescriptorGivesUpTheLockFile)
     std::ofstream(lockFile) << "";
     fs::permissions(lockFile, fs::perms(0644));
     const ino_t planted = Status(lockFile).st_ino;
-    int held[2], go[2];
-    ASSERT_EQ(pipe(held), 0);
-    ASSERT_EQ(pipe(go), 0);
-    std::string why;
-    auto other = std::async(std::launch::async, [&] {
-        const auto status = runtime_test::RunAsOtherUser([&] {
+    OtherUserHolding other(
+        [&] {
             const int lock = open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-            if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0)
-                return 2;
-            char byte = 'h';
-            if (write(held[1], &byte, 1) != 1 || !ReadByte(go[0], byte))
-                return 3;
-            // The file at the lock file's place by now.
-            return open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK) >= 0 ? 1 : 0;
-        }, why);
-        (void)!write(held[1], "x", 1);
-        return status;
-    });
-    char byte = 0;
-    const bool holding = ReadByte(held[0], byte) && byte == 'h';
+            return lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0;
+        },
+        // The file at the lock file's place by now.
+        [&] { return open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK) >= 0 ? 1 : 0; });
+    const bool holding = other.Holding();
     std::optional<std::string> refusal;
     CorvantConfigView* view = nullptr;
     testing::internal::CaptureStderr();
@@ -303,17 +331,10 @@ TEST_F(ConfigWindowLock, AnotherUsersOldDescriptorGivesUpTheLockFile)
     const std::string said = testing::internal::GetCapturedStderr();
     const struct stat now = Status(lockFile);
     const bool lockable = Lockable(lockFile);
-    (void)!write(go[1], "g", 1);
-    const auto status = other.get();
-    for (int fd : { held[0], held[1], go[0], go[1] })
-        close(fd);
-    if (view) {
-        WindowRef window = GetWindowRef(view);
-        DeleteConfigView(view);
-        DisposeWindow(window);
-    }
+    const auto status = other.LetGo();
+    CloseView(view);
     if (!status)
-        GTEST_SKIP() << why;
+        GTEST_SKIP() << other.Why();
     ASSERT_TRUE(holding) << "the other user did not take the lock (status " << *status << ")";
     EXPECT_FALSE(refusal) << *refusal;
     EXPECT_NE(view, nullptr);
@@ -376,11 +397,7 @@ TEST_F(ConfigWindowLock, AReadOnlyLockFileIsLockedForReading)
         refusal = error.what();
     }
     const bool lockable = Lockable(lockFile);
-    if (view) {
-        WindowRef window = GetWindowRef(view);
-        DeleteConfigView(view);
-        DisposeWindow(window);
-    }
+    CloseView(view);
     EXPECT_FALSE(refusal) << *refusal;
     EXPECT_FALSE(lockable) << "the window does not hold the lock";
     EXPECT_EQ(Status(lockFile).st_ino, planted);
