@@ -217,9 +217,6 @@ ControlRef standin::toolkit::PressAtPoint(Point global, UInt32 modifiers, UInt32
     standin::events::MouseInput press { kEventMouseDown, global, modifiers };
     press.clickCount = clickCount;
     standin::events::HandleUserInput(press);
-    // The button is up once the press returns: steps it never followed (a pop-up menu answered
-    // without tracking) would otherwise be taken by the next press, a person's double-click too.
-    ClearMouseSteps();
     g_clickHit = outer;
     return hit;
 }
