@@ -23,6 +23,11 @@ void ServeInput(Connection& connection, const Frame& frame)
             input.clickCount = GetU32(at + 10);
             input.wheelAxis = GetU16(at + 14);
             input.wheelDelta = SInt32(GetU32(at + 16));
+            // A person's press begins: the last one was let go, and steps of it that nothing
+            // tracked (a pop-up menu answered without tracking) would be taken for this one's,
+            // turning the first click of a double-click into a drag.
+            if (kind == kEventMouseDown)
+                standin::toolkit::ClearMouseSteps();
             status = standin::events::PostUserInput(input);
         } else if (eventClass == kEventClassKeyboard
             && (p.size() == 8 + kKeyInputSize || p.size() == 8 + kKeyInputWithTypeSize)) {
