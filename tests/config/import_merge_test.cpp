@@ -28,6 +28,16 @@ protected:
         for (const auto& [name, text] : files)
             WriteFile(folder / name, text);
     }
+    // The set `name`, with the working copy and offer given, imported from a list made afresh.
+    void ImportInFreshList(const std::string& name, bool replace, const Files& working, const Files& offered)
+    {
+        ResetList();
+        ImportMenu::replaceOrbimenus = replace;
+        Write(Working(name), working);
+        Write(Offered(name), offered);
+        List(name);
+        EXPECT_TRUE(ImportAll());
+    }
     std::vector<std::string> SubmenuIDs(const fs::path& file)
     {
         std::vector<std::string> ids;
@@ -269,12 +279,7 @@ TEST_F(ImportMerge, BookkeepingFilesStayBehindAndSubmenusMadeInTheWindowComeAlon
     for (const Case& c : { Case { "beside the user's menus", false, mine, made + " [1]" },
              Case { "into an empty working copy", false, {}, made }, Case { "replacing the user's menus", true, mine, made } }) {
         SCOPED_TRACE(c.name);
-        ResetList();
-        ImportMenu::replaceOrbimenus = c.replace;
-        Write(Working(c.name), c.working);
-        Write(Offered(c.name), offered);
-        List(c.name);
-        EXPECT_TRUE(ImportAll());
+        ImportInFreshList(c.name, c.replace, c.working, offered);
         std::vector<std::string> targets = bookkeeping;
         targets.insert(targets.end(), { c.madeTarget, "Sub" });
         EXPECT_EQ(SubmenuIDs(Working(c.name) / "Photo"), targets);
@@ -534,12 +539,7 @@ TEST_F(ImportReach, SubmenusOfSubmenusComeAtEveryDepth)
     for (const Case& c : { Case { "another HOME", false, {}, "Tools" }, Case { "beside the user's", false, mine, "Tools [1]" },
              Case { "replacing", true, mine, "Tools" } }) {
         SCOPED_TRACE(c.name);
-        ResetList();
-        ImportMenu::replaceOrbimenus = c.replace;
-        Write(Working(c.name), c.working);
-        Write(Offered(c.name), offered);
-        List(c.name);
-        EXPECT_TRUE(ImportAll());
+        ImportInFreshList(c.name, c.replace, c.working, offered);
         EXPECT_EQ(DownFrom(Working(c.name), c.top, 3),
             (std::vector<std::string> { "tools", "level 1", "level 2", "plain" }));
         ExpectOnlyImportedFilesNamed(Working(c.name), c.replace ? Files {} : c.working);

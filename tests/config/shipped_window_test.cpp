@@ -68,6 +68,17 @@ protected:
         HIViewConvertPoint(&point, tabs, nullptr);
         return point;
     }
+    // The second set chosen and its command set "Everywhere" opened by a press on its name.
+    DataBrowser& ShowEverywhereCommands()
+    {
+        ChooseSet(2);
+        DataBrowser& commands = *pane->List(orbimenuConfigPane::kCommandList);
+        auto* set = dynamic_cast<orbimenuCmdSetMac*>(RowNamed(commands, "Everywhere"));
+        EXPECT_TRUE(set);
+        if (set && !set->IsOpen())
+            PressAt(CellPoint(commands, set, 'ticn', 20));
+        return commands;
+    }
     std::vector<std::string> Names(DataBrowser& list) const
     {
         std::vector<std::string> names;
@@ -421,12 +432,7 @@ TEST_F(ShippedWindow, ADoubleClickRightAfterTheWindowOpensEditsTheCellOfARowNotS
     // A command's short-name cell, right after its set is chosen.
     for (const int passesBetween : { 0, 1 }) {
         SCOPED_TRACE("short name, passes between " + std::to_string(passesBetween));
-        ChooseSet(2);
-        DataBrowser& commands = *pane->List(orbimenuConfigPane::kCommandList);
-        auto* set = dynamic_cast<orbimenuCmdSetMac*>(RowNamed(commands, "Everywhere"));
-        ASSERT_TRUE(set);
-        if (!set->IsOpen())
-            PressAt(CellPoint(commands, set, 'ticn', 20));
+        DataBrowser& commands = ShowEverywhereCommands();
         DataBrowser::Item* copy = RowNamed(commands, "Copy");
         ASSERT_FALSE(IsDataBrowserItemSelected(commands.GetControl(), DataBrowser::IDOf(copy)));
         inputs(CellPoint(commands, copy, kShortNameColumn, 10), passesBetween);
@@ -455,12 +461,7 @@ TEST_F(ShippedWindow, TheGearsEditIsDisabledForABuiltInMenu)
 // cell only selects it.
 TEST_F(ShippedWindow, APressSelectingACommandInItsShortNameCellEditsTheShortName)
 {
-    ChooseSet(2);
-    DataBrowser& commands = *pane->List(orbimenuConfigPane::kCommandList);
-    auto* set = dynamic_cast<orbimenuCmdSetMac*>(RowNamed(commands, "Everywhere"));
-    ASSERT_TRUE(set);
-    if (!set->IsOpen())
-        PressAt(CellPoint(commands, set, 'ticn', 20));
+    DataBrowser& commands = ShowEverywhereCommands();
     struct Case {
         DataBrowserPropertyID pressed;
         bool edits;
