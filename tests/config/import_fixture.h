@@ -6,6 +6,9 @@
 #include "browser_fixture.h"
 
 #include "config/ImportRows.h"
+#include "generated/MenuXML.h"
+#include "menus/XMLLoadSave.h"
+#include "menus/seams/Text.h"
 
 #include <standin/toolkit.h>
 
@@ -59,6 +62,23 @@ inline std::map<std::string, std::string> Contents(const fs::path& folder)
             found[name] = ReadFile(entry.path());
     }
     return found;
+}
+
+// The menu file's description, "(none)" when it has none or cannot be read.
+inline std::string Description(const fs::path& file)
+{
+    std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(file.string()));
+    return menu && menu->isset_Description() ? orbimenu::ToUtf8(menu->get_Description()) : "(none)";
+}
+
+// The submenu each item of the menu file names, "" for an item naming none.
+inline std::vector<std::string> SubmenuIDs(const fs::path& file)
+{
+    std::vector<std::string> ids;
+    std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(file.string()));
+    for (std::size_t i = 0; menu && i < menu->size_MenuItem(); ++i)
+        ids.push_back(orbimenu::ToUtf8(menu->get_MenuItem(i).get_SubmenuID()));
+    return ids;
 }
 
 class ImportFixture : public ::testing::Test {

@@ -7,11 +7,13 @@
 #include "generated/MenuXML.h"
 #include "menus/XMLLoadSave.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -37,14 +39,6 @@ protected:
         Write(Offered(name), offered);
         List(name);
         EXPECT_TRUE(ImportAll());
-    }
-    std::vector<std::string> SubmenuIDs(const fs::path& file)
-    {
-        std::vector<std::string> ids;
-        std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(file.string()));
-        for (std::size_t i = 0; menu && i < menu->size_MenuItem(); ++i)
-            ids.push_back(orbimenu::ToUtf8(menu->get_MenuItem(i).get_SubmenuID()));
-        return ids;
     }
     // Menu and key of every record of a hot-key file; with `whole`, its modifiers and key code too.
     std::vector<std::string> Records(const fs::path& file, bool whole = false)
@@ -113,10 +107,10 @@ TEST_F(ImportMerge, SubmenusComeAlongUnderFreeNamesAndTheMenuNamesThem)
     EXPECT_TRUE(ImportAll());
     const Files files = Contents(Working("Safari"));
     EXPECT_EQ(files.at("Sub"), Menu("mine"));
-    // Named twice, copied twice; the menu names the copies; the offered submenu came as a menu too.
-    EXPECT_EQ(SubmenuIDs(Working("Safari") / "Photo"), (std::vector<std::string> { "Sub [1]", "Sub [2]", "Gone" }));
+    // Named twice and offered as a menu of its own, it comes once, and both slots name that copy.
+    EXPECT_EQ(SubmenuIDs(Working("Safari") / "Photo"), (std::vector<std::string> { "Sub [1]", "Sub [1]", "Gone" }));
     EXPECT_EQ(files.at("Sub [1]"), Menu("theirs"));
-    EXPECT_EQ(files.at("Sub [2]"), Menu("theirs"));
+    EXPECT_EQ(files.count("Sub [2]"), 0u);
     EXPECT_EQ(files.count("Gone"), 0u);
 }
 
@@ -377,7 +371,7 @@ TEST_F(ImportMerge, HostileOffersTouchNothingOutsideTheWorkingCopy)
         std::vector<std::string> withQ = c.submenus;
         withQ.push_back("Q");
         Write(Working(c.name), { { "Photo", Menu("mine", c.submenus) }, { "x", "mine" } });
-        // Q comes as Photo's submenu, then as a menu over that copy, whose old submenus go.
+        // Q comes once, as Photo's submenu and as a menu of its own.
         Write(Offered(c.name), { { "Photo", Menu("theirs", withQ) }, { "Q", Menu("q", c.submenus) }, { "x", Menu("x") } });
         fs::create_symlink(outside / "stamp", Offered(c.name) / "Linked");
         fs::create_symlink(outside / "stamp", Offered(c.name) / "~hotkeys");
@@ -404,7 +398,7 @@ TEST_F(ImportMerge, HostileOffersTouchNothingOutsideTheWorkingCopy)
 TEST_F(ImportMerge, PipesAndLinksSwappedInForAMenuAreNeverOpened)
 {
     using Clock = std::chrono::steady_clock;
-    // Each import reads "Target" many times: once for each slot naming it, eight slots a menu.
+    // Each import reads "Target" once, whichever of the many slots naming it comes first.
     Files offered { { "Target", Menu("target") } };
     for (int n = 10; n < 35; ++n)
         offered["Photo " + std::to_string(n)] = Menu("photo", std::vector<std::string>(8, "Target"));
@@ -497,11 +491,6 @@ protected:
             }
         }
     }
-    std::string Description(const fs::path& file)
-    {
-        std::unique_ptr<MenuXML::c_Menu> menu(qvx::LoadXML<MenuXML::c_Menu>(file.string()));
-        return menu && menu->isset_Description() ? orbimenu::ToUtf8(menu->get_Description()) : "(none)";
-    }
     // The descriptions met going down the first submenu of each menu from `top`, `levels` deep.
     std::vector<std::string> DownFrom(const fs::path& working, std::string top, std::size_t levels)
     {
@@ -571,14 +560,11 @@ TEST_F(ImportReach, ACycleEndsAndNeverReachesTheUsersFile)
 }
 
 // A chain of 2,000 menus, each naming the next, offered beside the user's menus with only its head
-// checked: the head's copies stop at the depth limit with a line, and the last copy names nothing.
-// The walk does not recurse, so no chain exhausts the stack. (Taken as it is, a set's files come
-// once each: the test of every depth shows that.)
-TEST_F(ImportReach, ALongChainStaysBounded)
+// checked: the whole chain comes, each menu naming the next as it did. The walk does not recurse,
+// so no chain exhausts the stack.
+TEST_F(ImportReach, ALongChainArrivesWhole)
 {
     constexpr int kChain = 2000;
-    // The merge's depth limit below a menu.
-    constexpr std::size_t kDepth = 64;
     const auto name = [](int n) {
         char text[16];
         std::snprintf(text, sizeof text, "M%04d", n);
@@ -586,47 +572,165 @@ TEST_F(ImportReach, ALongChainStaysBounded)
     };
     Files offered;
     for (int n = 0; n < kChain; ++n)
-        offered[name(n)] = n + 1 < kChain ? Menu("m", { name(n + 1) }) : Menu("m");
+        offered[name(n)] = n + 1 < kChain ? Menu("m" + std::to_string(n), { name(n + 1) }) : Menu("last");
     const Files mine { { "Mine", Menu("mine") } };
     Write(Working("Safari"), mine);
     Write(Offered("Safari"), offered);
     ImportSet* set = List("Safari");
     set->SetProperty(ImportItem::CheckTag(), *browser, 0);
     MenuNamed(set, name(0))->SetProperty(ImportItem::CheckTag(), *browser, 1);
-    testing::internal::CaptureStderr();
     EXPECT_TRUE(ImportAll());
-    const std::string said = testing::internal::GetCapturedStderr();
-    ExpectOnlyImportedFilesNamed(Working("Safari"), mine);
-    EXPECT_EQ(Contents(Working("Safari")).size(), 1 + 1 + kDepth);
-    EXPECT_EQ(DownFrom(Working("Safari"), name(0), kChain).size(), 1 + kDepth);
-    EXPECT_NE(said.find("deeper than 64 levels below a menu were left out"), std::string::npos) << said;
+    Files expected = offered;
+    expected.insert(mine.begin(), mine.end());
+    EXPECT_EQ(Contents(Working("Safari")), expected);
 }
 
-// Each of a menu's eight slots names S1, each of S1's eight names S2, and so on: every reference
-// would have a copy of its own, 8^5 of them. Past the limit of copies of files copied before, the
-// rest are left out with a line, and what came names only files that came.
-TEST_F(ImportReach, SubmenusNamedOverAndOverStopAtTheCopyLimit)
+// The offer of the fan-out: the top names eight menus; each menu of three levels of eight names all
+// eight menus of the next level; each menu of the last level names "Big" in all its eight slots.
+// Were each reference copied, "Big" alone would come 8^4 times. Each offered file comes once, every
+// reference names that copy, and no more is written than the offer holds.
+TEST_F(ImportReach, SubmenusNamedOverAndOverComeOnce)
 {
-    constexpr std::size_t kLevels = 5;
-    // The merge's limit on copies of files copied before, per set.
-    constexpr std::size_t kAgain = 1024;
-    Files offered { { "Top", Menu("top", std::vector<std::string>(8, "S1")) } };
-    for (std::size_t level = 1; level <= kLevels; ++level)
-        offered["S" + std::to_string(level)] =
-            level < kLevels ? Menu("s", std::vector<std::string>(8, "S" + std::to_string(level + 1))) : Menu("s");
-    const Files mine { { "Mine", Menu("mine") } };
+    constexpr int kLevels = 3;
+    const auto menu = [](int level, int n) { return "L" + std::to_string(level) + "-" + std::to_string(n); };
+    const auto level = [&](int number) {
+        std::vector<std::string> names;
+        for (int n = 0; n < 8; ++n)
+            names.push_back(number > kLevels ? "Big" : menu(number, n));
+        return names;
+    };
+    Files offered { { "Top", Menu("top", level(1)) }, { "Big", Menu(std::string(64 * 1024, 'b')) } };
+    for (int number = 1; number <= kLevels; ++number)
+        for (int n = 0; n < 8; ++n)
+            offered[menu(number, n)] = Menu(menu(number, n), level(number + 1));
+    // The user holds files under the names of the top's submenus: each comes numbered, once.
+    const Files mine { { "Mine", Menu("mine") }, { "L1-0", Menu("my L1-0") } };
     Write(Working("Safari"), mine);
     Write(Offered("Safari"), offered);
     ImportSet* set = List("Safari");
     set->SetProperty(ImportItem::CheckTag(), *browser, 0);
     MenuNamed(set, "Top")->SetProperty(ImportItem::CheckTag(), *browser, 1);
-    testing::internal::CaptureStderr();
     EXPECT_TRUE(ImportAll());
-    const std::string said = testing::internal::GetCapturedStderr();
     ExpectOnlyImportedFilesNamed(Working("Safari"), mine);
-    // The user's menu, the top, the first copy of each level and the copies again.
-    EXPECT_EQ(Contents(Working("Safari")).size(), 1 + 1 + kLevels + kAgain);
-    EXPECT_NE(said.find("copied again more than 1024 times were left out"), std::string::npos) << said;
+    const Files files = Contents(Working("Safari"));
+    EXPECT_EQ(files.size(), mine.size() + offered.size());
+    std::size_t offeredBytes = 0, writtenBytes = 0;
+    for (const auto& [name, text] : offered)
+        offeredBytes += text.size();
+    for (const auto& [name, text] : files)
+        writtenBytes += mine.count(name) ? 0 : text.size();
+    EXPECT_LE(writtenBytes, 2 * offeredBytes);
+    EXPECT_EQ(SubmenuIDs(Working("Safari") / "Top").front(), "L1-0 [1]");
+    EXPECT_EQ(SubmenuIDs(Working("Safari") / "L3-5"), std::vector<std::string>(8, "Big"));
+}
+
+// The names one import writes: unique among themselves (ignoring case) as well as against the
+// working copy's files, each the one its row shows in the sheet, and none that a row takes ever
+// taken by a submenu copy. An offered set exported after an earlier import holds "Photo" and
+// "Photo [1]", which "Album" opens.
+TEST_F(ImportReach, EveryNameAnImportWritesIsItsOwnAndTheOneItsRowShows)
+{
+    struct Case {
+        const char* name;
+        bool replace;
+        Files working;
+        Files offered;
+        std::map<std::string, std::string> shown; // offered menu: the name its row shows
+        std::map<std::string, std::vector<std::string>> opens; // written menu: its submenus
+        bool filled = true; // every submenu named is in the offer
+    };
+    const Case cases[] = {
+        { "an export of an earlier import", false, { { "Photo", Menu("mine") } },
+            { { "Photo", Menu("photo") }, { "Photo [1]", Menu("photo 1") }, { "Album", Menu("album", { "Photo [1]" }) } },
+            { { "Photo", "Photo [2]" }, { "Photo [1]", "Photo [1]" }, { "Album", "Album" } },
+            { { "Album", { "Photo [1]" } } } },
+        { "names apart only in case", false, { { "Mine", Menu("mine") } },
+            { { "Photo", Menu("photo") }, { "photo", Menu("lower") }, { "Album", Menu("album", { "photo", "Photo" }) } },
+            { { "Photo", "Photo" }, { "photo", "photo [1]" }, { "Album", "Album" } },
+            { { "Album", { "photo [1]", "Photo" } } } },
+        { "names apart only in case, replacing", true, { { "Mine", Menu("mine") } },
+            { { "Photo", Menu("photo") }, { "photo", Menu("lower") } },
+            { { "Photo", "Photo" }, { "photo", "photo [1]" } }, {} },
+        { "a submenu the offer lacks, named as a row's copy", false, { { "Photo", Menu("mine") } },
+            { { "Photo", Menu("photo") }, { "Album", Menu("album", { "Photo [1]" }) } },
+            { { "Photo", "Photo [1]" }, { "Album", "Album" } }, { { "Album", { "Photo [1] [1]" } } }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetList();
+        ImportMenu::replaceOrbimenus = c.replace;
+        Write(Working(c.name), c.working);
+        Write(Offered(c.name), c.offered);
+        ImportSet* set = List(c.name);
+        for (const auto& [offered, shown] : c.shown)
+            EXPECT_EQ(standin::cf::ToUtf8(MenuNamed(set, offered)->TargetName().Get()), shown) << offered;
+        EXPECT_TRUE(ImportAll());
+        const Files files = Contents(Working(c.name));
+        for (const auto& [offered, shown] : c.shown)
+            EXPECT_EQ(Description(Working(c.name) / shown), Description(Offered(c.name) / offered)) << offered;
+        for (const auto& [menu, submenus] : c.opens)
+            EXPECT_EQ(SubmenuIDs(Working(c.name) / menu), submenus) << menu;
+        EXPECT_EQ(files.size(), (c.replace ? 0 : c.working.size()) + c.offered.size());
+        if (c.filled)
+            ExpectOnlyImportedFilesNamed(Working(c.name), c.replace ? Files {} : c.working);
+        std::set<std::string> folded;
+        for (const auto& [name, text] : files) {
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            EXPECT_TRUE(folded.insert(lower).second) << name << " has the name of another file but for case";
+        }
+    }
+}
+
+// A menu whose end is damaged is read only in part, so the references it holds cannot be renamed:
+// it is written as it came only when each of them keeps its name and so leads to the offered file.
+// The set's "ARCHIVE", over the working copy's size limit, stays in place and holds its name.
+TEST_F(ImportReach, AMenuReadOnlyInPartNeverLeadsToTheUsersFile)
+{
+    const fs::path settings = Working("x").parent_path().parent_path();
+    const std::string damaged = "<Menu><Description>photos</Description><MenuItem SubmenuID=\"Archive\">a</MenuItem>"
+                                "<MenuItem SubmenuID=\"Album\">b</MenuItem><MenuItem SubmenuID=";
+    const std::string damagedFree = "<Menu><Description>tools</Description><MenuItem SubmenuID=\"Album\">b</MenuItem>"
+                                    "<MenuItem SubmenuID=";
+    struct Case {
+        const char* name;
+        bool replace;
+        Files working;
+    };
+    for (const Case& c : { Case { "replacing", true, { { "Small", Menu("small") } } }, Case { "into an empty working copy", false, {} },
+             Case { "beside the user's menus", false, { { "Small", Menu("small") } } } }) {
+        SCOPED_TRACE(c.name);
+        ResetList();
+        ImportMenu::replaceOrbimenus = c.replace;
+        const fs::path set = settings / c.name;
+        Write(set, c.working);
+        fs::create_directories(set);
+        std::ofstream(set / "ARCHIVE").close();
+        fs::resize_file(set / "ARCHIVE", kMostWorkingCopyFileBytes + 1);
+        testing::internal::CaptureStderr();
+        MakeWorkingCopy(set, WindowWorkingCopies());
+        testing::internal::GetCapturedStderr();
+        Write(Offered(c.name), { { "Photos", damaged }, { "Tools", damagedFree }, { "Archive", Menu("theirs") },
+                                   { "Album", Menu("album") } });
+        List(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(ImportAll());
+        const std::string said = testing::internal::GetCapturedStderr();
+        const Files files = Contents(Working(c.name));
+        EXPECT_EQ(files.count("Photos"), 0u) << "a menu naming the user's ARCHIVE came";
+        EXPECT_NE(said.find("Photos was not imported: it could be read only in part, so its submenu \"Archive\" cannot be "
+                            "named \"Archive [1]\""), std::string::npos) << said;
+        EXPECT_EQ(files.count("Tools") ? files.at("Tools") : "", damagedFree) << "its references keep their names";
+        EXPECT_EQ(Description(Working(c.name) / "Archive [1]"), "theirs");
+        EXPECT_EQ(Description(Working(c.name) / "Album"), "album");
+        ExpectOnlyImportedFilesNamed(Working(c.name), c.replace ? Files {} : c.working);
+
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(CommitWorkingCopies(settings, WindowWorkingCopies()));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(fs::exists(set / "Photos"));
+        EXPECT_EQ(fs::file_size(set / "ARCHIVE"), kMostWorkingCopyFileBytes + 1);
+    }
 }
 
 // The set's "ARCHIVE" is over the working copy's size limit and stays in place, unlisted. An offered

@@ -45,15 +45,7 @@ protected:
         Close();
         ConfigWindowTest::TearDown();
     }
-    void Open()
-    {
-        view = CreateConfigView(nullptr, false);
-        ASSERT_NE(view, nullptr);
-        window = GetWindowRef(view);
-        pane = view->GetPane();
-        ShowWindow(window);
-        standin::events::RunUntilIdle();
-    }
+    void Open() { ShowConfigWindow(false); }
     void Close()
     {
         DeleteConfigView(view);

@@ -41,10 +41,36 @@ inline void SendMenuSetsChangedToSelf(const std::function<bool()>& done)
     standin::events::RunUntilIdle();
 }
 
+// The menu bar's item of the command, picked as a person picks it.
+inline void PickFromMenuBar(UInt32 commandID)
+{
+    HICommand command {};
+    command.attributes = kHICommandFromMenu;
+    command.commandID = commandID;
+    bool found = false;
+    for (MenuRef menu : standin::toolkit::MenuBar())
+        if (!found
+            && GetIndMenuItemWithCommandID(menu, commandID, 1, &command.menu.menuRef, &command.menu.menuItemIndex) == noErr)
+            found = true;
+    ASSERT_TRUE(found) << "no menu-bar item for the command";
+    ProcessHICommand(&command);
+    standin::events::RunUntilIdle();
+}
+
 class ShownWindowTest : public ConfigWindowTest {
 protected:
     using DataBrowser = DBx::DataBrowser;
 
+    // The window made and shown, with the menu bar of the configuration application when asked.
+    void ShowConfigWindow(bool menuBar)
+    {
+        view = CreateConfigView(nullptr, menuBar);
+        ASSERT_NE(view, nullptr);
+        window = GetWindowRef(view);
+        pane = view->GetPane();
+        ShowWindow(window);
+        standin::events::RunUntilIdle();
+    }
     // A person's press at a point of the window, released where it was pressed.
     void PressAt(HIPoint point)
     {

@@ -2,8 +2,8 @@
 
 #include "config/ImportRows.h"
 
+#include "ImportCopies.h"
 #include "ImportFiles.h"
-#include "ImportSubmenus.h"
 #include "config/WorkingCopies.h"
 #include "generated/HotKeys.h"
 #include "generated/MenuXML.h"
@@ -15,28 +15,15 @@
 #include <standin/files/more_files.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
+#include <vector>
 
 namespace orbimenu {
 
 namespace {
-
-// Anything, even a dangling link.
-bool Exists(const PPx::FSObject& item)
-{
-    struct stat info {};
-    return item.IsValid() && ::lstat(item.GetPOSIXPath().c_str(), &info) == 0;
-}
-
-// Taken when anything has that name in any case.
-bool NameTaken(const PPx::FSObject& folder, const std::wstring& name)
-{
-    return Exists(Child(folder, name)) || NameTakenIgnoringCase(folder, name);
-}
 
 void EmptyFolder(const PPx::FSObject& folder)
 {
@@ -65,16 +52,8 @@ struct FileCounter {
 
 PPx::CFString FindUniqueName(PPx::FSObject candidate)
 {
-    const PPx::FSObject folder = candidate.GetParent();
-    const std::wstring name = NameOf(candidate);
-    if (!NameTaken(folder, name))
-        return CFText(name);
-    std::wstring numbered;
-    for (int n = 1;; ++n) {
-        numbered = name + L" [" + std::to_wstring(n) + L"]";
-        if (!NameTaken(folder, numbered))
-            return CFText(numbered);
-    }
+    WorkingNames names(candidate.GetParent());
+    return CFText(names.Free(NameOf(candidate)));
 }
 
 PPx::CFSet HotKeyStrings(const HotKeys::c_HotKeys& table)
@@ -145,57 +124,45 @@ void ImportSet::Merge(UInt32* imported) const
             SayImport("the hot keys of " + mFolder.GetPOSIXPath() + " were not imported: " + hotKeys.reason);
     }
 
-    bool tableChanged = false;
-    if (asItIs) {
-        FilesAsTheyAre files(mFolder, working);
-        for (const auto& menu : mMenus) {
-            if (!menu->IsChecked())
-                continue;
-            *imported = 1;
-            files.CopyMenu(WideText(menu->Name().Get()));
-        }
-        // The offered hot keys follow the menus that came under other names.
-        if (!files.Renamed().empty() && hotKeys.ok()) {
-            bool whole = false;
-            table = ParseHotKeys(hotKeys.bytes, &whole);
-            for (std::size_t i = 0; table && whole && i < table->size_HotKey(); ++i) {
-                HotKeys::c_HotKeyType& record = table->get_HotKey(i);
-                if (const auto renamed = files.Renamed().find(record.get_Menu()); renamed != files.Renamed().end()) {
-                    record.set_Menu(renamed->second);
-                    tableChanged = true;
-                }
-            }
-            if (!whole)
-                SayImport("the hot keys of " + mFolder.GetPOSIXPath() + " could not follow the menus renamed");
-        }
-    }
-
-    SubmenuCopies copies(mFolder, asItIs ? PPx::FSObject() : working);
+    ImportCopies copies(mFolder, working);
+    std::vector<std::wstring> sources, targets;
     for (const auto& menu : mMenus) {
-        if (asItIs || !menu->IsChecked())
+        sources.push_back(WideText(menu->Name().Get()));
+        targets.push_back(WideText(menu->TargetName().Get()));
+    }
+    copies.Reserve(sources, targets);
+    bool tableChanged = false;
+    for (const auto& menu : mMenus) {
+        if (!menu->IsChecked())
             continue;
         *imported = 1;
-        PPx::FSObject target = Child(working, menu->TargetName());
-        // Read once: what is checked is what is copied. A menu not read brings no hot key either.
-        const std::optional<std::string> bytes = ReadSource(Child(mFolder, menu->Name()));
-        if (!target.IsValid() || !bytes)
+        // A menu that did not come brings no hot key either.
+        const std::wstring source = WideText(menu->Name().Get());
+        if (!copies.Copy(source) || !table || menu->Clashes())
             continue;
-        // A file that came after the rows were built is not this import's to replace.
-        if (copies.Names().Taken(NameOf(target)) && !copies.Made(NameOf(target)))
-            target = Child(working, copies.Names().Free(NameOf(target)));
-        if (table && !menu->Clashes()) {
-            table->append_HotKey();
-            HotKeys::c_HotKeyType& record = table->back_HotKey();
-            if (menu->OfferedHotKey())
-                record = *menu->OfferedHotKey();
-            else
-                SetHotKeyFromString(menu->HotKey().Get(), &record);
-            record.set_Menu(NameOf(target));
-            tableChanged = true;
+        table->append_HotKey();
+        HotKeys::c_HotKeyType& record = table->back_HotKey();
+        if (menu->OfferedHotKey())
+            record = *menu->OfferedHotKey();
+        else
+            SetHotKeyFromString(menu->HotKey().Get(), &record);
+        record.set_Menu(copies.TargetOf(source));
+        tableChanged = true;
+    }
+    // Taken as it is, the offered hot keys follow the files that came under other names.
+    const std::map<std::wstring, std::wstring> renamed = asItIs ? copies.Renamed() : std::map<std::wstring, std::wstring>();
+    if (!renamed.empty() && hotKeys.ok()) {
+        bool whole = false;
+        table = ParseHotKeys(hotKeys.bytes, &whole);
+        for (std::size_t i = 0; table && whole && i < table->size_HotKey(); ++i) {
+            HotKeys::c_HotKeyType& record = table->get_HotKey(i);
+            if (const auto found = renamed.find(record.get_Menu()); found != renamed.end()) {
+                record.set_Menu(found->second);
+                tableChanged = true;
+            }
         }
-        // The copy it replaces takes its submenus along, those this import made.
-        copies.DropCopiesOf(NameOf(target));
-        copies.CopyMenu(WideText(menu->Name().Get()), *bytes, target);
+        if (!whole)
+            SayImport("the hot keys of " + mFolder.GetPOSIXPath() + " could not follow the menus renamed");
     }
     if (tableChanged && !qvx::SaveXML(table.get(), workingHotKeys.GetPOSIXPath()))
         SayImport("the hot keys of " + working.GetPOSIXPath() + " could not be written");

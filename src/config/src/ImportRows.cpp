@@ -2,13 +2,14 @@
 
 #include "CFStringUtils.h"
 #include "FlatPopup.h"
+#include "ImportCopies.h"
 #include "ImportFiles.h"
-#include "ImportSubmenus.h"
 #include "config/orbimenuMenuSetMac.h"
 #include "databrowser/DBxDrawing.h"
 #include "generated/HotKeys.h"
 #include "menus/HotKeyText.h"
 #include "menus/MenuFolders.h"
+#include "menus/seams/Text.h"
 #include "menus/seams/Utf8Names.h"
 #include "generated/MenuXML.h"
 
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -97,9 +100,9 @@ ImportMenu::ImportMenu(const PPx::CFString& name, ImportSet* set, const PPx::CFS
     mHotKeyText = record ? orbimenu::HotKeyString(*record, nullptr) : PPx::CFString(CFSTR(""), PPx::retain_Yes);
     if (!mHotKeyText.IsValid())
         mHotKeyText = PPx::CFString(CFSTR(""), PPx::retain_Yes);
-    // No working copy yet: nothing can clash.
-    const PPx::FSObject clash = NameClash();
-    mUniqueName = clash.IsValid() ? orbimenu::FindUniqueName(clash) : mName;
+    // Its set gives it the names it takes, with those of the set's other menus in view.
+    mUniqueName = mName;
+    mReplaceName = mName;
     mClash = workingHotKeyTexts.ContainsValue(mHotKeyText.Get()) ? 1 : 0;
     Nested::IsChecked(true);
 }
@@ -111,13 +114,12 @@ PPx::FSObject ImportMenu::NameClash() const
     return orbimenu::Child(orbimenu::UserPrefsPath(mSet->FolderName(), orbimenu::kWorkingCopy), mName);
 }
 
-// Replacing, the menu keeps its name unless the working copy holds it for a file left in place.
-PPx::CFString ImportMenu::TargetName() const
+PPx::CFString ImportMenu::TargetName() const { return replaceOrbimenus ? mReplaceName : mUniqueName; }
+
+void ImportMenu::TakeTargetNames(const PPx::CFString& merging, const PPx::CFString& replacing)
 {
-    if (!replaceOrbimenus)
-        return mUniqueName;
-    const PPx::FSObject working = orbimenu::UserPrefsPath(mSet->FolderName(), orbimenu::kWorkingCopy);
-    return orbimenu::CFText(orbimenu::AsItIsName(working, mSet->Folder(), orbimenu::WideText(mName.Get())));
+    mUniqueName = merging;
+    mReplaceName = replacing;
 }
 
 PPx::CFString ImportMenu::Desc() const
@@ -187,6 +189,9 @@ ImportSet::ImportSet(const FSRef* folder, CFStringRef displayName, const DBx::Da
     FSIterateContainer(&ref, 1, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, false, true, &ImportSet::LoadMenu, &data);
     if (mMenus.empty())
         throw PPx::RuntimeError('runt', "empty menu set");
+    GiveTargetNames(workingCopy);
+    for (const auto& menu : mMenus)
+        data.nameWidth = UInt16(std::max<int>(data.nameWidth, TextWidth(menu->TargetName())));
     if (data.hotKeyWidth > 0)
         WidenColumn(browser, kImportHotKeyColumn, data.hotKeyWidth + 32);
     WidenColumn(browser, kImportNameColumn, data.nameWidth + 100);
@@ -212,10 +217,26 @@ Boolean ImportSet::LoadMenu(Boolean, ItemCount, const FSCatalogInfo* info, const
     const HotKeys::c_HotKeyType* record = found == scratch->offeredHotKeys.end() ? nullptr : found->second;
     PPx::AutoRetained<ImportMenu> menu(new ImportMenu(text, scratch->set, scratch->workingHotKeyTexts, record));
     scratch->nameWidth = UInt16(std::max<int>(scratch->nameWidth, TextWidth(menu->Name())));
-    scratch->nameWidth = UInt16(std::max<int>(scratch->nameWidth, TextWidth(menu->TargetName())));
     scratch->hotKeyWidth = SInt16(std::max<int>(scratch->hotKeyWidth, TextWidth(menu->HotKey())));
     scratch->set->mMenus.push_back(std::move(menu));
     return false;
+}
+
+// Beside the user's menus each takes its own name when no file of the working copy has it, nor
+// a name the copy holds for a file left in place, nor another menu of the set; the rest are
+// numbered past all of those. Replacing, only the held names count, the working copy being
+// emptied first.
+void ImportSet::GiveTargetNames(const PPx::FSObject& workingCopy)
+{
+    std::vector<std::wstring> names;
+    for (const auto& menu : mMenus)
+        names.push_back(orbimenu::WideText(menu->Name().Get()));
+    orbimenu::WorkingNames beside(workingCopy);
+    orbimenu::WorkingNames replacing(workingCopy, orbimenu::WorkingNames::Items::kNone);
+    const std::vector<std::wstring> merging = orbimenu::GiveNames(beside, names);
+    const std::vector<std::wstring> asTheyAre = orbimenu::GiveNames(replacing, names);
+    for (std::size_t i = 0; i < mMenus.size(); ++i)
+        mMenus[i]->TakeTargetNames(orbimenu::CFText(merging[i]), orbimenu::CFText(asTheyAre[i]));
 }
 
 DBx::Owned<IconRef> ImportSet::Icon() const

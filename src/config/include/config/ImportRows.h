@@ -102,8 +102,10 @@ public:
     DBx::Owned<IconRef> Icon() const override { return DBx::Owned<IconRef>(); }
     PPx::CFString Name() const override { return mName; }
     PPx::CFString HotKey() const override { return mHotKeyText; }
-    // The name the menu's file gets in the working copy.
+    // The name the menu's file gets in the working copy, beside the user's menus or replacing them.
     virtual PPx::CFString TargetName() const;
+    // Given by the set, which names all its menus together.
+    void TakeTargetNames(const PPx::CFString& merging, const PPx::CFString& replacing);
     void Draw(NameTag, const DataBrowser& browser, DataBrowserItemState state, const CGRect& cell,
         CGContextRef context) const override;
     void Draw(HotKeyTag, const DataBrowser& browser, DataBrowserItemState state, const CGRect& cell,
@@ -128,6 +130,7 @@ private:
     PPx::CFString mName;
     PPx::CFString mHotKeyText;
     PPx::CFString mUniqueName;
+    PPx::CFString mReplaceName;
     UInt32 mClash = 0;
     ImportSet* mSet;
     // Kept whole: the key code and modifiers go with the menu, not only what its text shows.
@@ -201,6 +204,7 @@ public:
     using DBx::SpecificItemNotificationHandler<kDataBrowserContainerClosed>::HandleNotification;
 
 private:
+    void GiveTargetNames(const PPx::FSObject& workingCopy);
     void Merge(UInt32* imported) const;
 
     UInt32 mOpen = 0;

@@ -1,0 +1,174 @@
+// The import as a person makes it in the shown configuration window: File > Import…, the exported
+// folder chosen, the sheet read as it shows its rows, its controls pressed where they are drawn,
+// then Save; what the user's set folders hold afterwards.
+
+#include "config/WorkingCopies.h"
+
+#include "ModelFixture.h"
+#include "import_fixture.h"
+#include "shown_window_fixture.h"
+
+#include <standin/nav.h>
+#include <standin/toolkit.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using configtest::Find;
+using importtest::Description;
+using importtest::Menu;
+using importtest::SubmenuIDs;
+using Files = std::map<std::string, std::string>;
+
+class ImportWindow : public configtest::ShownWindowTest {
+protected:
+    void SetUp() override
+    {
+        ConfigWindowTest::SetUp();
+        model_test::WriteFile(app / "Contents/Resources/menus/Finder/Files", "<Menu><MenuItem>a</MenuItem></Menu>\n");
+        exported = env.root() / "Menus.omexport";
+    }
+    void TearDown() override
+    {
+        if (view) {
+            DeleteConfigView(view);
+            DisposeWindow(window);
+        }
+        standin::toolkit::ClearMenuBar();
+        ConfigWindowTest::TearDown();
+    }
+    void Write(const fs::path& folder, const Files& files)
+    {
+        for (const auto& [name, text] : files)
+            model_test::WriteFile(folder / name, text);
+    }
+    void Open() { ShowConfigWindow(true); }
+    // File > Import…, the exported folder chosen: the sheet in front of the window.
+    WindowRef ShowImportSheet()
+    {
+        configtest::PickFromMenuBar('open');
+        standin::nav::Reply reply;
+        reply.action = kNavUserActionOpen;
+        reply.selection = { exported.string() };
+        EXPECT_TRUE(standin::nav::AnswerDialog(window, reply));
+        standin::events::RunUntilIdle();
+        WindowRef sheet = FrontWindow();
+        EXPECT_NE(sheet, window);
+        EXPECT_TRUE(Find(sheet, 'ok  ', 0)) << "no import sheet";
+        return sheet;
+    }
+    // The sheet's menu rows as it shows them: description, then the name shown.
+    std::map<std::string, std::string> ShownNames(WindowRef sheet)
+    {
+        std::map<std::string, std::string> shown;
+        for (const standin::toolkit::BrowserRow& row : standin::toolkit::BrowserRows(Find(sheet, 'DB  ', 0)))
+            if (row.depth > 0 && row.cells.size() >= 2)
+                shown[row.cells[1]] = row.cells[0];
+        return shown;
+    }
+    void Press(WindowRef where, OSType control)
+    {
+        configtest::PressAtWindowPoint(where, Centre(Find(where, control, 0)));
+        standin::events::RunUntilIdle();
+    }
+    fs::path exported;
+};
+
+// The set holds "Photo"; the offer, exported after an earlier import, holds "Photo" and "Photo [1]",
+// which "Album" opens, and a fan-out: "Top" opens eight menus, each of which opens all eight of the
+// next level, three levels deep, whose menus open "Big" in every slot. The sheet shows a name of its
+// own for every row, the import writes each offered file once under the name its row showed, and
+// after Save every offered menu is in the set, "Album" opening the offered "Photo [1]".
+TEST_F(ImportWindow, EveryOfferedMenuComesOnceUnderTheNameItsRowShows)
+{
+    const fs::path set = Settings() / "Notepad.app";
+    Write(set, { { "Photo", Menu("mine") } });
+    Files offered { { "Photo", Menu("photo") }, { "Photo [1]", Menu("photo 1") }, { "Album", Menu("album", { "Photo [1]" }) },
+        { "Big", Menu("big " + std::string(64 * 1024, 'b')) } };
+    const auto name = [](int level, int n) { return "L" + std::to_string(level) + "-" + std::to_string(n); };
+    const auto opens = [&](int level) {
+        std::vector<std::string> names;
+        for (int n = 0; n < 8; ++n)
+            names.push_back(level > 3 ? "Big" : name(level, n));
+        return names;
+    };
+    offered["Top"] = Menu("top", opens(1));
+    for (int level = 1; level <= 3; ++level)
+        for (int n = 0; n < 8; ++n)
+            offered[name(level, n)] = Menu(name(level, n), opens(level + 1));
+    Write(exported / "Notepad.app", offered);
+    Open();
+
+    WindowRef sheet = ShowImportSheet();
+    const std::map<std::string, std::string> shown = ShownNames(sheet);
+    ASSERT_EQ(shown.size(), offered.size());
+    EXPECT_EQ(shown.at("photo"), "Photo [2]");
+    EXPECT_EQ(shown.at("photo 1"), "Photo [1]");
+    EXPECT_EQ(shown.at("album"), "Album");
+    Press(sheet, 'ok  ');
+    EXPECT_NE(FrontWindow(), sheet) << "the sheet stayed";
+    EXPECT_TRUE(IsWindowModified(window));
+    PressAt(Centre('save', 0));
+    EXPECT_FALSE(IsWindowModified(window));
+
+    const Files files = importtest::Contents(set);
+    EXPECT_EQ(files.at("Photo"), Menu("mine"));
+    for (const auto& [description, target] : shown)
+        EXPECT_EQ(Description(set / target), description) << target;
+    // Each offered file once, beside the user's menu and what the set keeps besides its menus.
+    std::size_t menus = 0;
+    for (const auto& [file, text] : files)
+        menus += file.rfind('~', 0) == 0 ? 0 : 1;
+    EXPECT_EQ(menus, offered.size() + 1);
+    EXPECT_EQ(SubmenuIDs(set / "Album"), std::vector<std::string> { "Photo [1]" });
+    EXPECT_EQ(SubmenuIDs(set / "L3-7"), std::vector<std::string>(8, "Big"));
+}
+
+// The set holds "Archive", too large for the working copy, left in place. The offer's "Photos" is
+// damaged at its end, so it is read only in part; it opens "Archive" and "Album", both offered.
+// Imported with "Replace my menus" on and saved: the offered "Archive" comes as "Archive [1]", and
+// "Photos", whose reference to "Archive" cannot be rewritten, does not come: nothing leads to the
+// user's file.
+TEST_F(ImportWindow, AMenuReadOnlyInPartNeverOpensTheUsersFile)
+{
+    const fs::path set = Settings() / "Notepad.app";
+    Write(set, { { "Notes", Menu("notes") } });
+    std::ofstream(set / "Archive").close();
+    fs::resize_file(set / "Archive", kMostWorkingCopyFileBytes + 1);
+    Write(exported / "Notepad.app",
+        { { "Photos", "<Menu><Description>photos</Description><MenuItem SubmenuID=\"Archive\">a</MenuItem>"
+                      "<MenuItem SubmenuID=\"Album\">b</MenuItem><MenuItem SubmenuID=" },
+            { "Archive", Menu("theirs") }, { "Album", Menu("album") } });
+    testing::internal::CaptureStderr();
+    Open();
+    WindowRef sheet = ShowImportSheet();
+    Press(sheet, 'rAll');
+    EXPECT_EQ(ShownNames(sheet).at("theirs"), "Archive [1]");
+    Press(sheet, 'ok  ');
+    // The caution: its OK imports.
+    ASSERT_TRUE(standin::toolkit::PressSheetButton(sheet, kHICommandOK));
+    standin::events::RunUntilIdle();
+    PressAt(Centre('save', 0));
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(said.find("Photos was not imported: it could be read only in part"), std::string::npos) << said;
+    const Files files = importtest::Contents(set);
+    EXPECT_EQ(files.count("Photos"), 0u);
+    EXPECT_EQ(Description(set / "Archive [1]"), "theirs");
+    EXPECT_EQ(Description(set / "Album"), "album");
+    EXPECT_EQ(fs::file_size(set / "Archive"), kMostWorkingCopyFileBytes + 1);
+    for (const auto& [name, text] : files) {
+        if (name == "Archive")
+            continue;
+        for (const std::string& id : SubmenuIDs(set / name))
+            EXPECT_NE(id, "Archive") << name << " opens the user's file";
+    }
+}
+
+}
