@@ -1,11 +1,16 @@
 #include "LockHolders.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -61,4 +66,27 @@ std::optional<bool> ProcessRunsFor(pid_t process, uid_t user)
         return real == user || effective == user;
     }
     return std::nullopt;
+}
+
+std::optional<bool> ProcessHasFileOpen(pid_t process, dev_t device, ino_t inode)
+{
+    if (process <= 0)
+        return std::nullopt;
+    const std::string folder = "/proc/" + std::to_string(process) + "/fd";
+    const int listing = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return std::nullopt;
+    const std::unique_ptr<DIR, int (*)(DIR*)> descriptors(::fdopendir(listing), ::closedir);
+    if (!descriptors) {
+        ::close(listing);
+        return std::nullopt;
+    }
+    while (const dirent* entry = ::readdir(descriptors.get())) {
+        // Each entry stands for the open file itself, whatever its name in a folder now.
+        struct stat file {};
+        if (entry->d_name[0] != '.' && ::fstatat(listing, entry->d_name, &file, 0) == 0 && file.st_dev == device
+            && file.st_ino == inode)
+            return true;
+    }
+    return false;
 }
