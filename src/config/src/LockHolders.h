@@ -18,6 +18,7 @@ std::optional<std::vector<pid_t>> FlockHolders(dev_t device, ino_t inode);
 // learnt (the process is gone or hidden).
 std::optional<bool> ProcessRunsFor(pid_t process, uid_t user);
 
-// Whether the process has a descriptor open on the file of that device and inode; nullopt when its
-// descriptors cannot be looked at (the process is gone, hidden or not this user's to look into).
-std::optional<bool> ProcessHasFileOpen(pid_t process, dev_t device, ino_t inode);
+// Whether a flock lock on the file of that device and inode is held through one of the process's
+// descriptors; nullopt when its descriptors cannot be looked at (the process is gone, hidden or not
+// this user's to look into).
+std::optional<bool> ProcessHoldsFlock(pid_t process, dev_t device, ino_t inode);

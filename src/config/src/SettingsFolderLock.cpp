@@ -129,10 +129,10 @@ struct stat CheckLockFile(const Descriptor& file, const fs::path& lockFile)
 }
 
 // Who holds the busy lock. The lock table names the process that took it; a window takes its lock
-// itself and keeps the file open, and this user's processes always show in its /proc. So only a
-// running process of this user's with the file open is a window, and refuses another. Any other
-// holder gives up the file: another user's process; a taker that has ended while a descriptor it
-// shared holds on (its number given again names a process without the file open); one this user
+// itself and holds it through its own descriptor, and this user's processes always show in its
+// /proc. So only a running process of this user's holding it is a window, and refuses another. Any
+// other holder gives up the file: another user's process; a taker that has ended while a descriptor
+// it shared holds on (its number given again names a process that does not hold it); one this user
 // cannot see (another user's under hidepid, another PID namespace's shown as 0).
 struct Holder {
     enum Kind { kNone, kWindow, kNoWindow, kUntold } kind;
@@ -150,8 +150,8 @@ Holder Classify(pid_t pid, const struct stat& info)
     if (!*ours)
         return { Holder::kNoWindow, pid, process + " of another user" };
     // Descriptors that cannot be looked at are taken to hold it.
-    if (ProcessHasFileOpen(pid, info.st_dev, info.st_ino) == false)
-        return { Holder::kNoWindow, pid, process + ", which does not have it open" };
+    if (ProcessHoldsFlock(pid, info.st_dev, info.st_ino) == false)
+        return { Holder::kNoWindow, pid, process + ", which does not hold it" };
     return { Holder::kWindow, pid, {} };
 }
 
