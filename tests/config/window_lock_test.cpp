@@ -2,74 +2,21 @@
 // another user (or a careless script) leaves at the lock file's place is refused, never followed,
 // and another user's process that holds the lock still gets the file replaced.
 
-#include "config/CorvantConfigView.h"
 #include "menus/MenuFolders.h"
 
-#include <standin/toolkit.h>
-#include <support/runtime_support.h>
 #include <testsupport/hostile_files.h>
 
-#include "config_window_fixture.h"
+#include "window_lock_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
 #include <linux/capability.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
-#include <functional>
-#include <future>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace fs = std::filesystem;
+using namespace locktest;
 
 namespace {
-
-constexpr uid_t kStranger = 65534;
-
-class ConfigWindowLock : public configtest::ConfigWindowTest {
-protected:
-    fs::path LockFile() const { return Settings() / "~lock"; }
-
-    // The window's error when it is refused, nullopt when it opens (it is closed again).
-    static std::optional<std::string> OpenWindow()
-    {
-        try {
-            CorvantConfigView* view = CreateConfigView(nullptr, false);
-            if (!view)
-                return "no window";
-            WindowRef window = GetWindowRef(view);
-            DeleteConfigView(view);
-            DisposeWindow(window);
-            return std::nullopt;
-        } catch (const PPx::RuntimeError& error) {
-            return std::string(error.what());
-        }
-    }
-};
-
-struct stat Status(const fs::path& path)
-{
-    struct stat info {};
-    lstat(path.c_str(), &info);
-    return info;
-}
-
-// Octal, as a person reads a mode.
-std::string Mode(const fs::path& path)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", unsigned(Status(path).st_mode & 07777));
-    return text;
-}
 
 // While it lives, this thread is held to files' modes as a user other than root is: root's
 // override of them leaves its effective capabilities, and comes back after.
@@ -98,80 +45,6 @@ private:
     bool mHeld = false;
 };
 
-// Whether a descriptor of its own could take the lock of the file now at `path`.
-bool Lockable(const fs::path& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (fd >= 0)
-        close(fd);
-    return free;
-}
-
-bool ReadByte(int fd, char& byte)
-{
-    pollfd ready { fd, POLLIN, 0 };
-    return poll(&ready, 1, 10000) == 1 && read(fd, &byte, 1) == 1;
-}
-
-// A window this test opened, when it opened.
-void CloseView(CorvantConfigView* view)
-{
-    if (!view)
-        return;
-    WindowRef window = GetWindowRef(view);
-    DeleteConfigView(view);
-    DisposeWindow(window);
-}
-
-// A process of another user that takes a lock with `take` and holds it until let go, then answers
-// with `then`'s status (2: it took no lock; 3: it was never let go).
-class OtherUserHolding {
-public:
-    OtherUserHolding(std::function<bool()> take, std::function<int()> then)
-    {
-        if (pipe(mHeld) != 0 || pipe(mGo) != 0)
-            return;
-        mOther = std::async(std::launch::async, [this, take = std::move(take), then = std::move(then)] {
-            const auto status = runtime_test::RunAsOtherUser([&] {
-                if (!take())
-                    return 2;
-                char byte = 'h';
-                if (write(mHeld[1], &byte, 1) != 1 || !ReadByte(mGo[0], byte))
-                    return 3;
-                return then();
-            }, mWhy);
-            // The child is gone: a reader waiting for it is let go.
-            (void)!write(mHeld[1], "x", 1);
-            return status;
-        });
-        char byte = 0;
-        mHolding = ReadByte(mHeld[0], byte) && byte == 'h';
-    }
-    ~OtherUserHolding() { LetGo(); }
-    bool Holding() const { return mHolding; }
-    // The child's status; nothing when this run cannot change to another user (`Why` says why).
-    std::optional<int> LetGo()
-    {
-        if (!mOther.valid())
-            return mStatus;
-        (void)!write(mGo[1], "g", 1);
-        mStatus = mOther.get();
-        for (int fd : { mHeld[0], mHeld[1], mGo[0], mGo[1] })
-            close(fd);
-        return mStatus;
-    }
-    const std::string& Why() const { return mWhy; }
-
-private:
-    int mHeld[2] { -1, -1 };
-    int mGo[2] { -1, -1 };
-    std::string mWhy;
-    bool mHolding = false;
-    std::optional<int> mStatus;
-    std::future<std::optional<int>> mOther;
-};
-
 }
 
 // Any user who can read the settings folder could once lock it and keep the owner's window shut.
@@ -183,7 +56,7 @@ TEST_F(ConfigWindowLock, AnotherUserCannotShutTheOwnerOut)
     // The other user can reach the settings folder, as on a shared machine.
     fs::permissions(env.root(), fs::perms::owner_all | fs::perms::others_exec);
     const fs::path lockFile = LockFile();
-    OtherUserHolding other(
+    LockHolding other(LockHolding::kOtherUsers,
         [&] {
             const int folder = open(settings.c_str(), O_RDONLY | O_DIRECTORY);
             return folder >= 0 && flock(folder, LOCK_EX | LOCK_NB) == 0;
@@ -310,7 +183,7 @@ TEST_F(ConfigWindowLock, AnotherUsersOldDescriptorGivesUpTheLockFile)
     std::ofstream(lockFile) << "";
     fs::permissions(lockFile, fs::perms(0644));
     const ino_t planted = Status(lockFile).st_ino;
-    OtherUserHolding other(
+    LockHolding other(LockHolding::kOtherUsers,
         [&] {
             const int lock = open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
             return lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0;
@@ -318,38 +191,17 @@ TEST_F(ConfigWindowLock, AnotherUsersOldDescriptorGivesUpTheLockFile)
         // The file at the lock file's place by now.
         [&] { return open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK) >= 0 ? 1 : 0; });
     const bool holding = other.Holding();
-    std::optional<std::string> refusal;
-    CorvantConfigView* view = nullptr;
-    testing::internal::CaptureStderr();
-    if (holding) {
-        try {
-            view = CreateConfigView(nullptr, false);
-        } catch (const PPx::RuntimeError& error) {
-            refusal = error.what();
-        }
-    }
-    const std::string said = testing::internal::GetCapturedStderr();
-    const struct stat now = Status(lockFile);
-    const bool lockable = Lockable(lockFile);
+    std::optional<OpenedBesideHolder> window;
+    if (holding)
+        window = OpenWindowBesideHolder(lockFile);
     const auto status = other.LetGo();
-    CloseView(view);
     if (!status)
         GTEST_SKIP() << other.Why();
     ASSERT_TRUE(holding) << "the other user did not take the lock (status " << *status << ")";
-    EXPECT_FALSE(refusal) << *refusal;
-    EXPECT_NE(view, nullptr);
-    EXPECT_NE(now.st_ino, planted) << "the lock file was not replaced";
-    EXPECT_EQ(now.st_uid, geteuid());
-    EXPECT_EQ(now.st_mode & 07777, 0600u);
-    EXPECT_TRUE(S_ISREG(now.st_mode));
-    EXPECT_FALSE(lockable) << "the window does not hold the new lock file";
+    ExpectANewLockFileOfItsOwn(*window, planted, lockFile);
     EXPECT_EQ(*status, 0) << "the other user opened the new lock file";
-    EXPECT_NE(said.find(lockFile.string() + " was held by process"), std::string::npos) << said;
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(settings))
-        if (!fs::is_directory(entry.symlink_status()))
-            left.push_back(entry.path().filename());
-    EXPECT_EQ(left, std::vector<std::string> { "~lock" }) << "a temporary name was left behind";
+    EXPECT_NE(window->said.find(lockFile.string() + " was held by process"), std::string::npos) << window->said;
+    EXPECT_EQ(FileNames(settings), std::set<std::string> { "~lock" }) << "a temporary name was left behind";
 }
 
 // A holder of this user's is another window: the window is refused, the file kept, and the refusal
