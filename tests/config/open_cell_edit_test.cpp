@@ -1,7 +1,8 @@
 // Text typed in a list's cell editor and not ended with Return, then a command of the menu bar that
 // saves, exports, writes the summary or imports, the saved sets' news that lists the set afresh, or
 // the window's close question: the text reaches its row first and goes on to the disk. A menu name
-// that is taken stops the command.
+// refused with a message (taken, or too long for a file name) stops the command and stays typed; the
+// saved sets' news is read all the same.
 
 #include "config/orbimenuConfigPane.h"
 #include "config/orbimenuItemMac.h"
@@ -17,6 +18,7 @@
 #include <standin/process/registry.h>
 #include <standin/toolkit.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -35,7 +37,7 @@ std::string Contents(const fs::path& file)
 }
 
 // A window with its menu bar on the second of two shipped sets, "Safari", where the user keeps the
-// menus "Keep" and "Other" and Safari has the command "Copy".
+// menus "Keep" (hot key K) and "Other" and Safari has the command "Copy".
 class OpenCellEditWindow : public configtest::ShownWindowTest {
 protected:
     void SetUp() override
@@ -50,6 +52,7 @@ protected:
         for (const char* menu : { "Keep", "Other" })
             model_test::WriteFile(Set() / menu,
                 std::string("<Menu><Name>") + menu + "</Name><MenuItem>all.copy</MenuItem></Menu>\n");
+        WriteHotKeys({ { "Keep", "K" } });
         standin::nav::ForgetDialogs();
         view = CreateConfigView(nullptr, true);
         ASSERT_NE(view, nullptr);
@@ -71,7 +74,38 @@ protected:
         ConfigWindowTest::TearDown();
     }
     fs::path Set() const { return Settings() / "Safari"; }
+    // The set's saved hot keys, each a menu's name and a letter typed with command, as another program
+    // of the user saves them.
+    void WriteHotKeys(const std::vector<std::pair<std::string, std::string>>& keys) const
+    {
+        std::string records;
+        for (const auto& [menu, key] : keys)
+            records += "<HotKey><Menu>" + menu + "</Menu><Key>" + key
+                + "</Key><Device>keyboard</Device><Modifier>command</Modifier><VirtualKey>"
+                + (key == "K" ? "40" : "31") + "</VirtualKey></HotKey>";
+        model_test::WriteFile(Set() / "~hotkeys", "<HotKeys TargetApp=\"Safari\">" + records + "</HotKeys>\n");
+    }
+    // The key of the menu's record in the set's saved hot keys; "(none)" without a record.
+    std::string SavedHotKey(const std::string& menu) const
+    {
+        const std::string text = Contents(Set() / "~hotkeys");
+        const std::size_t name = text.find("<Menu>" + menu + "</Menu>");
+        if (name == std::string::npos)
+            return "(none)";
+        const std::size_t start = text.rfind("<HotKey>", name), end = text.find("</HotKey>", name);
+        if (start == std::string::npos || end == std::string::npos)
+            return "(none)";
+        const std::string record = text.substr(start, end - start);
+        const std::size_t key = record.find("<Key>");
+        return key == std::string::npos ? "" : record.substr(key + 5, record.find("</Key>") - key - 5);
+    }
     DataBrowser& Menus() const { return *pane->List(orbimenuConfigPane::kMenuList); }
+    // The saved sets' news from another process of the user, '3DCM'/'3dUP'; the loop runs until `done`.
+    void SendMenuSetsChanged(const std::function<bool()>& done)
+    {
+        const auto registration = standin::RegisterProcess("Trelvo orbimenu", 'Corv', "");
+        configtest::SendMenuSetsChangedToSelf(done);
+    }
     DataBrowser& Commands() const { return *pane->List(orbimenuConfigPane::kCommandList); }
 
     // Two clicks at the point as the mouse reports them: a press of one click, then of two.
@@ -116,7 +150,9 @@ protected:
 // The cell editors a person opens, each left open with text typed.
 enum class Edit { Name, Description, ShortName, NameAfterPlus };
 // What reads the window's edits.
-enum class Route { Save, Export, Summary, ImportCancelled, MenuSetsChanged, CloseAnsweredSave };
+enum class Route { Save, Export, Summary, ImportCancelled, MenuSetsChanged, Close };
+constexpr Route kRoutes[] = { Route::Save, Route::Export, Route::Summary, Route::ImportCancelled,
+    Route::MenuSetsChanged, Route::Close };
 
 struct OpenEdit {
     Route route;
@@ -131,7 +167,7 @@ const char* RouteName(Route route)
     case Route::Summary: return "Summary";
     case Route::ImportCancelled: return "ImportCancelled";
     case Route::MenuSetsChanged: return "MenuSetsChanged";
-    case Route::CloseAnsweredSave: return "CloseAnsweredSave";
+    case Route::Close: return "Close";
     }
     return "";
 }
@@ -187,13 +223,6 @@ protected:
             break;
         }
     }
-    // The saved sets' news from another process of the user, '3DCM'/'3dUP', which lists the set afresh.
-    void SendMenuSetsChanged()
-    {
-        const auto registration = standin::RegisterProcess("Trelvo orbimenu", 'Corv', "");
-        // Answered once the lists are made again: the editor is gone then.
-        configtest::SendMenuSetsChangedToSelf([this] { return !EditorText(Menus()) && !EditorText(Commands()); });
-    }
     // Where the route leaves the set's files; the summary's page for the summary.
     fs::path Follow(Route route)
     {
@@ -224,10 +253,11 @@ protected:
             EXPECT_TRUE(IsWindowModified(window)) << "the typed text is an unsaved change";
             return Set() / "~temp";
         case Route::MenuSetsChanged:
-            SendMenuSetsChanged();
+            // Answered once the lists are made again: the editor is gone then.
+            SendMenuSetsChanged([this] { return !EditorText(Menus()) && !EditorText(Commands()); });
             EXPECT_TRUE(IsWindowModified(window)) << "the typed text is an unsaved change";
             return Set() / "~temp";
-        case Route::CloseAnsweredSave:
+        case Route::Close:
             EXPECT_EQ(ReadyToClose(view), 0);
             EXPECT_TRUE(standin::nav::AnswerSheet(window, kNavUserActionSaveChanges)) << "closing asked nothing";
             EXPECT_FALSE(IsValidWindowPtr(window));
@@ -273,8 +303,7 @@ TEST_P(OpenCellEdit, TheTypedTextReachesTheDisk)
 std::vector<OpenEdit> AllOpenEdits()
 {
     std::vector<OpenEdit> cases;
-    for (Route route : { Route::Save, Route::Export, Route::Summary, Route::ImportCancelled, Route::MenuSetsChanged,
-             Route::CloseAnsweredSave })
+    for (Route route : kRoutes)
         for (Edit edit : { Edit::Name, Edit::Description, Edit::ShortName, Edit::NameAfterPlus })
             // The summary shows no short names.
             if (route != Route::Summary || edit != Edit::ShortName)
@@ -287,40 +316,112 @@ INSTANTIATE_TEST_SUITE_P(RoutesAndEditors, OpenCellEdit, ::testing::ValuesIn(All
         return std::string(RouteName(info.param.route)) + "_" + EditName(info.param.edit);
     });
 
-// Keep's name typed over with Other's, left open: File > Save and the close question both stop at
-// the refusal, shown as Return would show it, with the text still in the editor; nothing is written
-// and the window stays.
-TEST_F(OpenCellEditWindow, ATakenNameStopsSaveAndCloseWithTheTextKept)
+// Names the rename refuses with a message, typed into a name cell and left open: Keep's typed over
+// with Other's; Keep's, or a new menu's right after "+", typed over with 300 letters, which no file
+// name holds.
+enum class Refused { Taken, TooLong, TooLongForANewMenu };
+
+struct RefusedEdit {
+    Route route;
+    Refused name;
+};
+
+const char* RefusedName(Refused name)
 {
-    PressAt(CellPoint(Menus(), RowNamed(Menus(), "Keep"), kIconAndNameColumn, 30));
-    PickFromGear(kGearEdit);
-    configtest::TypeKeys("Other");
-    ASSERT_EQ(EditorText(Menus()), "Other");
+    switch (name) {
+    case Refused::Taken: return "Taken";
+    case Refused::TooLong: return "TooLong";
+    case Refused::TooLongForANewMenu: return "TooLongForANewMenu";
+    }
+    return "";
+}
+
+void PrintTo(const RefusedEdit& c, std::ostream* out) { *out << RouteName(c.route) << " " << RefusedName(c.name); }
+
+class RefusedCellEdit : public OpenCellEditWindow, public ::testing::WithParamInterface<RefusedEdit> {
+protected:
+    std::string Typed(Refused name) const { return name == Refused::Taken ? "Other" : std::string(300, 'x'); }
+    void TypeRefusedName(Refused name)
+    {
+        if (name == Refused::TooLongForANewMenu) {
+            PressAt(Centre('Mod+', 0));
+        } else {
+            PressAt(CellPoint(Menus(), RowNamed(Menus(), "Keep"), kIconAndNameColumn, 30));
+            PickFromGear(kGearEdit);
+        }
+        configtest::TypeKeys(Typed(name));
+        ASSERT_EQ(EditorText(Menus()), Typed(name));
+    }
+    // The route taken as a person takes it; a refusal leaves nothing to answer. Another program of the
+    // user saves a hot key for Other before it sends its news.
+    void Attempt(Route route, std::size_t sheets)
+    {
+        switch (route) {
+        case Route::Save: PickFromMenuBar('save'); break;
+        case Route::Export: PickFromMenuBar('svas'); break;
+        case Route::Summary: PickFromMenuBar('SumT'); break;
+        case Route::ImportCancelled: PickFromMenuBar('open'); break;
+        case Route::MenuSetsChanged: {
+            WriteHotKeys({ { "Keep", "K" }, { "Other", "O" } });
+            SendMenuSetsChanged([&] { return standin::toolkit::SheetsShown().size() > sheets; });
+            break;
+        }
+        case Route::Close: EXPECT_EQ(ReadyToClose(view), 0); break;
+        }
+    }
+};
+
+// The refusal shows as Return would show it, the text stays in the editor, the window stays and
+// asks nothing, and nothing is written; the saved sets' news is read all the same. The name mended
+// there is saved with Keep's hot key, and the key the other program saved for Other stays.
+TEST_P(RefusedCellEdit, StopsTheRouteWithTheTextKept)
+{
+    const RefusedEdit c = GetParam();
+    TypeRefusedName(c.name);
+    if (HasFatalFailure())
+        return;
     const std::string keep = Contents(Set() / "Keep");
     const std::size_t sheets = standin::toolkit::SheetsShown().size();
+    const std::size_t dialogs = standin::nav::Dialogs().size();
 
-    PickFromMenuBar('save');
-    ASSERT_EQ(standin::toolkit::SheetsShown().size(), sheets + 1);
-    EXPECT_EQ(standin::cf::Utf8FromUtf16(standin::toolkit::SheetsShown().back().explanation), "Duplicate Filename");
-    EXPECT_EQ(EditorText(Menus()), "Other");
-    EXPECT_TRUE(standin::toolkit::PressShowingSheetButton(kHICommandOK));
-    standin::events::RunUntilIdle();
-
-    EXPECT_EQ(ReadyToClose(view), 0);
+    Attempt(c.route, sheets);
     ASSERT_TRUE(IsValidWindowPtr(window)) << "the window closed";
-    EXPECT_TRUE(standin::nav::OpenSheets().empty()) << "closing asked instead of refusing";
-    EXPECT_EQ(standin::toolkit::SheetsShown().size(), sheets + 2);
-    EXPECT_EQ(EditorText(Menus()), "Other");
-    EXPECT_TRUE(standin::toolkit::PressShowingSheetButton(kHICommandOK));
-    standin::events::RunUntilIdle();
-
+    ASSERT_EQ(standin::toolkit::SheetsShown().size(), sheets + 1) << "no refusal";
+    const char* explanation[] = { "Duplicate Filename", "FSRenameUnicode failed", "Bad Filename" };
+    EXPECT_EQ(standin::cf::Utf8FromUtf16(standin::toolkit::SheetsShown().back().explanation),
+        explanation[int(c.name)]);
+    EXPECT_EQ(EditorText(Menus()), Typed(c.name));
+    EXPECT_EQ(standin::nav::Dialogs().size(), dialogs) << "the route went on to ask";
     EXPECT_EQ(Contents(Set() / "Keep"), keep);
     EXPECT_EQ(Contents(Set() / "Other").find("Keep"), std::string::npos);
-    // Another name and Return: it is taken now.
-    configtest::TypeKeys(std::string(5, '\b') + "Kept\r");
+    EXPECT_FALSE(fs::exists(Set() / "Untitled"));
+    EXPECT_FALSE(fs::exists(env.root() / "Out.omexport"));
+    EXPECT_FALSE(fs::exists(env.root() / "Menus.html"));
+    EXPECT_TRUE(standin::toolkit::PressShowingSheetButton(kHICommandOK));
+    standin::events::RunUntilIdle();
+
+    configtest::TypeKeys(std::string(Typed(c.name).size(), '\b') + "Kept\r");
     PickFromMenuBar('save');
     EXPECT_TRUE(fs::exists(Set() / "Kept"));
-    EXPECT_FALSE(fs::exists(Set() / "Keep"));
+    EXPECT_EQ(fs::exists(Set() / "Keep"), c.name == Refused::TooLongForANewMenu);
+    EXPECT_EQ(SavedHotKey("Kept"), c.name == Refused::TooLongForANewMenu ? "" : "K");
+    if (c.route == Route::MenuSetsChanged) {
+        EXPECT_EQ(SavedHotKey("Other"), "O") << "the news was not read";
+    }
 }
+
+std::vector<RefusedEdit> AllRefusedEdits()
+{
+    std::vector<RefusedEdit> cases;
+    for (Route route : kRoutes)
+        for (Refused name : { Refused::Taken, Refused::TooLong, Refused::TooLongForANewMenu })
+            cases.push_back({ route, name });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(RoutesAndNames, RefusedCellEdit, ::testing::ValuesIn(AllRefusedEdits()),
+    [](const ::testing::TestParamInfo<RefusedEdit>& info) {
+        return std::string(RouteName(info.param.route)) + "_" + RefusedName(info.param.name);
+    });
 
 }

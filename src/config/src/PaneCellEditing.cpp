@@ -7,8 +7,9 @@
 
 bool orbimenuConfigPane::EndCellEditing()
 {
-    // A menu name that Return would see refused with a message stays in its editor instead: ending
-    // the edit would put the old name back and lose what was typed.
+    // A menu name is taken while its editor is still open, so that a name refused with a message
+    // (taken, or refused by the file system) stays in the editor: ending the edit would put the old
+    // name back and lose what was typed.
     for (const auto& list : mLists) {
         if (!list)
             continue;
@@ -20,7 +21,7 @@ bool orbimenuConfigPane::EndCellEditing()
         CFStringRef typed = nullptr;
         if (!menu || property != kIconAndNameColumn || CopyDataBrowserEditText(list->GetControl(), &typed) != noErr)
             continue;
-        if (menu->RefuseName(*list, PPx::CFString(typed, PPx::retain_No)))
+        if (!menu->TakeTypedName(*list, PPx::CFString(typed, PPx::retain_No)))
             return false;
     }
     for (const auto& list : mLists)

@@ -157,9 +157,9 @@ OSErr orbimenuConfigPane::DoAppleEvent(const AppleEvent& event, AppleEvent&)
     if (eventClass != kMenuSetsClass || eventID != kMenuSetsChanged)
         return errAEEventNotHandled;
 
-    // The lists are made again below: a cell edit still open would go with them.
-    if (!EndCellEditing())
-        return noErr;
+    // The lists are made again below: a cell edit still open would go with them. A name refused there
+    // keeps its editor and the lists, and the saved hot keys are read all the same.
+    const bool editEnded = EndCellEditing();
     SaveChanges(false);
     orbimenuMenuSetMac* selected = SelectedMenuSet();
     MenuRef menu = MenuSetMenu();
@@ -173,6 +173,7 @@ OSErr orbimenuConfigPane::DoAppleEvent(const AppleEvent& event, AppleEvent&)
     }
     if (mLists[kMenuList])
         HIViewSetNeedsDisplay(mLists[kMenuList]->GetControl(), true);
-    PPx::EventUtils::SendCommandID('rSet', GetWindowEventTarget(Window()));
+    if (editEnded)
+        PPx::EventUtils::SendCommandID('rSet', GetWindowEventTarget(Window()));
     return noErr;
 }

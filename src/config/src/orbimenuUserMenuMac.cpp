@@ -80,6 +80,9 @@ OSStatus orbimenuUserMenuMac::SetText(NameTag, const DataBrowser& browser, const
                 "FSRenameUnicode failed");
             mFile = PPx::FSObject(renamed);
         } else {
+            // The file is written later, when a name too long for it could no longer be refused.
+            if (!orbimenu::NameFits(folder, newName))
+                throw PPx::OSError(kBadFilename, "Bad Filename");
             mFile = orbimenu::Child(folder, newName);
         }
     } catch (const PPx::OSError& error) {
@@ -104,20 +107,15 @@ bool orbimenuUserMenuMac::NameTaken(const PPx::CFString& name) const
     return orbimenu::NameTakenIgnoringCase(mFile.GetParent(), orbimenu::WideText(name.Get()), mFile);
 }
 
-bool orbimenuUserMenuMac::RefuseName(const DataBrowser& browser, const PPx::CFString& name) const
+bool orbimenuUserMenuMac::TakeTypedName(const DataBrowser& browser, const PPx::CFString& name)
 {
-    if (!name.IsValid() || name.IsEmpty() || name == Name())
+    // Return drops such a name without a word; an editor left open would lose it so.
+    if (name.IsValid() && !name.IsEmpty() && !orbimenu::IsSingleComponentName(name)) {
+        ShowRenameFailure(browser, PPx::OSError(kBadFilename, "Bad Filename"));
         return false;
-    try {
-        if (!orbimenu::IsSingleComponentName(name))
-            throw PPx::OSError(kBadFilename, "Bad Filename");
-        if (NameTaken(name))
-            throw PPx::OSError(kDuplicateFilename, "Duplicate Filename");
-    } catch (const PPx::OSError& error) {
-        ShowRenameFailure(browser, error);
-        return true;
     }
-    return false;
+    const OSStatus status = SetText(NameTag(), browser, name.Get());
+    return status == noErr || status == errDataBrowserPropertyNotSupported;
 }
 
 namespace {

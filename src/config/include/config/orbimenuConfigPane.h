@@ -101,8 +101,9 @@ public:
     // Writes the edits held in memory into the working copies; with `commit`, makes them the menu sets.
     void SaveChanges(bool commit);
     // Ends a cell edit left open in either list as Return does, so that the text typed reaches its row.
-    // False when the row refuses a menu name with a message: the message is shown, the editor keeps
-    // the text, and whatever was to follow (a save, a close) must not happen.
+    // False when the row refuses a menu name with a message (taken, no file name, refused by the file
+    // system): the message is shown, the editor keeps the text, and whatever was to follow (a save, a
+    // close) must not happen.
     [[nodiscard]] bool EndCellEditing();
     // A new menu set named after the application's file, added under the pane and selected alone;
     // nothing when a set of that name exists.

@@ -104,12 +104,14 @@ public:
     bool SaveChanges() override { return orbimenuUserMenu::SaveChanges(); }
     // Forgets the edits held in memory: nothing is written, and the file is read again when needed.
     void DiscardChanges();
-    // Renames the menu's file; a name that is no single file name, or is taken, is refused.
+    // Renames the menu's file; a name that is no single file name, is taken, or is one the file system
+    // refuses (too long, for a file not written yet) is refused.
     OSStatus SetText(NameTag, const DataBrowser& browser, const CFStringRef& text) override;
-    // When renaming to `name` would fail with a message (no single file name, or another menu's), shows
-    // that message as the rename would and answers true; the menu is left as it is. A name refused
-    // without a word (empty, or the menu's own) answers false.
-    bool RefuseName(const DataBrowser& browser, const PPx::CFString& name) const;
+    // Renames the menu to the name typed in its cell while the cell's editor stays open, as Return
+    // would. False when the name is refused with a message (no single file name, another menu's, or
+    // one the file system refuses): the message is shown and the menu keeps its name. Nothing to
+    // rename (an empty name, the menu's own) answers true.
+    bool TakeTypedName(const DataBrowser& browser, const PPx::CFString& name);
     OSStatus SetText(TextTag, const DataBrowser& browser, const CFStringRef& text) override;
     // A completed drop on the Trash deletes the menu and its file.
     void PostProcessDrag(DataBrowser& browser, DragRef drag, DragItemRef item, OSStatus trackDragResult) override;

@@ -2,9 +2,11 @@
 
 #include "menus/seams/Text.h"
 
+#include <climits>
 #include <filesystem>
 #include <system_error>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orbimenu {
 
@@ -85,6 +87,13 @@ bool NameTakenIgnoringCase(const PPx::FSObject& folder, const std::wstring& name
             return true;
     }
     return false;
+}
+
+bool NameFits(const PPx::FSObject& folder, const PPx::CFString& name)
+{
+    // Where the folder cannot tell, the system's usual limit.
+    const long most = folder.IsValid() ? ::pathconf(folder.GetPOSIXPath().c_str(), _PC_NAME_MAX) : -1;
+    return !name.IsValid() || name.GetUTF8().size() <= std::size_t(most > 0 ? most : NAME_MAX);
 }
 
 void DeleteFile(const PPx::FSObject& object)

@@ -30,6 +30,8 @@ void SetHeldNamesSource(HeldNamesSource source);
 std::vector<std::wstring> HeldNames(const PPx::FSObject& folder);
 // Whether the folder holds `name` so, compared without regard to case as the folder's items are.
 bool NameHeld(const PPx::FSObject& folder, const std::wstring& name);
+// Whether the folder's file system takes a file name that long.
+bool NameFits(const PPx::FSObject& folder, const PPx::CFString& name);
 // Removes one file; nothing when it is missing. Throws the OS error when removing fails.
 void DeleteFile(const PPx::FSObject& object);
 
