@@ -54,12 +54,8 @@ protected:
                 std::string("<Menu><Name>") + menu + "</Name><MenuItem>all.copy</MenuItem></Menu>\n");
         WriteHotKeys({ { "Keep", "K" } });
         standin::nav::ForgetDialogs();
-        view = CreateConfigView(nullptr, true);
+        ShowConfigWindow(true);
         ASSERT_NE(view, nullptr);
-        window = GetWindowRef(view);
-        pane = view->GetPane();
-        ShowWindow(window);
-        standin::events::RunUntilIdle();
         ChooseSet(2);
         ASSERT_EQ(NameOf(DataBrowser::RowOf(Menus().Target())), "Safari");
     }
@@ -117,22 +113,6 @@ protected:
         for (const UInt32 clicks : { 1u, 2u })
             for (const EventKind kind : { EventKind(kEventMouseDown), EventKind(kEventMouseUp) })
                 ASSERT_EQ(standin::events::PostUserInput(standin::events::MouseInput { kind, where, 0, 1, clicks }), noErr);
-        standin::events::RunUntilIdle();
-    }
-    // The menu bar's item of the command, picked as a person picks it.
-    void PickFromMenuBar(UInt32 commandID)
-    {
-        HICommand command {};
-        command.attributes = kHICommandFromMenu;
-        command.commandID = commandID;
-        bool found = false;
-        for (MenuRef menu : standin::toolkit::MenuBar())
-            if (!found
-                && GetIndMenuItemWithCommandID(menu, commandID, 1, &command.menu.menuRef, &command.menu.menuItemIndex)
-                    == noErr)
-                found = true;
-        ASSERT_TRUE(found) << "no menu-bar item for the command";
-        ProcessHICommand(&command);
         standin::events::RunUntilIdle();
     }
     // The text in the list's open cell editor; nothing when none is open.
@@ -229,25 +209,25 @@ protected:
         standin::nav::Reply reply;
         switch (route) {
         case Route::Save:
-            PickFromMenuBar('save');
+            configtest::PickFromMenuBar('save');
             EXPECT_FALSE(IsWindowModified(window));
             return Set();
         case Route::Export:
-            PickFromMenuBar('svas');
+            configtest::PickFromMenuBar('svas');
             reply.action = kNavUserActionSaveAs;
             reply.selection = { env.root().string() };
             reply.saveName = "Out.omexport";
             EXPECT_TRUE(standin::nav::AnswerDialog(window, reply));
             return env.root() / "Out.omexport" / "Safari";
         case Route::Summary:
-            PickFromMenuBar('SumT');
+            configtest::PickFromMenuBar('SumT');
             reply.action = kNavUserActionSaveAs;
             reply.selection = { env.root().string() };
             reply.saveName = "Menus.html";
             EXPECT_TRUE(standin::nav::AnswerDialog(window, reply));
             return env.root() / "Menus.html";
         case Route::ImportCancelled:
-            PickFromMenuBar('open');
+            configtest::PickFromMenuBar('open');
             EXPECT_TRUE(standin::nav::AnswerDialog(window, reply));
             standin::events::RunUntilIdle();
             EXPECT_TRUE(IsWindowModified(window)) << "the typed text is an unsaved change";
@@ -357,10 +337,10 @@ protected:
     void Attempt(Route route, std::size_t sheets)
     {
         switch (route) {
-        case Route::Save: PickFromMenuBar('save'); break;
-        case Route::Export: PickFromMenuBar('svas'); break;
-        case Route::Summary: PickFromMenuBar('SumT'); break;
-        case Route::ImportCancelled: PickFromMenuBar('open'); break;
+        case Route::Save: configtest::PickFromMenuBar('save'); break;
+        case Route::Export: configtest::PickFromMenuBar('svas'); break;
+        case Route::Summary: configtest::PickFromMenuBar('SumT'); break;
+        case Route::ImportCancelled: configtest::PickFromMenuBar('open'); break;
         case Route::MenuSetsChanged: {
             WriteHotKeys({ { "Keep", "K" }, { "Other", "O" } });
             SendMenuSetsChanged([&] { return standin::toolkit::SheetsShown().size() > sheets; });
@@ -401,7 +381,7 @@ TEST_P(RefusedCellEdit, StopsTheRouteWithTheTextKept)
     standin::events::RunUntilIdle();
 
     configtest::TypeKeys(std::string(Typed(c.name).size(), '\b') + "Kept\r");
-    PickFromMenuBar('save');
+    configtest::PickFromMenuBar('save');
     EXPECT_TRUE(fs::exists(Set() / "Kept"));
     EXPECT_EQ(fs::exists(Set() / "Keep"), c.name == Refused::TooLongForANewMenu);
     EXPECT_EQ(SavedHotKey("Kept"), c.name == Refused::TooLongForANewMenu ? "" : "K");
