@@ -12,14 +12,16 @@ config_app_install() {
   helper_control="$2/Library/PreferencePanes/Trelvo.prefPane/Contents/Resources/TrelvoHelper.app/Contents/MacOS/TrelvoHelperControl"
 }
 
-# Asks every program the application may have started, and the application, to quit (on exit).
+# config_app_end_all [COMMAND...]: asks every program the application may have started, and the
+# application, to quit (on exit); the requests go through COMMAND when given (as the user whose
+# programs they are, for one).
 config_app_end_all() {
   local name
   [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
   for name in "Trelvo orbimenu Helper" "Trelvo orbimenu" "Trelvo iTunes Helper"; do
-    [ -x "${quit:-}" ] && "$quit" "$name" >/dev/null 2>&1 || true
+    [ -x "${quit:-}" ] && "$@" "$quit" "$name" >/dev/null 2>&1 || true
   done
-  [ -x "${helper_control:-}" ] && "$helper_control" quit >/dev/null 2>&1 || true
+  [ -x "${helper_control:-}" ] && "$@" "$helper_control" quit >/dev/null 2>&1 || true
   wait 2>/dev/null || true
 }
 

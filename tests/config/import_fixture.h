@@ -47,10 +47,38 @@ inline std::string HotKeys(const std::vector<std::string>& records)
     return text + "</HotKeys>\n";
 }
 
-// Names and contents of the plain files and links of a folder; folders as "name/".
-inline std::map<std::string, std::string> Contents(const fs::path& folder)
+// File names and contents.
+using Files = std::map<std::string, std::string>;
+
+inline void Write(const fs::path& folder, const Files& files)
 {
-    std::map<std::string, std::string> found;
+    for (const auto& [name, text] : files)
+        WriteFile(folder / name, text);
+}
+
+// Submenus named over and over: "Top" names eight menus; each menu of three levels of eight ("L1-0"
+// to "L3-7") names all eight menus of the next level; each menu of the last names "Big", of more
+// than 64 KB, in all its eight slots.
+inline Files FanOut()
+{
+    const auto menu = [](int level, int n) { return "L" + std::to_string(level) + "-" + std::to_string(n); };
+    const auto level = [&](int number) {
+        std::vector<std::string> names;
+        for (int n = 0; n < 8; ++n)
+            names.push_back(number > 3 ? "Big" : menu(number, n));
+        return names;
+    };
+    Files offered { { "Top", Menu("top", level(1)) }, { "Big", Menu("big " + std::string(64 * 1024, 'b')) } };
+    for (int number = 1; number <= 3; ++number)
+        for (int n = 0; n < 8; ++n)
+            offered[menu(number, n)] = Menu(menu(number, n), level(number + 1));
+    return offered;
+}
+
+// Names and contents of the plain files and links of a folder; folders as "name/".
+inline Files Contents(const fs::path& folder)
+{
+    Files found;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename();

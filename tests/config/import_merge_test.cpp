@@ -21,15 +21,8 @@
 namespace importtest {
 namespace {
 
-using Files = std::map<std::string, std::string>;
-
 class ImportMerge : public ImportFixture {
 protected:
-    void Write(const fs::path& folder, const Files& files)
-    {
-        for (const auto& [name, text] : files)
-            WriteFile(folder / name, text);
-    }
     // The set `name`, with the working copy and offer given, imported from a list made afresh.
     void ImportInFreshList(const std::string& name, bool replace, const Files& working, const Files& offered)
     {
@@ -591,18 +584,7 @@ TEST_F(ImportReach, ALongChainArrivesWhole)
 // reference names that copy, and no more is written than the offer holds.
 TEST_F(ImportReach, SubmenusNamedOverAndOverComeOnce)
 {
-    constexpr int kLevels = 3;
-    const auto menu = [](int level, int n) { return "L" + std::to_string(level) + "-" + std::to_string(n); };
-    const auto level = [&](int number) {
-        std::vector<std::string> names;
-        for (int n = 0; n < 8; ++n)
-            names.push_back(number > kLevels ? "Big" : menu(number, n));
-        return names;
-    };
-    Files offered { { "Top", Menu("top", level(1)) }, { "Big", Menu(std::string(64 * 1024, 'b')) } };
-    for (int number = 1; number <= kLevels; ++number)
-        for (int n = 0; n < 8; ++n)
-            offered[menu(number, n)] = Menu(menu(number, n), level(number + 1));
+    const Files offered = FanOut();
     // The user holds files under the names of the top's submenus: each comes numbered, once.
     const Files mine { { "Mine", Menu("mine") }, { "L1-0", Menu("my L1-0") } };
     Write(Working("Safari"), mine);

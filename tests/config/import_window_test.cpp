@@ -24,7 +24,8 @@ using configtest::Find;
 using importtest::Description;
 using importtest::Menu;
 using importtest::SubmenuIDs;
-using Files = std::map<std::string, std::string>;
+using importtest::Files;
+using importtest::Write;
 
 class ImportWindow : public configtest::ShownWindowTest {
 protected:
@@ -42,11 +43,6 @@ protected:
         }
         standin::toolkit::ClearMenuBar();
         ConfigWindowTest::TearDown();
-    }
-    void Write(const fs::path& folder, const Files& files)
-    {
-        for (const auto& [name, text] : files)
-            model_test::WriteFile(folder / name, text);
     }
     void Open() { ShowConfigWindow(true); }
     // File > Import…, the exported folder chosen: the sheet in front of the window.
@@ -89,19 +85,8 @@ TEST_F(ImportWindow, EveryOfferedMenuComesOnceUnderTheNameItsRowShows)
 {
     const fs::path set = Settings() / "Notepad.app";
     Write(set, { { "Photo", Menu("mine") } });
-    Files offered { { "Photo", Menu("photo") }, { "Photo [1]", Menu("photo 1") }, { "Album", Menu("album", { "Photo [1]" }) },
-        { "Big", Menu("big " + std::string(64 * 1024, 'b')) } };
-    const auto name = [](int level, int n) { return "L" + std::to_string(level) + "-" + std::to_string(n); };
-    const auto opens = [&](int level) {
-        std::vector<std::string> names;
-        for (int n = 0; n < 8; ++n)
-            names.push_back(level > 3 ? "Big" : name(level, n));
-        return names;
-    };
-    offered["Top"] = Menu("top", opens(1));
-    for (int level = 1; level <= 3; ++level)
-        for (int n = 0; n < 8; ++n)
-            offered[name(level, n)] = Menu(name(level, n), opens(level + 1));
+    Files offered = importtest::FanOut();
+    offered.insert({ { "Photo", Menu("photo") }, { "Photo [1]", Menu("photo 1") }, { "Album", Menu("album", { "Photo [1]" }) } });
     Write(exported / "Notepad.app", offered);
     Open();
 

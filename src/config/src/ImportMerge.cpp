@@ -50,12 +50,6 @@ struct FileCounter {
 
 }
 
-PPx::CFString FindUniqueName(PPx::FSObject candidate)
-{
-    WorkingNames names(candidate.GetParent());
-    return CFText(names.Free(NameOf(candidate)));
-}
-
 PPx::CFSet HotKeyStrings(const HotKeys::c_HotKeys& table)
 {
     PPx::CFSet texts(&kCFCopyStringSetCallBacks);

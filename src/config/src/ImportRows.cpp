@@ -109,11 +109,6 @@ ImportMenu::ImportMenu(const PPx::CFString& name, ImportSet* set, const PPx::CFS
 
 ImportMenu::~ImportMenu() = default;
 
-PPx::FSObject ImportMenu::NameClash() const
-{
-    return orbimenu::Child(orbimenu::UserPrefsPath(mSet->FolderName(), orbimenu::kWorkingCopy), mName);
-}
-
 PPx::CFString ImportMenu::TargetName() const { return replaceOrbimenus ? mReplaceName : mUniqueName; }
 
 void ImportMenu::TakeTargetNames(const PPx::CFString& merging, const PPx::CFString& replacing)

@@ -113,8 +113,6 @@ public:
     // The list shows and sorts menus by the name they will get.
     CFStringRef CopyText(NameTag, const DataBrowser& browser) const override;
 
-    // The working copy's file of the menu's own name.
-    PPx::FSObject NameClash() const;
     bool Clashes() const { return mClash != 0; }
     // The menu's hot-key record in the offered folder, or null.
     const HotKeys::c_HotKeyType* OfferedHotKey() const { return mOfferedHotKey.get(); }
@@ -216,9 +214,6 @@ private:
 
 namespace orbimenu {
 
-// The candidate's name when nothing of that name (in any case) is in its folder, else the name
-// followed by " [n]" for the first free n.
-PPx::CFString FindUniqueName(PPx::FSObject candidate);
 // The display texts of every hot key of the table.
 PPx::CFSet HotKeyStrings(const HotKeys::c_HotKeys& table);
 // True when the folder holds no visible item.
