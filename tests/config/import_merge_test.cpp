@@ -205,6 +205,22 @@ TEST_F(ImportMerge, MergedHotKeysCarryTheOfferedKeyCodeAndModifiers)
         (std::vector<std::string> { "Mine:Q:command:12", "Apps:A:command+option:0", "Browsers:B:shift:11" }));
 }
 
+// Beside the user's menus, a hot-key file that cannot be read is left as it is, and says so; the
+// menus still come.
+TEST_F(ImportMerge, AWorkingHotKeyFileThatCannotBeReadIsLeftAloneWithALine)
+{
+    const std::string damaged = "<HotKeys><HotKey><Menu>Mine</Menu><Key>Q";
+    Write(Working("Safari"), { { "Mine", Menu("mine") }, { "~hotkeys", damaged } });
+    Write(Offered("Safari"), { { "A", Menu("a") }, { "~hotkeys", HotKeys({ HotKey("A", "K") }) } });
+    List("Safari");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ImportAll());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(Working("Safari") / "~hotkeys"), damaged);
+    EXPECT_EQ(ReadFile(Working("Safari") / "A"), Menu("a"));
+    EXPECT_NE(said.find("~hotkeys were left as they are"), std::string::npos) << said;
+}
+
 // With menus of the user's in the working copy, the import adds beside them: a file it did not
 // write itself is neither replaced nor deleted, whatever the offered menus name.
 TEST_F(ImportMerge, AMergeNeverReplacesOrDeletesAFileItDidNotMake)

@@ -75,6 +75,10 @@ private:
     void EnsureLoaded();
     // Makes rows of the menu files of a folder under this set; answers how many it added.
     std::size_t AddMenusOf(DataBrowser& browser, const PPx::FSObject& folder, MenuType type, HotKeysByMenu& byMenu);
+    // After the saved sets' news: the table keeps only the records of the menus the set holds (its
+    // files, the rows of `browser`), and a menu the saved set does not know by its name takes its
+    // record from `held`, the table the window held. True when the table changed.
+    bool KeepRecordsOfMenusHeld(const HotKeys::c_HotKeys& held, DataBrowser& browser);
 
     RefCountUtils::Reference<IconRef> mIcon;
 };
