@@ -108,6 +108,14 @@ inline Files Contents(const fs::path& folder)
     return found;
 }
 
+// The same without the hot-key file: what the menus left there.
+inline Files ContentsButHotKeys(const fs::path& folder)
+{
+    Files found = Contents(folder);
+    found.erase("~hotkeys");
+    return found;
+}
+
 // The menu file's description, "(none)" when it has none or cannot be read.
 inline std::string Description(const fs::path& file)
 {

@@ -16,6 +16,7 @@
 #include <standin/launch.h>
 #include <standin/toolkit.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -78,6 +79,14 @@ IconRef SystemIcon(OSType type)
     IconRef icon = nullptr;
     GetIconRef(kOnAppropriateDisk, 'macs', type, &icon);
     return icon;
+}
+
+// Whether anything, a link too, stands under the name in the folder.
+bool HasItemNamed(const std::filesystem::path& folder, const std::wstring& name)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(folder / orbimenu::ToUtf8(name), error).type()
+        != std::filesystem::file_type::not_found;
 }
 
 // A file a set lists as a menu.
@@ -373,7 +382,7 @@ void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItem
             menu->SetShortcut(AppendRecord(table), false);
 }
 
-bool orbimenuMenuSetMac::KeepRecordsOfMenusHeld(const HotKeys::c_HotKeys& held, DataBrowser& browser)
+orbimenu::MenuNameMap orbimenuMenuSetMac::MenusHeld(DataBrowser& browser) const
 {
     orbimenu::MenuNameMap menus;
     const auto hold = [&menus](const std::wstring& name) { menus.emplace(name, name); };
@@ -393,18 +402,23 @@ bool orbimenuMenuSetMac::KeepRecordsOfMenusHeld(const HotKeys::c_HotKeys& held, 
             if (auto* menu = dynamic_cast<orbimenuMenuMac*>(row); menu && !dynamic_cast<orbimenuMenuSeparatorMac*>(row))
                 hold(orbimenu::WideText(menu->Name().Get()));
     }
+    return menus;
+}
 
+bool orbimenuMenuSetMac::KeepRecordsOfMenusHeld(const HotKeys::c_HotKeys& held, DataBrowser& browser)
+{
+    const orbimenu::MenuNameMap menus = MenusHeld(browser);
     HotKeys::c_HotKeys& table = *HotKeyTable();
     bool changed = orbimenu::KeepRecordsOf(table, menus);
     // A menu the saved set does not know by its name (renamed, new, duplicated or imported here)
     // keeps the hot key the window gives it.
-    const std::filesystem::path setFolder = orbimenu::UserPrefsPath(SetName(), orbimenu::kSetFolder).GetPOSIXPath();
+    const PPx::FSObject known[] = { orbimenu::UserPrefsPath(SetName(), orbimenu::kSetFolder), DefaultsOf(SetName()) };
     for (const auto& [name, same] : menus) {
         const HotKeys::c_HotKeyType* record = orbimenu::RecordOf(held, name);
-        std::error_code error;
         if (!record || orbimenu::RecordOf(table, name)
-            || std::filesystem::symlink_status(setFolder / orbimenu::ToUtf8(name), error).type()
-                != std::filesystem::file_type::not_found)
+            || std::any_of(std::begin(known), std::end(known), [&](const PPx::FSObject& folder) {
+                   return folder.IsValid() && HasItemNamed(folder.GetPOSIXPath(), name);
+               }))
             continue;
         *AppendRecord(table) = *record;
         changed = true;
