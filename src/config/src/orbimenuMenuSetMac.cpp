@@ -413,7 +413,8 @@ bool orbimenuMenuSetMac::KeepRecordsOfMenusHeld(const HotKeys::c_HotKeys& held, 
     // A menu the saved set does not know by its name (renamed, new, duplicated or imported here)
     // keeps the hot key the window gives it.
     const PPx::FSObject known[] = { orbimenu::UserPrefsPath(SetName(), orbimenu::kSetFolder), DefaultsOf(SetName()) };
-    for (const auto& [name, same] : menus) {
+    for (const auto& menu : menus) {
+        const std::wstring& name = menu.first;
         const HotKeys::c_HotKeyType* record = orbimenu::RecordOf(held, name);
         if (!record || orbimenu::RecordOf(table, name)
             || std::any_of(std::begin(known), std::end(known), [&](const PPx::FSObject& folder) {
