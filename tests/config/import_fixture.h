@@ -6,12 +6,14 @@
 #include "browser_fixture.h"
 
 #include "config/ImportRows.h"
+#include "generated/HotKeys.h"
 #include "generated/MenuXML.h"
 #include "menus/XMLLoadSave.h"
 #include "menus/seams/Text.h"
 
 #include <standin/toolkit.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -45,6 +47,20 @@ inline std::string HotKeys(const std::vector<std::string>& records)
     for (const std::string& record : records)
         text += record;
     return text + "</HotKeys>\n";
+}
+
+// Each record of a hot-key file as its menu, key and key code ("Menu:Key:VirtualKey"), sorted.
+inline std::vector<std::string> SortedHotKeyRecords(const fs::path& file)
+{
+    std::vector<std::string> records;
+    std::unique_ptr<HotKeys::c_HotKeys> table(qvx::LoadXML<HotKeys::c_HotKeys>(file.string()));
+    for (std::size_t i = 0; table && i < table->size_HotKey(); ++i) {
+        const HotKeys::c_HotKeyType& record = table->get_HotKey(i);
+        records.push_back(orbimenu::ToUtf8(record.get_Menu()) + ":" + orbimenu::ToUtf8(record.get_Key()) + ":"
+            + orbimenu::ToUtf8(record.get_VirtualKey()));
+    }
+    std::sort(records.begin(), records.end());
+    return records;
 }
 
 // File names and contents.
@@ -89,6 +105,14 @@ inline Files Contents(const fs::path& folder)
         else
             found[name] = ReadFile(entry.path());
     }
+    return found;
+}
+
+// The same without the hot-key file: what the menus left there.
+inline Files ContentsButHotKeys(const fs::path& folder)
+{
+    Files found = Contents(folder);
+    found.erase("~hotkeys");
     return found;
 }
 

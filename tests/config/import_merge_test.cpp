@@ -205,6 +205,22 @@ TEST_F(ImportMerge, MergedHotKeysCarryTheOfferedKeyCodeAndModifiers)
         (std::vector<std::string> { "Mine:Q:command:12", "Apps:A:command+option:0", "Browsers:B:shift:11" }));
 }
 
+// Beside the user's menus, a hot-key file that cannot be read is left as it is, and says so; the
+// menus still come.
+TEST_F(ImportMerge, AWorkingHotKeyFileThatCannotBeReadIsLeftAloneWithALine)
+{
+    const std::string damaged = "<HotKeys><HotKey><Menu>Mine</Menu><Key>Q";
+    Write(Working("Safari"), { { "Mine", Menu("mine") }, { "~hotkeys", damaged } });
+    Write(Offered("Safari"), { { "A", Menu("a") }, { "~hotkeys", HotKeys({ HotKey("A", "K") }) } });
+    List("Safari");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ImportAll());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(Working("Safari") / "~hotkeys"), damaged);
+    EXPECT_EQ(ReadFile(Working("Safari") / "A"), Menu("a"));
+    EXPECT_NE(said.find("~hotkeys were left as they are"), std::string::npos) << said;
+}
+
 // With menus of the user's in the working copy, the import adds beside them: a file it did not
 // write itself is neither replaced nor deleted, whatever the offered menus name.
 TEST_F(ImportMerge, AMergeNeverReplacesOrDeletesAFileItDidNotMake)
@@ -235,8 +251,8 @@ TEST_F(ImportMerge, AMergeNeverReplacesOrDeletesAFileItDidNotMake)
         List("Mail");
         WriteFile(Working("Mail") / "Photo", Menu("late"));
         EXPECT_TRUE(ImportAll());
-        EXPECT_EQ(Contents(Working("Mail")),
-            (Files { { "Mine", Menu("mine") }, { "Photo", Menu("late") }, { "Photo [1]", Menu("theirs") } }));
+        EXPECT_EQ(ContentsButHotKeys(Working("Mail")), (Files { { "Mine", Menu("mine") }, { "Photo", Menu("late") }, { "Photo [1]", Menu("theirs") } }));
+        EXPECT_EQ(Records(Working("Mail") / "~hotkeys"), std::vector<std::string> { "Photo [1]:" });
     }
 }
 
@@ -272,11 +288,16 @@ TEST_F(ImportMerge, BookkeepingFilesStayBehindAndSubmenusMadeInTheWindowComeAlon
         EXPECT_EQ(SubmenuIDs(Working(c.name) / "Photo"), targets);
         Files expected = c.replace ? Files {} : c.working;
         expected.insert({ { "Sub", Menu("sub") }, { c.madeTarget, Menu("their submenu") } });
-        // Into an emptied or empty working copy the offered hot keys come whole, as a set's own file.
+        // Into an emptied or empty working copy the offered hot keys come whole, as a set's own file;
+        // beside the user's menus, which have none yet, the records of the menus that came.
         if (c.replace || c.working.empty())
             expected.insert(*offered.find("~hotkeys"));
+        else
+            EXPECT_EQ(Records(Working(c.name) / "~hotkeys"), (std::vector<std::string> { "Photo:P", "Sub:" }));
         Files files = Contents(Working(c.name));
         files.erase("Photo");
+        if (!c.replace && !c.working.empty())
+            files.erase("~hotkeys");
         EXPECT_EQ(files, expected);
     }
 }
@@ -381,7 +402,7 @@ TEST_F(ImportMerge, HostileOffersTouchNothingOutsideTheWorkingCopy)
         EXPECT_EQ(Contents(env.root() / "tmp"), tmpBefore);
         EXPECT_EQ(Contents(Working(c.name).parent_path()), preferencesBefore);
         // The menus keep their references; nothing came through the links.
-        EXPECT_EQ(Contents(Working(c.name)), (Files { { "Photo", Menu("mine", c.submenus) }, { "Photo [1]", Menu("theirs", withQ) },
+        EXPECT_EQ(ContentsButHotKeys(Working(c.name)), (Files { { "Photo", Menu("mine", c.submenus) }, { "Photo [1]", Menu("theirs", withQ) },
                                                  { "Q", Menu("q", c.submenus) }, { "x", "mine" }, { "x [1]", Menu("x") } }));
     }
 }
@@ -575,7 +596,7 @@ TEST_F(ImportReach, ALongChainArrivesWhole)
     EXPECT_TRUE(ImportAll());
     Files expected = offered;
     expected.insert(mine.begin(), mine.end());
-    EXPECT_EQ(Contents(Working("Safari")), expected);
+    EXPECT_EQ(ContentsButHotKeys(Working("Safari")), expected);
 }
 
 // The offer of the fan-out: the top names eight menus; each menu of three levels of eight names all
@@ -594,7 +615,7 @@ TEST_F(ImportReach, SubmenusNamedOverAndOverComeOnce)
     MenuNamed(set, "Top")->SetProperty(ImportItem::CheckTag(), *browser, 1);
     EXPECT_TRUE(ImportAll());
     ExpectOnlyImportedFilesNamed(Working("Safari"), mine);
-    const Files files = Contents(Working("Safari"));
+    const Files files = ContentsButHotKeys(Working("Safari"));
     EXPECT_EQ(files.size(), mine.size() + offered.size());
     std::size_t offeredBytes = 0, writtenBytes = 0;
     for (const auto& [name, text] : offered)
@@ -647,7 +668,7 @@ TEST_F(ImportReach, EveryNameAnImportWritesIsItsOwnAndTheOneItsRowShows)
         for (const auto& [offered, shown] : c.shown)
             EXPECT_EQ(standin::cf::ToUtf8(MenuNamed(set, offered)->TargetName().Get()), shown) << offered;
         EXPECT_TRUE(ImportAll());
-        const Files files = Contents(Working(c.name));
+        const Files files = ContentsButHotKeys(Working(c.name));
         for (const auto& [offered, shown] : c.shown)
             EXPECT_EQ(Description(Working(c.name) / shown), Description(Offered(c.name) / offered)) << offered;
         for (const auto& [menu, submenus] : c.opens)

@@ -11,6 +11,7 @@
 #include <standin/nav.h>
 #include <standin/toolkit.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -72,6 +73,30 @@ protected:
     {
         configtest::PressAtWindowPoint(where, Centre(Find(where, control, 0)));
         standin::events::RunUntilIdle();
+    }
+    // The row of the offered menu in the sheet's list.
+    ImportMenu* OfferedRow(WindowRef sheet, const std::string& name)
+    {
+        DBx::DataBrowser* list = DBx::DataBrowser::Instance(Find(sheet, 'DB  ', 0));
+        for (DataBrowserTableViewRowIndex index = 0; list && (*list)[index]; ++index) {
+            auto* menu = dynamic_cast<ImportMenu*>((*list)[index]);
+            if (menu && standin::cf::ToUtf8(menu->Name().Get()) == name)
+                return menu;
+        }
+        ADD_FAILURE() << "no row " << name;
+        return nullptr;
+    }
+    // The sheet's Import pressed, and the caution's OK when "Replace my menus" is on; then Save.
+    void ImportAndSave(WindowRef sheet, bool replace)
+    {
+        Press(sheet, 'ok  ');
+        if (replace) {
+            ASSERT_TRUE(standin::toolkit::PressSheetButton(sheet, kHICommandOK));
+        }
+        standin::events::RunUntilIdle();
+        EXPECT_NE(FrontWindow(), sheet) << "the sheet stayed";
+        PressAt(Centre('save', 0));
+        EXPECT_FALSE(IsWindowModified(window));
     }
     fs::path exported;
 };
@@ -154,6 +179,125 @@ TEST_F(ImportWindow, AMenuReadOnlyInPartNeverOpensTheUsersFile)
         for (const std::string& id : SubmenuIDs(set / name))
             EXPECT_NE(id, "Archive") << name << " opens the user's file";
     }
+}
+
+}
+
+namespace {
+
+// How the imported set meets the user's: beside the user's "Mine" (command-M, key code 46), with its
+// hot-key file or without one; into a set without menus; or with "Replace my menus" on.
+enum class Into { BesideWithHotKeys, BesideWithoutHotKeys, Empty, Replacing };
+// How the offered B (command-B, key code 11) does not come: unchecked, or its file gone between the
+// sheet and Import.
+enum class Missed { Unchecked, Gone };
+
+struct ImportPath {
+    Into into;
+    Missed missed;
+};
+
+const char* IntoName(Into into)
+{
+    switch (into) {
+    case Into::BesideWithHotKeys: return "BesideWithHotKeys";
+    case Into::BesideWithoutHotKeys: return "BesideWithoutHotKeys";
+    case Into::Empty: return "Empty";
+    case Into::Replacing: return "Replacing";
+    }
+    return "";
+}
+
+void PrintTo(const ImportPath& c, std::ostream* out)
+{
+    *out << IntoName(c.into) << (c.missed == Missed::Unchecked ? " unchecked" : " gone");
+}
+
+class ImportHotKeys : public ImportWindow, public ::testing::WithParamInterface<ImportPath> {};
+
+// The offer holds A (command-A, key code 0) and B, and a record of a menu it does not hold. After the
+// import and Save, the set's hot keys name exactly its menus, each with the key and key code it had.
+TEST_P(ImportHotKeys, OnlyTheMenusThatCameBringTheirHotKeys)
+{
+    const ImportPath c = GetParam();
+    const fs::path set = Settings() / "Notepad.app";
+    fs::create_directories(set);
+    if (c.into != Into::Empty)
+        Write(set, { { "Mine", Menu("mine") } });
+    if (c.into == Into::BesideWithHotKeys || c.into == Into::Replacing)
+        Write(set, { { "~hotkeys", importtest::HotKeys({ importtest::HotKey("Mine", "M", "command", "46") }) } });
+    Write(exported / "Notepad.app",
+        { { "A", Menu("a") }, { "B", Menu("b") },
+            { "~hotkeys",
+                importtest::HotKeys({ importtest::HotKey("A", "A", "command", "0"), importtest::HotKey("B", "B", "command", "11"),
+                    importtest::HotKey("Ghost", "G", "command", "5") }) } });
+    Open();
+
+    WindowRef sheet = ShowImportSheet();
+    const bool replace = c.into == Into::Replacing;
+    if (replace)
+        Press(sheet, 'rAll');
+    ImportMenu* b = OfferedRow(sheet, "B");
+    ASSERT_TRUE(b);
+    if (c.missed == Missed::Unchecked) {
+        configtest::PressAtWindowPoint(sheet,
+            configtest::CellPointInWindow(Find(sheet, 'DB  ', 0), DBx::DataBrowser::IDOf(b), kImportCheckColumn, 5));
+        ASSERT_FALSE(b->IsChecked()) << "the box was not pressed";
+    } else {
+        fs::remove(exported / "Notepad.app" / "B");
+    }
+    ImportAndSave(sheet, replace);
+
+    EXPECT_EQ(Description(set / "A"), "a");
+    EXPECT_FALSE(fs::exists(set / "B"));
+    std::vector<std::string> expected { "A:A:0" };
+    if (c.into == Into::BesideWithHotKeys)
+        expected.push_back("Mine:M:46");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(importtest::SortedHotKeyRecords(set / "~hotkeys"), expected);
+}
+
+std::vector<ImportPath> AllImportPaths()
+{
+    std::vector<ImportPath> cases;
+    for (Into into : { Into::BesideWithHotKeys, Into::BesideWithoutHotKeys, Into::Empty, Into::Replacing })
+        for (Missed missed : { Missed::Unchecked, Missed::Gone })
+            cases.push_back({ into, missed });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(PathsAndMisses, ImportHotKeys, ::testing::ValuesIn(AllImportPaths()),
+    [](const ::testing::TestParamInfo<ImportPath>& info) {
+        return std::string(IntoName(info.param.into)) + (info.param.missed == Missed::Unchecked ? "_Unchecked" : "_Gone");
+    });
+
+// The set folder "Notepad.app" is put back by hand while the window is open, with the user's "Photo"
+// (command-P, key code 35) and no working copy yet. The offer holds "Photo" and "Other" (command-P):
+// the sheet shows the offered Photo under the name the import gives it, "Photo [1]", and Other's
+// command-P struck through; after the import and Save, command-P is Photo's alone.
+TEST_F(ImportWindow, ASetFolderWithoutAWorkingCopyShowsWhatTheImportWrites)
+{
+    Open();
+    const fs::path set = Settings() / "Notepad.app";
+    Write(set, { { "Photo", Menu("mine") },
+                   { "~hotkeys", importtest::HotKeys({ importtest::HotKey("Photo", "P", "command", "35") }) } });
+    Write(exported / "Notepad.app",
+        { { "Photo", Menu("theirs") }, { "Other", Menu("other") },
+            { "~hotkeys", importtest::HotKeys({ importtest::HotKey("Other", "P", "command", "35") }) } });
+
+    WindowRef sheet = ShowImportSheet();
+    const std::map<std::string, std::string> shown = ShownNames(sheet);
+    EXPECT_EQ(shown.at("theirs"), "Photo [1]");
+    EXPECT_EQ(shown.at("other"), "Other");
+    ImportMenu* other = OfferedRow(sheet, "Other");
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->Clashes()) << "Other's command-P is not struck through";
+    ImportAndSave(sheet, false);
+
+    EXPECT_EQ(Description(set / "Photo"), "mine");
+    EXPECT_EQ(Description(set / "Photo [1]"), "theirs");
+    EXPECT_EQ(Description(set / "Other"), "other");
+    EXPECT_EQ(importtest::SortedHotKeyRecords(set / "~hotkeys"), (std::vector<std::string> { "Photo [1]::", "Photo:P:35" }));
 }
 
 }

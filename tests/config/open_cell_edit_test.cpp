@@ -2,13 +2,14 @@
 // saves, exports, writes the summary or imports, the saved sets' news that lists the set afresh, or
 // the window's close question: the text reaches its row first and goes on to the disk. A menu name
 // refused with a message (taken, or too long for a file name) stops the command and stays typed; the
-// saved sets' news is read all the same.
+// saved sets' news is read all the same, and undoes no hot key of a menu the window holds.
 
 #include "config/orbimenuConfigPane.h"
 #include "config/orbimenuItemMac.h"
 #include "config/OrbimenuSummary.h"
 
 #include "ModelFixture.h"
+#include "import_fixture.h"
 #include "shown_window_fixture.h"
 
 #include <standin/ae.h>
@@ -18,6 +19,7 @@
 #include <standin/process/registry.h>
 #include <standin/toolkit.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -294,6 +296,96 @@ std::vector<OpenEdit> AllOpenEdits()
 INSTANTIATE_TEST_SUITE_P(RoutesAndEditors, OpenCellEdit, ::testing::ValuesIn(AllOpenEdits()),
     [](const ::testing::TestParamInfo<OpenEdit>& info) {
         return std::string(RouteName(info.param.route)) + "_" + EditName(info.param.edit);
+    });
+
+// An edit the window holds of Keep (command-K, key code 40), its name typed over with "Pending" and
+// left open or ended with Return, Keep deleted, or duplicated; then the saved sets' news, or none;
+// then File > Save. The saved hot keys name exactly the menus the set holds, each once, with the key
+// and key code it had: the news undoes none of the window's edits.
+enum class Held { RenameTyped, RenameReturned, Delete, Duplicate };
+
+struct HeldEdit {
+    Held edit;
+    bool news;
+};
+
+const char* HeldName(Held edit)
+{
+    switch (edit) {
+    case Held::RenameTyped: return "RenameTyped";
+    case Held::RenameReturned: return "RenameReturned";
+    case Held::Delete: return "Delete";
+    case Held::Duplicate: return "Duplicate";
+    }
+    return "";
+}
+
+void PrintTo(const HeldEdit& c, std::ostream* out) { *out << HeldName(c.edit) << (c.news ? " with news" : ""); }
+
+// Gear menu items, from the nib.
+constexpr MenuItemIndex kGearDuplicate = 2;
+constexpr MenuItemIndex kGearDelete = 4;
+
+class HotKeysThroughTheNews : public OpenCellEditWindow, public ::testing::WithParamInterface<HeldEdit> {
+protected:
+    void MakeEdit(Held edit)
+    {
+        PressAt(CellPoint(Menus(), RowNamed(Menus(), "Keep"), kIconAndNameColumn, 30));
+        switch (edit) {
+        case Held::RenameTyped:
+        case Held::RenameReturned:
+            PickFromGear(kGearEdit);
+            configtest::TypeKeys(edit == Held::RenameTyped ? "Pending" : "Pending\r");
+            break;
+        case Held::Delete: PickFromGear(kGearDelete); break;
+        case Held::Duplicate:
+            PickFromGear(kGearDuplicate);
+            configtest::TypeKeys("\r");
+            break;
+        }
+    }
+};
+
+TEST_P(HotKeysThroughTheNews, TheSavedHotKeysNameEachMenuOfTheSetWithItsKey)
+{
+    const HeldEdit c = GetParam();
+    MakeEdit(c.edit);
+    if (HasFatalFailure())
+        return;
+    if (c.news) {
+        SendMenuSetsChanged([this] { return !EditorText(Menus()); });
+        EXPECT_TRUE(IsWindowModified(window)) << "the edit is still unsaved";
+    }
+    configtest::PickFromMenuBar('save');
+    ASSERT_FALSE(IsWindowModified(window));
+
+    // Besides the user's menus, the set holds the shipped "Files".
+    std::vector<std::string> expected { "Files::", "Other::" };
+    switch (c.edit) {
+    case Held::RenameTyped:
+    case Held::RenameReturned:
+        EXPECT_TRUE(fs::exists(Set() / "Pending"));
+        expected.push_back("Pending:K:40");
+        break;
+    case Held::Delete: break;
+    case Held::Duplicate: expected.insert(expected.end(), { "Keep copy::", "Keep:K:40" }); break;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(importtest::SortedHotKeyRecords(Set() / "~hotkeys"), expected);
+}
+
+std::vector<HeldEdit> AllHeldEdits()
+{
+    std::vector<HeldEdit> cases;
+    for (bool news : { false, true })
+        for (Held edit : { Held::RenameTyped, Held::RenameReturned, Held::Delete, Held::Duplicate })
+            cases.push_back({ edit, news });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EditsAndNews, HotKeysThroughTheNews, ::testing::ValuesIn(AllHeldEdits()),
+    [](const ::testing::TestParamInfo<HeldEdit>& info) {
+        return std::string(HeldName(info.param.edit)) + (info.param.news ? "_News" : "_NoNews");
     });
 
 // Names the rename refuses with a message, typed into a name cell and left open: Keep's typed over

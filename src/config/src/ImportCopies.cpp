@@ -87,15 +87,6 @@ std::wstring ImportCopies::TargetOf(const std::wstring& source)
     return name;
 }
 
-std::map<std::wstring, std::wstring> ImportCopies::Renamed() const
-{
-    std::map<std::wstring, std::wstring> renamed;
-    for (const auto& [source, target] : mTargets)
-        if (source != target)
-            renamed.emplace(source, target);
-    return renamed;
-}
-
 bool ImportCopies::Copy(const std::wstring& source)
 {
     std::vector<std::wstring> work { source };

@@ -54,8 +54,6 @@ public:
     // The name an offered file takes: reserved or given before, else a free one, kept from then on
     // even when nothing is copied under it, so that no reference to it leads to another file.
     std::wstring TargetOf(const std::wstring& source);
-    // The names given that differ from the offered files' own, by offered name.
-    std::map<std::wstring, std::wstring> Renamed() const;
 
 private:
     void CopyOne(const std::wstring& source, std::vector<std::wstring>& work);

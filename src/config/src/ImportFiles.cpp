@@ -138,6 +138,9 @@ std::unique_ptr<HotKeys::c_HotKeys> LoadHotKeys(const PPx::FSObject& file, bool*
             *whole = table && complete;
     } else if (read.status != standin::FileRead::Status::kMissing) {
         SayImport("the hot keys of " + file.GetPOSIXPath() + " were not read: " + read.reason);
+    } else if (whole) {
+        // A set without the file has no hot keys yet, as the set's own reading takes it.
+        *whole = true;
     }
     if (!table)
         table = std::make_unique<HotKeys::c_HotKeys>();

@@ -33,7 +33,8 @@ std::unique_ptr<MenuXML::c_Menu> ParseMenu(const std::string& bytes, bool* whole
 // The hot-key table in `bytes`; null when they are not one. `whole` tells whether all of it was read.
 std::unique_ptr<HotKeys::c_HotKeys> ParseHotKeys(const std::string& bytes, bool* whole = nullptr);
 // The table of a hot-key file; empty when the file is missing, no plain file or unreadable.
-// `whole` (when given) tells whether a table was read completely from an existing file.
+// `whole` (when given) tells whether the table is all the file holds: a missing file's empty table
+// is, one not read or read only in part is not.
 std::unique_ptr<HotKeys::c_HotKeys> LoadHotKeys(const PPx::FSObject& file, bool* whole = nullptr);
 // An offered file's content, read once; nothing (with a line unless it is simply missing) when it
 // is no plain file within the menu reading limit.

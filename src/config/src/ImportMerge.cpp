@@ -7,6 +7,7 @@
 #include "config/WorkingCopies.h"
 #include "generated/HotKeys.h"
 #include "generated/MenuXML.h"
+#include "menus/HotKeyRecords.h"
 #include "menus/HotKeyText.h"
 #include "menus/MenuFolders.h"
 #include "menus/XMLLoadSave.h"
@@ -98,24 +99,26 @@ void ImportSet::Merge(UInt32* imported) const
 
     std::unique_ptr<HotKeys::c_HotKeys> table;
     standin::FileRead hotKeys;
+    const PPx::FSObject offeredHotKeys = Child(mFolder, kHotKeyFile);
     // Into an emptied or empty working copy the set comes as it is: every file under its own name.
     const bool asItIs = replace || FolderIsEmpty(&workingRef);
     if (!asItIs) {
         bool whole = false;
         table = LoadHotKeys(workingHotKeys, &whole);
         // A table read only in part is never written back over its file.
-        if (!whole)
+        if (!whole) {
             table.reset();
+            SayImport("the hot keys of " + workingHotKeys.GetPOSIXPath()
+                + " were left as they are: they could not be read whole, so no hot key of the menus imported was added");
+        }
     } else {
         if (replace) {
             *imported = 1;
             EmptyFolder(working);
         }
-        hotKeys = ReadOfferedFile(Child(mFolder, kHotKeyFile), standin::kMostHotKeysBytes);
-        if (hotKeys.ok())
-            WriteTarget(workingHotKeys, hotKeys.bytes);
-        else if (hotKeys.status != standin::FileRead::Status::kMissing)
-            SayImport("the hot keys of " + mFolder.GetPOSIXPath() + " were not imported: " + hotKeys.reason);
+        hotKeys = ReadOfferedFile(offeredHotKeys, standin::kMostHotKeysBytes);
+        if (!hotKeys.ok() && hotKeys.status != standin::FileRead::Status::kMissing)
+            SayImport("the hot keys of " + offeredHotKeys.GetPOSIXPath() + " were not imported: " + hotKeys.reason);
     }
 
     ImportCopies copies(mFolder, working);
@@ -125,6 +128,8 @@ void ImportSet::Merge(UInt32* imported) const
         targets.push_back(WideText(menu->TargetName().Get()));
     }
     copies.Reserve(sources, targets);
+    // The menus that came, each to the name it took here.
+    MenuNameMap came;
     bool tableChanged = false;
     for (const auto& menu : mMenus) {
         if (!menu->IsChecked())
@@ -132,7 +137,10 @@ void ImportSet::Merge(UInt32* imported) const
         *imported = 1;
         // A menu that did not come brings no hot key either.
         const std::wstring source = WideText(menu->Name().Get());
-        if (!copies.Copy(source) || !table || menu->Clashes())
+        if (!copies.Copy(source))
+            continue;
+        came.emplace(source, copies.TargetOf(source));
+        if (!table || menu->Clashes())
             continue;
         table->append_HotKey();
         HotKeys::c_HotKeyType& record = table->back_HotKey();
@@ -143,20 +151,19 @@ void ImportSet::Merge(UInt32* imported) const
         record.set_Menu(copies.TargetOf(source));
         tableChanged = true;
     }
-    // Taken as it is, the offered hot keys follow the files that came under other names.
-    const std::map<std::wstring, std::wstring> renamed = asItIs ? copies.Renamed() : std::map<std::wstring, std::wstring>();
-    if (!renamed.empty() && hotKeys.ok()) {
+    // Taken as it is, the offered table brings the records of the menus that came, each naming the
+    // name its menu took here.
+    if (asItIs && hotKeys.ok()) {
         bool whole = false;
         table = ParseHotKeys(hotKeys.bytes, &whole);
-        for (std::size_t i = 0; table && whole && i < table->size_HotKey(); ++i) {
-            HotKeys::c_HotKeyType& record = table->get_HotKey(i);
-            if (const auto found = renamed.find(record.get_Menu()); found != renamed.end()) {
-                record.set_Menu(found->second);
-                tableChanged = true;
-            }
+        if (!table || !whole) {
+            table.reset();
+            SayImport("the hot keys of " + offeredHotKeys.GetPOSIXPath() + " were not imported: they could be read only in part");
+        } else if (!KeepRecordsOf(*table, came)) {
+            WriteTarget(workingHotKeys, hotKeys.bytes);
+        } else {
+            tableChanged = table->size_HotKey() > 0;
         }
-        if (!whole)
-            SayImport("the hot keys of " + mFolder.GetPOSIXPath() + " could not follow the menus renamed");
     }
     if (tableChanged && !qvx::SaveXML(table.get(), workingHotKeys.GetPOSIXPath()))
         SayImport("the hot keys of " + working.GetPOSIXPath() + " could not be written");

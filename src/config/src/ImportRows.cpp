@@ -4,6 +4,7 @@
 #include "FlatPopup.h"
 #include "ImportCopies.h"
 #include "ImportFiles.h"
+#include "config/WorkingCopies.h"
 #include "config/orbimenuMenuSetMac.h"
 #include "databrowser/DBxDrawing.h"
 #include "generated/HotKeys.h"
@@ -173,7 +174,16 @@ ImportSet::ImportSet(const FSRef* folder, CFStringRef displayName, const DBx::Da
 
     // Only looked at: nothing is made before the user imports.
     const PPx::FSObject workingCopy = orbimenu::UserPrefsPath(FolderName(), orbimenu::kWorkingCopy);
-    const std::unique_ptr<HotKeys::c_HotKeys> working = orbimenu::LoadHotKeys(orbimenu::Child(workingCopy, orbimenu::kHotKeyFile));
+    const PPx::FSObject setFolder = orbimenu::UserPrefsPath(FolderName(), orbimenu::kSetFolder);
+    // A set folder the window has no working copy of gets one from its files when the import comes:
+    // the names and hot keys shown are those the import meets there.
+    SetFolderFiles coming;
+    if (!WindowWorkingCopies().Find(setFolder.GetPOSIXPath()))
+        coming = FilesForWorkingCopy(setFolder.GetPOSIXPath());
+    const bool hotKeysComing = std::find(coming.copied.begin(), coming.copied.end(), orbimenu::ToUtf8(orbimenu::kHotKeyFile))
+        != coming.copied.end();
+    const std::unique_ptr<HotKeys::c_HotKeys> working
+        = orbimenu::LoadHotKeys(orbimenu::Child(hotKeysComing ? setFolder : workingCopy, orbimenu::kHotKeyFile));
     std::unique_ptr<HotKeys::c_HotKeys> offered = orbimenu::LoadHotKeys(orbimenu::Child(mFolder, orbimenu::kHotKeyFile));
 
     ImportSetData data;
@@ -184,7 +194,7 @@ ImportSet::ImportSet(const FSRef* folder, CFStringRef displayName, const DBx::Da
     FSIterateContainer(&ref, 1, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, false, true, &ImportSet::LoadMenu, &data);
     if (mMenus.empty())
         throw PPx::RuntimeError('runt', "empty menu set");
-    GiveTargetNames(workingCopy);
+    GiveTargetNames(workingCopy, coming);
     for (const auto& menu : mMenus)
         data.nameWidth = UInt16(std::max<int>(data.nameWidth, TextWidth(menu->TargetName())));
     if (data.hotKeyWidth > 0)
@@ -220,14 +230,20 @@ Boolean ImportSet::LoadMenu(Boolean, ItemCount, const FSCatalogInfo* info, const
 // Beside the user's menus each takes its own name when no file of the working copy has it, nor
 // a name the copy holds for a file left in place, nor another menu of the set; the rest are
 // numbered past all of those. Replacing, only the held names count, the working copy being
-// emptied first.
-void ImportSet::GiveTargetNames(const PPx::FSObject& workingCopy)
+// emptied first. The files `coming` into the working copy before the import count as its own.
+void ImportSet::GiveTargetNames(const PPx::FSObject& workingCopy, const SetFolderFiles& coming)
 {
     std::vector<std::wstring> names;
     for (const auto& menu : mMenus)
         names.push_back(orbimenu::WideText(menu->Name().Get()));
     orbimenu::WorkingNames beside(workingCopy);
     orbimenu::WorkingNames replacing(workingCopy, orbimenu::WorkingNames::Items::kNone);
+    for (const std::string& name : coming.copied)
+        beside.Add(orbimenu::FromUtf8(name));
+    for (const std::string& name : coming.leftInPlace) {
+        beside.Add(orbimenu::FromUtf8(name));
+        replacing.Add(orbimenu::FromUtf8(name));
+    }
     const std::vector<std::wstring> merging = orbimenu::GiveNames(beside, names);
     const std::vector<std::wstring> asTheyAre = orbimenu::GiveNames(replacing, names);
     for (std::size_t i = 0; i < mMenus.size(); ++i)

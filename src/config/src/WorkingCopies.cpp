@@ -97,6 +97,18 @@ void DeleteContents(const fs::path& folder)
     }
 }
 
+// How a working copy takes an item of its set folder: a plain file is copied, unless it is too large
+// to edit here, when it is left in place.
+enum class Take { kNot, kCopy, kLeaveInPlace };
+
+Take HowTaken(const fs::path& item, const std::optional<FileStamp>& stamp)
+{
+    const std::string name = item.filename().string();
+    if (Hidden(name) || standin::IsSaveTemporary(name) || !fs::is_regular_file(StatusOf(item)) || !stamp)
+        return Take::kNot;
+    return std::size_t(stamp->size) > kMostWorkingCopyFileBytes ? Take::kLeaveInPlace : Take::kCopy;
+}
+
 // One spelling per folder, whatever the caller's trailing separator.
 fs::path Key(const fs::path& folder)
 {
@@ -255,9 +267,10 @@ bool MakeWorkingCopy(const fs::path& setFolder, WorkingCopyBook& book)
     for (fs::directory_iterator entry(setFolder, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         const std::optional<FileStamp> setStamp = StampOf(entry->path());
-        if (Hidden(name) || standin::IsSaveTemporary(name) || !fs::is_regular_file(StatusOf(entry->path())) || !setStamp)
+        const Take take = HowTaken(entry->path(), setStamp);
+        if (take == Take::kNot)
             continue;
-        if (std::size_t(setStamp->size) > kMostWorkingCopyFileBytes) {
+        if (take == Take::kLeaveInPlace) {
             record.leftInPlace.insert(name);
             Say(entry->path(), "is larger than " + std::to_string(kMostWorkingCopyFileBytes)
                     + " bytes: it is not edited here, and saving leaves it as it is");
@@ -278,6 +291,18 @@ bool MakeWorkingCopy(const fs::path& setFolder, WorkingCopyBook& book)
         Say(setFolder, "cannot be listed: " + error.message());
     }
     return record.whole;
+}
+
+SetFolderFiles FilesForWorkingCopy(const fs::path& setFolder)
+{
+    SetFolderFiles files;
+    std::error_code error;
+    for (fs::directory_iterator entry(setFolder, error), end; !error && entry != end; entry.increment(error)) {
+        const Take take = HowTaken(entry->path(), StampOf(entry->path()));
+        if (take != Take::kNot)
+            (take == Take::kCopy ? files.copied : files.leftInPlace).push_back(entry->path().filename().string());
+    }
+    return files;
 }
 
 bool RemakeWorkingCopy(const fs::path& setFolder, WorkingCopyBook& book)

@@ -5,15 +5,21 @@
 #include "config/orbimenuConfigPane.h"
 #include "config/WorkingCopies.h"
 #include "config/orbimenuSeparatorMac.h"
+#include "menus/HotKeyRecords.h"
+#include "menus/XMLLoadSave.h"
 #include "menus/seams/Errors.h"
+#include "menus/seams/FileObjects.h"
+#include "menus/seams/Text.h"
 
 #include <standin/files.h>
 #include <standin/icons.h>
 #include <standin/launch.h>
 #include <standin/toolkit.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 using orbimenu::Child;
@@ -73,6 +79,35 @@ IconRef SystemIcon(OSType type)
     IconRef icon = nullptr;
     GetIconRef(kOnAppropriateDisk, 'macs', type, &icon);
     return icon;
+}
+
+// Whether anything, a link too, stands under the name in the folder.
+bool HasItemNamed(const std::filesystem::path& folder, const std::wstring& name)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(folder / orbimenu::ToUtf8(name), error).type()
+        != std::filesystem::file_type::not_found;
+}
+
+// A file a set lists as a menu.
+bool IsMenuEntry(const FolderEntry& entry)
+{
+    return !entry.isInvisible && !entry.isFolder && !entry.isLink && !IsBookkeepingName(entry.name);
+}
+
+// The table the window holds for a set: the one in memory, else the one last written into its
+// working copy; empty when neither can be had.
+std::unique_ptr<HotKeys::c_HotKeys> HeldTable(const HotKeys::c_HotKeys* loaded, const PPx::FSObject& workingCopy)
+{
+    std::unique_ptr<HotKeys::c_HotKeys> held;
+    if (loaded) {
+        held = std::make_unique<HotKeys::c_HotKeys>(*loaded);
+    } else {
+        bool whole = false;
+        held.reset(qvx::LoadXML<HotKeys::c_HotKeys>(
+            Child(workingCopy, orbimenu::kHotKeyFile).GetPOSIXPath(), standin::kMostHotKeysBytes, whole));
+    }
+    return held ? std::move(held) : std::make_unique<HotKeys::c_HotKeys>();
 }
 
 HotKeys::c_HotKeyType* AppendRecord(HotKeys::c_HotKeys& table)
@@ -188,7 +223,7 @@ std::size_t orbimenuMenuSetMac::AddMenusOf(DataBrowser& browser, const PPx::FSOb
 {
     std::size_t added = 0;
     ForEachFolderEntry(folder, [&](const FolderEntry& entry) {
-        if (entry.isInvisible || entry.isFolder || entry.isLink || IsBookkeepingName(entry.name))
+        if (!IsMenuEntry(entry))
             return;
         HotKeys::c_HotKeyType*& record = byMenu[entry.name];
         const bool appended = record == nullptr;
@@ -310,12 +345,15 @@ void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItem
     const PPx::FSObject setHotKeys =
         Child(orbimenu::UserPrefsPath(SetName(), orbimenu::kSetFolder), orbimenu::kHotKeyFile);
     const PPx::FSObject workingCopy = orbimenu::UserPrefsPath(SetName(), orbimenu::kWorkingCopy);
+    const std::unique_ptr<HotKeys::c_HotKeys> held = HeldTable(HotKeyTable(), workingCopy);
     if (setHotKeys.Exists() && workingCopy.IsFolder()) {
         const FSRef source = setHotKeys.UseRef();
         const FSRef destination = workingCopy.UseRef();
         FSCopyObjectSync(&source, &destination, nullptr, nullptr, kFSFileOperationOverwrite);
     }
     ReadHotKeyTable();
+    if (KeepRecordsOfMenusHeld(*held, browser))
+        MarkDirty();
     if (!browser.GetControl())
         return;
 
@@ -342,6 +380,51 @@ void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItem
     for (const auto& [name, menu] : byName)
         if (!dynamic_cast<orbimenuMenuSeparatorMac*>(menu))
             menu->SetShortcut(AppendRecord(table), false);
+}
+
+orbimenu::MenuNameMap orbimenuMenuSetMac::MenusHeld(DataBrowser& browser) const
+{
+    orbimenu::MenuNameMap menus;
+    const auto hold = [&menus](const std::wstring& name) { menus.emplace(name, name); };
+    const PPx::FSObject workingCopy = orbimenu::UserPrefsPath(SetName(), orbimenu::kWorkingCopy);
+    for (const PPx::FSObject& folder : { workingCopy, DefaultsOf(SetName()) })
+        ForEachFolderEntry(folder, [&](const FolderEntry& entry) {
+            if (IsMenuEntry(entry))
+                hold(orbimenu::WideText(entry.name.Get()));
+        });
+    for (const std::wstring& name : orbimenu::HeldNames(workingCopy))
+        hold(name);
+    // A new menu's file is written only once the menu is left; its row holds it till then.
+    if (browser.GetControl()) {
+        RowList listed;
+        browser.ForEachItem(nullptr, true, kDataBrowserItemAnyState, RowList::Collect, &listed);
+        for (Row* row : listed.rows)
+            if (auto* menu = dynamic_cast<orbimenuMenuMac*>(row); menu && !dynamic_cast<orbimenuMenuSeparatorMac*>(row))
+                hold(orbimenu::WideText(menu->Name().Get()));
+    }
+    return menus;
+}
+
+bool orbimenuMenuSetMac::KeepRecordsOfMenusHeld(const HotKeys::c_HotKeys& held, DataBrowser& browser)
+{
+    const orbimenu::MenuNameMap menus = MenusHeld(browser);
+    HotKeys::c_HotKeys& table = *HotKeyTable();
+    bool changed = orbimenu::KeepRecordsOf(table, menus);
+    // A menu the saved set does not know by its name (renamed, new, duplicated or imported here)
+    // keeps the hot key the window gives it.
+    const PPx::FSObject known[] = { orbimenu::UserPrefsPath(SetName(), orbimenu::kSetFolder), DefaultsOf(SetName()) };
+    for (const auto& menu : menus) {
+        const std::wstring& name = menu.first;
+        const HotKeys::c_HotKeyType* record = orbimenu::RecordOf(held, name);
+        if (!record || orbimenu::RecordOf(table, name)
+            || std::any_of(std::begin(known), std::end(known), [&](const PPx::FSObject& folder) {
+                   return folder.IsValid() && HasItemNamed(folder.GetPOSIXPath(), name);
+               }))
+            continue;
+        *AppendRecord(table) = *record;
+        changed = true;
+    }
+    return changed;
 }
 
 bool orbimenuMenuSetMac::IsShipped() const

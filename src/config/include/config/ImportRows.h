@@ -84,6 +84,7 @@ protected:
 };
 
 class ImportSet;
+struct SetFolderFiles;
 
 class ImportMenu : public virtual ImportItem,
                    public virtual DBx::DataBrowser::NestedCheckboxItem<kImportCheckColumn, DBx::kRegularCheckbox> {
@@ -202,7 +203,7 @@ public:
     using DBx::SpecificItemNotificationHandler<kDataBrowserContainerClosed>::HandleNotification;
 
 private:
-    void GiveTargetNames(const PPx::FSObject& workingCopy);
+    void GiveTargetNames(const PPx::FSObject& workingCopy, const SetFolderFiles& coming);
     void Merge(UInt32* imported) const;
 
     UInt32 mOpen = 0;

@@ -94,6 +94,14 @@ bool EnsureWorkingCopyFolder(const std::filesystem::path& setFolder);
 // error, when a file could not be copied: the set is then never saved.
 bool MakeWorkingCopy(const std::filesystem::path& setFolder, WorkingCopyBook& book);
 
+// The set folder's files as MakeWorkingCopy takes them, looked at only: those it copies into the
+// working copy, and those it leaves in place.
+struct SetFolderFiles {
+    std::vector<std::string> copied;
+    std::vector<std::string> leftInPlace;
+};
+SetFolderFiles FilesForWorkingCopy(const std::filesystem::path& setFolder);
+
 // Empties the working copy (never through a link; names beginning with "." stay) and makes it
 // again; a missing working copy is made.
 bool RemakeWorkingCopy(const std::filesystem::path& setFolder, WorkingCopyBook& book);

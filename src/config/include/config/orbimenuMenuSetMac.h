@@ -4,6 +4,7 @@
 // the working copies again.
 
 #include "config/orbimenuItemMac.h"
+#include "menus/HotKeyRecords.h"
 #include "menus/orbimenuMenuSet.h"
 
 #include "RefCountUtils.h"
@@ -75,6 +76,13 @@ private:
     void EnsureLoaded();
     // Makes rows of the menu files of a folder under this set; answers how many it added.
     std::size_t AddMenusOf(DataBrowser& browser, const PPx::FSObject& folder, MenuType type, HotKeysByMenu& byMenu);
+    // The names of the menus the set holds: its working copy's and its defaults' menu files, the
+    // files left in place, and the menu rows of `browser`.
+    orbimenu::MenuNameMap MenusHeld(DataBrowser& browser) const;
+    // After the saved sets' news: the table keeps only the records of the menus the set holds, and
+    // a menu the saved set does not know by its name takes its record from `held`, the table the
+    // window held. True when the table changed.
+    bool KeepRecordsOfMenusHeld(const HotKeys::c_HotKeys& held, DataBrowser& browser);
 
     RefCountUtils::Reference<IconRef> mIcon;
 };
