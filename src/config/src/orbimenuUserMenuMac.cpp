@@ -71,6 +71,9 @@ OSStatus orbimenuUserMenuMac::SetText(NameTag, const DataBrowser& browser, const
         const std::wstring wanted = orbimenu::WideText(newName.Get());
         if (NameTaken(newName))
             throw PPx::OSError(kDuplicateFilename, "Duplicate Filename");
+        // Refused now: a name the file system takes here may still be too long for the save.
+        if (!orbimenu::NameFits(folder, newName))
+            throw PPx::OSError(kBadFilename, "Bad Filename");
         if (mFile.Exists()) {
             const FSRef ref = mFile.UseRef();
             const std::u16string units(wanted.begin(), wanted.end());
@@ -80,9 +83,6 @@ OSStatus orbimenuUserMenuMac::SetText(NameTag, const DataBrowser& browser, const
                 "FSRenameUnicode failed");
             mFile = PPx::FSObject(renamed);
         } else {
-            // The file is written later, when a name too long for it could no longer be refused.
-            if (!orbimenu::NameFits(folder, newName))
-                throw PPx::OSError(kBadFilename, "Bad Filename");
             mFile = orbimenu::Child(folder, newName);
         }
     } catch (const PPx::OSError& error) {
