@@ -265,7 +265,7 @@ PPx::CFString orbimenuMenu::Duplicate()
     for (int n = 1; Child(folder, candidate).Exists() || orbimenu::NameTakenIgnoringCase(folder, candidate); ++n) {
         if (n >= 32767)
             return {};
-        candidate = named(L" copy" + std::wstring(L" ") + std::to_wstring(n));
+        candidate = named(L" copy " + std::to_wstring(n));
     }
     PPx::FSObject copyFile = Child(folder, candidate);
     orbimenu::CopyFile(mFile, copyFile);
