@@ -181,6 +181,44 @@ TEST_F(ImportWindow, AMenuReadOnlyInPartNeverOpensTheUsersFile)
     }
 }
 
+
+// Every name the import gives can be saved. The set holds menus of 236 and 239 bytes; the offer holds
+// menus of the same names, "Ref", which opens both, and menus the set lacks of 240 and 255 letters
+// and of 239 characters in 240 bytes. The sheet shows the numbered names cut before their number,
+// and the others cut, at a character's end, to 239 bytes at most; the import writes each under the
+// name its row showed, "Ref" opening the offered menus, and Save writes them all.
+TEST_F(ImportWindow, EveryNameTheImportGivesCanBeSaved)
+{
+    const fs::path set = Settings() / "Notepad.app";
+    const std::string accent = "\xC3\xA9";
+    const std::string a(236, 'a'), b(239, 'b');
+    Write(set, { { a, Menu("mine a") }, { b, Menu("mine b") } });
+    Write(exported / "Notepad.app",
+        { { a, Menu("theirs a") }, { b, Menu("theirs b") }, { "Ref", Menu("ref", { a, b }) },
+            { std::string(240, 'c'), Menu("c") }, { std::string(255, 'd'), Menu("d") },
+            { accent + std::string(238, 'e'), Menu("e") } });
+    Open();
+
+    testing::internal::CaptureStderr();
+    WindowRef sheet = ShowImportSheet();
+    const std::map<std::string, std::string> shown = ShownNames(sheet);
+    const std::map<std::string, std::string> expected { { "theirs a", std::string(235, 'a') + " [1]" },
+        { "theirs b", std::string(235, 'b') + " [1]" }, { "ref", "Ref" }, { "c", std::string(239, 'c') },
+        { "d", std::string(239, 'd') }, { "e", accent + std::string(237, 'e') } };
+    EXPECT_EQ(shown, expected);
+    Press(sheet, 'ok  ');
+    PressAt(Centre('save', 0));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("could not"), std::string::npos) << said;
+    EXPECT_FALSE(IsWindowModified(window)) << "the save was not whole";
+
+    EXPECT_EQ(Description(set / a), "mine a");
+    EXPECT_EQ(Description(set / b), "mine b");
+    for (const auto& [description, target] : shown)
+        EXPECT_EQ(Description(set / target), description) << target;
+    EXPECT_EQ(SubmenuIDs(set / "Ref"), (std::vector<std::string> { expected.at("theirs a"), expected.at("theirs b") }));
+}
+
 }
 
 namespace {

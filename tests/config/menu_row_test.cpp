@@ -189,6 +189,7 @@ TEST_F(MenuRow, RenamesAsATable)
         {"a/b", errDataBrowserPropertyNotSupported, "tools", false},
         {"..", errDataBrowserPropertyNotSupported, "tools", false},
         {"R\xC3\xA9glages", noErr, "R\xC3\xA9glages", false},
+        {"R\xC3\xA9glages \xF0\x9F\x98\x80", noErr, "R\xC3\xA9glages \xF0\x9F\x98\x80", false},
     };
     orbimenuMenuMac* row = Add("Tools", false, "", HotKey(L"keyboard", L"T", L"command"));
     for (const Case& c : cases) {

@@ -389,40 +389,75 @@ INSTANTIATE_TEST_SUITE_P(EditsAndNews, HotKeysThroughTheNews, ::testing::ValuesI
     });
 
 // Names the rename refuses with a message, typed into a name cell and left open: Keep's typed over
-// with Other's; Keep's, or a new menu's right after "+", typed over with 300 letters, which no file
-// name holds.
-enum class Refused { Taken, TooLong, TooLongForANewMenu };
+// with Other's; Keep's, or a new menu's right after "+", typed over with a name too long: 300
+// letters, which no file name holds, or 240 or 255 letters, or 239 characters in 240 bytes, which a
+// file name holds but not the name a save writes it through. The refused name is mended to "Kept",
+// or a name too long for the save is cut to the longest one saved, 239 bytes.
+struct RefusedName {
+    const char* label;
+    std::string typed;
+    bool newMenu;
+    const char* explanation;
+    std::string mended;
+};
+
+const std::string kAccent = "\xC3\xA9"; // é, two bytes
+
+// Refused on every route.
+std::vector<RefusedName> RefusedNames()
+{
+    return { { "Taken", "Other", false, "Duplicate Filename", "Kept" },
+        { "TooLong", std::string(300, 'x'), false, "Bad Filename", "Kept" },
+        { "TooLongForANewMenu", std::string(300, 'x'), true, "Bad Filename", "Kept" } };
+}
+
+// Refused as those are, tried on Save, the route the save's limit is for.
+std::vector<RefusedName> NamesTooLongToSave()
+{
+    const std::string longest(239, 'x');
+    std::vector<RefusedName> names;
+    for (const bool newMenu : { false, true }) {
+        names.push_back({ newMenu ? "TooLongToSave240ForANewMenu" : "TooLongToSave240", std::string(240, 'x'), newMenu,
+            "Bad Filename", longest });
+        names.push_back({ newMenu ? "TooLongToSave255ForANewMenu" : "TooLongToSave255", std::string(255, 'x'), newMenu,
+            "Bad Filename", longest });
+        names.push_back({ newMenu ? "TooLongToSaveIn239CharactersForANewMenu" : "TooLongToSaveIn239Characters",
+            kAccent + std::string(238, 'x'), newMenu, "Bad Filename", kAccent + std::string(237, 'x') });
+    }
+    return names;
+}
 
 struct RefusedEdit {
     Route route;
-    Refused name;
+    RefusedName name;
 };
 
-const char* RefusedName(Refused name)
-{
-    switch (name) {
-    case Refused::Taken: return "Taken";
-    case Refused::TooLong: return "TooLong";
-    case Refused::TooLongForANewMenu: return "TooLongForANewMenu";
-    }
-    return "";
-}
+void PrintTo(const RefusedEdit& c, std::ostream* out) { *out << RouteName(c.route) << " " << c.name.label; }
 
-void PrintTo(const RefusedEdit& c, std::ostream* out) { *out << RouteName(c.route) << " " << RefusedName(c.name); }
+// Characters of UTF-8 text: one Delete each.
+std::size_t Characters(const std::string& text)
+{
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
+}
 
 class RefusedCellEdit : public OpenCellEditWindow, public ::testing::WithParamInterface<RefusedEdit> {
 protected:
-    std::string Typed(Refused name) const { return name == Refused::Taken ? "Other" : std::string(300, 'x'); }
-    void TypeRefusedName(Refused name)
+    void TypeRefusedName(const RefusedName& name)
     {
-        if (name == Refused::TooLongForANewMenu) {
+        if (name.newMenu) {
             PressAt(Centre('Mod+', 0));
         } else {
             PressAt(CellPoint(Menus(), RowNamed(Menus(), "Keep"), kIconAndNameColumn, 30));
             PickFromGear(kGearEdit);
         }
-        configtest::TypeKeys(Typed(name));
-        ASSERT_EQ(EditorText(Menus()), Typed(name));
+        TypeIntoEditor(name.typed);
+        ASSERT_EQ(EditorText(Menus()), name.typed);
+    }
+    // Text the open editor takes in as typed, characters beyond the keyboard's keys included.
+    void TypeIntoEditor(const std::string& text)
+    {
+        ASSERT_TRUE(standin::toolkit::BrowserTypeIntoEditor(Menus().GetControl(), text));
+        standin::events::RunUntilIdle();
     }
     // The route taken as a person takes it; a refusal leaves nothing to answer. Another program of the
     // user saves a hot key for Other before it sends its news.
@@ -459,10 +494,8 @@ TEST_P(RefusedCellEdit, StopsTheRouteWithTheTextKept)
     Attempt(c.route, sheets);
     ASSERT_TRUE(IsValidWindowPtr(window)) << "the window closed";
     ASSERT_EQ(standin::toolkit::SheetsShown().size(), sheets + 1) << "no refusal";
-    const char* explanation[] = { "Duplicate Filename", "FSRenameUnicode failed", "Bad Filename" };
-    EXPECT_EQ(standin::cf::Utf8FromUtf16(standin::toolkit::SheetsShown().back().explanation),
-        explanation[int(c.name)]);
-    EXPECT_EQ(EditorText(Menus()), Typed(c.name));
+    EXPECT_EQ(standin::cf::Utf8FromUtf16(standin::toolkit::SheetsShown().back().explanation), c.name.explanation);
+    EXPECT_EQ(EditorText(Menus()), c.name.typed);
     EXPECT_EQ(standin::nav::Dialogs().size(), dialogs) << "the route went on to ask";
     EXPECT_EQ(Contents(Set() / "Keep"), keep);
     EXPECT_EQ(Contents(Set() / "Other").find("Keep"), std::string::npos);
@@ -472,11 +505,13 @@ TEST_P(RefusedCellEdit, StopsTheRouteWithTheTextKept)
     EXPECT_TRUE(standin::toolkit::PressShowingSheetButton(kHICommandOK));
     standin::events::RunUntilIdle();
 
-    configtest::TypeKeys(std::string(Typed(c.name).size(), '\b') + "Kept\r");
+    configtest::TypeKeys(std::string(Characters(c.name.typed), '\b'));
+    TypeIntoEditor(c.name.mended + "\r");
     configtest::PickFromMenuBar('save');
-    EXPECT_TRUE(fs::exists(Set() / "Kept"));
-    EXPECT_EQ(fs::exists(Set() / "Keep"), c.name == Refused::TooLongForANewMenu);
-    EXPECT_EQ(SavedHotKey("Kept"), c.name == Refused::TooLongForANewMenu ? "" : "K");
+    EXPECT_FALSE(IsWindowModified(window)) << "the save was not whole";
+    EXPECT_TRUE(fs::exists(Set() / c.name.mended));
+    EXPECT_EQ(fs::exists(Set() / "Keep"), c.name.newMenu);
+    EXPECT_EQ(SavedHotKey(c.name.mended), c.name.newMenu ? "" : "K");
     if (c.route == Route::MenuSetsChanged) {
         EXPECT_EQ(SavedHotKey("Other"), "O") << "the news was not read";
     }
@@ -485,15 +520,17 @@ TEST_P(RefusedCellEdit, StopsTheRouteWithTheTextKept)
 std::vector<RefusedEdit> AllRefusedEdits()
 {
     std::vector<RefusedEdit> cases;
-    for (Route route : kRoutes)
-        for (Refused name : { Refused::Taken, Refused::TooLong, Refused::TooLongForANewMenu })
+    for (const RefusedName& name : RefusedNames())
+        for (Route route : kRoutes)
             cases.push_back({ route, name });
+    for (const RefusedName& name : NamesTooLongToSave())
+        cases.push_back({ Route::Save, name });
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(RoutesAndNames, RefusedCellEdit, ::testing::ValuesIn(AllRefusedEdits()),
     [](const ::testing::TestParamInfo<RefusedEdit>& info) {
-        return std::string(RouteName(info.param.route)) + "_" + RefusedName(info.param.name);
+        return std::string(RouteName(info.param.route)) + "_" + info.param.name.label;
     });
 
 }

@@ -549,4 +549,35 @@ TEST_F(ShippedWindow, ANameHeldByAFileLeftInPlaceIsTaken)
         EXPECT_TRUE(fs::is_regular_file(set / name)) << name;
 }
 
+
+// A copy of a menu whose name is long is named by the name cut, at a character's end, as far as the
+// copy's whole name must be to be saved: "Notes" beside 233 letters, "é" and one letter more (236
+// bytes) gives 233 letters and " copy" (238 bytes), then 232 letters and " copy 1" (239 bytes), the
+// longest name saved. Both copies are saved.
+TEST_F(ShippedWindow, ACopyOfALongNameIsCutBeforeCopyAndSaved)
+{
+    const fs::path set = Settings() / "Notepad.app";
+    const std::string name = std::string(233, 'x') + "\xC3\xA9" + "x";
+    model_test::WriteFile(set / name, "<Menu><MenuItem>a</MenuItem></Menu>\n");
+    Close();
+    Open();
+    DataBrowser& menus = *pane->List(orbimenuConfigPane::kMenuList);
+    ChooseSet(3);
+    for (int copy = 0; copy < 2; ++copy) {
+        PressAt(CellPoint(menus, RowNamed(menus, name), 'ticn', 30));
+        PickFromGear(kGearDuplicate);
+        configtest::TypeKeys("\r");
+    }
+    const std::vector<std::string> copies { std::string(233, 'x') + " copy", std::string(232, 'x') + " copy 1" };
+    std::vector<std::string> names = Names(menus), expected { "Notes", name, copies[0], copies[1] };
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    PressAt(Centre('save', 0));
+    EXPECT_FALSE(IsWindowModified(window)) << "the save was not whole";
+    for (const std::string& copy : copies)
+        EXPECT_TRUE(fs::is_regular_file(set / copy)) << copy;
+}
+
 }

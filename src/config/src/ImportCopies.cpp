@@ -17,7 +17,7 @@ bool WorkingNames::Order::operator()(const PPx::CFString& a, const PPx::CFString
     return CFStringCompare(a.UseRef(), b.UseRef(), kCFCompareCaseInsensitive) == kCFCompareLessThan;
 }
 
-WorkingNames::WorkingNames(const PPx::FSObject& folder, Items items)
+WorkingNames::WorkingNames(const PPx::FSObject& folder, Items items) : mFolder(folder)
 {
     std::error_code error;
     if (folder.IsValid() && items == Items::kListed)
@@ -30,15 +30,19 @@ WorkingNames::WorkingNames(const PPx::FSObject& folder, Items items)
 
 bool WorkingNames::Taken(const std::wstring& name) const { return mNames.count(CFText(name)) != 0; }
 
+bool WorkingNames::Fits(const std::wstring& name) const { return NameFits(mFolder, CFText(name)); }
+
 void WorkingNames::Add(const std::wstring& name) { mNames.insert(CFText(name)); }
 
 std::wstring WorkingNames::Free(const std::wstring& name)
 {
-    if (!Taken(name))
-        return name;
+    const std::wstring whole = CutToFit(mFolder, name, 0);
+    if (!Taken(whole))
+        return whole;
     std::size_t& first = mFirstFree.try_emplace(CFText(name), 1).first->second;
     for (;; ++first) {
-        std::wstring numbered = name + L" [" + std::to_wstring(first) + L"]";
+        const std::wstring number = L" [" + std::to_wstring(first) + L"]";
+        std::wstring numbered = CutToFit(mFolder, name, ToUtf8(number).size()) + number;
         if (!Taken(numbered))
             return numbered;
     }
@@ -49,7 +53,7 @@ std::vector<std::wstring> GiveNames(WorkingNames& names, const std::vector<std::
     std::vector<std::wstring> given(wanted.size());
     std::vector<bool> numbered(wanted.size(), false);
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        numbered[i] = names.Taken(wanted[i]);
+        numbered[i] = names.Taken(wanted[i]) || !names.Fits(wanted[i]);
         if (!numbered[i]) {
             given[i] = wanted[i];
             names.Add(given[i]);

@@ -24,11 +24,15 @@ public:
     enum class Items { kListed, kNone };
     explicit WorkingNames(const PPx::FSObject& folder, Items items = Items::kListed);
     bool Taken(const std::wstring& name) const;
+    // Whether a file of the name could be saved there.
+    bool Fits(const std::wstring& name) const;
     void Add(const std::wstring& name);
-    // The name when it is free, else it followed by " [n]" for the first free n.
+    // The name when it is free, else it followed by " [n]" for the first free n; a name too long to
+    // be saved is cut before its number, or cut and numbered only when the cut name is taken.
     std::wstring Free(const std::wstring& name);
 
 private:
+    PPx::FSObject mFolder;
     struct Order {
         bool operator()(const PPx::CFString& a, const PPx::CFString& b) const;
     };
@@ -37,8 +41,9 @@ private:
     std::map<PPx::CFString, std::size_t, Order> mFirstFree;
 };
 
-// Names for the files `wanted`, in order: each keeps its own name when that is free, and the rest
-// are numbered past every name taken and every name kept. All of them are added to `names`.
+// Names for the files `wanted`, in order: each keeps its own name when that is free and can be
+// saved, and the rest are given free names past every name taken and every name kept. All of them
+// are added to `names`.
 std::vector<std::wstring> GiveNames(WorkingNames& names, const std::vector<std::wstring>& wanted);
 
 class ImportCopies {

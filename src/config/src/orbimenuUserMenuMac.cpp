@@ -68,21 +68,23 @@ OSStatus orbimenuUserMenuMac::SetText(NameTag, const DataBrowser& browser, const
         return errDataBrowserPropertyNotSupported;
     try {
         const PPx::FSObject folder = mFile.GetParent();
-        const std::wstring wanted = orbimenu::WideText(newName.Get());
         if (NameTaken(newName))
             throw PPx::OSError(kDuplicateFilename, "Duplicate Filename");
+        // Refused now: a name the file system takes here may still be too long for the save.
+        if (!orbimenu::NameFits(folder, newName))
+            throw PPx::OSError(kBadFilename, "Bad Filename");
         if (mFile.Exists()) {
             const FSRef ref = mFile.UseRef();
-            const std::u16string units(wanted.begin(), wanted.end());
+            // A character beyond the first plane is a pair of units.
+            std::u16string units(std::size_t(CFStringGetLength(newName.Get())), u'\0');
+            CFStringGetCharacters(newName.Get(), CFRangeMake(0, CFIndex(units.size())),
+                reinterpret_cast<UniChar*>(units.data()));
             FSRef renamed {};
             PPx::ThrowIfOSError(FSRenameUnicode(&ref, units.size(), reinterpret_cast<const UniChar*>(units.data()),
                                     kNoEncodingHint, &renamed),
                 "FSRenameUnicode failed");
             mFile = PPx::FSObject(renamed);
         } else {
-            // The file is written later, when a name too long for it could no longer be refused.
-            if (!orbimenu::NameFits(folder, newName))
-                throw PPx::OSError(kBadFilename, "Bad Filename");
             mFile = orbimenu::Child(folder, newName);
         }
     } catch (const PPx::OSError& error) {

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 
 namespace standin {
@@ -55,7 +57,15 @@ bool WriteAll(int fd, std::string_view content)
     return true;
 }
 
+using TemporaryNumber = std::random_device::result_type;
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
 std::string TemporaryPrefix(const std::string& target_name) { return "~" + target_name + "."; }
+
+std::string TemporaryName(const std::string& target_name, TemporaryNumber number)
+{
+    return TemporaryPrefix(target_name) + std::to_string(number) + std::string(kTemporarySuffix);
+}
 
 // A temporary file that a running save writes is held locked by it; one nobody holds was left by a
 // save that died. Only this user's regular files are touched.
@@ -80,9 +90,8 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::stri
 int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary)
 {
     std::random_device entropy;
-    const std::string prefix = TemporaryPrefix(target.filename().string());
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = target.parent_path() / (prefix + std::to_string(entropy()) + ".tmp");
+        temporary = target.parent_path() / TemporaryName(target.filename().string(), entropy());
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -117,7 +126,7 @@ mode_t NewFileMode(mode_t mode)
 bool IsSaveTemporaryOf(const std::string& target_name, const std::string& name)
 {
     const std::string prefix = TemporaryPrefix(target_name);
-    const std::string suffix = ".tmp";
+    const std::string_view suffix = kTemporarySuffix;
     if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0
         || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
@@ -128,6 +137,20 @@ bool IsSaveTemporaryOf(const std::string& target_name, const std::string& name)
 }
 
 bool IsSaveTemporary(const std::string& name) { return !detail::TargetOfTemporary(name).empty(); }
+
+std::size_t LongestReplaceableName(const std::string& folder)
+{
+    long most = -1;
+    // A folder not made yet will be made on the file system of the nearest one above it.
+    for (std::filesystem::path at = folder.empty() ? "." : folder;; at = at.parent_path()) {
+        most = ::pathconf(at.c_str(), _PC_NAME_MAX);
+        if (most > 0 || !at.has_relative_path())
+            break;
+    }
+    const std::size_t name_max = most > 0 ? std::size_t(most) : std::size_t(NAME_MAX);
+    const std::size_t added = TemporaryName("", std::numeric_limits<TemporaryNumber>::max()).size();
+    return name_max > added ? name_max - added : 0;
+}
 
 void RemoveStaleSaveTemporaries(const std::string& folder)
 {

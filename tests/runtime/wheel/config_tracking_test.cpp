@@ -92,4 +92,31 @@ TEST_F(WheelConfigTracking, APressOnTheNameThatMovesAtOnceDragsAndOpensNothing)
     }
 }
 
+
+// A click on an empty slot opens a new submenu there, whose file is named after its menu: of a long
+// name, as much as a file name can hold and still be saved, cut at a character's end. A command
+// dropped into the submenu is saved there, and the menu names that file.
+TEST_F(WheelConfigTracking, ANewSubmenuOfAMenuWithALongNameIsSaved)
+{
+    // 238 bytes: 198 letters, "é", 38 letters.
+    const std::string name = std::string(198, 'x') + "\xC3\xA9" + std::string(38, 'x');
+    WriteWorking(name, MenuXml({ "reload", "" }));
+    Show(UserMenu(name));
+    Press(kSlot1);
+    ASSERT_EQ(wheel->OpenLevel(), 1);
+    DragRef drag = RowDrag(Row("back"));
+    EXPECT_EQ(DragAlong(drag, { kRing1Slot0 }), noErr);
+    DisposeDrag(drag);
+    EXPECT_TRUE(wheel->SaveChanges());
+
+    ASSERT_NE(wheel->MenuAt(1), nullptr);
+    const std::string file = fs::path(wheel->MenuAt(1)->File().GetPOSIXPath()).filename();
+    // "~", the letters before "é", which would make the name one byte too long, the slot and a UUID:
+    // 238 bytes.
+    EXPECT_EQ(file.rfind("~" + std::string(198, 'x') + "-1-", 0), 0u) << file;
+    EXPECT_EQ(file.size(), 238u);
+    EXPECT_NE(Contents(Working() / file).find("back"), std::string::npos) << "the submenu was not saved";
+    EXPECT_NE(Contents(Working() / name).find(file), std::string::npos) << "the menu does not name its submenu";
+}
+
 }

@@ -249,6 +249,27 @@ TEST(ReplaceFileContent, AFolderIsListedForLeftoversOnlyAtItsFirstSave)
 }
 
 // The test switch fails one write into the named folder only, leaving the old file whole.
+// A name as long as the longest said to be replaceable is written whatever number its temporary
+// draws; one byte longer fails with the longest numbers. A folder not made yet answers as the one
+// it will be made in.
+TEST(ReplaceFileContent, TheLongestReplaceableNameIsAlwaysWrittenAndOneByteMoreNot)
+{
+    trelvo::test::TempEnvironment env;
+    const std::size_t longest = standin::LongestReplaceableName(env.root().string());
+    ASSERT_GT(longest, 0u);
+    EXPECT_EQ(standin::LongestReplaceableName((env.root() / "not" / "made").string()), longest);
+    const fs::path fits = env.root() / std::string(longest, 'n');
+    const fs::path longer = env.root() / std::string(longest + 1, 'n');
+    int written = 0, longerWritten = 0;
+    // Three numbers in four have the most digits: 32 shorter ones in a row are one chance in 10^20.
+    for (int save = 0; save < 32; ++save) {
+        written += standin::ReplaceFileContent(fits.string(), "x");
+        longerWritten += standin::ReplaceFileContent(longer.string(), "x");
+    }
+    EXPECT_EQ(written, 32);
+    EXPECT_LT(longerWritten, 32);
+}
+
 TEST(ReplaceFileContent, AnArmedFailureRefusesTheNextWriteIntoItsFolderOnce)
 {
     trelvo::test::TempEnvironment env;

@@ -256,12 +256,16 @@ PPx::CFString orbimenuMenu::Duplicate()
         return {};
     const PPx::FSObject folder = orbimenu::UserPrefsFolder(MenuSetName(), orbimenu::kWorkingCopy);
     const std::wstring name = orbimenu::WideText(Name().Get());
-    std::wstring candidate = name + L" copy";
+    // The name is cut before its ending as far as the copy's whole name must be to be saved.
+    const auto named = [&](const std::wstring& ending) {
+        return orbimenu::CutToFit(folder, name, orbimenu::ToUtf8(ending).size()) + ending;
+    };
+    std::wstring candidate = named(L" copy");
     // A name differing only in case is taken too: such files would be one on the original file system.
     for (int n = 1; Child(folder, candidate).Exists() || orbimenu::NameTakenIgnoringCase(folder, candidate); ++n) {
         if (n >= 32767)
             return {};
-        candidate = name + L" copy" + L" " + std::to_wstring(n);
+        candidate = named(L" copy " + std::to_wstring(n));
     }
     PPx::FSObject copyFile = Child(folder, candidate);
     orbimenu::CopyFile(mFile, copyFile);

@@ -102,8 +102,11 @@ trl::auto_retained<orbimenuMenu> orbimenuUserMenu::GetSubmenu(UInt16 slot, orbim
         id = item->get_SubmenuID();
     } else if (which == orbimenu::kWorkingCopy) {
         MarkDirty();
-        id = L"~" + WideText(Name().Get()) + L"-" + std::to_wstring(slot) + L"-"
-            + WideText(orbimenu::Env().UUIDString().Get());
+        // The menu's name only tells where the file came from: as much of it is kept as the file's
+        // name can hold and still be saved.
+        const std::wstring tail = L"-" + std::to_wstring(slot) + L"-" + WideText(orbimenu::Env().UUIDString().Get());
+        const PPx::FSObject folder = orbimenu::UserPrefsFolder(MenuSetName(), which);
+        id = L"~" + orbimenu::CutToFit(folder, WideText(Name().Get()), orbimenu::ToUtf8(L"~" + tail).size()) + tail;
         item->set_SubmenuID(id);
     } else {
         return {};

@@ -2,7 +2,8 @@
 
 #include "menus/seams/Text.h"
 
-#include <climits>
+#include <standin/core/replace_file.h>
+
 #include <filesystem>
 #include <system_error>
 #include <sys/stat.h>
@@ -89,11 +90,31 @@ bool NameTakenIgnoringCase(const PPx::FSObject& folder, const std::wstring& name
     return false;
 }
 
+namespace {
+
+std::size_t LongestSavedName(const PPx::FSObject& folder)
+{
+    return standin::LongestReplaceableName(folder.IsValid() ? folder.GetPOSIXPath() : std::string());
+}
+
+}
+
 bool NameFits(const PPx::FSObject& folder, const PPx::CFString& name)
 {
-    // Where the folder cannot tell, the system's usual limit.
-    const long most = folder.IsValid() ? ::pathconf(folder.GetPOSIXPath().c_str(), _PC_NAME_MAX) : -1;
-    return !name.IsValid() || name.GetUTF8().size() <= std::size_t(most > 0 ? most : NAME_MAX);
+    return !name.IsValid() || name.GetUTF8().size() <= LongestSavedName(folder);
+}
+
+std::wstring CutToFit(const PPx::FSObject& folder, const std::wstring& name, std::size_t besides)
+{
+    const std::size_t most = LongestSavedName(folder);
+    const std::size_t room = most > besides ? most - besides : 0;
+    std::wstring cut = name;
+    std::size_t bytes = ToUtf8(cut).size();
+    while (bytes > room && !cut.empty()) {
+        bytes -= ToUtf8(cut.substr(cut.size() - 1)).size();
+        cut.pop_back();
+    }
+    return cut;
 }
 
 void DeleteFile(const PPx::FSObject& object)

@@ -1,6 +1,7 @@
 #pragma once
 // Replacing a file only by a complete new one: the one way every save in the system writes.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ namespace standin {
 // user that no save is writing) are removed: a folder is listed for them once per process, the
 // first time a save writes there, not on every save.
 [[nodiscard]] bool ReplaceFileContent(const std::string& path, std::string_view content, mode_t new_file_mode = 0666);
+
+// The longest name, in bytes, of a file in `folder` that ReplaceFileContent can write: its
+// temporary's name is longer and must fit the file system too. A folder not made yet answers for
+// the nearest one above it.
+[[nodiscard]] std::size_t LongestReplaceableName(const std::string& folder);
 
 // The leftovers of interrupted saves of `target` that ReplaceFileContent would remove.
 [[nodiscard]] bool IsSaveTemporaryOf(const std::string& target_name, const std::string& name);

@@ -30,8 +30,12 @@ void SetHeldNamesSource(HeldNamesSource source);
 std::vector<std::wstring> HeldNames(const PPx::FSObject& folder);
 // Whether the folder holds `name` so, compared without regard to case as the folder's items are.
 bool NameHeld(const PPx::FSObject& folder, const std::wstring& name);
-// Whether the folder's file system takes a file name that long.
+// Whether a file of that name can be saved in the folder: saving writes it through a longer name
+// beside it, which the file system must take too. Names count in bytes, as they are written.
 bool NameFits(const PPx::FSObject& folder, const PPx::CFString& name);
+// The name, cut at a character's end as far as needed for it and `besides` more bytes of a name to
+// fit so.
+std::wstring CutToFit(const PPx::FSObject& folder, const std::wstring& name, std::size_t besides);
 // Removes one file; nothing when it is missing. Throws the OS error when removing fails.
 void DeleteFile(const PPx::FSObject& object);
 
