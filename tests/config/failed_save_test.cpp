@@ -56,7 +56,6 @@ std::map<std::string, std::string> Files(const fs::path& folder)
 // (hot key O) and Gone, shown in a window with its menu bar.
 class FailedSaveWindow : public configtest::ShownWindowTest {
 protected:
-    void SetUp() override { ConfigWindowTest::SetUp(); }
     void TearDown() override
     {
         standin::ClearWriteFailures();
