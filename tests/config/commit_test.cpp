@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -130,29 +131,41 @@ TEST_F(CommitWorkingCopiesTest, NothingIsWrittenOrDeletedThroughALink)
         << "a link to a folder is not a sub-folder";
 }
 
-// A copy that fails keeps the set's old file and says so; the other files and sets go on.
-TEST_F(CommitWorkingCopiesTest, AFailedCopyKeepsTheOldFileAndTheRestIsCommitted)
+// A set any of whose files cannot be written keeps every file it had, those written before the
+// failure and those the working copy no longer names among them, and says so; the other sets go on.
+// The next commit does it all.
+TEST_F(CommitWorkingCopiesTest, AFailedCopyLeavesItsSetAsItWasAndTheOtherSetsAreCommitted)
 {
     const fs::path s = Settings();
     for (const char* set : { "A", "B" }) {
-        WriteFile(s / set / "Main", std::string(set) + " old");
+        for (const char* menu : { "Main", "Second" }) {
+            WriteFile(s / set / menu, std::string(set) + " old " + menu);
+            WriteFile(s / set / "~temp" / menu, std::string(set) + " new " + menu);
+        }
         WriteFile(s / set / "Extra", "extra");
-        WriteFile(s / set / "~temp/Main", std::string(set) + " new");
     }
-    standin::FailNextWriteInto((s / "A").string());
+    // The first of A's files is written, the second is not.
+    standin::FailWriteIntoAfter((s / "A").string(), 1);
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(CommitWorkingCopies(s, book));
     const std::string diagnostics = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(ReadFile(s / "A/Main"), "A old");
-    EXPECT_EQ(ReadFile(s / "B/Main"), "B new");
-    EXPECT_FALSE(fs::exists(s / "A/Extra"));
+    EXPECT_EQ(Names(s / "A"), (std::set<std::string> { "Extra", "Main", "Second", "~temp" }))
+        << "no temporary stays either";
+    EXPECT_EQ(ReadFile(s / "A/Main"), "A old Main");
+    EXPECT_EQ(ReadFile(s / "A/Second"), "A old Second");
+    EXPECT_EQ(ReadFile(s / "B/Main"), "B new Main");
     EXPECT_FALSE(fs::exists(s / "B/Extra"));
-    EXPECT_EQ(diagnostics, "Trelvo orbimenu: could not save \"" + (s / "A/Main").string() + "\": cannot write it whole\n");
+    EXPECT_TRUE(diagnostics.starts_with("Trelvo orbimenu: could not save \"" + (s / "A").string() + "/"))
+        << diagnostics;
+    EXPECT_TRUE(diagnostics.ends_with("\": cannot write it whole\n")) << diagnostics;
+    EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1) << diagnostics;
 
     EXPECT_TRUE(CommitWorkingCopies(s, book));
-    EXPECT_EQ(ReadFile(s / "A/Main"), "A new");
+    EXPECT_EQ(ReadFile(s / "A/Main"), "A new Main");
+    EXPECT_EQ(ReadFile(s / "A/Second"), "A new Second");
+    EXPECT_FALSE(fs::exists(s / "A/Extra"));
 }
 
 TEST_F(CommitWorkingCopiesTest, AMissingOrEmptySettingsFolderHasNothingToCommit)

@@ -148,7 +148,8 @@ TEST_F(WorkingCopyTest, LeftoversOfKilledSavesAreSkippedAndSwept)
 
 // A set file over the save's limit (a sparse file costs no disk) is not copied, is not a failed
 // copy, and the save leaves it where it is; a line says so. A working-copy file that takes its name
-// later (a menu renamed so) is not saved over it: each save says so and stays incomplete.
+// later (a menu renamed so) is not saved over it: each save says so, stays incomplete and deletes
+// nothing.
 TEST_F(WorkingCopyTest, AFileTooLargeToEditStaysInItsSetFolder)
 {
     const fs::path set = Settings() / "Set";
@@ -180,6 +181,7 @@ TEST_F(WorkingCopyTest, AFileTooLargeToEditStaysInItsSetFolder)
             << said;
         EXPECT_EQ(fs::file_size(set / "Huge"), kMostWorkingCopyFileBytes + 1);
         EXPECT_EQ(ReadFile(set / "~temp/Huge"), "edited");
+        EXPECT_EQ(ReadFile(set / "Main"), "edited") << "the menu renamed is not lost";
     }
 }
 

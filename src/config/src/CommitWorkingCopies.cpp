@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -104,25 +105,35 @@ std::vector<std::string> RegularFiles(const fs::path& folder)
     return files;
 }
 
-// Replaces `to` by a complete copy of `from`. A link in the target's place is removed first, so
-// that nothing is written where it points.
-bool CopyWhole(const fs::path& from, const fs::path& to)
+// A complete copy of `from` written beside `to`, not yet in its place; none, said on standard error,
+// when it cannot be had. A link in the target's place is replaced when the copy is put in place,
+// so that nothing is written where it points.
+std::optional<standin::StagedFile> StageCopy(const fs::path& from, const fs::path& to)
 {
     const standin::FileRead read = standin::ReadUserFile(from.string(), kMostWorkingCopyFileBytes);
     if (!read.ok()) {
         Report(to, read.reason.empty() ? "cannot read " + from.string() : read.reason);
-        return false;
+        return std::nullopt;
     }
-    std::error_code error;
-    if (fs::is_symlink(StatusOf(to)) && !fs::remove(to, error)) {
-        Report(to, "cannot remove the link in its place");
-        return false;
-    }
-    if (!standin::ReplaceFileContent(to.string(), read.bytes, kNewFileMode)) {
+    std::optional<standin::StagedFile> staged = standin::StageFileContent(to.string(), read.bytes, kNewFileMode);
+    if (!staged)
         Report(to, "cannot write it whole");
-        return false;
-    }
-    return true;
+    return staged;
+}
+
+bool PutInPlace(standin::StagedFile& staged, const fs::path& to)
+{
+    if (staged.PutInPlace())
+        return true;
+    Report(to, "cannot put it in its place");
+    return false;
+}
+
+// Replaces `to` by a complete copy of `from`.
+bool CopyWhole(const fs::path& from, const fs::path& to)
+{
+    std::optional<standin::StagedFile> staged = StageCopy(from, to);
+    return staged && PutInPlace(*staged, to);
 }
 
 bool CommitSettingsWorkingCopy(const fs::path& settings)
@@ -202,8 +213,13 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
             Report(set, "its working copy is gone; the set is left as it was");
         return !record;
     }
+    // Every file to be written is first written whole beside its target, and only when all of them
+    // were does any replace its target and the files the working copy no longer names go: a save
+    // that cannot write a file (a full disk, a folder in its place, a name too long for its
+    // temporary) leaves the set as it was last saved, and a menu renamed there is not lost.
     bool complete = true;
     const OpenFolder workingFolder(working), setFolder(set);
+    std::vector<std::pair<std::string, standin::StagedFile>> staged;
     for (const std::string& name : RegularFiles(working)) {
         if (standin::IsSaveTemporary(name))
             continue;
@@ -216,13 +232,23 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
             continue;
         }
         kept.insert(name);
-        if (Unchanged(record, workingFolder, setFolder, name))
+        if (!complete || Unchanged(record, workingFolder, setFolder, name))
             continue;
-        if (!CopyWhole(working / name, set / name)) {
-            // Not equal now, whatever the watches say next: the next save tries it again.
+        std::optional<standin::StagedFile> copy = StageCopy(working / name, set / name);
+        if (copy)
+            staged.emplace_back(name, std::move(*copy));
+        else
+            complete = false;
+    }
+    // The temporaries go with `staged`; the record still tells what differs, for the next save.
+    if (!complete)
+        return false;
+    for (auto& [name, copy] : staged) {
+        // Not equal now, whatever the watches say next: the next save tries it again.
+        if (!complete || !PutInPlace(copy, set / name)) {
+            complete = false;
             if (record)
                 record->copied.erase(name);
-            complete = false;
             continue;
         }
         const std::optional<FileStamp> workingStamp = StampOf(working / name);
@@ -230,12 +256,14 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
         if (record && workingStamp && setStamp)
             record->copied[name] = { *workingStamp, *setStamp };
     }
+    if (!complete)
+        return false;
     if (record) {
         std::erase_if(record->copied, [&](const auto& file) { return !kept.count(file.first); });
         record->touched.clear();
         record->touchedAll = !record->Watched();
     }
-    return DeleteOthers(set, kept) && complete;
+    return DeleteOthers(set, kept);
 }
 
 }

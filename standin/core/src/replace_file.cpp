@@ -15,6 +15,7 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace standin {
 namespace {
@@ -38,6 +39,8 @@ public:
         fd_ = -1;
         return ::close(fd) == 0;
     }
+    // Gives the descriptor up to a new owner.
+    int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -160,48 +163,93 @@ void RemoveStaleSaveTemporaries(const std::string& folder)
             RemoveIfStale(entry->path());
 }
 
-bool ReplaceFileContent(const std::string& path, std::string_view content, mode_t new_file_mode)
+StagedFile::StagedFile(std::string target, std::string temporary, int fd, mode_t mode)
+    : target_(std::move(target))
+    , temporary_(std::move(temporary))
+    , fd_(fd)
+    , mode_(mode)
 {
-    std::error_code error;
-    std::filesystem::path target(path);
-    if (target.filename().empty())
-        return false;
-    if (std::filesystem::is_symlink(target, error)) {
-        target = std::filesystem::canonical(target, error);
-        if (error)
-            return false;
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : target_(std::move(other.target_))
+    , temporary_(std::move(other.temporary_))
+    , fd_(std::exchange(other.fd_, -1))
+    , mode_(other.mode_)
+{
+}
+
+StagedFile::~StagedFile()
+{
+    // Unlinked while still locked: no clean-up takes it for a leftover meanwhile.
+    if (fd_ >= 0) {
+        ::unlink(temporary_.c_str());
+        ::close(fd_);
     }
+}
+
+bool StagedFile::PutInPlace()
+{
+    if (fd_ < 0)
+        return false;
+    // The lock goes with the close, after the rename: no clean-up takes a finished file.
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        return false;
+    Descriptor fd(std::exchange(fd_, -1));
+    // Given its mode only under the target's name: a save killed at any point leaves no temporary
+    // that others may read.
+    bool ok = ::fchmod(fd.get(), mode_) == 0;
+    ok = fd.Close() && ok;
+    if (!ok)
+        return false;
+    const std::filesystem::path folder = std::filesystem::path(target_).parent_path();
+    Descriptor folder_fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder_fd.get() >= 0)
+        ::fsync(folder_fd.get());
+    return true;
+}
+
+std::optional<StagedFile> StageFileContent(const std::string& path, std::string_view content, mode_t new_file_mode)
+{
+    const std::filesystem::path target(path);
+    if (target.filename().empty())
+        return std::nullopt;
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
-        return false;
+    const bool exists = ::lstat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+        return std::nullopt;
     if (TakeWriteFailure(target.string()))
-        return false;
+        return std::nullopt;
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     RemoveStaleTemporaries(folder, target.filename().string());
 
     std::filesystem::path temporary;
     Descriptor fd(CreateTemporaryBeside(target, temporary));
     if (fd.get() < 0)
-        return false;
-    bool ok = WriteAll(fd.get(), content);
-    ok = ok && ::fsync(fd.get()) == 0;
-    // The lock goes with the close, after the rename: no clean-up takes a finished file.
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
+        return std::nullopt;
+    if (!WriteAll(fd.get(), content) || ::fsync(fd.get()) != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return std::nullopt;
     }
-    // Given its mode only under the target's name: a save killed at any point leaves no temporary
-    // that others may read.
-    ok = ::fchmod(fd.get(), exists ? existing.st_mode & 07777 : NewFileMode(new_file_mode)) == 0;
-    ok = fd.Close() && ok;
-    if (!ok)
+    const mode_t mode = exists && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : NewFileMode(new_file_mode);
+    StagedFile staged(target.string(), temporary.string(), fd.get(), mode);
+    (void)fd.Release();
+    return staged;
+}
+
+bool ReplaceFileContent(const std::string& path, std::string_view content, mode_t new_file_mode)
+{
+    std::error_code error;
+    std::filesystem::path target(path);
+    if (std::filesystem::is_symlink(target, error)) {
+        target = std::filesystem::canonical(target, error);
+        if (error)
+            return false;
+    }
+    std::optional<StagedFile> staged = StageFileContent(target.string(), content, new_file_mode);
+    if (!staged)
         return false;
-    Descriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder_fd.get() >= 0)
-        ::fsync(folder_fd.get());
-    return true;
+    return staged->PutInPlace();
 }
 
 }

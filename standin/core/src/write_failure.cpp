@@ -2,15 +2,16 @@
 
 #include <filesystem>
 #include <mutex>
-#include <set>
+#include <map>
 
 namespace standin {
 namespace {
 
 std::mutex guard;
-std::set<std::filesystem::path>& Armed()
+// Each armed folder with the writes still to let through.
+std::map<std::filesystem::path, unsigned>& Armed()
 {
-    static std::set<std::filesystem::path> folders;
+    static std::map<std::filesystem::path, unsigned> folders;
     return folders;
 }
 
@@ -23,10 +24,12 @@ std::filesystem::path Normal(const std::filesystem::path& folder)
 
 }
 
-void FailNextWriteInto(const std::string& folder)
+void FailNextWriteInto(const std::string& folder) { FailWriteIntoAfter(folder, 0); }
+
+void FailWriteIntoAfter(const std::string& folder, unsigned passing)
 {
     std::lock_guard lock(guard);
-    Armed().insert(Normal(folder));
+    Armed()[Normal(folder)] = passing;
 }
 
 void ClearWriteFailures()
@@ -41,7 +44,15 @@ bool TakeWriteFailure(const std::string& path)
     if (Armed().empty())
         return false;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    return Armed().erase(Normal(parent.empty() ? "." : parent)) > 0;
+    const auto armed = Armed().find(Normal(parent.empty() ? "." : parent));
+    if (armed == Armed().end())
+        return false;
+    if (armed->second > 0) {
+        --armed->second;
+        return false;
+    }
+    Armed().erase(armed);
+    return true;
 }
 
 }

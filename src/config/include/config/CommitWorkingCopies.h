@@ -16,9 +16,11 @@
 // set whose working copy was not made whole, or whose working copy is gone, is left as it was
 // with a line on standard error; a set the user deleted is left without files. A folder without a
 // working copy that the book does not know is left alone. Names beginning with "." are left alone.
-// Each file is replaced only by a complete new one (new files 0600); a file that cannot be copied
-// keeps the old one, a line on standard error says so and the others go on. Nothing is written or
-// deleted through a symbolic link to a folder. False when anything could not be committed.
+// Each file is replaced only by a complete new one (new files 0600), and a set's files are replaced
+// and its others deleted only once every file to be written there was written whole beside its
+// target: a set any of whose files cannot be written keeps every file it had, a line on standard
+// error says so and the other sets go on. Nothing is written or deleted through a symbolic link to a
+// folder. False when anything could not be committed.
 bool CommitWorkingCopies(const std::filesystem::path& settingsFolder, WorkingCopyBook& book);
 
 // The names of the settings folder's sub-folders as the file system lists them, "~" names

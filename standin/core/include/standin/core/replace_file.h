@@ -2,12 +2,45 @@
 // Replacing a file only by a complete new one: the one way every save in the system writes.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <sys/types.h>
 
 namespace standin {
+
+// A complete new content written and flushed beside its target, not yet in its place: a save of
+// several files writes all of them before any replaces its target, so that a failure leaves every
+// target as it was. The temporary goes with the object unless it was put in place.
+class StagedFile {
+public:
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    StagedFile& operator=(StagedFile&&) = delete;
+    ~StagedFile();
+    // Renames the temporary over the target (a link there is replaced, not followed) and only then
+    // gives it its mode; false when it could not be renamed (the target then stays as it was) or
+    // given its mode.
+    [[nodiscard]] bool PutInPlace();
+
+private:
+    friend std::optional<StagedFile> StageFileContent(const std::string&, std::string_view, mode_t);
+    StagedFile(std::string target, std::string temporary, int fd, mode_t mode);
+
+    std::string target_;
+    std::string temporary_;
+    // Held open, and so locked, until the temporary is in place or gone.
+    int fd_;
+    mode_t mode_;
+};
+
+// Writes `content` to a temporary beside `path` as ReplaceFileContent does, without putting it in
+// place; a link at `path` is not followed. Nothing when the target is there and is neither a
+// regular file nor a link (a folder), or the temporary cannot be written whole.
+[[nodiscard]] std::optional<StagedFile> StageFileContent(
+    const std::string& path, std::string_view content, mode_t new_file_mode = 0666);
 
 // Writes `content` to a temporary file beside `path` ("~<name>.<number>.tmp"), created 0600 before
 // anything is written, flushed, renamed over the target and only then given the target's mode (a

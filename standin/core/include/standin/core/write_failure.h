@@ -9,6 +9,8 @@ namespace standin {
 
 // Makes the next file write into `folder` (the folder itself, not its sub-folders) fail once.
 void FailNextWriteInto(const std::string& folder);
+// The same, after `passing` writes into the folder went through: each write of a save fails in turn.
+void FailWriteIntoAfter(const std::string& folder, unsigned passing);
 // Forgets every armed failure.
 void ClearWriteFailures();
 // True, once, when a failure is armed for the folder that holds `path`; the writer then fails.
