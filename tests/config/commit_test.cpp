@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,6 +167,32 @@ TEST_F(CommitWorkingCopiesTest, AFailedCopyLeavesItsSetAsItWasAndTheOtherSetsAre
     EXPECT_EQ(ReadFile(s / "A/Main"), "A new Main");
     EXPECT_EQ(ReadFile(s / "A/Second"), "A new Second");
     EXPECT_FALSE(fs::exists(s / "A/Extra"));
+}
+
+// Every changed file of a set is written before any is put in place: a set with more of them than
+// the process may hold open is still saved whole.
+TEST_F(CommitWorkingCopiesTest, ASetWithMoreChangedFilesThanOpenDescriptorsIsSavedWhole)
+{
+    const fs::path s = Settings();
+    constexpr int kMenus = 300;
+    for (int i = 0; i < kMenus; ++i) {
+        WriteFile(s / "A" / ("Menu " + std::to_string(i)), "old");
+        WriteFile(s / "A/~temp" / ("Menu " + std::to_string(i)), "new " + std::to_string(i));
+    }
+    WriteFile(s / "A/Gone", "deleted in the window");
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 128;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const bool complete = CommitWorkingCopies(s, book);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_TRUE(complete);
+    for (int i = 0; i < kMenus; ++i)
+        ASSERT_EQ(ReadFile(s / "A" / ("Menu " + std::to_string(i))), "new " + std::to_string(i)) << i;
+    EXPECT_FALSE(fs::exists(s / "A/Gone"));
+    EXPECT_EQ(Names(s / "A").size(), std::size_t(kMenus) + 1) << "the menus and the working copy, no temporary";
 }
 
 TEST_F(CommitWorkingCopiesTest, AMissingOrEmptySettingsFolderHasNothingToCommit)

@@ -235,10 +235,14 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
         if (!complete || Unchanged(record, workingFolder, setFolder, name))
             continue;
         std::optional<standin::StagedFile> copy = StageCopy(working / name, set / name);
-        if (copy)
-            staged.emplace_back(name, std::move(*copy));
-        else
+        if (!copy) {
             complete = false;
+            continue;
+        }
+        // A set may have more changed files than the process may hold open; no other clean-up
+        // runs in a set folder while the window saves it.
+        copy->LetGo();
+        staged.emplace_back(name, std::move(*copy));
     }
     // The temporaries go with `staged`; the record still tells what differs, for the next save.
     if (!complete)

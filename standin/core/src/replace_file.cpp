@@ -173,7 +173,7 @@ StagedFile::StagedFile(std::string target, std::string temporary, int fd, mode_t
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : target_(std::move(other.target_))
-    , temporary_(std::move(other.temporary_))
+    , temporary_(std::exchange(other.temporary_, std::string()))
     , fd_(std::exchange(other.fd_, -1))
     , mode_(other.mode_)
 {
@@ -181,21 +181,31 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
 
 StagedFile::~StagedFile()
 {
-    // Unlinked while still locked: no clean-up takes it for a leftover meanwhile.
-    if (fd_ >= 0) {
+    // Unlinked while still locked, when it is: no clean-up takes it for a leftover meanwhile.
+    if (!temporary_.empty())
         ::unlink(temporary_.c_str());
+    if (fd_ >= 0)
         ::close(fd_);
-    }
+}
+
+void StagedFile::LetGo()
+{
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
 }
 
 bool StagedFile::PutInPlace()
 {
-    if (fd_ < 0)
+    if (temporary_.empty())
         return false;
     // The lock goes with the close, after the rename: no clean-up takes a finished file.
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         return false;
-    Descriptor fd(std::exchange(fd_, -1));
+    temporary_.clear();
+    // One let go is opened again under the target's name, never through a link put there since.
+    Descriptor fd(fd_ >= 0 ? std::exchange(fd_, -1) : ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
     // Given its mode only under the target's name: a save killed at any point leaves no temporary
     // that others may read.
     bool ok = ::fchmod(fd.get(), mode_) == 0;

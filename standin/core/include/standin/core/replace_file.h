@@ -24,6 +24,10 @@ public:
     // gives it its mode; false when it could not be renamed (the target then stays as it was) or
     // given its mode.
     [[nodiscard]] bool PutInPlace();
+    // Closes the temporary and so gives up its lock: a save that stages more files than a process
+    // may hold open. Only a clean-up of leftovers in the same folder could then take it, and
+    // putting it in place would fail, leaving the target as it was.
+    void LetGo();
 
 private:
     friend std::optional<StagedFile> StageFileContent(const std::string&, std::string_view, mode_t);
@@ -31,7 +35,7 @@ private:
 
     std::string target_;
     std::string temporary_;
-    // Held open, and so locked, until the temporary is in place or gone.
+    // Held open, and so locked, until the temporary is in place or gone, or let go; -1 then.
     int fd_;
     mode_t mode_;
 };
