@@ -413,15 +413,17 @@ bool orbimenuMenuSetMac::KeepRecordsOfMenusHeld(const HotKeys::c_HotKeys& held, 
     // A menu the saved set does not know by its name (renamed, new, duplicated or imported here)
     // keeps the hot key the window gives it.
     const PPx::FSObject known[] = { orbimenu::UserPrefsPath(SetName(), orbimenu::kSetFolder), DefaultsOf(SetName()) };
+    const auto heldRecords = orbimenu::RecordsByMenu(held);
+    const auto savedRecords = orbimenu::RecordsByMenu(table);
     for (const auto& menu : menus) {
         const std::wstring& name = menu.first;
-        const HotKeys::c_HotKeyType* record = orbimenu::RecordOf(held, name);
-        if (!record || orbimenu::RecordOf(table, name)
+        const auto record = heldRecords.find(name);
+        if (record == heldRecords.end() || savedRecords.count(name) != 0
             || std::any_of(std::begin(known), std::end(known), [&](const PPx::FSObject& folder) {
                    return folder.IsValid() && HasItemNamed(folder.GetPOSIXPath(), name);
                }))
             continue;
-        *AppendRecord(table) = *record;
+        *AppendRecord(table) = *record->second;
         changed = true;
     }
     return changed;

@@ -6,12 +6,12 @@
 
 namespace orbimenu {
 
-const HotKeys::c_HotKeyType* RecordOf(const HotKeys::c_HotKeys& table, const std::wstring& menu)
+std::map<std::wstring, const HotKeys::c_HotKeyType*> RecordsByMenu(const HotKeys::c_HotKeys& table)
 {
+    std::map<std::wstring, const HotKeys::c_HotKeyType*> byMenu;
     for (std::size_t i = table.size_HotKey(); i > 0; --i)
-        if (table.get_HotKey(i - 1).get_Menu() == menu)
-            return &table.get_HotKey(i - 1);
-    return nullptr;
+        byMenu.emplace(table.get_HotKey(i - 1).get_Menu(), &table.get_HotKey(i - 1));
+    return byMenu;
 }
 
 bool KeepRecordsOf(HotKeys::c_HotKeys& table, const MenuNameMap& menus)

@@ -16,8 +16,8 @@ namespace orbimenu {
 // Menu file names, each to the name its menu takes (itself when it keeps its name).
 using MenuNameMap = std::map<std::wstring, std::wstring>;
 
-// The record the window gives the menu: of two naming it, the later one. Null when none does.
-const HotKeys::c_HotKeyType* RecordOf(const HotKeys::c_HotKeys& table, const std::wstring& menu);
+// The record the window gives each menu the table names: of two naming one, the later one.
+std::map<std::wstring, const HotKeys::c_HotKeyType*> RecordsByMenu(const HotKeys::c_HotKeys& table);
 
 // Keeps, of each menu in `menus`, the record the window gives it, naming the name the menu takes;
 // every other record goes. True when the table changed.
