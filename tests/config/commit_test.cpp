@@ -204,9 +204,9 @@ TEST_F(CommitWorkingCopiesTest, AMissingOrEmptySettingsFolderHasNothingToCommit)
     EXPECT_TRUE(SubFolderNames(Settings()).empty());
 }
 
-// A commit killed at any point leaves every file of a set whole, old or new, and no temporary
-// that others could read; the next commit finishes the job.
-TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
+// A commit killed at any point leaves the set, once the next window has looked at it, exactly as
+// it was or exactly as the commit made it, with no temporary left; the next commit finishes the job.
+TEST(CommitKill, EverySetIsWholeAfterAKillAtAnyPoint)
 {
     trelvo::test::TempEnvironment env;
     WorkingCopyBook book;
@@ -216,7 +216,15 @@ TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
         return "round " + std::to_string(round) + " file " + std::to_string(file) + "\n"
             + std::string(std::size_t(16384 + 997 * file), char('a' + round % 26));
     };
-    std::map<std::string, std::string> saved;
+    using Files = std::map<std::string, std::string>;
+    const auto filesOf = [](const fs::path& set) {
+        Files files;
+        for (const std::string& name : Names(set))
+            if (name != "~temp")
+                files[name] = fs::is_regular_file(fs::symlink_status(set / name)) ? ReadFile(set / name) : "(not a file)";
+        return files;
+    };
+    Files saved;
     for (int file = 0; file < kFiles; ++file) {
         const std::string name = "Menu" + std::to_string(file);
         WriteFile(s / "Set" / name, content(0, file));
@@ -229,7 +237,7 @@ TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
          ++round, ++rounds) {
         // This round's working copy: every file new, one file dropped, one file added.
         fs::remove_all(s / "Set/~temp");
-        std::map<std::string, std::string> next;
+        Files next;
         for (int file = 0; file < kFiles; ++file)
             if (file != round % kFiles) {
                 const std::string name = "Menu" + std::to_string(file);
@@ -248,27 +256,15 @@ TEST(CommitKill, EveryFileIsWholeAfterAKillAtAnyPoint)
         int status = 0;
         waitpid(child, &status, 0);
 
-        for (const auto& entry : fs::directory_iterator(s / "Set")) {
-            const std::string name = entry.path().filename().string();
-            if (name == "~temp")
-                continue;
-            if (standin::IsSaveTemporaryOf(name.substr(1, name.find('.') - 1), name)) {
-                EXPECT_EQ(ModeOf(entry.path()) & 077, 0u) << name;
-                continue;
-            }
-            const std::string text = ReadFile(entry.path());
-            const bool old = saved.count(name) && saved[name] == text;
-            const bool made = next.count(name) && next[name] == text;
-            EXPECT_TRUE(old || made) << "round " << round << ": " << name << " is neither whole old nor whole new";
-        }
-        // The next commit completes the round (and clears what the killed one left).
+        // What the next window does before it lists the set.
+        FinishInterruptedSaves(s);
+        standin::RemoveStaleSaveTemporaries((s / "Set").string());
+        const Files now = filesOf(s / "Set");
+        EXPECT_TRUE(now == saved || now == next) << "round " << round << ": neither as it was nor as committed";
+
+        // The next commit completes the round.
         ASSERT_TRUE(CommitWorkingCopies(s, book));
-        std::set<std::string> expected { "~temp" };
-        for (const auto& [name, text] : next) {
-            expected.insert(name);
-            EXPECT_EQ(ReadFile(s / "Set" / name), text);
-        }
-        EXPECT_EQ(Names(s / "Set"), expected) << "round " << round;
+        EXPECT_EQ(filesOf(s / "Set"), next) << "round " << round;
         saved = next;
         if (HasFailure())
             break;

@@ -5,16 +5,25 @@
 #include "config/orbimenuConfigPane.h"
 #include "config/orbimenuMenuMac.h"
 
+#include "EventServerPort.h"
 #include "ModelFixture.h"
+#include "command_server/command_server_process.h"
 #include "shown_window_fixture.h"
+#include "support/runtime_support.h"
 
+#include <standin/core/replace_file.h>
+#include <standin/core/save_steps.h>
 #include <standin/core/write_failure.h>
 #include <standin/toolkit.h>
 #include <standin/toolkit/sheets.h>
 
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -307,22 +316,33 @@ INSTANTIATE_TEST_SUITE_P(Causes, FailedSaveOfARename,
 
 namespace {
 
-// A set edited every way a Save writes or deletes a file of it: Keep renamed "Pending", "Added" made
-// with "+", Other's description typed and its hot key set to a device button, Gone deleted.
+// A set edited every way a Save writes, puts in place or deletes a file of it: Keep and Other swap
+// names (so each hot key follows its menu), Parent and Child, the menu its slot opens, renamed,
+// "Added" made with "+", the new Keep described and given a device button, Gone deleted.
 class FailedSaveOfEveryEdit : public FailedSaveWindow {
 protected:
+    void WriteSavedSetWithASubmenu()
+    {
+        fs::remove_all(Set());
+        WriteSavedSet();
+        WriteFile(Set() / "Parent", "<Menu><Name>Parent</Name><MenuItem SubmenuID=\"Child\">all.copy</MenuItem></Menu>\n");
+        WriteFile(Set() / "Child", MenuFile("Child", "opened by Parent"));
+    }
     void OpenAndEdit()
     {
         Close();
-        fs::remove_all(Set());
-        WriteSavedSet();
+        WriteSavedSetWithASubmenu();
         Open();
-        Rename("Keep", "Pending");
+        Rename("Keep", "Tmp");
+        Rename("Other", "Keep");
+        Rename("Tmp", "Other");
+        Rename("Parent", "Parent 2");
+        Rename("Child", "Child 2");
         Add("Added");
-        Describe("Other", "typed");
-        GiveDeviceButton("Other");
+        Describe("Keep", "typed");
+        GiveDeviceButton("Keep");
         Delete("Gone");
-        ASSERT_EQ(Names(Listed()), (std::set<std::string> { "Added", "Files", "Other", "Pending" }));
+        ASSERT_EQ(Names(Listed()), (std::set<std::string> { "Added", "Child 2", "Files", "Keep", "Other", "Parent 2" }));
     }
     static std::set<std::string> Names(const std::map<std::string, std::string>& files)
     {
@@ -331,23 +351,45 @@ protected:
             names.insert(file.first);
         return names;
     }
+    // What a save leaves beside the set's files when it does not finish its work: its temporaries and
+    // its hidden bookkeeping.
+    std::set<std::string> LeftBehind() const
+    {
+        std::set<std::string> names;
+        for (const std::string& name : model_test::Names(Set()))
+            if (name[0] == '.' || standin::IsSaveTemporary(name))
+                names.insert(name);
+        return names;
+    }
+    // Each file of the set with its mode.
+    std::map<std::string, fs::perms> Modes() const
+    {
+        std::map<std::string, fs::perms> modes;
+        for (const auto& [name, text] : Files(Set()))
+            modes[name] = fs::symlink_status(Set() / name).permissions();
+        return modes;
+    }
     // The Save completed: the set is the edited one, whole, and nothing else.
     void ExpectEditedSetSaved()
     {
         EXPECT_FALSE(IsWindowModified(window));
-        EXPECT_EQ(Names(Files(Set())), (std::set<std::string> { "Added", "Other", "Pending", "~hotkeys" }));
-        EXPECT_NE(ReadFile(Set() / "Pending").find("<MenuItem>all.copy</MenuItem>"), std::string::npos);
-        EXPECT_NE(ReadFile(Set() / "Other").find("typed"), std::string::npos);
-        EXPECT_EQ(SavedHotKey("Pending"), "K");
-        EXPECT_EQ(SavedHotKey("Other"), "2") << "the second device button";
-        EXPECT_EQ(SavedHotKey("Keep"), "(none)");
+        EXPECT_EQ(Names(Files(Set())), (std::set<std::string> { "Added", "Child 2", "Keep", "Other", "Parent 2", "~hotkeys" }));
+        EXPECT_NE(ReadFile(Set() / "Keep").find("typed"), std::string::npos) << "the menu saved as Other before";
+        EXPECT_EQ(ReadFile(Set() / "Other").find("typed"), std::string::npos);
+        EXPECT_NE(ReadFile(Set() / "Parent 2").find("<MenuItem"), std::string::npos);
+        EXPECT_EQ(SavedHotKey("Other"), "K") << "Keep's hot key followed it to its new name";
+        EXPECT_EQ(SavedHotKey("Keep"), "2") << "the second device button";
+        EXPECT_EQ(LeftBehind(), std::set<std::string>());
     }
     // The edits made, a Save while `cause` holds, then Revert or another Save once the cause is gone;
-    // whether the first Save failed. A write that fails leaves the set `unchanged` when given.
+    // whether the first Save failed. A Save that fails leaves the set exactly as it was saved, and says
+    // `why`.
     bool FailSaveThen(Then then, const std::function<void()>& cause, const std::function<void()>& removeCause,
-        const std::map<std::string, std::string>* unchanged)
+        const std::string& why)
     {
         OpenAndEdit();
+        const std::map<std::string, std::string> saved = Files(Set());
+        const std::map<std::string, fs::perms> modes = Modes();
         cause();
         testing::internal::CaptureStderr();
         Save();
@@ -356,14 +398,12 @@ protected:
         const bool failed = IsWindowModified(window);
         if (failed) {
             EXPECT_NE(said.find("could not save"), std::string::npos) << said;
-            const std::map<std::string, std::string> onDisk = Files(Set());
-            EXPECT_TRUE(onDisk.count("Keep") || onDisk.count("Pending"));
-            EXPECT_TRUE(onDisk.count("Other"));
-            if (unchanged) {
-                EXPECT_EQ(onDisk, *unchanged) << "a failed write leaves the set as it was saved";
-            }
+            EXPECT_NE(said.find(why), std::string::npos) << said;
+            EXPECT_EQ(Files(Set()), saved) << "a failed Save leaves the set as it was saved";
+            EXPECT_EQ(Modes(), modes);
+            EXPECT_EQ(LeftBehind(), std::set<std::string>());
             if (then == Then::Revert)
-                ExpectRevertedTo(onDisk);
+                ExpectRevertedTo(saved);
             else
                 Save();
         }
@@ -377,6 +417,11 @@ protected:
         Revert();
         EXPECT_FALSE(IsWindowModified(window));
         EXPECT_EQ(Files(Set()), onDisk) << "a revert writes no set folder";
+        ExpectListed(onDisk);
+    }
+    // The list shows the menus of the set on disk and the shipped one, each with its hot key.
+    void ExpectListed(const std::map<std::string, std::string>& onDisk)
+    {
         std::set<std::string> menus { "Files" };
         for (const auto& [name, text] : onDisk)
             if (name[0] != '~')
@@ -392,34 +437,131 @@ protected:
 
 }
 
-// Each write of one Save made to fail in turn (a full disk or a refused file would fail it so), then
-// each of its deletions (the file held by a mount): after each failure every menu is on disk under
-// its old or its new name and the window stays marked; Revert then shows the set as it is on disk,
-// and the next Save saves it whole.
-TEST_F(FailedSaveOfEveryEdit, EachWriteOrDeletionFailingInTurnLosesNoMenu)
+// Each write of one Save made to fail in turn (a full disk or a refused file would fail it so), each
+// put of the written files in their places (a mount held over a file, a read-only remount), then each
+// of its deletions and a replaced file held by a mount: after each failure the set is exactly as it
+// was saved and the window stays marked; Revert then shows the set as saved, and the next Save saves
+// it whole.
+TEST_F(FailedSaveOfEveryEdit, EachWritePutOrDeletionFailingInTurnLeavesTheSetAsSaved)
 {
-    WriteSavedSet();
-    const std::map<std::string, std::string> saved = Files(Set());
-    // The writes counted: the Save that lets them all through completes.
-    int write = 0;
-    for (bool failed = true; failed && !HasFatalFailure(); write += failed)
-        for (Then then : { Then::Revert, Then::SaveOnceTheCauseIsGone }) {
-            SCOPED_TRACE("write " + std::to_string(write) + (then == Then::Revert ? ", then Revert" : ", then Save"));
-            const auto failWrite = [&] { standin::FailWriteIntoAfter(Set().string(), unsigned(write)); };
-            failed = FailSaveThen(then, failWrite, [] { standin::ClearWriteFailures(); }, &saved);
-            if (!failed)
-                break;
-        }
-    EXPECT_EQ(write, 4) << "Pending, Added, Other and the hot keys";
+    struct Failing {
+        const char* what;
+        void (*arm)(const std::string& folder, unsigned passing);
+        const char* said;
+    };
+    for (const Failing failing : { Failing { "write", standin::FailWriteIntoAfter, "cannot write it whole" },
+             Failing { "put", standin::FailPutIntoAfter,
+                 "cannot put it in its place; the set was not saved: it is as it was last saved" } }) {
+        // The steps counted: the Save that lets them all through completes.
+        int step = 0;
+        for (bool failed = true; failed && !HasFatalFailure(); step += failed)
+            for (Then then : { Then::Revert, Then::SaveOnceTheCauseIsGone }) {
+                SCOPED_TRACE(std::string(failing.what) + " " + std::to_string(step)
+                    + (then == Then::Revert ? ", then Revert" : ", then Save"));
+                const auto fail = [&] { failing.arm(Set().string(), unsigned(step)); };
+                failed = FailSaveThen(then, fail, [] { standin::ClearWriteFailures(); }, failing.said);
+                if (!failed)
+                    break;
+            }
+        EXPECT_EQ(step, 6) << failing.what << "s: Keep, Other, Parent 2, Child 2, Added and the hot keys";
+    }
 
     std::string why;
     if (!MayMount(why))
         GTEST_SKIP() << "the failing deletions need their files held by a mount: " << why;
-    for (const char* pinned : { "Keep", "Gone" })
+    struct Pinned {
+        const char* file;
+        const char* said;
+    };
+    for (const Pinned pinned : { Pinned { "Parent", "cannot delete it" }, Pinned { "Gone", "cannot delete it" },
+             Pinned { "Other", "cannot put it in its place" } })
         for (Then then : { Then::Revert, Then::SaveOnceTheCauseIsGone }) {
-            SCOPED_TRACE(std::string("deleting ") + pinned + (then == Then::Revert ? ", then Revert" : ", then Save"));
+            SCOPED_TRACE(std::string(pinned.file) + " held" + (then == Then::Revert ? ", then Revert" : ", then Save"));
             bool held = false;
-            EXPECT_TRUE(FailSaveThen(then, [&] { held = Pin(pinned); }, [&] { Unpin(); }, nullptr));
+            EXPECT_TRUE(FailSaveThen(then, [&] { held = Pin(pinned.file); }, [&] { Unpin(); },
+                "\"" + (Set() / pinned.file).string() + "\": " + pinned.said));
             ASSERT_TRUE(held);
         }
+}
+
+namespace {
+
+// The status of a child process, waited for a minute at most (then killed, and the test fails).
+int WaitFor(pid_t child)
+{
+    int status = 0;
+    for (int waited = 0; waited < 6000; ++waited) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the saving window did not end within a minute";
+    return status;
+}
+
+}
+
+// A Save ended as kill -9 or a crash ends it, at each of its steps: while it writes the files, while
+// it puts them in place, while it removes. The window opened next finds the set exactly as last
+// saved or exactly as the new Save, shows it so, leaves nothing of that Save behind, and tells the
+// background program of the set when it mended it.
+TEST_F(FailedSaveOfEveryEdit, ASaveKilledAtAnyStepLeavesTheSetAsSavedOrAsTheNewSave)
+{
+    const int port = runtime_test::FreePort();
+    runtime_test::WritePortPreference(env, qvx::kDeviceEventServerAppId, qvx::kDeviceEventServerPort, port);
+    command_server::testing::CommandServerProcess backgroundProgram("Event server", port);
+    const auto toldOfSafari = [&] {
+        const std::vector<std::string> requests = backgroundProgram.Requests();
+        return std::count(requests.begin(), requests.end(), "<update_cfg>Safari</update_cfg>");
+    };
+
+    OpenAndEdit();
+    Save();
+    ASSERT_FALSE(IsWindowModified(window));
+    const std::map<std::string, std::string> edited = Files(Set());
+    Close();
+    WriteSavedSetWithASubmenu();
+    const std::map<std::string, std::string> saved = Files(Set());
+
+    std::map<std::string, int> found;
+    int step = 1;
+    for (bool killed = true; killed && !HasFailure(); ++step) {
+        SCOPED_TRACE("ended at step " + std::to_string(step));
+        WriteSavedSetWithASubmenu();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The window of a process of its own, edited and saved, and ended at this step.
+            OpenAndEdit();
+            standin::EndProcessAtSaveStep(unsigned(step));
+            Save();
+            _exit(IsWindowModified(window) ? 1 : 0);
+        }
+        const int status = WaitFor(child);
+        killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
+        // Ended once the Save's record was written: the window mends the set.
+        const bool cutShort = fs::exists(Set() / ".~saving/record") || fs::exists(Set() / ".~saved");
+        const auto toldBefore = toldOfSafari();
+
+        Open();
+        const std::map<std::string, std::string> now = Files(Set());
+        EXPECT_TRUE(now == saved || now == edited) << "a mix: " << testing::PrintToString(Names(now));
+        ++found[now == saved ? "as saved" : "as the new Save"];
+        EXPECT_EQ(LeftBehind(), std::set<std::string>());
+        ExpectListed(now);
+        EXPECT_FALSE(IsWindowModified(window));
+        if (cutShort)
+            EXPECT_TRUE(trelvo::test::WaitUntil([&] { return toldOfSafari() > toldBefore; }))
+                << "the background program was not told of the mended set";
+        else
+            EXPECT_EQ(toldOfSafari(), toldBefore);
+        Close();
+    }
+    // The writes of the six files, then for each put and deletion and the Save's own record.
+    EXPECT_GE(step, 20);
+    EXPECT_GE(found["as saved"], 10);
+    EXPECT_GE(found["as the new Save"], 2);
 }

@@ -58,3 +58,11 @@ void CommitMenuSets(WindowRef window)
     for (const std::string& value : UpdateCfgValues(names))
         qvx::DeviceEventClient::sendUpdateCfgEvent(value.c_str());
 }
+
+void CleanUpAfterEndedWindow()
+{
+    const std::filesystem::path settings = orbimenu::UserPrefsFolder().GetPOSIXPath();
+    for (const std::string& value : UpdateCfgValues(FinishInterruptedSaves(settings)))
+        qvx::DeviceEventClient::sendUpdateCfgEvent(value.c_str());
+    RemoveWorkingCopies(settings, WindowWorkingCopies());
+}

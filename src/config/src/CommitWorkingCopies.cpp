@@ -1,5 +1,6 @@
 #include "config/CommitWorkingCopies.h"
 
+#include <standin/core/folder_commit.h>
 #include <standin/core/read_file.h>
 #include <standin/core/replace_file.h>
 
@@ -152,18 +153,38 @@ bool CommitSettingsWorkingCopy(const fs::path& settings)
     return complete;
 }
 
-// Deletes the plain entries of a set folder that are not named in `kept`.
-bool DeleteOthers(const fs::path& set, const std::set<std::string>& kept)
+// Runs a set's commit; false, said on standard error, when it failed.
+bool RunCommit(standin::FolderCommit& commit, const fs::path& set)
 {
-    bool complete = true;
-    for (const std::string& name : PlainEntries(set)) {
-        std::error_code error;
-        if (!kept.count(name) && !fs::remove(set / name, error) && error) {
-            Report(set / name, "cannot delete it");
-            complete = false;
-        }
+    standin::FolderCommit::Failure failure;
+    if (commit.Run(failure))
+        return true;
+    Report(set / failure.name,
+        failure.why
+            + (failure.undone ? "; the set was not saved: it is as it was last saved"
+                              : "; the set was not saved, and what was put in its place goes back when the window "
+                                "opens next"));
+    return false;
+}
+
+// The plain entries of a set folder not named in `kept`: what its commit removes. Temporaries of
+// saves go apart: `staged` are this save's own, the others were left by saves cut short.
+void NotKept(const fs::path& set, const std::set<std::string>& kept, const std::set<std::string>& staged,
+    std::vector<std::string>& removed, std::vector<std::string>& leftovers)
+{
+    for (std::string& name : PlainEntries(set)) {
+        if (kept.count(name) || staged.count(name))
+            continue;
+        (standin::IsSaveTemporary(name) ? leftovers : removed).push_back(std::move(name));
     }
-    return complete;
+}
+
+void RemoveLeftovers(const fs::path& set, const std::vector<std::string>& leftovers)
+{
+    for (const std::string& name : leftovers) {
+        std::error_code ignored;
+        fs::remove(set / name, ignored);
+    }
 }
 
 // A file is copied again only when the working copy's file or the set's changed since they were
@@ -198,11 +219,17 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
     std::set<std::string> kept;
     if (record)
         kept = record->leftInPlace;
+    std::vector<std::string> removed, leftovers;
     if (!fs::is_directory(status)) {
         // Only a set the user deleted loses its files; a folder the window never listed is not its to empty.
         if (record && record->dropped) {
-            if (!DeleteOthers(set, kept))
+            NotKept(set, kept, {}, removed, leftovers);
+            standin::FolderCommit commit(set);
+            for (std::string& name : removed)
+                commit.Remove(std::move(name));
+            if (!RunCommit(commit, set))
                 return false;
+            RemoveLeftovers(set, leftovers);
             // A set the user made and deleted goes from disk, or it would be listed again as an
             // empty set; a folder still holding anything (hidden names, files left in place) stays.
             std::error_code ignored;
@@ -214,9 +241,10 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
         return !record;
     }
     // Every file to be written is first written whole beside its target, and only when all of them
-    // were does any replace its target and the files the working copy no longer names go: a save
-    // that cannot write a file (a full disk, a folder in its place, a name too long for its
-    // temporary) leaves the set as it was last saved, and a menu renamed there is not lost.
+    // were are they put in place and the files the working copy no longer names removed, as one
+    // commit: a save that cannot write, put or remove a file (a full disk, a folder in its place, a
+    // name too long for its temporary, a file held by a mount) leaves the set as it was last saved,
+    // and a menu renamed there is not lost.
     bool complete = true;
     const OpenFolder workingFolder(working), setFolder(set);
     std::vector<std::pair<std::string, standin::StagedFile>> staged;
@@ -247,27 +275,40 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
     // The temporaries go with `staged`; the record still tells what differs, for the next save.
     if (!complete)
         return false;
+    std::set<std::string> temporaries;
+    for (const auto& [name, copy] : staged)
+        temporaries.insert(fs::path(copy.Temporary()).filename());
+    NotKept(set, kept, temporaries, removed, leftovers);
+    standin::FolderCommit commit(set);
+    std::vector<std::string> written;
     for (auto& [name, copy] : staged) {
-        // Not equal now, whatever the watches say next: the next save tries it again.
-        if (!complete || !PutInPlace(copy, set / name)) {
-            complete = false;
-            if (record)
-                record->copied.erase(name);
-            continue;
-        }
-        const std::optional<FileStamp> workingStamp = StampOf(working / name);
-        const std::optional<FileStamp> setStamp = StampOf(set / name);
-        if (record && workingStamp && setStamp)
-            record->copied[name] = { *workingStamp, *setStamp };
+        commit.Put(std::move(copy));
+        written.push_back(name);
     }
-    if (!complete)
+    for (std::string& name : removed)
+        commit.Remove(std::move(name));
+    if (!RunCommit(commit, set)) {
+        // Not equal now, whatever the watches say next: the next save tries them again.
+        if (record)
+            for (const std::string& name : written)
+                record->copied.erase(name);
         return false;
+    }
+    RemoveLeftovers(set, leftovers);
     if (record) {
+        for (const std::string& name : written) {
+            const std::optional<FileStamp> workingStamp = StampOf(working / name);
+            const std::optional<FileStamp> setStamp = StampOf(set / name);
+            if (workingStamp && setStamp)
+                record->copied[name] = { *workingStamp, *setStamp };
+            else
+                record->copied.erase(name);
+        }
         std::erase_if(record->copied, [&](const auto& file) { return !kept.count(file.first); });
         record->touched.clear();
         record->touchedAll = !record->Watched();
     }
-    return DeleteOthers(set, kept);
+    return true;
 }
 
 }
@@ -283,6 +324,26 @@ bool CommitWorkingCopies(const fs::path& settingsFolder, WorkingCopyBook& book)
         if (name[0] != '~' && name[0] != '.')
             complete = CommitSet(settingsFolder / name, book.Find(settingsFolder / name)) && complete;
     return complete;
+}
+
+std::vector<std::string> FinishInterruptedSaves(const fs::path& settingsFolder)
+{
+    std::vector<std::string> mended;
+    for (const std::string& name : SubFolderNames(settingsFolder)) {
+        if (name[0] == '~' || name[0] == '.')
+            continue;
+        std::string why;
+        switch (standin::FinishInterruptedCommit((settingsFolder / name).string(), &why)) {
+        case standin::InterruptedCommit::kNone: break;
+        case standin::InterruptedCommit::kFinished:
+        case standin::InterruptedCommit::kUndone: mended.push_back(name); break;
+        case standin::InterruptedCommit::kLeft:
+            std::fprintf(stderr, "Trelvo orbimenu: the save of \"%s\" that was cut short is left as it is: %s\n",
+                (settingsFolder / name).c_str(), why.c_str());
+            break;
+        }
+    }
+    return mended;
 }
 
 std::vector<std::string> SubFolderNames(const fs::path& settingsFolder)

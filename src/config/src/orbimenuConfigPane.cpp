@@ -1,5 +1,6 @@
 #include "config/orbimenuConfigPane.h"
 
+#include "config/CommitMenuSets.h"
 #include "config/WorkingCopies.h"
 #include "config/SelectionState.h"
 #include "HelperApps.h"
@@ -47,6 +48,8 @@ orbimenuConfigPane::orbimenuConfigPane(PPx::View* view, MenuRef hotKeyMenu)
     // Lists holding the pane as a container never take its last count.
     take_hold();
     SetEventTarget(view->GetSysEventTarget());
+    // Before the background program is started, which reads the sets too.
+    CleanUpAfterEndedWindow();
 
     if (!orbimenu::IsBackendRunning(nullptr, nullptr))
         orbimenu::ToggleBackendState(nullptr, nullptr, false);

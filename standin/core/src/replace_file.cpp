@@ -1,6 +1,7 @@
 #include "standin/core/replace_file.h"
 
 #include "save_leftovers.h"
+#include "standin/core/save_steps.h"
 #include "standin/core/write_failure.h"
 
 #include <fcntl.h>
@@ -169,6 +170,11 @@ StagedFile::StagedFile(std::string target, std::string temporary, int fd, mode_t
     , fd_(fd)
     , mode_(mode)
 {
+    struct stat written {};
+    if (::fstat(fd_, &written) == 0) {
+        device_ = written.st_dev;
+        inode_ = written.st_ino;
+    }
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
@@ -176,6 +182,8 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
     , temporary_(std::exchange(other.temporary_, std::string()))
     , fd_(std::exchange(other.fd_, -1))
     , mode_(other.mode_)
+    , device_(other.device_)
+    , inode_(other.inode_)
 {
 }
 
@@ -197,6 +205,9 @@ void StagedFile::LetGo()
 bool StagedFile::PutInPlace()
 {
     if (temporary_.empty())
+        return false;
+    SaveStep();
+    if (TakePutFailure(target_))
         return false;
     // The lock goes with the close, after the rename: no clean-up takes a finished file.
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
@@ -237,6 +248,7 @@ std::optional<StagedFile> StageFileContent(const std::string& path, std::string_
     Descriptor fd(CreateTemporaryBeside(target, temporary));
     if (fd.get() < 0)
         return std::nullopt;
+    SaveStep();
     if (!WriteAll(fd.get(), content) || ::fsync(fd.get()) != 0) {
         ::unlink(temporary.c_str());
         return std::nullopt;

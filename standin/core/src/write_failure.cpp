@@ -8,10 +8,18 @@ namespace standin {
 namespace {
 
 std::mutex guard;
-// Each armed folder with the writes still to let through.
-std::map<std::filesystem::path, unsigned>& Armed()
+// Each armed folder with the writes or puts still to let through.
+using ArmedFolders = std::map<std::filesystem::path, unsigned>;
+
+ArmedFolders& Writes()
 {
-    static std::map<std::filesystem::path, unsigned> folders;
+    static ArmedFolders folders;
+    return folders;
+}
+
+ArmedFolders& Puts()
+{
+    static ArmedFolders folders;
     return folders;
 }
 
@@ -22,37 +30,46 @@ std::filesystem::path Normal(const std::filesystem::path& folder)
     return error ? folder.lexically_normal() : made;
 }
 
+void Arm(ArmedFolders& armed, const std::string& folder, unsigned passing)
+{
+    std::lock_guard lock(guard);
+    armed[Normal(folder)] = passing;
+}
+
+bool Take(ArmedFolders& armed, const std::string& path)
+{
+    std::lock_guard lock(guard);
+    if (armed.empty())
+        return false;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const auto found = armed.find(Normal(parent.empty() ? "." : parent));
+    if (found == armed.end())
+        return false;
+    if (found->second > 0) {
+        --found->second;
+        return false;
+    }
+    armed.erase(found);
+    return true;
+}
+
 }
 
 void FailNextWriteInto(const std::string& folder) { FailWriteIntoAfter(folder, 0); }
 
-void FailWriteIntoAfter(const std::string& folder, unsigned passing)
-{
-    std::lock_guard lock(guard);
-    Armed()[Normal(folder)] = passing;
-}
+void FailWriteIntoAfter(const std::string& folder, unsigned passing) { Arm(Writes(), folder, passing); }
+
+void FailPutIntoAfter(const std::string& folder, unsigned passing) { Arm(Puts(), folder, passing); }
 
 void ClearWriteFailures()
 {
     std::lock_guard lock(guard);
-    Armed().clear();
+    Writes().clear();
+    Puts().clear();
 }
 
-bool TakeWriteFailure(const std::string& path)
-{
-    std::lock_guard lock(guard);
-    if (Armed().empty())
-        return false;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    const auto armed = Armed().find(Normal(parent.empty() ? "." : parent));
-    if (armed == Armed().end())
-        return false;
-    if (armed->second > 0) {
-        --armed->second;
-        return false;
-    }
-    Armed().erase(armed);
-    return true;
-}
+bool TakeWriteFailure(const std::string& path) { return Take(Writes(), path); }
+
+bool TakePutFailure(const std::string& path) { return Take(Puts(), path); }
 
 }

@@ -29,6 +29,13 @@ public:
     // putting it in place would fail, leaving the target as it was.
     void LetGo();
 
+    const std::string& Target() const { return target_; }
+    // Empty once put in place.
+    const std::string& Temporary() const { return temporary_; }
+    // What the new file is: the temporary, and the target once put.
+    dev_t Device() const { return device_; }
+    ino_t Inode() const { return inode_; }
+
 private:
     friend std::optional<StagedFile> StageFileContent(const std::string&, std::string_view, mode_t);
     StagedFile(std::string target, std::string temporary, int fd, mode_t mode);
@@ -38,6 +45,8 @@ private:
     // Held open, and so locked, until the temporary is in place or gone, or let go; -1 then.
     int fd_;
     mode_t mode_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 // Writes `content` to a temporary beside `path` as ReplaceFileContent does, without putting it in
