@@ -38,14 +38,30 @@ protected:
     }
     void TearDown() override
     {
-        if (view) {
-            DeleteConfigView(view);
-            DisposeWindow(window);
-        }
+        if (view)
+            Close();
         standin::toolkit::ClearMenuBar();
         ConfigWindowTest::TearDown();
     }
     void Open() { ShowConfigWindow(true); }
+    void Close()
+    {
+        DeleteConfigView(view);
+        DisposeWindow(window);
+        view = nullptr;
+        standin::toolkit::ClearMenuBar();
+    }
+    // File > Export…, saved as the exported folder.
+    void Export()
+    {
+        configtest::PickFromMenuBar('svas');
+        standin::nav::Reply reply;
+        reply.action = kNavUserActionSaveAs;
+        reply.selection = { exported.parent_path().string() };
+        reply.saveName = exported.filename().string();
+        EXPECT_TRUE(standin::nav::AnswerDialog(window, reply));
+        standin::events::RunUntilIdle();
+    }
     // File > Import…, the exported folder chosen: the sheet in front of the window.
     WindowRef ShowImportSheet()
     {
@@ -246,6 +262,8 @@ const char* IntoName(Into into)
     return "";
 }
 
+void PrintTo(Into into, std::ostream* out) { *out << IntoName(into); }
+
 void PrintTo(const ImportPath& c, std::ostream* out)
 {
     *out << IntoName(c.into) << (c.missed == Missed::Unchecked ? " unchecked" : " gone");
@@ -308,6 +326,62 @@ INSTANTIATE_TEST_SUITE_P(PathsAndMisses, ImportHotKeys, ::testing::ValuesIn(AllI
     [](const ::testing::TestParamInfo<ImportPath>& info) {
         return std::string(IntoName(info.param.into)) + (info.param.missed == Missed::Unchecked ? "_Unchecked" : "_Gone");
     });
+
+// The Finder set holds the user's "Theirs" (command-T, key code 17) and gives its shipped "Files"
+// command-F (key code 3) and "Archive", too large for the working copy and left in place, command-H
+// (key code 4); File > Export… carries the three keys. The set is then one never changed here (its
+// folder gone), or holds the user's "Mine" (command-M, key code 46) instead of Theirs, beside Files
+// and Archive and their keys. The export imported into it and saved, every menu the set holds keeps
+// the key the export carried, key code included, and no record names a menu it does not hold.
+class ExportedHotKeys : public ImportWindow, public ::testing::WithParamInterface<Into> {};
+
+TEST_P(ExportedHotKeys, EveryMenuTheSetHoldsKeepsTheKeyTheExportCarried)
+{
+    const Into into = GetParam();
+    const fs::path set = Settings() / "Finder";
+    const std::string files = importtest::HotKey("Files", "F", "command", "3");
+    const std::string archive = importtest::HotKey("Archive", "H", "command", "4");
+    const std::string theirs = importtest::HotKey("Theirs", "T", "command", "17");
+    Write(set, { { "Theirs", Menu("theirs") }, { "~hotkeys", importtest::HotKeys({ files, archive, theirs }) } });
+    // Sparse: no disk is spent.
+    std::ofstream(set / "Archive").close();
+    fs::resize_file(set / "Archive", kMostWorkingCopyFileBytes + 1);
+    Open();
+    Export();
+    ASSERT_EQ(importtest::SortedHotKeyRecords(exported / "Finder" / "~hotkeys"),
+        (std::vector<std::string> { "Archive:H:4", "Files:F:3", "Theirs:T:17" }));
+    Close();
+
+    if (into == Into::Empty) {
+        fs::remove_all(set);
+    } else {
+        fs::remove(set / "Theirs");
+        const std::string mine = importtest::HotKey("Mine", "M", "command", "46");
+        Write(set, { { "Mine", Menu("mine") }, { "~hotkeys", importtest::HotKeys({ files, archive, mine }) } });
+    }
+    Open();
+    WindowRef sheet = ShowImportSheet();
+    const bool replace = into == Into::Replacing;
+    if (replace)
+        Press(sheet, 'rAll');
+    ImportAndSave(sheet, replace);
+
+    EXPECT_EQ(Description(set / "Theirs"), "theirs");
+    EXPECT_EQ(fs::exists(set / "Mine"), into == Into::BesideWithHotKeys);
+    std::vector<std::string> expected { "Files:F:3", "Theirs:T:17" };
+    if (into != Into::Empty) {
+        EXPECT_EQ(fs::file_size(set / "Archive"), kMostWorkingCopyFileBytes + 1);
+        expected.push_back("Archive:H:4");
+    }
+    if (into == Into::BesideWithHotKeys)
+        expected.push_back("Mine:M:46");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(importtest::SortedHotKeyRecords(set / "~hotkeys"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(NeverChangedReplacedOrBeside, ExportedHotKeys,
+    ::testing::Values(Into::Empty, Into::Replacing, Into::BesideWithHotKeys),
+    [](const ::testing::TestParamInfo<Into>& info) { return std::string(IntoName(info.param)); });
 
 // The set folder "Notepad.app" is put back by hand while the window is open, with the user's "Photo"
 // (command-P, key code 35) and no working copy yet. The offer holds "Photo" and "Other" (command-P):

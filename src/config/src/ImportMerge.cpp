@@ -5,6 +5,7 @@
 #include "ImportCopies.h"
 #include "ImportFiles.h"
 #include "config/WorkingCopies.h"
+#include "config/orbimenuMenuSetMac.h"
 #include "generated/HotKeys.h"
 #include "generated/MenuXML.h"
 #include "menus/HotKeyRecords.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -48,6 +50,21 @@ struct FileCounter {
         return true;
     }
 };
+
+// The menus the set holds once the import is done: those that came, under the names they took,
+// and the ones it holds besides, shipped or left in place. A name of the menus that came is never
+// held a second time, so that no menu takes two records.
+MenuNameMap MenusHeldAfterImport(const PPx::CFString& setName, const MenuNameMap& came)
+{
+    MenuNameMap held = came;
+    std::set<std::wstring> targets;
+    for (const auto& menu : came)
+        targets.insert(menu.second);
+    for (const auto& menu : MenusHeldOnDisk(setName))
+        if (targets.count(menu.first) == 0)
+            held.insert(menu);
+    return held;
+}
 
 }
 
@@ -151,15 +168,15 @@ void ImportSet::Merge(UInt32* imported) const
         record.set_Menu(copies.TargetOf(source));
         tableChanged = true;
     }
-    // Taken as it is, the offered table brings the records of the menus that came, each naming the
-    // name its menu took here.
+    // Taken as it is, the offered table brings the records of the menus the set holds: those that
+    // came, each naming the name its menu took here, and those it holds besides.
     if (asItIs && hotKeys.ok()) {
         bool whole = false;
         table = ParseHotKeys(hotKeys.bytes, &whole);
         if (!table || !whole) {
             table.reset();
             SayImport("the hot keys of " + offeredHotKeys.GetPOSIXPath() + " were not imported: they could be read only in part");
-        } else if (!KeepRecordsOf(*table, came)) {
+        } else if (!KeepRecordsOf(*table, MenusHeldAfterImport(FolderName(), came))) {
             WriteTarget(workingHotKeys, hotKeys.bytes);
         } else {
             tableChanged = table->size_HotKey() > 0;

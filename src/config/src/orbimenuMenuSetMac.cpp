@@ -135,6 +135,21 @@ struct RowList {
 
 namespace orbimenu {
 
+MenuNameMap MenusHeldOnDisk(const PPx::CFString& setName)
+{
+    MenuNameMap menus;
+    const auto hold = [&menus](const std::wstring& name) { menus.emplace(name, name); };
+    const PPx::FSObject workingCopy = UserPrefsPath(setName, kWorkingCopy);
+    for (const PPx::FSObject& folder : { workingCopy, DefaultsOf(setName) })
+        ForEachFolderEntry(folder, [&](const FolderEntry& entry) {
+            if (IsMenuEntry(entry))
+                hold(WideText(entry.name.Get()));
+        });
+    for (const std::wstring& name : HeldNames(workingCopy))
+        hold(name);
+    return menus;
+}
+
 PPx::FSObject FindMatchingApp(const PPx::CFString& name)
 {
     FSRef applications {};
@@ -384,16 +399,8 @@ void orbimenuMenuSetMac::HandleNotification(DBx::ItemNotificationType<DBx::kItem
 
 orbimenu::MenuNameMap orbimenuMenuSetMac::MenusHeld(DataBrowser& browser) const
 {
-    orbimenu::MenuNameMap menus;
+    orbimenu::MenuNameMap menus = orbimenu::MenusHeldOnDisk(SetName());
     const auto hold = [&menus](const std::wstring& name) { menus.emplace(name, name); };
-    const PPx::FSObject workingCopy = orbimenu::UserPrefsPath(SetName(), orbimenu::kWorkingCopy);
-    for (const PPx::FSObject& folder : { workingCopy, DefaultsOf(SetName()) })
-        ForEachFolderEntry(folder, [&](const FolderEntry& entry) {
-            if (IsMenuEntry(entry))
-                hold(orbimenu::WideText(entry.name.Get()));
-        });
-    for (const std::wstring& name : orbimenu::HeldNames(workingCopy))
-        hold(name);
     // A new menu's file is written only once the menu is left; its row holds it till then.
     if (browser.GetControl()) {
         RowList listed;

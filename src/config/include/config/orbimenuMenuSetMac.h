@@ -76,8 +76,7 @@ private:
     void EnsureLoaded();
     // Makes rows of the menu files of a folder under this set; answers how many it added.
     std::size_t AddMenusOf(DataBrowser& browser, const PPx::FSObject& folder, MenuType type, HotKeysByMenu& byMenu);
-    // The names of the menus the set holds: its working copy's and its defaults' menu files, the
-    // files left in place, and the menu rows of `browser`.
+    // The names of the menus the set holds: those it holds on disk and the menu rows of `browser`.
     orbimenu::MenuNameMap MenusHeld(DataBrowser& browser) const;
     // After the saved sets' news: the table keeps only the records of the menus the set holds, and
     // a menu the saved set does not know by its name takes its record from `held`, the table the
@@ -88,6 +87,11 @@ private:
 };
 
 namespace orbimenu {
+
+// The menus a set holds on disk, each to its own name: its working copy's and its defaults' menu
+// files, and the names its working copy holds for files left in place. Whatever brings a set's
+// hot-key table in, an import or the saved sets' news, the records of these menus stay.
+MenuNameMap MenusHeldOnDisk(const PPx::CFString& setName);
 
 // The application a menu-set folder name stands for, in the Applications folder: the item of that
 // name, else the name followed by ".app"; it may not exist.
