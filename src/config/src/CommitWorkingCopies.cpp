@@ -1,5 +1,6 @@
 #include "config/CommitWorkingCopies.h"
 
+#include <standin/core/descriptor.h>
 #include <standin/core/folder_commit.h>
 #include <standin/core/read_file.h>
 #include <standin/core/replace_file.h>
@@ -39,29 +40,15 @@ fs::file_status StatusOf(const fs::path& path)
 // A real folder, not a link to one.
 bool IsFolder(const fs::path& path) { return fs::is_directory(StatusOf(path)); }
 
-// An open folder, closed when it goes out of scope; -1 when it could not be opened.
-class OpenFolder {
-public:
-    explicit OpenFolder(const fs::path& folder) : mFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) { }
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    ~OpenFolder()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    int Get() const { return mFd; }
-
-private:
-    int mFd;
-};
+// An open folder; -1 when it could not be opened.
+int OpenFolder(const fs::path& folder) { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 // The entries of a folder, names beginning with "." left out, each with its kind as the listing
 // gives it (DT_*): only a file system that gives none costs a look at each entry.
 std::vector<std::pair<std::string, unsigned char>> Entries(const fs::path& folder)
 {
     std::vector<std::pair<std::string, unsigned char>> entries;
-    const int listing = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listing = OpenFolder(folder);
     if (listing < 0)
         return entries;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing), ::closedir);
@@ -190,17 +177,17 @@ void RemoveLeftovers(const fs::path& set, const std::vector<std::string>& leftov
 // A file is copied again only when the working copy's file or the set's changed since they were
 // last equal: a save costs what changed, not the whole set. Where the folders are watched, only a
 // name written since the last save needs a look at its status.
-bool Unchanged(const WorkingCopyBook::Set* record, const OpenFolder& working, const OpenFolder& set,
+bool Unchanged(const WorkingCopyBook::Set* record, const standin::Descriptor& working, const standin::Descriptor& set,
     const std::string& name)
 {
-    if (!record || working.Get() < 0 || set.Get() < 0)
+    if (!record || working.get() < 0 || set.get() < 0)
         return false;
     const auto found = record->copied.find(name);
     if (found == record->copied.end())
         return false;
     if (!record->touchedAll && !record->touched.count(name))
         return true;
-    return StampAt(working.Get(), name) == found->second.first && StampAt(set.Get(), name) == found->second.second;
+    return StampAt(working.get(), name) == found->second.first && StampAt(set.get(), name) == found->second.second;
 }
 
 // `record` is what the window knows of the set; none for a folder it did not list.
@@ -246,7 +233,7 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
     // name too long for its temporary, a file held by a mount) leaves the set as it was last saved,
     // and a menu renamed there is not lost.
     bool complete = true;
-    const OpenFolder workingFolder(working), setFolder(set);
+    const standin::Descriptor workingFolder(OpenFolder(working)), setFolder(OpenFolder(set));
     std::vector<std::pair<std::string, standin::StagedFile>> staged;
     for (const std::string& name : RegularFiles(working)) {
         if (standin::IsSaveTemporary(name))

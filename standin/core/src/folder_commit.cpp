@@ -1,5 +1,6 @@
 #include "standin/core/folder_commit.h"
 
+#include "standin/core/descriptor.h"
 #include "standin/core/read_file.h"
 #include "standin/core/save_steps.h"
 
@@ -25,23 +26,8 @@ constexpr std::string_view kRecordHeader = "trelvo folder commit 1\n";
 // A record names each file of the folder a few times: far beyond any folder the system saves.
 constexpr std::size_t kMostRecordBytes = std::size_t(64) << 20;
 
-// Closes a descriptor when it goes out of scope.
-class Folder {
-public:
-    Folder(int at, const char* name) : fd_(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) { }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    ~Folder()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+// A folder opened at `at`, never through a link; -1 when it cannot be.
+int OpenFolderAt(int at, const char* name) { return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
 
 struct Identity {
     dev_t device = 0;
@@ -210,15 +196,15 @@ bool FolderCommit::Run(Failure& failure)
     if (puts_.empty() && removals_.empty())
         return true;
 
-    const Folder folder(AT_FDCWD, folder_.c_str());
-    if (!folder.ok())
+    const Descriptor folder(OpenFolderAt(AT_FDCWD, folder_.c_str()));
+    if (folder.get() < 0)
         return fail(".", Reason("cannot open the folder"));
     if (::mkdirat(folder.get(), kSaving, 0700) != 0)
         return fail(kSaving,
             errno == EEXIST ? "an earlier save here was cut short and could not be finished or undone: its record is "
                     "still there"
                             : Reason("cannot make the save's record"));
-    const Folder bookkeeping(folder.get(), kSaving);
+    const Descriptor bookkeeping(OpenFolderAt(folder.get(), kSaving));
     std::vector<Step> steps;
     for (const StagedFile& staged : puts_) {
         Step step;
@@ -232,7 +218,7 @@ bool FolderCommit::Run(Failure& failure)
     for (const std::string& name : removals_)
         if (ExistsAt(folder.get(), name))
             steps.push_back(Step { false, name, {}, false, {} });
-    if (!bookkeeping.ok() || !ReplaceFileContent((path / kSaving / kRecord).string(), Encode(steps), 0600)) {
+    if (bookkeeping.get() < 0 || !ReplaceFileContent((path / kSaving / kRecord).string(), Encode(steps), 0600)) {
         const std::string why = Reason("cannot write the save's record");
         RemoveBookkeeping(path, kSaving);
         return fail(kSaving, why);
@@ -275,8 +261,8 @@ bool FolderCommit::Run(Failure& failure)
 InterruptedCommit FinishInterruptedCommit(const std::string& folderPath, std::string* why)
 {
     const std::filesystem::path path(folderPath);
-    const Folder folder(AT_FDCWD, folderPath.c_str());
-    if (!folder.ok())
+    const Descriptor folder(OpenFolderAt(AT_FDCWD, folderPath.c_str()));
+    if (folder.get() < 0)
         return InterruptedCommit::kNone;
     const auto left = [why](std::string reason) {
         if (why)
@@ -293,7 +279,7 @@ InterruptedCommit FinishInterruptedCommit(const std::string& folderPath, std::st
         RemoveBookkeeping(path, kSaved);
         return InterruptedCommit::kFinished;
     }
-    const Folder bookkeeping(folder.get(), kSaving);
+    const Descriptor bookkeeping(OpenFolderAt(folder.get(), kSaving));
     const FileRead record = ReadUserFile((path / kSaving / kRecord).string(), kMostRecordBytes);
     // The record is written whole before the first step, or not at all: without it nothing changed.
     if (record.status == FileRead::Status::kMissing) {
@@ -301,7 +287,7 @@ InterruptedCommit FinishInterruptedCommit(const std::string& folderPath, std::st
         return InterruptedCommit::kNone;
     }
     const std::optional<std::vector<Step>> steps = record.ok() ? Decode(record.bytes) : std::nullopt;
-    if (!bookkeeping.ok() || !steps)
+    if (bookkeeping.get() < 0 || !steps)
         return left("its record cannot be read: " + (record.ok() ? std::string("it is damaged") : record.reason));
     if (!Undo(folder.get(), bookkeeping.get(), *steps))
         return left(Reason("a file it put or removed cannot be put back"));

@@ -1,6 +1,7 @@
 #include "standin/core/replace_file.h"
 
 #include "save_leftovers.h"
+#include "standin/core/descriptor.h"
 #include "standin/core/save_steps.h"
 #include "standin/core/write_failure.h"
 
@@ -20,32 +21,6 @@
 
 namespace standin {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) { }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now, so that a failing close is seen.
-    bool Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-    // Gives the descriptor up to a new owner.
-    int Release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 bool WriteAll(int fd, std::string_view content)
 {
