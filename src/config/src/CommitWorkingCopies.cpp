@@ -154,24 +154,34 @@ bool RunCommit(standin::FolderCommit& commit, const fs::path& set)
     return false;
 }
 
-// The plain entries of a set folder not named in `kept`: what its commit removes. Temporaries of
-// saves go apart: `staged` are this save's own, the others were left by saves cut short.
-void NotKept(const fs::path& set, const std::set<std::string>& kept, const std::set<std::string>& staged,
-    std::vector<std::string>& removed, std::vector<std::string>& leftovers)
+// Puts the staged files of a set in place and removes its other plain entries (those not named in
+// `kept`) as one commit; false, said on standard error, when it failed and the set is as it was.
+// Temporaries of saves cut short are neither kept nor part of the commit: they go after it.
+bool PutInPlaceAndRemoveOthers(const fs::path& set, const std::set<std::string>& kept,
+    std::vector<std::pair<std::string, standin::StagedFile>>& staged)
 {
+    std::set<std::string> temporaries;
+    for (const auto& [name, copy] : staged)
+        temporaries.insert(fs::path(copy.Temporary()).filename());
+    standin::FolderCommit commit(set);
+    for (auto& [name, copy] : staged)
+        commit.Put(std::move(copy));
+    std::vector<std::string> leftovers;
     for (std::string& name : PlainEntries(set)) {
-        if (kept.count(name) || staged.count(name))
+        if (kept.count(name) || temporaries.count(name))
             continue;
-        (standin::IsSaveTemporary(name) ? leftovers : removed).push_back(std::move(name));
+        if (standin::IsSaveTemporary(name))
+            leftovers.push_back(std::move(name));
+        else
+            commit.Remove(std::move(name));
     }
-}
-
-void RemoveLeftovers(const fs::path& set, const std::vector<std::string>& leftovers)
-{
+    if (!RunCommit(commit, set))
+        return false;
     for (const std::string& name : leftovers) {
         std::error_code ignored;
         fs::remove(set / name, ignored);
     }
+    return true;
 }
 
 // A file is copied again only when the working copy's file or the set's changed since they were
@@ -206,17 +216,12 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
     std::set<std::string> kept;
     if (record)
         kept = record->leftInPlace;
-    std::vector<std::string> removed, leftovers;
+    std::vector<std::pair<std::string, standin::StagedFile>> staged;
     if (!fs::is_directory(status)) {
         // Only a set the user deleted loses its files; a folder the window never listed is not its to empty.
         if (record && record->dropped) {
-            NotKept(set, kept, {}, removed, leftovers);
-            standin::FolderCommit commit(set);
-            for (std::string& name : removed)
-                commit.Remove(std::move(name));
-            if (!RunCommit(commit, set))
+            if (!PutInPlaceAndRemoveOthers(set, kept, staged))
                 return false;
-            RemoveLeftovers(set, leftovers);
             // A set the user made and deleted goes from disk, or it would be listed again as an
             // empty set; a folder still holding anything (hidden names, files left in place) stays.
             std::error_code ignored;
@@ -234,7 +239,6 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
     // and a menu renamed there is not lost.
     bool complete = true;
     const standin::Descriptor workingFolder(OpenFolder(working)), setFolder(OpenFolder(set));
-    std::vector<std::pair<std::string, standin::StagedFile>> staged;
     for (const std::string& name : RegularFiles(working)) {
         if (standin::IsSaveTemporary(name))
             continue;
@@ -262,26 +266,16 @@ bool CommitSet(const fs::path& set, WorkingCopyBook::Set* record)
     // The temporaries go with `staged`; the record still tells what differs, for the next save.
     if (!complete)
         return false;
-    std::set<std::string> temporaries;
-    for (const auto& [name, copy] : staged)
-        temporaries.insert(fs::path(copy.Temporary()).filename());
-    NotKept(set, kept, temporaries, removed, leftovers);
-    standin::FolderCommit commit(set);
     std::vector<std::string> written;
-    for (auto& [name, copy] : staged) {
-        commit.Put(std::move(copy));
+    for (const auto& [name, copy] : staged)
         written.push_back(name);
-    }
-    for (std::string& name : removed)
-        commit.Remove(std::move(name));
-    if (!RunCommit(commit, set)) {
+    if (!PutInPlaceAndRemoveOthers(set, kept, staged)) {
         // Not equal now, whatever the watches say next: the next save tries them again.
         if (record)
             for (const std::string& name : written)
                 record->copied.erase(name);
         return false;
     }
-    RemoveLeftovers(set, leftovers);
     if (record) {
         for (const std::string& name : written) {
             const std::optional<FileStamp> workingStamp = StampOf(working / name);

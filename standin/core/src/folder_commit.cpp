@@ -167,6 +167,16 @@ void RemoveBookkeeping(const std::filesystem::path& folder, const char* name)
     std::filesystem::remove_all(folder / name, ignored);
 }
 
+// Undoes the steps and, once every file is back, clears the bookkeeping; a file that cannot be put
+// back leaves the record for a later try. Whether every file is back.
+bool UndoAndClear(const std::filesystem::path& path, int folder, int bookkeeping, const std::vector<Step>& steps)
+{
+    if (!Undo(folder, bookkeeping, steps))
+        return false;
+    RemoveBookkeeping(path, kSaving);
+    return true;
+}
+
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 }
@@ -237,9 +247,7 @@ bool FolderCommit::Run(Failure& failure)
         }
         if (!done) {
             fail(step.name, step.put ? "cannot put it in its place" : Reason("cannot delete it"));
-            failure.undone = Undo(folder.get(), bookkeeping.get(), steps);
-            if (failure.undone)
-                RemoveBookkeeping(path, kSaving);
+            failure.undone = UndoAndClear(path, folder.get(), bookkeeping.get(), steps);
             return false;
         }
     }
@@ -247,9 +255,7 @@ bool FolderCommit::Run(Failure& failure)
     SaveStep();
     if (::renameat(folder.get(), kSaving, folder.get(), kSaved) != 0) {
         fail(kSaving, Reason("cannot close the save's record"));
-        failure.undone = Undo(folder.get(), bookkeeping.get(), steps);
-        if (failure.undone)
-            RemoveBookkeeping(path, kSaving);
+        failure.undone = UndoAndClear(path, folder.get(), bookkeeping.get(), steps);
         return false;
     }
     ::fsync(folder.get());
@@ -289,9 +295,8 @@ InterruptedCommit FinishInterruptedCommit(const std::string& folderPath, std::st
     const std::optional<std::vector<Step>> steps = record.ok() ? Decode(record.bytes) : std::nullopt;
     if (bookkeeping.get() < 0 || !steps)
         return left("its record cannot be read: " + (record.ok() ? std::string("it is damaged") : record.reason));
-    if (!Undo(folder.get(), bookkeeping.get(), *steps))
+    if (!UndoAndClear(path, folder.get(), bookkeeping.get(), *steps))
         return left(Reason("a file it put or removed cannot be put back"));
-    RemoveBookkeeping(path, kSaving);
     return InterruptedCommit::kUndone;
 }
 
