@@ -228,7 +228,13 @@ bool FolderCommit::Run(Failure& failure)
     for (const std::string& name : removals_)
         if (ExistsAt(folder.get(), name))
             steps.push_back(Step { false, name, {}, false, {} });
-    if (bookkeeping.get() < 0 || !ReplaceFileContent((path / kSaving / kRecord).string(), Encode(steps), 0600)) {
+    const std::string record = Encode(steps);
+    // A record that could not be read back could not be undone either: such a commit is not begun.
+    if (record.size() > kMostRecordBytes) {
+        RemoveBookkeeping(path, kSaving);
+        return fail(kSaving, "too many files to save as one: the save's record would be too large to read back");
+    }
+    if (bookkeeping.get() < 0 || !ReplaceFileContent((path / kSaving / kRecord).string(), record, 0600)) {
         const std::string why = Reason("cannot write the save's record");
         RemoveBookkeeping(path, kSaving);
         return fail(kSaving, why);
